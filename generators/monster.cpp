@@ -1,0 +1,250 @@
+// MakeIntelligentMonster: a random intelligent supernatural being of one of seven classes,
+// picked by a 1d20 roll, followed by one common tail of attributes, size and attacks.
+#include "generators/steps.h"
+#include "plugin/notes.h"
+#include "plugin/varnsgen.h"
+
+using namespace varnsgen;
+
+namespace {
+
+// Each class writes its title, draws its notes onto the list and sets its pools; it returns the
+// list's new tail.
+using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail);
+
+// Limb texts that take an accessory, and the accessory's limb value.
+struct LimbAccessory {
+    const char* limb_text;
+    bionic_limbs limb;
+};
+
+constexpr LimbAccessory kLimbAccessories[] = {
+    {"Hand- 10MDC", limb_hand},
+    {"Hand and Arm- 50MDC", limb_hand_and_arm},
+    {"Leg and Foot- 85MDC", limb_leg_and_foot},
+};
+
+// Draws the accessory for `limb` into `accessory`; false, with no call, for any other limb text.
+bool FitAccessory(const SpecData& limb, SpecData& accessory) {
+    for (const LimbAccessory& row : kLimbAccessories) {
+        if (TextIs(limb.text, row.limb_text)) {
+            FindBionicAccessory(accessory, row.limb);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Spells 0 to count-1, each with a fresh 1d4 rolled just before its call.
+void DrawSpells(SpecData* entries, int count) {
+    for (int i = 0; i < count; ++i) FindSpells(i, Roll(1, 4, 0, 1, 0), entries[i]);
+}
+
+// Two entries drawn by `draw` until their texts differ.
+template <typename Draw>
+void DrawDistinctPair(SpecData& first, SpecData& second, Draw draw) {
+    DrawUntil(
+        [&] {
+            draw(first);
+            draw(second);
+        },
+        [&] { return !SameText(first, second); });
+}
+
+// Six psionic powers of one category, drawn again as a whole until Compare accepts them.
+void DrawPsionicBatch(SpecData* e, psionic_cat category) {
+    DrawUntil(
+        [&] {
+            for (int i = 0; i < 6; ++i) FindPsionic(category, e[i]);
+        },
+        [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text, e[5].text); });
+}
+
+SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Demonic TW-Cyborg");
+    FindBionicLimb(e[0]);
+    FindBionicLimb(e[1]);
+    const bool fitted[2] = {FitAccessory(e[0], e[2]), FitAccessory(e[1], e[3])};
+    tail = AppendSpecs(e, 2, tail);
+    for (int limb = 0; limb < 2; ++limb) {
+        if (fitted[limb]) tail = AppendSpecs(&e[2 + limb], 1, tail);
+    }
+
+    FindBionicAccessory(e[0], limb_body);
+    DrawDistinctPair(e[1], e[2], [](SpecData& entry) { FindCyberneticAccessory(entry); });
+    tail = AppendSpecs(e, 3, tail);
+
+    DrawSpells(e, 3);
+    WriteText(e[3].text,
+              "All Bionics and Cybernetics are powered by PPE batteries and last as long as the "
+              "normal enhancements would");
+    WriteText(e[3].title, "Note");
+    WriteText(e[4].text, "The Demonic TW/Cyborg has none of the special TW Powers");
+    WriteText(e[4].title, "Note");
+    tail = AppendSpecs(e, 5, tail);
+
+    record.ppe = Roll(1, 6, 0, 10, 0);
+    record.psionic_threshold = 15;
+    return tail;
+}
+
+SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Monstrous Ley-Line Walker");
+    DrawSpells(e, 7);
+    tail = AppendSpecs(e, 7, tail);
+    record.ppe = Roll(2, 4, 0, 10, 10);
+    record.psionic_threshold = 15;
+    return tail;
+}
+
+SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Supernatural Master Psionicist");
+    const auto category = static_cast<psionic_cat>(Roll(1, 3, 0, 1, 0) - 1);
+    DrawPsionicBatch(e, category);
+    tail = AppendSpecs(e, 6, tail);
+    DrawPsionicBatch(e, psionic_master);
+    tail = AppendSpecs(e, 6, tail);
+    record.psionic_points = Roll(3, 4, 0, 10, 0);
+    record.ppe = Roll(4, 6, 0, 1, 0);
+    record.psionic_threshold = 10;
+    return tail;
+}
+
+SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Intelligent Demon Mystic");
+    DrawUntil(
+        [&] {
+            for (int i = 0; i < 5; ++i) FindMagic(e[i]);
+        },
+        [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text); });
+    FindWeakness(e[5]);
+    tail = AppendSpecs(e, 6, tail);
+    record.ppe = Roll(2, 4, 0, 10, 0);
+    record.mdc += Roll(2, 6, 0, 10, 0);
+    record.psionic_threshold = 15;
+    return tail;
+}
+
+SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Monstrous Intelligent Psionic Mage");
+    for (int c = 0; c < 4; ++c) {
+        const auto category = static_cast<psionic_cat>(c);
+        DrawDistinctPair(e[2 * c], e[2 * c + 1],
+                         [category](SpecData& entry) { FindPsionic(category, entry); });
+    }
+    tail = AppendSpecs(e, 8, tail);
+    for (int i = 0; i < 4; ++i) FindSpells(i, 2, e[i]);
+    tail = AppendSpecs(e, 4, tail);
+    record.psionic_points = Roll(2, 4, 0, 10, 0);
+    record.ppe = Roll(2, 4, 0, 10, 0);
+    record.psionic_threshold = 12;
+    return tail;
+}
+
+// MakePredator starts a list of its own. Whether it returns or throws, this moves its notes
+// behind our head node, releases its "Type" node and points the record at our head again, so
+// every node it allocated stays reachable from `notes`.
+struct AdoptPredatorNotes {
+    Record& record;
+    SpecNode* head;
+    ~AdoptPredatorNotes() {
+        SpecNode* predator_head = record.notes;
+        if (predator_head == head) return;  // its head node was never allocated
+        head->next = predator_head->next;
+        record.notes = head;
+        delete predator_head;
+    }
+};
+
+SpecNode* LastNode(SpecNode* node) {
+    while (node->next != nullptr) node = node->next;
+    return node;
+}
+
+SpecNode* MonstrousPredator(Record& record, SpecData* /*e*/, SpecNode* tail) {
+    {
+        AdoptPredatorNotes adopt{record, tail};
+        MakePredator(record);
+    }
+    WriteText(record.class_name, "Intelligent Monstrous Predator");
+    record.ppe = Roll(1, 6, 0, 10, 0);
+    record.psionic_threshold = 15;
+    return LastNode(tail);
+}
+
+SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(record.class_name, "Monstrous Master Sorcerer");
+    FindMagic(e[0]);
+    tail = AppendSpecs(e, 1, tail);
+    DrawSpells(e, 9);
+    tail = AppendSpecs(e, 9, tail);
+    record.ppe = Roll(3, 6, 0, 10, 10);
+    record.psionic_threshold = 15;
+    return tail;
+}
+
+// The class by 1d20: the first row whose last roll is not below the roll.
+struct ClassRow {
+    int last_roll;
+    ClassSteps steps;
+};
+
+constexpr ClassRow kClasses[] = {
+    {2, DemonicCyborg}, {4, LeyLineWalker}, {7, MasterPsionicist},  {10, DemonMystic},
+    {14, PsionicMage},  {17, MonstrousPredator}, {20, MasterSorcerer},
+};
+
+ClassSteps ClassForRoll(int roll) {
+    for (const ClassRow& row : kClasses) {
+        if (roll <= row.last_roll) return row.steps;
+    }
+    return kClasses[6].steps;
+}
+
+// attributes[0] to attributes[5] of the common tail.
+constexpr Dice kAttributes[6] = {
+    {3, 4, 4, 1, 0},   // 3d4+4
+    {3, 6, 0, 1, 0},   // 3d6
+    {4, 4, 10, 1, 0},  // 4d4+10
+    {3, 6, 10, 1, 0},  // 3d6+10
+    {2, 6, 8, 1, 0},   // 2d6+8
+    {4, 4, 10, 1, 0},  // 4d4+10
+};
+
+// Size by 1d20, with the mdc added for the three largest rows.
+constexpr SizeRow kSizes[] = {
+    {2, 5, 0, 1},   {6, 6, 0, 1},   {9, 7, 0, 1},   {12, 8, 0, 1},
+    {14, 10, 0, 1}, {16, 12, 1, 1}, {18, 15, 2, 1}, {20, 20, 4, 1},
+};
+
+void CommonTail(Record& record, SpecData* e, SpecNode* tail) {
+    WriteText(e[0].title, "Skills");
+    e[0].text[0] = '\0';
+    AppendSpecs(e, 1, tail);
+
+    for (int i = 0; i < 6; ++i) record.attributes[i] = RollDice(kAttributes[i]);
+    record.attributes[6] = Roll(1, 20, 0, 1, 0) == 1 ? Roll(2, 6, 12, 1, 0) : Roll(1, 4, 0, 1, 0);
+    record.attributes[7] = Speed();
+    record.creature_score = Roll(3, 4, 4, 1, 0);
+    record.structure_points = 0;
+    ApplySizeRow(record, SizeForRoll(kSizes, Roll(1, 20, 0, 1, 0)));
+    record.attacks = Roll(1, 4, 1, 1, 0);
+
+    HandOnBonuses(record);
+}
+
+}  // namespace
+
+void MakeIntelligentMonster(Record& record) {
+    SpecData entries[kScratchEntries];
+    ClearEntries(entries, 9);
+
+    SpecNode* tail =
+        StartNotes(record, "The Varns Creator Random Intelligent Supernatural Demon");
+    record.psionic_points = Roll(2, 6, 0, 1, 0);
+    record.mdc = Roll(1, 6, 0, 10, 0);
+    const ClassSteps class_steps = ClassForRoll(Roll(1, 20, 0, 1, 0));
+
+    tail = class_steps(record, entries, tail);
+    CommonTail(record, entries, tail);
+}

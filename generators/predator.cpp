@@ -1,0 +1,112 @@
+// MakePredator: a random predator creature with natural weapons, abilities, magic, food,
+// orientation and a weakness from the rules library.
+#include "generators/steps.h"
+#include "plugin/notes.h"
+#include "plugin/varnsgen.h"
+
+using namespace varnsgen;
+
+namespace {
+
+// attributes[0] to attributes[6], in index order; attributes[7] comes from Speed().
+constexpr Dice kAttributes[7] = {
+    {2, 4, 4, 1, 0},   // 2d4+4
+    {1, 6, 6, 1, 0},   // 1d6+6
+    {1, 6, 3, 1, 0},   // 1d6+3
+    {3, 6, 12, 1, 0},  // 3d6+12
+    {2, 6, 12, 1, 0},  // 2d6+12
+    {4, 4, 12, 1, 0},  // 4d4+12
+    {2, 4, 0, 1, 0},   // 2d4
+};
+
+// Size by 1d10, with the mdc added for the larger rows.
+constexpr SizeRow kSizes[] = {
+    {1, 5, 0, 1},  {2, 6, 0, 1},  {3, 7, 0, 1},  {4, 10, 0, 1},  {5, 12, 1, 1},
+    {6, 15, 2, 1}, {7, 18, 3, 1}, {8, 20, 4, 1}, {9, 22, 6, 1}, {10, 25, 1, 10},
+};
+
+constexpr char kTentacles[] = "1d6+1MD: 1d4+1 Tentacles for arms";
+constexpr char kPrehensileTail[] = "1d4MD: Tail- Prehensile";
+constexpr char kClawedTail[] = "2d6MD: Tail- Clawed";
+constexpr char kHorn[] = "3d4MD: Horn- Triceratop's crown";
+constexpr char kGreatHearing[] = "Great Hearing";
+
+using IndexedFind = void (*)(SpecData&, int&);
+
+// Draws entries 0 and 1 with their index slots until the slots differ.
+void DrawIndexedPair(IndexedFind find, SpecData* entries, int* slots) {
+    DrawUntil(
+        [&] {
+            find(entries[0], slots[0]);
+            find(entries[1], slots[1]);
+        },
+        [&] { return slots[0] != slots[1]; });
+}
+
+// A tentacle raises the creature score, a tail the attacks, a horn the mdc by 3d6.
+void ApplyDamageEntry(Record& record, const SpecData& entry) {
+    if (TextIs(entry.text, kTentacles)) record.creature_score += 1;
+    if (TextIs(entry.text, kPrehensileTail)) {
+        record.attacks += 1;
+    } else if (TextIs(entry.text, kClawedTail)) {
+        record.attacks += 1;
+    }
+    if (TextIs(entry.text, kHorn)) record.mdc += Roll(3, 6, 0, 1, 0);
+}
+
+}  // namespace
+
+void MakePredator(Record& record) {
+    SpecData entries[kScratchEntries];
+    ClearEntries(entries, 2);
+    int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared
+
+    record.class_name[0] = '\0';
+    for (int i = 0; i < 7; ++i) record.attributes[i] = RollDice(kAttributes[i]);
+    record.attributes[7] = Speed();
+    record.structure_points = 0;
+    record.mdc = Roll(2, 4, 0, 10, 0);
+    record.creature_score = Roll(3, 4, 4, 1, 0);
+    record.ppe = Roll(1, 4, 0, 10, 0);
+    record.psionic_points = Roll(2, 6, 0, 1, 0);
+    ApplySizeRow(record, SizeForRoll(kSizes, Roll(1, 10, 0, 1, 0)));
+    record.attacks = Roll(1, 4, 0, 1, 0);
+
+    SpecNode* tail = StartNotes(record, "The Varns Creator Random Predator");
+
+    DrawIndexedPair(FindDamage, entries, slots);
+    ApplyDamageEntry(record, entries[0]);
+    ApplyDamageEntry(record, entries[1]);
+    tail = AppendSpecs(entries, 2, tail);
+
+    DrawIndexedPair(FindAbilities, entries, slots);
+    const int great_hearing =
+        int{TextIs(entries[0].text, kGreatHearing)} + int{TextIs(entries[1].text, kGreatHearing)};
+    tail = AppendSpecs(entries, 2, tail);
+
+    DrawUntil(
+        [&] {
+            FindMagic(entries[0]);
+            FindMagic(entries[1]);
+        },
+        [&] { return !SameText(entries[0], entries[1]); });
+    tail = AppendSpecs(entries, 2, tail);
+
+    FindFood(entries[0]);
+    FindOrientation(entries[1]);
+    tail = AppendSpecs(entries, 2, tail);
+
+    FindWeakness(entries[0]);
+    tail = AppendSpecs(entries, 1, tail);
+
+    WriteText(entries[0].text,
+              "See Varns: RPG for info on attributes, all non-normal attributes are detailed in "
+              "the help file");
+    WriteText(entries[0].title, "Notes");
+    AppendSpecs(entries, 1, tail);
+
+    record.bonuses[0] = Roll(1, 4, 0, 1, 0) + great_hearing;
+    record.bonuses[1] = 1;
+
+    HandOnBonuses(record);
+}

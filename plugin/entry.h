@@ -1,0 +1,25 @@
+// The library's entry function and load-time seeding.
+//
+// The Windows loader calls DllEntryPoint (through the C runtime's DLL start-up, which must run
+// first) on the loading thread at process attach and on every thread that starts while the
+// library is loaded. On Linux an ELF constructor makes the process-attach call on the loading
+// thread; other threads seed themselves at their first draw (plugin/random.h).
+#pragma once
+
+#if defined(_WIN32)
+#define VARNSGEN_STDCALL __stdcall
+#else
+#define VARNSGEN_STDCALL
+#endif
+
+// Loader reason codes.
+enum : unsigned long {
+    kProcessDetach = 0,
+    kProcessAttach = 1,
+    kThreadAttach = 2,
+    kThreadDetach = 3,
+};
+
+// Seeds the calling thread's random state from time() and returns 1, for every reason code.
+// Uses none of its arguments and cannot fail.
+int VARNSGEN_STDCALL DllEntryPoint(void* module, unsigned long reason, void* reserved);

@@ -1,0 +1,35 @@
+// Building a record's note list: the head node, appending entries, and writing fixed texts.
+//
+// Nodes come from the standard `operator new`, one per note, and belong to the host once they
+// are linked. A node is linked only after its allocation succeeded and is complete (its `next`
+// null) before anything else can fail, so when `std::bad_alloc` leaves one of these functions
+// the list still ends at its last complete node. Nothing here catches it.
+#pragma once
+
+#include <cstring>
+
+#include "plugin/record.h"
+
+// Copies the fixed text `text` and its NUL into `field`, and nothing more: the bytes behind the
+// NUL keep what the field held.
+template <std::size_t FieldSize, std::size_t TextSize>
+inline void WriteText(char (&field)[FieldSize], const char (&text)[TextSize]) {
+    static_assert(TextSize <= FieldSize, "the text and its NUL must fit the field");
+    std::memcpy(field, text, TextSize);
+}
+
+// Starts a new list: allocates a cleared head node, stores it in `record.notes` without reading
+// the old value (the old list stays the host's), writes "Type" and `generator_title` into it and
+// returns it as the list's tail. If the allocation fails, `record.notes` is left as it was.
+SpecNode* StartNotes(Record& record, const char* generator_title);
+
+template <std::size_t TitleSize>
+inline SpecNode* StartNotes(Record& record, const char (&generator_title)[TitleSize]) {
+    static_assert(TitleSize <= sizeof(SpecData::text), "the title and its NUL must fit");
+    return StartNotes(record, static_cast<const char*>(generator_title));
+}
+
+// Copies entries[0..count) into new nodes linked after `tail`, in order, and returns the new
+// tail; each node carries all 272 bytes of its entry. A count of 0 or less allocates nothing and
+// returns `tail`. `tail` is a node of the list, never null; `entries` holds `count` entries.
+SpecNode* AppendSpecs(SpecData* entries, int count, SpecNode* tail);
