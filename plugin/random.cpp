@@ -2,8 +2,40 @@
 
 #include <ctime>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <cstdint>
+#endif
+
 namespace {
 
+constexpr std::uint32_t kMultiplier = 22695477u;
+
+inline std::uint32_t Step(std::uint32_t state) { return state * kMultiplier + 1u; }
+
+inline int Output(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
+
+#if defined(_WIN32)
+// Windows keeps the state in a slot of the system's thread-local storage, not in a C++
+// thread_local: the compiler's thread_local lives in blocks that the thread library makes on
+// first use, so a seed written at a thread attach was lost once the thread library started its
+// own thread (std::thread), and making the block needs the heap. The slot holds state ^ 1, so a
+// slot that nobody wrote (0) reads as state 1. The slot index is taken once per process.
+inline DWORD StateSlot() {
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
+
+inline std::uint32_t LoadState() {
+    const auto stored = reinterpret_cast<std::uintptr_t>(TlsGetValue(StateSlot()));
+    return static_cast<std::uint32_t>(stored) ^ 1u;
+}
+
+inline void StoreState(std::uint32_t state) {
+    TlsSetValue(StateSlot(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(state ^ 1u)));
+}
+#else
 struct RandomState {
     std::uint32_t value;
     bool seeded;
@@ -12,47 +44,42 @@ struct RandomState {
 // Constant-initialised, so access needs no guard.
 thread_local RandomState t_random = {1, false};
 
-constexpr std::uint32_t kMultiplier = 22695477u;
-
-inline std::uint32_t Step(std::uint32_t state) { return state * kMultiplier + 1u; }
-
-inline int Output(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
-
-// The calling thread's state, seeded from the clock where the platform cannot seed it earlier.
-inline RandomState& ThreadState() {
+// The calling thread's state; Linux does not tell the library about new threads, so a thread
+// that was never seeded is seeded from the clock here.
+inline std::uint32_t LoadState() {
     RandomState& state = t_random;
-#if !defined(_WIN32)
     if (!state.seeded) {
         state.value = static_cast<std::uint32_t>(std::time(nullptr));
         state.seeded = true;
     }
-#endif
-    return state;
+    return state.value;
 }
+
+inline void StoreState(std::uint32_t state) {
+    t_random.value = state;
+    t_random.seeded = true;
+}
+#endif
 
 }  // namespace
 
-void SeedRandom(std::uint32_t seed) {
-    t_random.value = seed;
-    t_random.seeded = true;
-}
+void SeedRandom(std::uint32_t seed) { StoreState(seed); }
 
 int NextRandom() {
-    RandomState& state = ThreadState();
-    state.value = Step(state.value);
-    return Output(state.value);
+    const std::uint32_t state = Step(LoadState());
+    StoreState(state);
+    return Output(state);
 }
 
 int Roll(int count, int sides, int add, int multiplier, int post) {
     if (sides == 0) return 0;
-    RandomState& state = ThreadState();
-    std::uint32_t value = state.value;
+    std::uint32_t value = LoadState();
     std::uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
         value = Step(value);
         sum += static_cast<std::uint32_t>(Output(value) % sides + 1);
     }
-    state.value = value;
+    StoreState(value);
     const std::uint32_t total =
         (static_cast<std::uint32_t>(add) + sum) * static_cast<std::uint32_t>(multiplier) +
         static_cast<std::uint32_t>(post);

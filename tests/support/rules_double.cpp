@@ -23,14 +23,6 @@ void WriteString(char* field, std::size_t size, const std::string& value) {
     field[n] = '\0';
 }
 
-Answer DefaultAnswer(Op op, int n) {
-    Answer answer;
-    answer.title = std::string(OpName(op)).substr(0, 15);
-    answer.text = std::string(OpName(op)) + " #" + std::to_string(n);
-    answer.slot = n;
-    return answer;
-}
-
 // Records a Find call and fills its entry from the script.
 Call& Find(Op op, SpecData& entry, int* slot, int arg0 = 0, int arg1 = 0) {
     State& state = t_state;
@@ -58,6 +50,7 @@ Call& Find(Op op, SpecData& entry, int* slot, int arg0 = 0, int arg1 = 0) {
         WriteString(entry.text, sizeof entry.text, answer.text);
     }
     if (slot != nullptr) *slot = answer.slot;
+    std::memcpy(&call.filled, &entry, sizeof(SpecData));
     state.calls.push_back(std::move(call));
     return state.calls.back();
 }
@@ -67,11 +60,14 @@ bool CompareTexts(Op op, std::vector<const char*> texts) {
     Call call;
     call.op = op;
     call.texts = std::move(texts);
-    for (const char* text : call.texts) call.text_values.push_back(BoundedText(text));
+    for (const char* text : call.texts)
+        call.text_values.push_back(BoundedText(text));
     call.bool_result = true;
     if (!state.script.compare_results.empty()) {
         call.bool_result = state.script.compare_results.front();
         state.script.compare_results.pop_front();
+    } else if (state.script.compare_fallback) {
+        call.bool_result = state.script.compare_fallback(op, call.texts);
     }
     state.calls.push_back(call);
     return call.bool_result;
@@ -81,19 +77,36 @@ bool CompareTexts(Op op, std::vector<const char*> texts) {
 
 const char* OpName(Op op) {
     static const char* const kNames[] = {
-        "FindDamage",  "FindAbilities",  "FindMagic",
-        "FindFood",    "FindOrientation", "FindWeakness",
-        "FindBionicLimb", "FindCyberneticAccessory", "FindBionicAccessory",
-        "FindSpells",  "FindPsionic",    "Speed",
-        "AttributeBonuses", "Compare5",  "Compare6",
+        "FindDamage",          "FindAbilities", "FindMagic",      "FindFood",
+        "FindOrientation",     "FindWeakness",  "FindBionicLimb", "FindCyberneticAccessory",
+        "FindBionicAccessory", "FindSpells",    "FindPsionic",    "Speed",
+        "AttributeBonuses",    "Compare5",      "Compare6",
     };
     return kNames[static_cast<int>(op)];
 }
 
-Script& ThisScript() { return t_state.script; }
-std::vector<Call>& Calls() { return t_state.calls; }
+Answer DefaultAnswer(Op op, int n) {
+    Answer answer;
+    answer.title = std::string(OpName(op)).substr(0, 15);
+    answer.text = std::string(OpName(op)) + " #" + std::to_string(n);
+    answer.slot = n;
+    return answer;
+}
 
-void Reset() { t_state = State{}; }
+int CountOf(Op op) {
+    return t_state.counts[static_cast<int>(op)];
+}
+
+Script& ThisScript() {
+    return t_state.script;
+}
+std::vector<Call>& Calls() {
+    return t_state.calls;
+}
+
+void Reset() {
+    t_state = State{};
+}
 
 void Push(Op op, Answer answer) {
     t_state.script.answers[static_cast<int>(op)].push_back(std::move(answer));
@@ -109,7 +122,8 @@ std::vector<Call> CallsOf(Op op) {
 
 std::vector<Op> Ops() {
     std::vector<Op> result;
-    for (const Call& call : t_state.calls) result.push_back(call.op);
+    for (const Call& call : t_state.calls)
+        result.push_back(call.op);
     return result;
 }
 
@@ -117,15 +131,27 @@ std::vector<Op> Ops() {
 
 using rules_double::Op;
 
-void FindDamage(SpecData& entry, int& index) { rules_double::Find(Op::FindDamage, entry, &index); }
+void FindDamage(SpecData& entry, int& index) {
+    rules_double::Find(Op::FindDamage, entry, &index);
+}
 void FindAbilities(SpecData& entry, int& index) {
     rules_double::Find(Op::FindAbilities, entry, &index);
 }
-void FindMagic(SpecData& entry) { rules_double::Find(Op::FindMagic, entry, nullptr); }
-void FindFood(SpecData& entry) { rules_double::Find(Op::FindFood, entry, nullptr); }
-void FindOrientation(SpecData& entry) { rules_double::Find(Op::FindOrientation, entry, nullptr); }
-void FindWeakness(SpecData& entry) { rules_double::Find(Op::FindWeakness, entry, nullptr); }
-void FindBionicLimb(SpecData& entry) { rules_double::Find(Op::FindBionicLimb, entry, nullptr); }
+void FindMagic(SpecData& entry) {
+    rules_double::Find(Op::FindMagic, entry, nullptr);
+}
+void FindFood(SpecData& entry) {
+    rules_double::Find(Op::FindFood, entry, nullptr);
+}
+void FindOrientation(SpecData& entry) {
+    rules_double::Find(Op::FindOrientation, entry, nullptr);
+}
+void FindWeakness(SpecData& entry) {
+    rules_double::Find(Op::FindWeakness, entry, nullptr);
+}
+void FindBionicLimb(SpecData& entry) {
+    rules_double::Find(Op::FindBionicLimb, entry, nullptr);
+}
 void FindCyberneticAccessory(SpecData& entry) {
     rules_double::Find(Op::FindCyberneticAccessory, entry, nullptr);
 }
@@ -148,13 +174,14 @@ int Speed() {
     if (!speeds.empty()) {
         call.int_result = speeds.front();
         speeds.pop_front();
+    } else if (rules_double::ThisScript().speed_fallback) {
+        call.int_result = rules_double::ThisScript().speed_fallback();
     }
     state.push_back(call);
     return call.int_result;
 }
 
-void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int input_a,
-                      int input_b) {
+void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int input_a, int input_b) {
     rules_double::Call call;
     call.op = Op::AttributeBonuses;
     call.attributes = attributes;

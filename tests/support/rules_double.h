@@ -48,10 +48,10 @@ struct Answer {
 // One call as the double saw it.
 struct Call {
     Op op;
-    SpecData* entry = nullptr;  // the entry a Find filled
-    int* slot = nullptr;        // the index slot of FindDamage and FindAbilities
-    int arg0 = 0;               // limb, category, or spell place
-    int arg1 = 0;               // spell level
+    SpecData* entry = nullptr;             // the entry a Find filled
+    int* slot = nullptr;                   // the index slot of FindDamage and FindAbilities
+    int arg0 = 0;                          // limb, category, or spell place
+    int arg1 = 0;                          // spell level
     std::vector<const char*> texts;        // Compare's arguments, in order
     std::vector<std::string> text_values;  // what they held (at most 256 bytes each)
     bool bool_result = false;              // Compare's answer
@@ -65,6 +65,8 @@ struct Call {
     int attributes_seen[8] = {};
     int bonuses_seen[5] = {};
     int extra_bonuses_seen[9] = {};
+    // A Find's entry as the double left it, all 272 bytes.
+    SpecData filled = {};
 };
 
 struct Script {
@@ -76,6 +78,11 @@ struct Script {
     std::function<Answer(Op, const Call&)> fallback;
     // Called inside AttributeBonuses after it was recorded; by default it writes nothing.
     std::function<void(int*, int*, int*, int, int)> on_bonuses;
+    // Called when compare_results is empty, with Compare5 or Compare6 and the texts as handed
+    // in; without it Compare accepts.
+    std::function<bool(Op, const std::vector<const char*>&)> compare_fallback;
+    // Called when speeds is empty; without it Speed() answers 17.
+    std::function<int()> speed_fallback;
 };
 
 // The calling thread's script and call log.
@@ -84,6 +91,14 @@ std::vector<Call>& Calls();
 
 // Clears the calling thread's script, fallback, hook and log.
 void Reset();
+
+// The answer a Find gets from an empty script without a fallback, for its `n`-th call (1 = the
+// first): title "<op>" (at most 15 characters), text "<op> #n", slot n.
+Answer DefaultAnswer(Op op, int n);
+
+// How many calls of `op` the calling thread has made since Reset(), the one being answered
+// included (a fallback sees its own call's number).
+int CountOf(Op op);
 
 // Queues an answer for `op`.
 void Push(Op op, Answer answer);

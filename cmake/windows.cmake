@@ -1,0 +1,60 @@
+# Set-up of the 32-bit Windows build, run right after project(varnsgen) (the toolchain file
+# cmake/mingw-i686.cmake names it): the GCC runtime DLLs, the wine prefix that the tests run in,
+# and the header-only packages that varns-roll uses.
+
+# The shared GCC runtime, as the compiler finds it. The DLLs and programs need these beside
+# them; tests find them through WINEPATH (a copy in <build>/runtime), the package ships them.
+set(VARNSGEN_RUNTIME_DLLS "")
+foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not find its runtime DLL ${dll}")
+    endif()
+    file(REAL_PATH "${path}" path)
+    list(APPEND VARNSGEN_RUNTIME_DLLS "${path}")
+endforeach()
+file(COPY ${VARNSGEN_RUNTIME_DLLS} DESTINATION ${VARNSGEN_RUNTIME_DIR})
+
+# The wine prefix, made once at build time so that parallel tests do not race to create it.
+add_custom_command(OUTPUT ${VARNSGEN_WINEPREFIX}/system.reg
+    COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${VARNSGEN_WINEPREFIX} WINEDEBUG=-all
+            WINEDLLOVERRIDES=mscoree,mshtml= ${VARNSGEN_WINE} wineboot --init
+    COMMENT "Creating the wine prefix")
+add_custom_target(wine_prefix ALL DEPENDS ${VARNSGEN_WINEPREFIX}/system.reg)
+
+# CLI11 and nlohmann_json are header-only, but Debian packages them for the build machine only:
+# give the cross build their headers alone (not the rest of /usr/include) under the usual
+# package names.
+set(headers ${CMAKE_BINARY_DIR}/cross-packages/include)
+file(MAKE_DIRECTORY ${headers})
+foreach(package "CLI11 CLI11 CLI11 CLI" "nlohmann_json nlohmann_json nlohmann_json nlohmann")
+    string(REPLACE " " ";" fields "${package}")
+    list(GET fields 0 name)
+    list(GET fields 1 target_namespace)
+    list(GET fields 2 target_name)
+    list(GET fields 3 include_dir)
+    if(EXISTS /usr/include/${include_dir})
+        file(CREATE_LINK /usr/include/${include_dir} ${headers}/${include_dir} SYMBOLIC)
+        set(dir ${CMAKE_BINARY_DIR}/cross-packages/${name})
+        file(WRITE ${dir}/${name}Config.cmake
+             "if(NOT TARGET ${target_namespace}::${target_name})\n"
+             "  add_library(${target_namespace}::${target_name} INTERFACE IMPORTED)\n"
+             "  set_target_properties(${target_namespace}::${target_name} PROPERTIES\n"
+             "    INTERFACE_INCLUDE_DIRECTORIES ${headers})\n"
+             "endif()\n")
+        # The version check is the package's own (both are architecture-independent).
+        if(EXISTS /usr/share/cmake/${name}/${name}ConfigVersion.cmake)
+            file(COPY /usr/share/cmake/${name}/${name}ConfigVersion.cmake DESTINATION ${dir})
+        endif()
+        set(${name}_DIR ${dir} CACHE PATH "Header-only ${name} for the cross build" FORCE)
+    endif()
+endforeach()
+
+# printf and friends with the C99 formats (%zu, %lld) that the code uses, as on Linux.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# GCC 12 warns falsely about overlapping copies in std::string's operator+ (a temporary string
+# after a literal) once inlined at -O2 and above.
+if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()

@@ -1,0 +1,71 @@
+// The stand-in rules library: our own `Common`, so that the plug-in links, runs and is tested
+// here and so that varns-roll has tables to roll on. The real host ships its own `Common`.
+//
+// The fifteen operations are those of rules/common.h. This header states the rules the stand-in
+// follows and gives the tests a read-only view of its tables; the view is not exported from the
+// shared library (only the fifteen operations are), so tests compile the library's objects in.
+//
+// Rules of the stand-in:
+// - Every Find operation copies one row of its table: the row's title and text, each with its
+//   NUL and nothing more, so the bytes behind the NULs keep what the entry held. Every title
+//   fits 16 bytes and every text 256 with its NUL (checked at compile time).
+// - Rows are picked with the library's own random source, one per thread, seeded from the clock
+//   and the thread at its first use; the plug-in's random source is never touched.
+// - No repeats close together: a table never deals one of its last min(6, rows - 1) picks on the
+//   same thread again. Six draws in a row from one table therefore differ, so the plug-in's
+//   pairs and its batches of five and six are accepted at their first draw.
+// - FindDamage and FindAbilities set the index slot to the row's position in its table (0 up).
+// - FindSpells(place, level, entry): `level` picks the table, 1 to 4 (values below 1 read as 1,
+//   above 4 as 4); `place` 0 starts a new run, and no spell repeats within a run while its
+//   table has unused rows.
+// - FindBionicAccessory: one table for each `bionic_limbs` value 0 to 4; other values read as 4.
+//   FindPsionic: one table for each `psionic_cat` value 0 to 3; other values read as 0.
+// - Speed() is 2d6+6 (8 to 18) on the library's own random source.
+// - Compare is true when all its texts differ from each other (each compared up to its NUL or
+//   the 256 bytes of its field, whichever comes first).
+// - AttributeBonuses writes only inside its three blocks: attributes[0..7] and bonuses[0..1] are
+//   left alone; with B(s) = (s - 14) / 2 for a score s of 16 or more and 0 below,
+//     bonuses[2] = B(attributes[0]) + input_a, bonuses[3] = B(attributes[1]) + input_a,
+//     bonuses[4] = B(attributes[7]) + input_b, extra_bonuses[i] = B(attributes[i]) for i 0 to 7,
+//     extra_bonuses[8] = input_a + input_b,
+//   all with two's complement wrap-around. It sets these values, never adds to them, so a second
+//   call on the same record gives the same blocks.
+// - Every operation may be called from any thread at once: the tables are constant and the rest
+//   of the state is per thread.
+#pragma once
+
+#include <cstddef>
+
+namespace stand_in {
+
+struct Row {
+    const char* title;
+    const char* text;
+};
+
+struct Table {
+    const char* name;  // for test messages: "damage", "spells level 2", ...
+    const Row* rows;
+    std::size_t size;
+};
+
+// Every table of the library, in a fixed order; `count` receives their number.
+const Table* AllTables(std::size_t& count);
+
+// The tables behind the Find operations, as the operations pick them.
+const Table& DamageTable();
+const Table& AbilitiesTable();
+const Table& MagicTable();
+const Table& FoodTable();
+const Table& OrientationTable();
+const Table& WeaknessTable();
+const Table& BionicLimbTable();
+const Table& CyberneticTable();
+const Table& BionicAccessoryTable(int limb);  // 0 to 4
+const Table& SpellTable(int level);           // 1 to 4
+const Table& PsionicTable(int category);      // 0 to 3
+
+// How many of a table's latest picks it never deals again on the same thread.
+constexpr std::size_t kNoRepeat = 6;
+
+}  // namespace stand_in

@@ -1,0 +1,346 @@
+#include "rules/common.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/stand_in.h"
+#include "plugin/random.h"
+
+namespace {
+
+using stand_in::Table;
+
+std::string Text(const SpecData& entry) {
+    return std::string(entry.text, strnlen(entry.text, sizeof entry.text));
+}
+
+std::set<std::string> TableTexts(const Table& table) {
+    std::set<std::string> texts;
+    for (std::size_t i = 0; i < table.size; ++i)
+        texts.insert(table.rows[i].text);
+    return texts;
+}
+
+// One Find operation and the table it deals from.
+struct Source {
+    std::string name;
+    std::function<void(SpecData&)> find;
+    const Table& table;
+};
+
+std::vector<Source> Sources() {
+    int slot = 0;
+    std::vector<Source> sources = {
+        {"FindDamage", [slot](SpecData& e) mutable { FindDamage(e, slot); },
+         stand_in::DamageTable()},
+        {"FindAbilities", [slot](SpecData& e) mutable { FindAbilities(e, slot); },
+         stand_in::AbilitiesTable()},
+        {"FindMagic", FindMagic, stand_in::MagicTable()},
+        {"FindFood", FindFood, stand_in::FoodTable()},
+        {"FindOrientation", FindOrientation, stand_in::OrientationTable()},
+        {"FindWeakness", FindWeakness, stand_in::WeaknessTable()},
+        {"FindBionicLimb", FindBionicLimb, stand_in::BionicLimbTable()},
+        {"FindCyberneticAccessory", FindCyberneticAccessory, stand_in::CyberneticTable()},
+    };
+    for (int limb = 0; limb <= 4; ++limb) {
+        sources.push_back(
+            {"FindBionicAccessory " + std::to_string(limb),
+             [limb](SpecData& e) { FindBionicAccessory(e, static_cast<bionic_limbs>(limb)); },
+             stand_in::BionicAccessoryTable(limb)});
+    }
+    for (int category = 0; category <= 3; ++category) {
+        sources.push_back(
+            {"FindPsionic " + std::to_string(category),
+             [category](SpecData& e) { FindPsionic(static_cast<psionic_cat>(category), e); },
+             stand_in::PsionicTable(category)});
+    }
+    return sources;
+}
+
+TEST(StandInTables, EveryTitleAndTextEndsWithinItsField) {
+    std::size_t count = 0;
+    const Table* tables = stand_in::AllTables(count);
+    ASSERT_EQ(count, 21u);
+    for (std::size_t t = 0; t < count; ++t) {
+        SCOPED_TRACE(tables[t].name);
+        EXPECT_GE(tables[t].size, 2u);
+        for (std::size_t i = 0; i < tables[t].size; ++i) {
+            EXPECT_LT(std::strlen(tables[t].rows[i].title), sizeof(SpecData::title)) << i;
+            EXPECT_LT(std::strlen(tables[t].rows[i].text), sizeof(SpecData::text)) << i;
+            EXPECT_GT(std::strlen(tables[t].rows[i].text), 0u) << i;
+        }
+    }
+}
+
+TEST(StandInTables, HoldEveryTextThePlugInTestsSpelledExactly) {
+    const std::set<std::string> damage = TableTexts(stand_in::DamageTable());
+    for (const char* literal : {"1d6+1MD: 1d4+1 Tentacles for arms", "1d4MD: Tail- Prehensile",
+                                "2d6MD: Tail- Clawed", "3d4MD: Horn- Triceratop's crown"}) {
+        EXPECT_EQ(damage.count(literal), 1u) << literal;
+    }
+    EXPECT_EQ(TableTexts(stand_in::AbilitiesTable()).count("Great Hearing"), 1u);
+    const std::set<std::string> limbs = TableTexts(stand_in::BionicLimbTable());
+    for (const char* literal : {"Hand- 10MDC", "Hand and Arm- 50MDC", "Leg and Foot- 85MDC"}) {
+        EXPECT_EQ(limbs.count(literal), 1u) << literal;
+    }
+}
+
+TEST(StandInTables, HaveVarietyWhereTheGameWouldHaveIt) {
+    for (const Table* table :
+         {&stand_in::DamageTable(), &stand_in::AbilitiesTable(), &stand_in::MagicTable(),
+          &stand_in::WeaknessTable(), &stand_in::CyberneticTable(), &stand_in::SpellTable(1),
+          &stand_in::SpellTable(2), &stand_in::SpellTable(3), &stand_in::SpellTable(4),
+          &stand_in::PsionicTable(0), &stand_in::PsionicTable(1), &stand_in::PsionicTable(2),
+          &stand_in::PsionicTable(3)}) {
+        EXPECT_GE(table->size, 12u) << table->name;
+        EXPECT_EQ(TableTexts(*table).size(), table->size) << table->name << ": texts repeat";
+    }
+}
+
+// Each Find writes one row of its table, title and text with their NULs and not a byte more,
+// and over many draws reaches every row.
+TEST(StandInFind, CopiesARowWithItsNulsAndReachesEveryRow) {
+    for (const Source& source : Sources()) {
+        SCOPED_TRACE(source.name);
+        const std::set<std::string> rows = TableTexts(source.table);
+        std::set<std::string> seen;
+        for (int draw = 0; draw < 400; ++draw) {
+            SpecData entry;
+            std::memset(&entry, 0xEE, sizeof entry);
+            source.find(entry);
+            const std::size_t title = strnlen(entry.title, sizeof entry.title);
+            const std::size_t text = strnlen(entry.text, sizeof entry.text);
+            ASSERT_LT(title, sizeof entry.title);
+            ASSERT_LT(text, sizeof entry.text);
+            for (std::size_t i = title + 1; i < sizeof entry.title; ++i) {
+                ASSERT_EQ(static_cast<unsigned char>(entry.title[i]), 0xEE) << "title byte " << i;
+            }
+            for (std::size_t i = text + 1; i < sizeof entry.text; ++i) {
+                ASSERT_EQ(static_cast<unsigned char>(entry.text[i]), 0xEE) << "text byte " << i;
+            }
+            ASSERT_EQ(rows.count(Text(entry)), 1u) << Text(entry);
+            seen.insert(Text(entry));
+        }
+        EXPECT_EQ(seen, rows);
+    }
+}
+
+TEST(StandInFind, IndexSlotNamesTheRowDealt) {
+    const std::pair<void (*)(SpecData&, int&), const Table*> finds[] = {
+        {FindDamage, &stand_in::DamageTable()}, {FindAbilities, &stand_in::AbilitiesTable()}};
+    for (const auto& [find, table] : finds) {
+        SCOPED_TRACE(table->name);
+        for (int draw = 0; draw < 100; ++draw) {
+            SpecData entry{};
+            int slot = -1;
+            find(entry, slot);
+            ASSERT_GE(slot, 0);
+            ASSERT_LT(static_cast<std::size_t>(slot), table->size);
+            EXPECT_EQ(Text(entry), table->rows[slot].text);
+            EXPECT_STREQ(entry.title, table->rows[slot].title);
+        }
+    }
+}
+
+// The plug-in draws pairs and batches of up to six from one table in a row; none of them may
+// need a second draw.
+TEST(StandInFind, DealsNoRepeatWithinSixDrawsOfATable) {
+    for (const Source& source : Sources()) {
+        SCOPED_TRACE(source.name);
+        const std::size_t window = std::min<std::size_t>(stand_in::kNoRepeat, source.table.size);
+        std::vector<std::string> drawn;
+        for (int draw = 0; draw < 300; ++draw) {
+            SpecData entry{};
+            source.find(entry);
+            drawn.push_back(Text(entry));
+        }
+        for (std::size_t i = 0; i + window <= drawn.size(); ++i) {
+            const std::set<std::string> in_window(drawn.begin() + static_cast<long>(i),
+                                                  drawn.begin() + static_cast<long>(i + window));
+            ASSERT_EQ(in_window.size(), window)
+                << "repeat within draws " << i << " to " << i + window - 1;
+        }
+    }
+}
+
+TEST(StandInFind, SpellsRepeatWithinARunOnlyWhenTheLevelIsUsedUp) {
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        const Table& table = stand_in::SpellTable(level);
+        for (int run = 0; run < 20; ++run) {
+            std::set<std::string> spells;
+            for (int place = 0; place < static_cast<int>(table.size); ++place) {
+                SpecData entry{};
+                FindSpells(place, level, entry);
+                EXPECT_STREQ(entry.title, table.rows[0].title);
+                spells.insert(Text(entry));
+            }
+            EXPECT_EQ(spells.size(), table.size) << "run " << run;
+        }
+    }
+    // Levels outside 1 to 4 read as the nearest level.
+    SpecData entry{};
+    FindSpells(0, 0, entry);
+    EXPECT_EQ(TableTexts(stand_in::SpellTable(1)).count(Text(entry)), 1u);
+    FindSpells(0, 9, entry);
+    EXPECT_EQ(TableTexts(stand_in::SpellTable(4)).count(Text(entry)), 1u);
+}
+
+TEST(StandInSpeed, RollsTwoDiceSixPlusSix) {
+    std::set<int> seen;
+    for (int i = 0; i < 3000; ++i)
+        seen.insert(Speed());
+    EXPECT_EQ(seen, (std::set<int>{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
+// A 256-byte text field on the heap, so a read past it is caught by the address sanitizer.
+struct Field {
+    std::unique_ptr<char[]> bytes{new char[sizeof(SpecData::text)]};
+    explicit Field(const std::string& text, bool terminated = true) {
+        std::memset(bytes.get(), 'x', sizeof(SpecData::text));
+        if (terminated) std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
+    }
+    char* get() { return bytes.get(); }
+};
+
+TEST(StandInCompare, TrueExactlyWhenAllTextsDiffer) {
+    struct Case {
+        std::vector<std::string> texts;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c", "d", "e"}, true},
+        {{"a", "a", "c", "d", "e"}, false},
+        {{"a", "b", "c", "d", "a"}, false},
+        {{"a", "b", "c", "e", "e"}, false},
+        {{"Float", "Float ", "float", "Floa", "Float\t"}, true},  // exact, case-sensitive
+        {{"", "b", "c", "d", ""}, false},
+        {{"a", "b", "c", "d", "e", "f"}, true},
+        {{"a", "b", "c", "d", "e", "a"}, false},
+        {{"a", "b", "c", "c", "e", "f"}, false},
+        {{"a", "b", "c", "d", "f", "f"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Field> fields;
+        for (const std::string& t : c.texts)
+            fields.emplace_back(t);
+        const bool result = c.texts.size() == 5
+                                ? Compare(fields[0].get(), fields[1].get(), fields[2].get(),
+                                          fields[3].get(), fields[4].get())
+                                : Compare(fields[0].get(), fields[1].get(), fields[2].get(),
+                                          fields[3].get(), fields[4].get(), fields[5].get());
+        EXPECT_EQ(result, c.expected) << ::testing::PrintToString(c.texts);
+    }
+}
+
+TEST(StandInCompare, ReadsNoTextPastItsField) {
+    // Two fields full of 'x' with no NUL are the same text, and are read up to 256 bytes only.
+    Field a("", false), b("", false), c("c"), d("d"), e("e"), f("f");
+    EXPECT_FALSE(Compare(a.get(), b.get(), c.get(), d.get(), e.get()));
+    EXPECT_FALSE(Compare(c.get(), d.get(), e.get(), f.get(), a.get(), b.get()));
+    EXPECT_TRUE(Compare(a.get(), c.get(), d.get(), e.get(), f.get()));
+}
+
+// AttributeBonuses sets bonuses[2..4] and extra_bonuses[0..8] by its rule and writes no other
+// byte of the record.
+TEST(StandInAttributeBonuses, FollowsItsRuleAndWritesOnlyItsBlocks) {
+    Record record;
+    std::memset(&record, 0x5A, sizeof record);
+    const int attributes[8] = {15, 16, 17, 18, 28, 3, 100, 20};
+    std::memcpy(record.attributes, attributes, sizeof attributes);
+    record.bonuses[0] = 4;
+    record.bonuses[1] = 1;
+    Record before;
+    std::memcpy(&before, &record, sizeof record);
+
+    AttributeBonuses(record.attributes, record.bonuses, record.extra_bonuses, 2, -3);
+
+    EXPECT_EQ(record.bonuses[2], 0 + 2);
+    EXPECT_EQ(record.bonuses[3], 1 + 2);
+    EXPECT_EQ(record.bonuses[4], 3 - 3);
+    const int extra[9] = {0, 1, 1, 2, 7, 0, 43, 3, -1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(record.extra_bonuses[i], extra[i]) << i;
+
+    // Every byte outside bonuses[2..4] and extra_bonuses is as it was.
+    const auto* now = reinterpret_cast<const unsigned char*>(&record);
+    const auto* was = reinterpret_cast<const unsigned char*>(&before);
+    const std::size_t written[][2] = {
+        {offsetof(Record, bonuses) + 2 * sizeof(int), offsetof(Record, bonuses) + 5 * sizeof(int)},
+        {offsetof(Record, extra_bonuses), offsetof(Record, extra_bonuses) + 9 * sizeof(int)}};
+    for (std::size_t i = 0; i < sizeof record; ++i) {
+        const bool inside =
+            (i >= written[0][0] && i < written[0][1]) || (i >= written[1][0] && i < written[1][1]);
+        if (!inside) {
+            ASSERT_EQ(now[i], was[i]) << "byte " << i;
+        }
+    }
+
+    // It sets, never adds: a second call leaves the same blocks.
+    Record again;
+    std::memcpy(&again, &record, sizeof record);
+    AttributeBonuses(again.attributes, again.bonuses, again.extra_bonuses, 2, -3);
+    EXPECT_EQ(std::memcmp(&again, &record, sizeof record), 0);
+}
+
+TEST(StandInAttributeBonuses, WrapsAroundInsteadOfOverflowing) {
+    int attributes[8] = {16, 0, 0, 0, 0, 0, 0, 0};
+    int bonuses[5] = {};
+    int extra[9] = {};
+    AttributeBonuses(attributes, bonuses, extra, INT_MAX, INT_MAX);
+    EXPECT_EQ(bonuses[2], INT_MIN);  // 1 + INT_MAX
+    EXPECT_EQ(bonuses[3], INT_MAX);  // 0 + INT_MAX
+    EXPECT_EQ(extra[8], -2);         // INT_MAX + INT_MAX
+}
+
+// The stand-in has a random source of its own: using it moves the plug-in's sequence not at all.
+TEST(StandInRandom, NeverDrawsFromThePlugInsSource) {
+    SeedRandom(77);
+    const int expected[3] = {NextRandom(), NextRandom(), NextRandom()};
+    SeedRandom(77);
+    for (const Source& source : Sources()) {
+        SpecData entry{};
+        for (int i = 0; i < 10; ++i)
+            source.find(entry);
+    }
+    SpecData entry{};
+    FindSpells(0, 2, entry);
+    (void)Speed();
+    for (int e : expected)
+        EXPECT_EQ(NextRandom(), e);
+}
+
+// Each thread deals from its own state: concurrent threads still never repeat within six draws.
+TEST(StandInThreads, EachThreadKeepsItsOwnNoRepeatWindow) {
+    std::vector<std::thread> threads;
+    std::vector<int> repeats(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &repeats] {
+            std::vector<std::string> drawn;
+            SpecData entry{};
+            for (int i = 0; i < 2000; ++i) {
+                FindPsionic(psionic_master, entry);
+                drawn.push_back(Text(entry));
+            }
+            for (std::size_t i = 0; i + 6 <= drawn.size(); ++i) {
+                const std::set<std::string> window(drawn.begin() + static_cast<long>(i),
+                                                   drawn.begin() + static_cast<long>(i + 6));
+                if (window.size() != 6) ++repeats[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(repeats[t], 0) << "thread " << t;
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+// varns-roll end to end: the built host loads the built plug-in, which calls the built stand-in
+// Common, and what it prints is checked against what the generators allow.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct Result {
+    int status = -1;  // exit code, or -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string TempPath(const std::string& name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/varns-roll-test-" +
+           std::to_string(getpid()) + "-" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Result RunVarnsRoll(const std::vector<std::string>& args) {
+    const std::string err_path = TempPath("stderr");
+    std::string command = Quote(VARNS_ROLL);
+    for (const std::string& arg : args)
+        command += " " + Quote(arg);
+    command += " 2>" + Quote(err_path);
+    Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = ReadFile(err_path);
+    std::remove(err_path.c_str());
+    return result;
+}
+
+std::vector<json> JsonLines(const std::string& out) {
+    std::vector<json> objects;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        objects.push_back(json::parse(line));  // throws if invalid
+    return objects;
+}
+
+bool In(int value, int low, int high, int step = 1) {
+    return value >= low && value <= high && (value - low) % step == 0;
+}
+
+std::vector<std::string> NoteTexts(const json& c) {
+    std::vector<std::string> texts;
+    for (const json& note : c["notes"])
+        texts.push_back(note["text"]);
+    return texts;
+}
+
+int CountOf(const std::vector<std::string>& texts, std::size_t from, std::size_t to,
+            const std::string& literal) {
+    int n = 0;
+    for (std::size_t i = from; i < to && i < texts.size(); ++i)
+        n += texts[i] == literal;
+    return n;
+}
+
+const char* const kKeys[] = {"generator",
+                             "class_name",
+                             "attributes",
+                             "creature_score",
+                             "ppe",
+                             "psionic_points",
+                             "vitality",
+                             "structure_points",
+                             "mdc",
+                             "size",
+                             "attacks",
+                             "bonuses",
+                             "psionic_threshold",
+                             "extra_bonuses",
+                             "bonus_input_a",
+                             "bonus_input_b",
+                             "notes"};
+
+void ExpectEveryField(const json& c) {
+    std::vector<std::string> keys;
+    for (const auto& item : c.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, std::vector<std::string>(std::begin(kKeys), std::end(kKeys)));
+    EXPECT_EQ(c["attributes"].size(), 8u);
+    EXPECT_EQ(c["bonuses"].size(), 5u);
+    EXPECT_EQ(c["extra_bonuses"].size(), 9u);
+    for (const json& note : c["notes"]) {
+        EXPECT_TRUE(note["title"].is_string() && note["text"].is_string()) << note.dump();
+    }
+}
+
+// The host's own fields, which a generator does not write, keep the cleared record's zero.
+void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+        EXPECT_EQ(c[field], 0) << field;
+}
+
+TEST(VarnsRollSheet, ShowsEveryFieldAndTheNotesOfEachGenerator) {
+    struct Case {
+        const char* kind;
+        const char* heading;
+        const char* notes_line;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"human", "Simple Human", "Notes (2)", "The Varns Creator Simple Human"},
+        {"predator", "Random Predator", "Notes (11)", "The Varns Creator Random Predator"},
+        {"monster", "", "Notes (", "The Varns Creator Random Intelligent Supernatural Demon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Result result = RunVarnsRoll({c.kind});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        std::vector<std::string> lines;
+        std::istringstream in(result.out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u);
+        if (*c.heading != '\0') {
+            EXPECT_EQ(lines[0], c.heading);
+        }
+        EXPECT_EQ(lines[1], std::string(lines[0].size(), '='));
+        for (const char* label : {"Attribute 1",
+                                  "Attribute 2",
+                                  "Attribute 3",
+                                  "Attribute 4",
+                                  "Attribute 5",
+                                  "Attribute 6",
+                                  "Attribute 7",
+                                  "Speed",
+                                  "Creature score",
+                                  "Size",
+                                  "Attacks",
+                                  "Psionic threshold",
+                                  "PPE",
+                                  "MDC",
+                                  "Psionic points",
+                                  "Structure points",
+                                  "Vitality",
+                                  "Bonuses",
+                                  "Extra bonuses",
+                                  "Bonus inputs",
+                                  c.notes_line}) {
+            EXPECT_NE(result.out.find(label), std::string::npos) << label;
+        }
+        // The notes follow their count line, one "title: text" each, the "Type" note first.
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].rfind("Notes (", 0) != 0)
+            ++at;
+        ASSERT_LT(at + 1, lines.size());
+        const int count = std::stoi(lines[at].substr(7));
+        ASSERT_EQ(lines.size(), at + 1 + static_cast<std::size_t>(count));
+        EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex(std::string("  Type: +") + c.type)))
+            << lines[at + 1];
+        for (int i = 1; i <= count; ++i) {
+            EXPECT_TRUE(std::regex_match(lines[at + i], std::regex("  [^:]+:( +.+)?")))
+                << lines[at + i];
+        }
+    }
+}
+
+TEST(VarnsRollJson, HumansHaveEveryFieldTwoNotesAndTheirRanges) {
+    const Result result = RunVarnsRoll({"human", "-n", "300", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> humans = JsonLines(result.out);
+    ASSERT_EQ(humans.size(), 300u);
+    for (const json& h : humans) {
+        SCOPED_TRACE(h.dump());
+        ExpectEveryField(h);
+        EXPECT_EQ(h["generator"], "human");
+        EXPECT_EQ(h["class_name"], "");
+        for (int a : h["attributes"])
+            EXPECT_TRUE(In(a, 3, 15) || In(a, 17, 24)) << a;
+        EXPECT_TRUE(In(h["ppe"], 2, 12));
+        EXPECT_TRUE(In(h["size"], 5, 6));
+        EXPECT_TRUE(In(h["vitality"].get<int>() - h["attributes"][5].get<int>(), 1, 6));
+        ASSERT_EQ(h["notes"].size(), 2u);
+        EXPECT_EQ(h["notes"][0]["title"], "Type");
+        EXPECT_EQ(h["notes"][0]["text"], "The Varns Creator Simple Human");
+        EXPECT_EQ(h["notes"][1]["title"], "Psionics");
+        const std::string grade = h["notes"][1]["text"];
+        const int points = h["psionic_points"].get<int>() - h["attributes"][1].get<int>();
+        if (grade == "None") {
+            EXPECT_EQ(h["psionic_points"], 0);
+            EXPECT_EQ(h["psionic_threshold"], 15);
+        } else {
+            EXPECT_TRUE(grade == "Major" ? In(points, 4, 24) : In(points, 2, 12)) << grade;
+            EXPECT_TRUE(grade == "Major" || grade == "Minor") << grade;
+            EXPECT_EQ(h["psionic_threshold"], 12);
+        }
+        ExpectUntouched(h, {"creature_score", "structure_points", "mdc", "attacks"});
+    }
+}
+
+TEST(VarnsRollJson, PredatorsHaveElevenNotesAndTheRaisesTheirTextsCall) {
+    const Result result = RunVarnsRoll({"predator", "-n", "400", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> predators = JsonLines(result.out);
+    ASSERT_EQ(predators.size(), 400u);
+    for (const json& p : predators) {
+        SCOPED_TRACE(p.dump());
+        ExpectEveryField(p);
+        EXPECT_EQ(p["class_name"], "");
+        const std::vector<std::string> texts = NoteTexts(p);
+        ASSERT_EQ(texts.size(), 11u);
+        EXPECT_EQ(p["notes"][0]["title"], "Type");
+        EXPECT_EQ(texts[0], "The Varns Creator Random Predator");
+        EXPECT_EQ(p["notes"][10]["title"], "Notes");
+        EXPECT_EQ(texts[10],
+                  "See Varns: RPG for info on attributes, all non-normal attributes are detailed "
+                  "in the help file");
+        const json& a = p["attributes"];
+        EXPECT_TRUE(In(a[0], 6, 12) && In(a[1], 7, 12) && In(a[2], 4, 9) && In(a[3], 15, 30) &&
+                    In(a[4], 14, 24) && In(a[5], 16, 28) && In(a[6], 2, 8) && In(a[7], 8, 18));
+        // Notes 2 and 3 are the damage entries, 4 and 5 the abilities.
+        const int tentacles = CountOf(texts, 1, 3, "1d6+1MD: 1d4+1 Tentacles for arms");
+        const int tails = CountOf(texts, 1, 3, "1d4MD: Tail- Prehensile") +
+                          CountOf(texts, 1, 3, "2d6MD: Tail- Clawed");
+        const int horns = CountOf(texts, 1, 3, "3d4MD: Horn- Triceratop's crown");
+        const int hearing = CountOf(texts, 3, 5, "Great Hearing");
+        EXPECT_TRUE(In(p["creature_score"].get<int>() - tentacles, 7, 16));
+        EXPECT_TRUE(In(p["attacks"].get<int>() - tails, 1, 4));
+        EXPECT_TRUE(In(p["bonuses"][0].get<int>() - hearing, 1, 4));
+        EXPECT_EQ(p["bonuses"][1], 1);
+        EXPECT_TRUE(In(p["mdc"], 20 + 3 * horns, 176));
+        EXPECT_TRUE(In(p["ppe"], 10, 40, 10));
+        EXPECT_TRUE(In(p["psionic_points"], 2, 12));
+        EXPECT_EQ(std::set<int>({5, 6, 7, 10, 12, 15, 18, 20, 22, 25}).count(p["size"]), 1u);
+        ExpectUntouched(p, {"vitality", "structure_points", "psionic_threshold"});
+    }
+}
+
+// What each monster class leaves, before the shared tail's size addition where it says so.
+struct MonsterClass {
+    int ppe_low, ppe_high, ppe_step;
+    int psi_low, psi_high, psi_step;
+    int mdc_low, mdc_high;
+    int threshold;
+    int notes;  // for the cyborg: without its limbs' accessories
+};
+
+const std::map<std::string, MonsterClass> kMonsterClasses = {
+    {"Demonic TW-Cyborg", {10, 60, 10, 2, 12, 1, 10, 84, 15, 12}},
+    {"Monstrous Ley-Line Walker", {30, 90, 10, 2, 12, 1, 10, 84, 15, 9}},
+    {"Supernatural Master Psionicist", {4, 24, 1, 30, 120, 10, 10, 84, 10, 14}},
+    {"Intelligent Demon Mystic", {20, 80, 10, 2, 12, 1, 30, 204, 15, 8}},
+    {"Monstrous Intelligent Psionic Mage", {20, 80, 10, 20, 80, 10, 10, 84, 12, 14}},
+    {"Intelligent Monstrous Predator", {10, 60, 10, 2, 12, 1, 20, 200, 15, 12}},
+    {"Monstrous Master Sorcerer", {40, 190, 10, 2, 12, 1, 10, 84, 15, 12}},
+};
+
+TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
+    const Result result = RunVarnsRoll({"monster", "-n", "2000", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> monsters = JsonLines(result.out);
+    ASSERT_EQ(monsters.size(), 2000u);
+    std::map<std::string, int> seen;
+    for (const json& m : monsters) {
+        SCOPED_TRACE(m.dump());
+        ExpectEveryField(m);
+        const std::string name = m["class_name"];
+        const auto found = kMonsterClasses.find(name);
+        ASSERT_NE(found, kMonsterClasses.end()) << name;
+        const MonsterClass& c = found->second;
+        ++seen[name];
+
+        const std::vector<std::string> texts = NoteTexts(m);
+        int notes = c.notes;
+        if (name == "Demonic TW-Cyborg") {
+            // Each limb whose text takes an accessory adds its accessory's note.
+            for (const char* limb : {"Hand- 10MDC", "Hand and Arm- 50MDC", "Leg and Foot- 85MDC"}) {
+                notes += CountOf(texts, 1, 3, limb);
+            }
+        }
+        ASSERT_EQ(texts.size(), static_cast<std::size_t>(notes));
+        EXPECT_EQ(m["notes"][0]["title"], "Type");
+        EXPECT_EQ(texts[0], "The Varns Creator Random Intelligent Supernatural Demon");
+        EXPECT_EQ(m["notes"][notes - 1]["title"], "Skills");
+        EXPECT_EQ(texts[notes - 1], "");
+        if (name == "Intelligent Monstrous Predator") {
+            EXPECT_EQ(m["notes"][notes - 2]["title"], "Notes");  // the predator's closing note
+            EXPECT_TRUE(In(m["bonuses"][0], 1, 6));
+            EXPECT_EQ(m["bonuses"][1], 1);
+        } else {
+            EXPECT_EQ(m["bonuses"][0], 0);
+            EXPECT_EQ(m["bonuses"][1], 0);
+        }
+
+        const json& a = m["attributes"];
+        EXPECT_TRUE(In(a[0], 7, 16) && In(a[1], 3, 18) && In(a[2], 14, 26) && In(a[3], 13, 28) &&
+                    In(a[4], 10, 20) && In(a[5], 14, 26) && In(a[7], 8, 18));
+        EXPECT_TRUE(In(a[6], 1, 4) || In(a[6], 14, 24));
+        EXPECT_TRUE(In(m["creature_score"], 7, 16));
+        EXPECT_TRUE(In(m["attacks"], 2, 5));
+        EXPECT_EQ(std::set<int>({5, 6, 7, 8, 10, 12, 15, 20}).count(m["size"]), 1u);
+        EXPECT_TRUE(In(m["ppe"], c.ppe_low, c.ppe_high, c.ppe_step));
+        EXPECT_TRUE(In(m["psionic_points"], c.psi_low, c.psi_high, c.psi_step));
+        EXPECT_TRUE(In(m["mdc"], c.mdc_low, c.mdc_high));
+        EXPECT_EQ(m["psionic_threshold"], c.threshold);
+        ExpectUntouched(m, {"vitality", "structure_points"});
+    }
+    EXPECT_EQ(seen.size(), kMonsterClasses.size());
+}
+
+TEST(VarnsRollJson, BonusInputsReachTheRecordAndAttributeBonuses) {
+    const Result result =
+        RunVarnsRoll({"predator", "-n", "20", "--json", "--bonus-a", "7", "--bonus-b", "-3"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const json& p : JsonLines(result.out)) {
+        EXPECT_EQ(p["bonus_input_a"], 7);
+        EXPECT_EQ(p["bonus_input_b"], -3);
+        // The stand-in's rule: the last extra bonus is the sum of the two inputs, and each of
+        // the others follows its attribute.
+        EXPECT_EQ(p["extra_bonuses"][8], 4);
+        for (int i = 0; i < 8; ++i) {
+            const int score = p["attributes"][i];
+            EXPECT_EQ(p["extra_bonuses"][i], score >= 16 ? (score - 14) / 2 : 0) << i;
+        }
+    }
+}
+
+TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
+    const Result result = RunVarnsRoll({"monster", "--stats", "-n", "10000"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // not a terminal: no progress
+    EXPECT_EQ(result.out.rfind("10000 x monster\n", 0), 0u);
+    long total = 0;
+    for (const auto& [name, c] : kMonsterClasses) {
+        const std::regex line("\n  " + name + " +([0-9]+) +[0-9.]+%  #*\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(result.out, match, line)) << name;
+        EXPECT_GT(std::stol(match[1]), 0) << name;
+        total += std::stol(match[1]);
+    }
+    EXPECT_EQ(total, 10000);
+
+    struct Bounds {
+        const char* label;
+        int low, high;
+    };
+    const Bounds bounds[] = {
+        {"Attribute 1", 7, 16},
+        {"Attribute 2", 3, 18},
+        {"Attribute 3", 14, 26},
+        {"Attribute 4", 13, 28},
+        {"Attribute 5", 10, 20},
+        {"Attribute 6", 14, 26},
+        {"Attribute 7", 1, 24},
+        {"Speed", 8, 18},
+        {"Creature score", 7, 16},
+        {"PPE", 4, 190},
+        {"Psionic points", 2, 120},
+        {"Vitality", 0, 0},
+        {"Structure points", 0, 0},
+        {"MDC", 10, 204},
+        {"Size", 5, 20},
+        {"Attacks", 2, 5},
+        {"Bonus 1", 0, 6},
+        {"Bonus 2", 0, 1},
+        {"Psionic threshold", 10, 15},
+        {"Notes", 8, 14},
+    };
+    for (const Bounds& b : bounds) {
+        const std::regex line(std::string("\n  ") + b.label +
+                              " +(-?[0-9]+) +(-?[0-9.]+) +(-?[0-9]+)  \\|[ .:=+*#%@-]+\\|\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(result.out, match, line)) << b.label;
+        const int low = std::stoi(match[1]);
+        const double mean = std::stod(match[2]);
+        const int high = std::stoi(match[3]);
+        EXPECT_GE(low, b.low) << b.label;
+        EXPECT_LE(high, b.high) << b.label;
+        EXPECT_TRUE(mean >= low && mean <= high) << b.label;
+    }
+}
+
+TEST(VarnsRollPlugin, LoadsAPlugInGivenByPath) {
+    const Result result = RunVarnsRoll({"human", "--plugin", BUILT_PLUGIN, "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(JsonLines(result.out).size(), 1u);
+}
+
+TEST(VarnsRollPlugin, RefusesWhatItCannotUseWithOneLineNamingIt) {
+    const std::string not_a_library = TempPath("not-a-library.so");
+    std::ofstream(not_a_library) << "this is text, not a shared library\n";
+    struct Case {
+        std::string plugin;
+        std::vector<std::string> named;  // what the line must name
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/libvarnsgen.so", {"/nonexistent/dir/libvarnsgen.so"}},
+        {not_a_library, {not_a_library}},
+        {ONE_EXPORT, {ONE_EXPORT, "_Z12MakePredatorR6Record"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        const Result result = RunVarnsRoll({"--plugin", c.plugin});
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+        EXPECT_EQ(result.err.rfind("varns-roll: ", 0), 0u) << result.err;
+        for (const std::string& name : c.named) {
+            EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+        }
+    }
+    std::remove(not_a_library.c_str());
+}
+
+TEST(VarnsRollUsage, RejectsUnknownKindsCountsAndCombinations) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"dragon"}, {"-n", "0"}, {"-n", "many"}, {"--stats", "--json"}}) {
+        const Result result = RunVarnsRoll(args);
+        EXPECT_NE(result.status, 0) << ::testing::PrintToString(args);
+        EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    }
+}
+
+}  // namespace

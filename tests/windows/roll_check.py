@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Runs varns-roll.exe under wine and checks that it prints a monster's character sheet and,
+with --json, one valid JSON object per monster.
+
+  roll_check.py run COMMAND...          COMMAND runs varns-roll.exe (wine and its environment)
+  roll_check.py package CPACK ZIPDIR WINE PREFIX
+                                        makes the zip with CPack, unpacks it into a fresh folder
+                                        and runs that folder's varns-roll.exe, with nothing else
+                                        on the DLL search path"""
+
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+MONSTER_TITLE = "The Varns Creator Random Intelligent Supernatural Demon"
+
+
+def run(command):
+    result = subprocess.run(command, capture_output=True, timeout=120)
+    if result.returncode != 0:
+        sys.exit(f"{command} exited with {result.returncode}:\n"
+                 f"{result.stderr.decode(errors='replace')}")
+    return result.stdout.decode("utf-8")
+
+
+def check_roll(command):
+    sheet = run(command + ["monster"])
+    failures = []
+    if "Notes (" not in sheet or "Type:" not in sheet or MONSTER_TITLE not in sheet:
+        failures.append("the sheet has no notes with the monster's Type note:\n" + sheet)
+    if "Speed" not in sheet or "Attribute 1" not in sheet:
+        failures.append("the sheet shows no attributes:\n" + sheet)
+
+    lines = run(command + ["monster", "--json", "-n", "3"]).splitlines()
+    if len(lines) != 3:
+        failures.append(f"--json -n 3 printed {len(lines)} lines")
+    for line in lines:
+        try:
+            character = json.loads(line)
+        except json.JSONDecodeError as error:
+            failures.append(f"not JSON ({error}): {line!r}")
+            continue
+        notes = character.get("notes")
+        if character.get("generator") != "monster" or not notes:
+            failures.append(f"not a monster with notes: {line!r}")
+        elif notes[0] != {"title": "Type", "text": MONSTER_TITLE}:
+            failures.append(f"first note is {notes[0]}")
+        if len(character.get("attributes", [])) != 8:
+            failures.append(f"not eight attributes: {line!r}")
+    return failures
+
+
+def check_package(cpack, build_dir, wine, prefix):
+    for old in glob.glob(os.path.join(build_dir, "varnsgen-*.zip")):
+        os.remove(old)
+    run([cpack, "-G", "ZIP", "--config", os.path.join(build_dir, "CPackConfig.cmake"),
+         "-B", build_dir])
+    archives = glob.glob(os.path.join(build_dir, "varnsgen-*.zip"))
+    if len(archives) != 1:
+        return [f"CPack made {archives}, not one zip"]
+    with tempfile.TemporaryDirectory() as unpacked:
+        with zipfile.ZipFile(archives[0]) as archive:
+            archive.extractall(unpacked)
+        folders = os.listdir(unpacked)
+        if len(folders) != 1:
+            return [f"the zip does not unpack into one folder: {folders}"]
+        folder = os.path.join(unpacked, folders[0])
+        files = set(os.listdir(folder))
+        expected = {"varnsgen.dll", "Common.dll", "varns-roll.exe", "README.md",
+                    "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"}
+        failures = []
+        if not expected <= files:
+            failures.append(f"the folder lacks {sorted(expected - files)}")
+        if failures:
+            return failures
+        env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
+        env.pop("WINEPATH", None)
+        os.environ.clear()
+        os.environ.update(env)
+        return check_roll([wine, os.path.join(folder, "varns-roll.exe")])
+
+
+def main():
+    if sys.argv[1] == "run":
+        failures = check_roll(sys.argv[2:])
+    else:
+        failures = check_package(*sys.argv[2:6])
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("varns-roll.exe rolls monsters")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
