@@ -25,14 +25,16 @@ struct Lcg {
 // MakeIntelligentMonster draws 2d6, then 1d6 x 10, then its 1d20 class roll: draw 4.
 inline int MonsterClassRoll(std::uint32_t seed) {
     Lcg lcg{seed};
-    for (int i = 0; i < 3; ++i) lcg.Next();
+    for (int i = 0; i < 3; ++i)
+        lcg.Next();
     return lcg.Next() % 20 + 1;
 }
 
 // The first seed from `from` on whose class roll is `roll`.
 inline std::uint32_t SeedForClassRoll(int roll, std::uint32_t from = 1) {
     std::uint32_t seed = from;
-    while (MonsterClassRoll(seed) != roll) ++seed;
+    while (MonsterClassRoll(seed) != roll)
+        ++seed;
     return seed;
 }
 
@@ -47,7 +49,9 @@ inline const char* MonsterClassTitle(int roll) {
     return "Monstrous Master Sorcerer";
 }
 
-inline bool IsPredatorClass(int roll) { return roll >= 15 && roll <= 17; }
+inline bool IsPredatorClass(int roll) {
+    return roll >= 15 && roll <= 17;
+}
 
 // The nodes that `head` leads to, in order; stops after `limit` nodes (a cycle or a runaway
 // list then shows as a list of `limit` + 1 nodes).
@@ -103,7 +107,8 @@ using ByteMask = std::array<bool, sizeof(Record)>;
 inline ByteMask WritableBytes(Generator generator, int class_roll, bool with_bonus_blocks) {
     ByteMask mask{};
     auto allow = [&mask](std::size_t offset, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) mask[offset + i] = true;
+        for (std::size_t i = 0; i < size; ++i)
+            mask[offset + i] = true;
     };
 #define VARNSGEN_ALLOW(field) allow(offsetof(Record, field), sizeof(Record::field))
     VARNSGEN_ALLOW(attributes);

@@ -38,13 +38,15 @@ void FillStack() {
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-std::size_t PatternBytesInFreshFrame() {
+std::size_t
+PatternBytesInFreshFrame() {
     unsigned char entries[25 * sizeof(SpecData)];
     unsigned char copy[sizeof entries];
     Escape(entries);
     std::memcpy(copy, entries, sizeof copy);  // copying indeterminate bytes as unsigned char
     std::size_t found = 0;
-    for (unsigned char byte : copy) found += byte == kPattern ? 1u : 0u;
+    for (unsigned char byte : copy)
+        found += byte == kPattern ? 1u : 0u;
     return found;
 }
 
@@ -81,9 +83,10 @@ TEST_P(HostContents, NoNoteCarriesStackOrHeapBytes) {
     int slot = 0;
     rules_double::ThisScript().fallback = [slot](rules_double::Op op,
                                                  const rules_double::Call&) mutable {
-        return rules_double::Answer{"t", op == rules_double::Op::FindBionicLimb
-                                             ? "Hand and Arm- 50MDC"
-                                             : "x" + std::to_string(slot),
+        return rules_double::Answer{"t",
+                                    op == rules_double::Op::FindBionicLimb
+                                        ? "Hand and Arm- 50MDC"
+                                        : "x" + std::to_string(slot),
                                     ++slot, std::nullopt};
     };
     Record record{};
@@ -115,7 +118,8 @@ TEST(HostContentsFill, NewBlocksCarryThePattern) {
     Escape(block);
     const auto* bytes = static_cast<const unsigned char*>(block);
     std::size_t found = 0;
-    for (std::size_t b = 0; b < sizeof(SpecData); ++b) found += bytes[b] == kPattern ? 1u : 0u;
+    for (std::size_t b = 0; b < sizeof(SpecData); ++b)
+        found += bytes[b] == kPattern ? 1u : 0u;
     ::operator delete(block);
     EXPECT_EQ(found, sizeof(SpecData));
 }

@@ -95,7 +95,8 @@ TEST_P(NeverAccepted, EveryRedrawStopsAtTheBoundKeepingTheLastDraw) {
     ASSERT_EQ(list.size(), c.notes);
     auto titles = [&list](std::size_t first, std::size_t count) {
         std::vector<std::string> result;
-        for (std::size_t i = first; i < first + count; ++i) result.push_back(Title(list[i]));
+        for (std::size_t i = first; i < first + count; ++i)
+            result.push_back(Title(list[i]));
         return result;
     };
     using Titles = std::vector<std::string>;
@@ -130,9 +131,9 @@ TEST_P(NeverAccepted, EveryRedrawStopsAtTheBoundKeepingTheLastDraw) {
                 case 5:  // two batches of six, each Compare'd a thousand times
                     EXPECT_EQ(n[Op::FindPsionic], 12 * kDraws);
                     EXPECT_EQ(rules_double::CallsOf(Op::Compare6).size(), 2u * kDraws);
-                    EXPECT_EQ(titles(1, 12), (Titles{"5995", "5996", "5997", "5998", "5999",
-                                                     "6000", "11995", "11996", "11997", "11998",
-                                                     "11999", "12000"}));
+                    EXPECT_EQ(titles(1, 12),
+                              (Titles{"5995", "5996", "5997", "5998", "5999", "6000", "11995",
+                                      "11996", "11997", "11998", "11999", "12000"}));
                     break;
                 case 8:  // five magic entries, then the untested weakness once
                     EXPECT_EQ(n[Op::FindMagic], 5 * kDraws);
@@ -142,8 +143,8 @@ TEST_P(NeverAccepted, EveryRedrawStopsAtTheBoundKeepingTheLastDraw) {
                     break;
                 case 11:  // four pairs, each redrawn to the bound
                     EXPECT_EQ(n[Op::FindPsionic], 8 * kDraws);
-                    EXPECT_EQ(titles(1, 8), (Titles{"1999", "2000", "3999", "4000", "5999",
-                                                    "6000", "7999", "8000"}));
+                    EXPECT_EQ(titles(1, 8), (Titles{"1999", "2000", "3999", "4000", "5999", "6000",
+                                                    "7999", "8000"}));
                     break;
                 case 15:  // the predator's notes behind this call's head
                     EXPECT_STREQ(list[0]->data.text,

@@ -151,13 +151,14 @@ TEST_P(OutOfMemory, EveryNodeAllocationFailsCleanly) {
         Record compared = failed.record;
         std::memcpy(&compared.notes, expected.record + offsetof(Record, notes), sizeof(void*));
         EXPECT_EQ(std::memcmp(&compared, expected.record, sizeof(Record)), 0);
-        for (unsigned char byte : failed.after) ASSERT_EQ(byte, kHostByte);
+        for (unsigned char byte : failed.after)
+            ASSERT_EQ(byte, kHostByte);
         Record host_bytes;
         std::memset(&host_bytes, kHostByte, sizeof host_bytes);
-        EXPECT_EQ(faults::ForeignWrite(reinterpret_cast<const unsigned char*>(&host_bytes),
-                                       reinterpret_cast<const unsigned char*>(&failed.record),
-                                       writable),
-                  -1);
+        EXPECT_EQ(
+            faults::ForeignWrite(reinterpret_cast<const unsigned char*>(&host_bytes),
+                                 reinterpret_cast<const unsigned char*>(&failed.record), writable),
+            -1);
 
         // The rules library saw the same calls up to that point and nothing after it; in
         // particular AttributeBonuses ran only inside a MakePredator that had finished.
@@ -177,8 +178,7 @@ TEST_P(OutOfMemory, EveryNodeAllocationFailsCleanly) {
             const std::vector<SpecNode*> list = faults::ListOf(failed.record.notes);
             ASSERT_LT(list.size(), reference_list.size());
             for (std::size_t i = 0; i < list.size(); ++i) {
-                EXPECT_EQ(std::memcmp(&list[i]->data, &reference_list[i]->data,
-                                      sizeof(SpecData)),
+                EXPECT_EQ(std::memcmp(&list[i]->data, &reference_list[i]->data, sizeof(SpecData)),
                           0)
                     << "node " << i;
             }

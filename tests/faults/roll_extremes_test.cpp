@@ -51,7 +51,7 @@ constexpr int kMax = INT_MAX;
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RollExtremes,
-    ::testing::Values(Args{kMin, 6, 5, 3, 2},            // no draws for a negative count
+    ::testing::Values(Args{kMin, 6, 5, 3, 2},              // no draws for a negative count
                       Args{kMin, kMin, kMin, kMin, kMin},  // (MIN) * MIN + MIN
                       Args{kMax, 0, kMax, kMax, kMax},     // sides 0: 0, and no draws
                       Args{3, kMin, kMax, kMax, kMax},     // dice of 2^31 sides

@@ -32,7 +32,8 @@ public:
     std::uint8_t Byte() { return Empty() ? 0 : data_[at_++]; }
     void Bytes(void* out, std::size_t count) {
         auto* bytes = static_cast<std::uint8_t*>(out);
-        for (std::size_t i = 0; i < count; ++i) bytes[i] = Byte();
+        for (std::size_t i = 0; i < count; ++i)
+            bytes[i] = Byte();
     }
     std::string Text(std::size_t max) {
         std::string text(Byte() % (max + 1), '\0');
@@ -176,11 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // No host-owned byte changed, in the record, behind it, or in the list it led to.
     const faults::ByteMask writable = faults::WritableBytes(generator, class_roll, false);
-    Check(faults::ForeignWrite(reinterpret_cast<const unsigned char*>(&before),
-                               reinterpret_cast<const unsigned char*>(&host.record),
-                               writable) == -1,
-          "a host-owned record byte changed");
-    for (unsigned char byte : host.after) Check(byte == 0xEE, "a byte behind the record changed");
+    Check(
+        faults::ForeignWrite(reinterpret_cast<const unsigned char*>(&before),
+                             reinterpret_cast<const unsigned char*>(&host.record), writable) == -1,
+        "a host-owned record byte changed");
+    for (unsigned char byte : host.after)
+        Check(byte == 0xEE, "a byte behind the record changed");
     Check(std::memcmp(&old_list, &old_copy, sizeof old_list) == 0, "the old list changed");
 
     // The list: a new head with "Type", a bounded count, a null end.
@@ -191,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::strcmp(list.front()->data.title, "Type") == 0, "the first note is Type");
     CheckNoteCount(generator, class_roll, list.size());
     const auto bonus_calls = rules_double::CallsOf(Op::AttributeBonuses).size();
-    const bool predator_class = generator == Generator::Monster && faults::IsPredatorClass(class_roll);
+    const bool predator_class =
+        generator == Generator::Monster && faults::IsPredatorClass(class_roll);
     Check(bonus_calls == (predator_class ? 2u : 1u), "AttributeBonuses once per generator run");
     Check(rules_double::Calls().back().op == Op::AttributeBonuses, "AttributeBonuses comes last");
     if (generator == Generator::Monster) {

@@ -35,17 +35,27 @@ void Arm(int fail_at, std::size_t only_size) {
     t_state.hook_context = context;
 }
 
-void Disarm() { t_state.armed = false; }
-int Count() { return t_state.count; }
-std::size_t SizeOf(int i) { return i >= 0 && i < kMaxRecorded ? t_state.sizes[i] : 0; }
-int Released() { return t_state.released; }
+void Disarm() {
+    t_state.armed = false;
+}
+int Count() {
+    return t_state.count;
+}
+std::size_t SizeOf(int i) {
+    return i >= 0 && i < kMaxRecorded ? t_state.sizes[i] : 0;
+}
+int Released() {
+    return t_state.released;
+}
 
 void SetHook(AllocationHook hook, void* context) {
     t_state.hook = hook;
     t_state.hook_context = context;
 }
 
-void SetFill(int byte) { t_fill = byte; }
+void SetFill(int byte) {
+    t_fill = byte;
+}
 
 }  // namespace test_alloc
 
@@ -84,4 +94,6 @@ void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}

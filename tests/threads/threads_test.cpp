@@ -22,7 +22,8 @@ std::uint64_t Digest(const Record& record) {
     std::uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
     };
     mix(&record, offsetof(Record, notes));
     for (const SpecNode* node = record.notes; node != nullptr; node = node->next) {
@@ -51,17 +52,20 @@ std::vector<std::uint64_t> RunCalls(std::uint32_t seed) {
 
 TEST(Threads, EachThreadGetsWhatItsSeedGivesAlone) {
     std::vector<std::uint32_t> seeds;
-    for (int t = 0; t < kThreads; ++t) seeds.push_back(1000u + 7919u * static_cast<unsigned>(t));
+    for (int t = 0; t < kThreads; ++t)
+        seeds.push_back(1000u + 7919u * static_cast<unsigned>(t));
 
     std::vector<std::vector<std::uint64_t>> alone;
-    for (std::uint32_t seed : seeds) alone.push_back(RunCalls(seed));
+    for (std::uint32_t seed : seeds)
+        alone.push_back(RunCalls(seed));
 
     std::vector<std::vector<std::uint64_t>> together(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&together, &seeds, t] { together[t] = RunCalls(seeds[t]); });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
 
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(together[t].size(), static_cast<std::size_t>(kCallsPerThread));

@@ -26,7 +26,7 @@ TEST_P(HumanCases, MatchesTheModel) {
         unit::FindSeed([&c](std::uint32_t s) { return c.wanted(HumanAt(s)); });
     ASSERT_NE(seed, 0u);
     rules_double::Reset();
-    unit::CheckHuman(seed);
+    EXPECT_EQ(unit::CheckHuman(seed).notes, 2u);
 }
 
 bool Raw(const Expected& x, int value) {

@@ -68,7 +68,7 @@ TEST_P(PredatorCases, MatchesTheModel) {
     for (const Answer& answer : c.weakness)
         rules_double::Push(Op::FindWeakness, answer);
     plan.speed = 23;
-    unit::CheckPredator(c.seed, plan);
+    EXPECT_EQ(unit::CheckPredator(c.seed, plan).notes, 11u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +190,7 @@ TEST_P(PredatorSizes, RowSetsSizeAndMdc) {
         unit::FindSeed([row](std::uint32_t s) { return unit::PredatorAt(s).size_roll == row; });
     ASSERT_NE(seed, 0u);
     rules_double::Reset();
-    unit::CheckPredator(seed);
+    EXPECT_EQ(unit::CheckPredator(seed).notes, 11u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Predator, PredatorSizes, ::testing::Range(1, 11));

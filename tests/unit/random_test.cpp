@@ -133,6 +133,7 @@ TEST(EntryPoint, SeedsFromTheClockForEveryReason) {
 
 // Roll's results and the numbers it takes from the source.
 struct RollCase {
+    const char* name;
     int count, sides, add, multiplier, post;
     int result;  // for seed 1, whose sequence starts 346, 130, 10982, 1090, 11656
     int draws;
@@ -151,22 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
     Roll, RollCases,
     ::testing::Values(
         // 346 % 6 + 1 = 5; 346 % 6 + 130 % 6 + 2 = 10; (10 + 4) * 10 + 3 = 143.
-        RollCase{1, 6, 0, 1, 0, 5, 1}, RollCase{2, 6, 0, 1, 0, 10, 2},
-        RollCase{2, 6, 4, 10, 3, 143, 2},
+        RollCase{"OneD6", 1, 6, 0, 1, 0, 5, 1}, RollCase{"TwoD6", 2, 6, 0, 1, 0, 10, 2},
+        RollCase{"TwoD6Plus4Times10Plus3", 2, 6, 4, 10, 3, 143, 2},
         // Sides 0: 0 and nothing drawn, whatever the rest says.
-        RollCase{3, 0, 5, 2, 7, 0, 0}, RollCase{-3, 0, 5, 2, 7, 0, 0},
+        RollCase{"NoSides", 3, 0, 5, 2, 7, 0, 0},
+        RollCase{"NoSidesNegativeCount", -3, 0, 5, 2, 7, 0, 0},
         // No dice: (add + 0) * multiplier + post, nothing drawn.
-        RollCase{0, 6, 4, 10, 3, 43, 0}, RollCase{-2, 6, 1, 1, 0, 1, 0},
-        RollCase{INT_MIN, 6, 0, 1, 0, 0, 0},
+        RollCase{"NoDice", 0, 6, 4, 10, 3, 43, 0}, RollCase{"NegativeCount", -2, 6, 1, 1, 0, 1, 0},
+        RollCase{"MinimumCount", INT_MIN, 6, 0, 1, 0, 0, 0},
         // Negative sides roll like positive ones: the remainder of a non-negative draw.
-        RollCase{2, -6, 0, 1, 0, 10, 2}, RollCase{1, INT_MIN, 0, 1, 0, 347, 1},
-        RollCase{1, INT_MAX, 0, 1, 0, 347, 1}, RollCase{5, 1, 0, 1, 0, 5, 5},
+        RollCase{"NegativeSides", 2, -6, 0, 1, 0, 10, 2},
+        RollCase{"MinimumSides", 1, INT_MIN, 0, 1, 0, 347, 1},
+        RollCase{"MaximumSides", 1, INT_MAX, 0, 1, 0, 347, 1},
+        RollCase{"OneSided", 5, 1, 0, 1, 0, 5, 5},
         // (346 % 7 + 1) + (130 % 7 + 1) + (10982 % 7 + 1) = 16; (16 - 20) * -3 + 1 = 13.
-        RollCase{3, 7, -20, -3, 1, 13, 3},
+        RollCase{"NegativeAddAndMultiplier", 3, 7, -20, -3, 1, 13, 3},
         // Wrap-around in two's complement, never signed overflow.
-        RollCase{1, 1, INT_MAX, 1, 0, INT_MIN, 1}, RollCase{1, 1, 0, 1, INT_MAX, INT_MIN, 1},
-        RollCase{2, 1, 0, INT_MAX, 5, 3, 2}, RollCase{1, 1, INT_MIN, -1, 0, INT_MAX, 1},
-        RollCase{0, 6, INT_MIN, -1, 0, INT_MIN, 0}, RollCase{0, 6, INT_MIN, 1, -1, INT_MAX, 0}));
+        RollCase{"AddWraps", 1, 1, INT_MAX, 1, 0, INT_MIN, 1},
+        RollCase{"PostWraps", 1, 1, 0, 1, INT_MAX, INT_MIN, 1},
+        RollCase{"MultiplierWraps", 2, 1, 0, INT_MAX, 5, 3, 2},
+        RollCase{"NegatedMinimumPlusOne", 1, 1, INT_MIN, -1, 0, INT_MAX, 1},
+        RollCase{"NegatedMinimumWraps", 0, 6, INT_MIN, -1, 0, INT_MIN, 0},
+        RollCase{"MinimumMinusOneWraps", 0, 6, INT_MIN, 1, -1, INT_MAX, 0}),
+    [](const ::testing::TestParamInfo<RollCase>& param) { return std::string(param.param.name); });
 
 // One draw per die, every die from its own draw, over a long run of dice.
 TEST(RollDraws, EveryDieTakesTheNextNumber) {

@@ -3,9 +3,8 @@
 // this program through the shared GCC runtime, and the record's list must be as the generators
 // promise: `notes` as the host left it when the head failed, otherwise a well-formed list.
 #include <gtest/gtest.h>
-#include <windows.h>
-
 #include <malloc.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include "tests/windows/plugin_dll.h"
 
 namespace {
-void Say(const char* s) { DWORD w; WriteFile(GetStdHandle(STD_ERROR_HANDLE), s, (DWORD)strlen(s), &w, nullptr); }
 
 // Holds every block of address space and heap that it can get, until Release. Its storage is
 // static, so taking memory allocates nothing else.
@@ -59,34 +57,39 @@ public:
         return true;
     }
 
-    // The C++ runtime's emergency pool for exceptions, which throwing uses once malloc fails,
-    // is guarded by a lock that the thread library makes on first use, from the heap. With no
-    // heap left at that moment the lock fails, and reporting that failure throws again, without
-    // end. So the pool is used once here with a few bytes of heap left, as a host's process
-    // will have used it before memory truly runs out.
-    void PrimeEmergencyPool() {
+    // Throwing needs a little heap the first time in a process, which the host's process will
+    // have had long before memory runs out: the unwinder's one-time set-up goes through the
+    // thread library's pthread_once, which allocates unchecked, and the C++ runtime's
+    // emergency pool for exception objects (used once malloc fails) is guarded by a lock that
+    // the thread library makes on first use, from the heap; without it, reporting the failed
+    // lock throws again, without end. So this throws once with memory to spare and once with
+    // no more than a small block of heap left.
+    void PrimeThrowing() {
+        try {
+            throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+        }
         Take(0);
         for (int i = heap_count_ - 1; i >= 0; --i) {
             const std::size_t size = _msize(heap_[i]);
             if (size >= 32 && size < 256) {
                 std::free(heap_[i]);
                 heap_[i] = nullptr;
-                Say("freed a block\n");
                 break;
             }
         }
-        Say("prime taken\n");
         try {
             throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
-            Say("prime caught\n");
         }
         Release();
     }
 
     void Release() {
-        while (heap_count_ > 0) std::free(heap_[--heap_count_]);
-        while (reserved_count_ > 0) VirtualFree(reserved_[--reserved_count_], 0, MEM_RELEASE);
+        while (heap_count_ > 0)
+            std::free(heap_[--heap_count_]);
+        while (reserved_count_ > 0)
+            VirtualFree(reserved_[--reserved_count_], 0, MEM_RELEASE);
         for (int i = 0; i < kSpares; ++i) {
             std::free(spares_[i]);
             std::free(guards_[i]);
@@ -116,11 +119,13 @@ struct GeneratorCase {
 const GeneratorCase kGenerators[] = {
     {"@MakeHumanRCC$qr6Record", "The Varns Creator Simple Human", 2},
     {"@MakePredator$qr6Record", "The Varns Creator Random Predator", 11},
-    {"@MakeIntelligentMonster$qr6Record",
-     "The Varns Creator Random Intelligent Supernatural Demon", 0},
+    {"@MakeIntelligentMonster$qr6Record", "The Varns Creator Random Intelligent Supernatural Demon",
+     0},
 };
 
-void PrintTo(const GeneratorCase& generator, std::ostream* out) { *out << generator.export_name; }
+void PrintTo(const GeneratorCase& generator, std::ostream* out) {
+    *out << generator.export_name;
+}
 
 // Whether every note of a list is a filled entry: both strings end within their fields.
 bool Filled(const SpecNode& node) {
@@ -142,9 +147,7 @@ protected:
                 windows_test::Generate(windows_test::FindGenerator(module_, other.export_name));
             }
         }
-        Say("warm\n");
-        Exhaustion().PrimeEmergencyPool();
-        Say("primed\n");
+        Exhaustion().PrimeThrowing();
     }
     void TearDown() override {
         if (module_ != nullptr) FreeLibrary(module_);
@@ -172,7 +175,6 @@ TEST_P(Exhausted, BadAllocReachesTheHostAndTheListIsWellFormed) {
         bool threw_bad_alloc = false;
         bool threw_other = false;
         const bool exhausted = exhaustion.Take(room);
-        Say(exhausted ? "taken\n" : "not taken\n");
         if (exhausted) {
             try {
                 generator_(record);
@@ -182,9 +184,7 @@ TEST_P(Exhausted, BadAllocReachesTheHostAndTheListIsWellFormed) {
                 threw_other = true;
             }
         }
-        Say("called\n");
         exhaustion.Release();
-        Say("released\n");
         ASSERT_TRUE(exhausted) << "the address space was not used up";
         ASSERT_FALSE(threw_other) << "something other than std::bad_alloc arrived";
 

@@ -25,8 +25,7 @@ Character ReferenceHuman(std::uint32_t seed) {
 }
 
 // Whether `got` is the human of one of the seeds from `first` to `last`.
-testing::AssertionResult SeededWithin(const Character& got, std::time_t first,
-                                      std::time_t last) {
+testing::AssertionResult SeededWithin(const Character& got, std::time_t first, std::time_t last) {
     for (std::time_t t = first; t <= last; ++t) {
         if (got == ReferenceHuman(static_cast<std::uint32_t>(t))) {
             return testing::AssertionSuccess();
@@ -43,8 +42,8 @@ TEST(LoaderSeeding, ThreadsBeforeAtAndAfterTheLoad) {
     // before LoadLibrary, then it waits for the generator.
     std::promise<void> started;
     std::promise<GeneratorFunction> loaded;
-    std::future<Character> before = std::async(
-        std::launch::async, [&started, generator = loaded.get_future()]() mutable {
+    std::future<Character> before =
+        std::async(std::launch::async, [&started, generator = loaded.get_future()]() mutable {
             started.set_value();
             return Generate(generator.get());
         });
@@ -54,8 +53,7 @@ TEST(LoaderSeeding, ThreadsBeforeAtAndAfterTheLoad) {
     HMODULE module = LoadLibraryA("varnsgen.dll");
     const std::time_t load_last = std::time(nullptr);
     ASSERT_NE(module, nullptr) << "LoadLibrary failed: error " << GetLastError();
-    const GeneratorFunction human =
-        windows_test::FindGenerator(module, "@MakeHumanRCC$qr6Record");
+    const GeneratorFunction human = windows_test::FindGenerator(module, "@MakeHumanRCC$qr6Record");
     ASSERT_NE(human, nullptr);
 
     const Character loading = Generate(human);
