@@ -55,15 +55,13 @@ int Die(int sides) {
 }
 
 // Per thread and table: its latest picks (a ring), which it does not deal again.
-constexpr std::size_t kMaxTables = 32;
-
 struct Recent {
     std::size_t rows[stand_in::kNoRepeat];
     std::size_t count;  // picks held, at most kNoRepeat
     std::size_t next;   // ring position of the next pick
 };
 
-thread_local Recent t_recent[kMaxTables] = {};
+thread_local Recent t_recent[stand_in::kTableCount] = {};
 
 // Spells drawn in the current run, per level table: bit i set when row i was dealt.
 thread_local std::uint64_t t_run[4] = {};

@@ -49,7 +49,10 @@ struct Table {
     std::size_t size;
 };
 
-// Every table of the library, in a fixed order; `count` receives their number.
+// How many tables the library has.
+constexpr std::size_t kTableCount = 21;
+
+// Every table of the library, in a fixed order; `count` receives their number (kTableCount).
 const Table* AllTables(std::size_t& count);
 
 // The tables behind the Find operations, as the operations pick them.

@@ -293,6 +293,8 @@ constexpr Table kTables[] = {
     Make("psionics, master", kPsionicsMaster),
 };
 
+static_assert(sizeof kTables / sizeof kTables[0] == kTableCount);
+
 constexpr int kFirstAccessory = 8;
 constexpr int kFirstSpell = 13;
 constexpr int kFirstPsionic = 17;

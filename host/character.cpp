@@ -64,9 +64,13 @@ std::string FieldText(const char* field, std::size_t size) {
     return std::string(field, n);
 }
 
-std::string ClassLabel(const Character& character) {
-    std::string title = FieldText(character.record.class_name);
-    if (!title.empty()) return title;
+std::string_view ClassLabel(const Character& character) {
+    const char* name = character.record.class_name;
+    const auto* nul =
+        static_cast<const char*>(std::memchr(name, 0, sizeof character.record.class_name));
+    const std::size_t n =
+        nul != nullptr ? static_cast<std::size_t>(nul - name) : sizeof character.record.class_name;
+    if (n > 0) return std::string_view(name, n);
     switch (character.kind) {
         case Kind::human:
             return "Simple Human";

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/plugin.h"
@@ -49,8 +50,9 @@ std::string FieldText(const char (&field)[N]) {
     return FieldText(field, N);
 }
 
-// The class title the host shows: `class_name`, or a name for the kind where it is empty
-// (the human and predator generators leave it empty).
-std::string ClassLabel(const Character& character);
+// The class title the host shows: `class_name` (read within its field), or a name for the kind
+// where it is empty (the human and predator generators leave it empty). Valid while the
+// character is.
+std::string_view ClassLabel(const Character& character);
 
 }  // namespace host

@@ -108,7 +108,6 @@ int main(int argc, char** argv) {
             progress.Update(i + 1);
         }
     } catch (const std::bad_alloc&) {
-        progress.Finish();
         std::cerr << "varns-roll: out of memory while rolling a " << kind_name << '\n';
         status = 3;
     }

@@ -51,7 +51,7 @@ std::string Printable(const std::string& text) {
 std::string FormatSheet(const Character& character) {
     const Record& r = character.record;
     std::string out;
-    const std::string title = Printable(ClassLabel(character));
+    const std::string title = Printable(std::string(ClassLabel(character)));
     out += title + '\n' + std::string(title.size(), '=') + '\n';
 
     // Attributes down the first two columns, the body's numbers down the third.

@@ -28,10 +28,10 @@ struct FieldStats {
     std::int64_t n = 0;
     int min = 0;
     int max = 0;
-    long double sum = 0;
-    int low = 0;                        // the value that dense[0] counts
-    std::vector<std::int64_t> dense;    // dense[v - low]: characters with value v
-    std::map<int, std::int64_t> sparse; // used instead of `dense` once the span is too wide
+    std::int64_t sum = 0;                // int32 values: no overflow below 2^32 characters
+    int low = 0;                         // the value that dense[0] counts
+    std::vector<std::int64_t> dense;     // dense[v - low]: characters with value v
+    std::map<int, std::int64_t> sparse;  // used instead of `dense` once the span is too wide
 };
 
 struct ClassCount {

@@ -426,6 +426,7 @@ TEST(VarnsRollPlugin, RefusesWhatItCannotUseWithOneLineNamingIt) {
         {"/nonexistent/dir/libvarnsgen.so", {"/nonexistent/dir/libvarnsgen.so"}},
         {not_a_library, {not_a_library}},
         {ONE_EXPORT, {ONE_EXPORT, "_Z12MakePredatorR6Record"}},
+        {COMMON_LIBRARY, {COMMON_LIBRARY, "_Z12MakeHumanRCCR6Record"}},  // loads, no generator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);

@@ -2,9 +2,12 @@
 // filled badly, and the summary's histogram.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host/character.h"
 #include "host/record_json.h"
@@ -62,6 +65,32 @@ TEST(HostStats, HistogramBinsValuesFromMinToMax) {
     for (const Case& c : cases) {
         EXPECT_EQ(host::Histogram(c.counts, c.bins), c.expected)
             << ::testing::PrintToString(c.counts);
+    }
+}
+
+// Dense counting widens its range for each new extreme and moves to a map once the span is too
+// wide; either way every value keeps its count and the extremes and sum stay exact.
+TEST(HostStats, FieldCountsSurviveRangeGrowthAndTheSwitchToAMap) {
+    const std::vector<std::vector<int>> cases = {
+        {5, 5, 3, 9, 3, -2, 9, 9},
+        {0, static_cast<int>(host::kDenseSpan) - 1, 7, 0},  // widest dense span
+        {0, static_cast<int>(host::kDenseSpan), 7, 0, -1},  // one more: a map
+        {INT_MIN, INT_MAX, 0, INT_MIN, 12},
+    };
+    for (const std::vector<int>& values : cases) {
+        host::FieldStats field;
+        std::map<int, std::int64_t> expected;
+        std::int64_t sum = 0;
+        for (int v : values) {
+            host::AddValue(field, v);
+            ++expected[v];
+            sum += v;
+        }
+        EXPECT_EQ(host::FieldCounts(field), expected) << ::testing::PrintToString(values);
+        EXPECT_EQ(field.n, static_cast<std::int64_t>(values.size()));
+        EXPECT_EQ(field.min, expected.begin()->first);
+        EXPECT_EQ(field.max, expected.rbegin()->first);
+        EXPECT_EQ(field.sum, sum);
     }
 }
 
