@@ -11,7 +11,21 @@ struct State {
     int counts[15] = {};
 };
 
+// The calling thread's state. mingw-w64 can release a thread's emulated TLS before it runs that
+// thread's thread_local destructors, which then run on freed memory at thread exit; so on Windows
+// the state lives on the heap behind a trivially destructible pointer and is left to the process.
+#if defined(_WIN32)
+State& ThreadState() {
+    thread_local State* state = nullptr;
+    if (state == nullptr) state = new State;
+    return *state;
+}
+#else
 thread_local State t_state;
+State& ThreadState() {
+    return t_state;
+}
+#endif
 
 std::string BoundedText(const char* text) {
     return std::string(text, strnlen(text, sizeof(SpecData::text)));
@@ -25,7 +39,7 @@ void WriteString(char* field, std::size_t size, const std::string& value) {
 
 // Records a Find call and fills its entry from the script.
 Call& Find(Op op, SpecData& entry, int* slot, int arg0 = 0, int arg1 = 0) {
-    State& state = t_state;
+    State& state = ThreadState();
     Call call;
     call.op = op;
     call.entry = &entry;
@@ -56,7 +70,7 @@ Call& Find(Op op, SpecData& entry, int* slot, int arg0 = 0, int arg1 = 0) {
 }
 
 bool CompareTexts(Op op, std::vector<const char*> texts) {
-    State& state = t_state;
+    State& state = ThreadState();
     Call call;
     call.op = op;
     call.texts = std::move(texts);
@@ -94,27 +108,27 @@ Answer DefaultAnswer(Op op, int n) {
 }
 
 int CountOf(Op op) {
-    return t_state.counts[static_cast<int>(op)];
+    return ThreadState().counts[static_cast<int>(op)];
 }
 
 Script& ThisScript() {
-    return t_state.script;
+    return ThreadState().script;
 }
 std::vector<Call>& Calls() {
-    return t_state.calls;
+    return ThreadState().calls;
 }
 
 void Reset() {
-    t_state = State{};
+    ThreadState() = State{};
 }
 
 void Push(Op op, Answer answer) {
-    t_state.script.answers[static_cast<int>(op)].push_back(std::move(answer));
+    ThreadState().script.answers[static_cast<int>(op)].push_back(std::move(answer));
 }
 
 std::vector<Call> CallsOf(Op op) {
     std::vector<Call> result;
-    for (const Call& call : t_state.calls) {
+    for (const Call& call : ThreadState().calls) {
         if (call.op == op) result.push_back(call);
     }
     return result;
@@ -122,7 +136,7 @@ std::vector<Call> CallsOf(Op op) {
 
 std::vector<Op> Ops() {
     std::vector<Op> result;
-    for (const Call& call : t_state.calls)
+    for (const Call& call : ThreadState().calls)
         result.push_back(call.op);
     return result;
 }
