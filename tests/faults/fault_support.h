@@ -74,6 +74,25 @@ inline void FreeList(SpecNode* head) {
 
 enum class Generator { Human, Predator, Monster };
 
+// Each generator, and the monster in each of its classes (by a class roll that picks it).
+struct Case {
+    const char* name;
+    Generator generator;
+    int class_roll;  // monster only
+};
+
+inline constexpr Case kCases[] = {
+    {"human", Generator::Human, 0},
+    {"predator", Generator::Predator, 0},
+    {"monster_cyborg", Generator::Monster, 1},
+    {"monster_ley_line_walker", Generator::Monster, 3},
+    {"monster_master_psionicist", Generator::Monster, 5},
+    {"monster_demon_mystic", Generator::Monster, 8},
+    {"monster_psionic_mage", Generator::Monster, 11},
+    {"monster_predator_class", Generator::Monster, 15},
+    {"monster_master_sorcerer", Generator::Monster, 18},
+};
+
 inline GeneratorFunction FunctionOf(Generator generator) {
     switch (generator) {
         case Generator::Human:

@@ -12,7 +12,9 @@
 
 namespace {
 
+using faults::Case;
 using faults::Generator;
+using faults::kCases;
 
 constexpr unsigned char kPattern = 0xA5;  // the double writes only ASCII
 constexpr std::size_t kStackFill = 256 * 1024;
@@ -49,24 +51,6 @@ PatternBytesInFreshFrame() {
         found += byte == kPattern ? 1u : 0u;
     return found;
 }
-
-struct Case {
-    const char* name;
-    Generator generator;
-    int class_roll;
-};
-
-const Case kCases[] = {
-    {"human", Generator::Human, 0},
-    {"predator", Generator::Predator, 0},
-    {"monster_cyborg", Generator::Monster, 1},
-    {"monster_ley_line_walker", Generator::Monster, 3},
-    {"monster_master_psionicist", Generator::Monster, 5},
-    {"monster_demon_mystic", Generator::Monster, 8},
-    {"monster_psionic_mage", Generator::Monster, 11},
-    {"monster_predator_class", Generator::Monster, 15},
-    {"monster_master_sorcerer", Generator::Monster, 18},
-};
 
 class HostContents : public ::testing::TestWithParam<Case> {};
 

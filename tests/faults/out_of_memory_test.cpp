@@ -21,7 +21,9 @@
 
 namespace {
 
+using faults::Case;
 using faults::Generator;
+using faults::kCases;
 using rules_double::Op;
 
 constexpr unsigned char kHostByte = 0x5C;
@@ -29,24 +31,6 @@ constexpr int kMaxNodes = 64;
 
 // MakeIntelligentMonster's head node, then MakePredator's head and ten appended notes.
 constexpr int kPredatorClassNodesBeforeSkills = 1 + 11;
-
-struct Case {
-    const char* name;
-    Generator generator;
-    int class_roll;  // monster only
-};
-
-const Case kCases[] = {
-    {"human", Generator::Human, 0},
-    {"predator", Generator::Predator, 0},
-    {"monster_cyborg", Generator::Monster, 1},
-    {"monster_ley_line_walker", Generator::Monster, 3},
-    {"monster_master_psionicist", Generator::Monster, 5},
-    {"monster_demon_mystic", Generator::Monster, 8},
-    {"monster_psionic_mage", Generator::Monster, 11},
-    {"monster_predator_class", Generator::Monster, 15},
-    {"monster_master_sorcerer", Generator::Monster, 18},
-};
 
 // What the reference run looked like when allocation k began.
 struct Snapshot {
