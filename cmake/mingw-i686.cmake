@@ -22,9 +22,9 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-shared-libgcc")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-shared-libgcc")
 
 if(NOT CMAKE_IN_TRY_COMPILE)
-    # ctest and gtest_discover_tests run the test programs through wine, in a prefix of this
-    # build tree (made at build time) and without wine's debug channels; the GCC runtime DLLs
-    # come from <build>/runtime.
+    # ctest and gtest_discover_tests run the test programs through wine (cmake/wine-run.sh), in
+    # a prefix of this build tree (made at build time) and without wine's debug channels; the
+    # GCC runtime DLLs come from <build>/runtime.
     find_program(VARNSGEN_WINE wine)
     if(NOT VARNSGEN_WINE)
         message(FATAL_ERROR "wine is missing: run tools/setup.sh --windows, or as root "
@@ -35,6 +35,6 @@ if(NOT CMAKE_IN_TRY_COMPILE)
     set(VARNSGEN_RUNTIME_DIR ${CMAKE_BINARY_DIR}/runtime)
     set(CMAKE_CROSSCOMPILING_EMULATOR
         env WINEPREFIX=${VARNSGEN_WINEPREFIX} WINEDEBUG=-all WINEPATH=Z:${VARNSGEN_RUNTIME_DIR}
-        ${VARNSGEN_WINE})
+        ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${VARNSGEN_WINE})
     set(CMAKE_PROJECT_varnsgen_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 endif()

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "plugin/notes.h"
 #include "plugin/random.h"
 #include "plugin/record.h"
 #include "rules/common.h"
@@ -16,7 +17,7 @@ constexpr int kScratchEntries = 25;
 
 // Clears the first `used` scratch entries, so that no byte of the stack reaches a note.
 inline void ClearEntries(SpecData* entries, int used) {
-    std::memset(entries, 0, sizeof(SpecData) * static_cast<std::size_t>(used));
+    ClearBytes(entries, sizeof(SpecData) * static_cast<std::size_t>(used));
 }
 
 // One roll as data: Roll(count, sides, add, multiplier, post).

@@ -1,7 +1,10 @@
 #include "plugin/notes.h"
 
+void ClearBytes(void* bytes, std::size_t size) { std::memset(bytes, 0, size); }
+
 SpecNode* StartNotes(Record& record, const char* generator_title) {
-    SpecNode* head = new SpecNode();  // value-initialised: no heap contents reach the host
+    SpecNode* head = new SpecNode;
+    ClearBytes(head, sizeof *head);  // no heap contents reach the host
     record.notes = head;
     WriteText(head->data.title, "Type");
     std::memcpy(head->data.text, generator_title, std::strlen(generator_title) + 1);

@@ -18,6 +18,11 @@ inline void WriteText(char (&field)[FieldSize], const char (&text)[TextSize]) {
     std::memcpy(field, text, TextSize);
 }
 
+// Zeroes `size` bytes at `bytes`. Out of line, so the compiler calls the C library's memset
+// (vector stores) instead of expanding it into a `rep stos`, which is slow to start on some
+// x86 processors.
+void ClearBytes(void* bytes, std::size_t size);
+
 // Starts a new list: allocates a cleared head node, stores it in `record.notes` without reading
 // the old value (the old list stays the host's), writes "Type" and `generator_title` into it and
 // returns it as the list's tail. If the allocation fails, `record.notes` is left as it was.

@@ -41,24 +41,30 @@ struct RandomState {
     bool seeded;
 };
 
-// Constant-initialised, so access needs no guard.
-thread_local RandomState t_random = {1, false};
+// Constant-initialised, so access needs no guard. Initial-exec: reached through the thread
+// pointer, without a call, in the shared library too.
+__attribute__((tls_model("initial-exec"))) thread_local RandomState t_random = {1, false};
 
-// The calling thread's state; Linux does not tell the library about new threads, so a thread
-// that was never seeded is seeded from the clock here.
+// Linux does not tell the library about new threads, so a thread that was never seeded is
+// seeded from the clock at its first draw. Out of line, so the draws themselves make no call.
+[[gnu::noinline, gnu::cold]] std::uint32_t SeedFromClock() {
+    t_random.value = static_cast<std::uint32_t>(std::time(nullptr));
+    t_random.seeded = true;
+    return t_random.value;
+}
+
+// The calling thread's state.
 inline std::uint32_t LoadState() {
-    RandomState& state = t_random;
-    if (!state.seeded) {
-        state.value = static_cast<std::uint32_t>(std::time(nullptr));
-        state.seeded = true;
-    }
-    return state.value;
+    const RandomState& state = t_random;
+    return state.seeded ? state.value : SeedFromClock();
 }
 
 inline void StoreState(std::uint32_t state) {
     t_random.value = state;
     t_random.seeded = true;
 }
+
+int SeedAndRoll(int count, int sides, int add, int multiplier, int post);
 #endif
 
 }  // namespace
@@ -73,6 +79,10 @@ int NextRandom() {
 
 int Roll(int count, int sides, int add, int multiplier, int post) {
     if (sides == 0) return 0;
+#if !defined(_WIN32)
+    // A thread's first draw rolls by way of SeedAndRoll, so that this path makes no call.
+    if (!t_random.seeded) return SeedAndRoll(count, sides, add, multiplier, post);
+#endif
     std::uint32_t value = LoadState();
     std::uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
@@ -85,3 +95,16 @@ int Roll(int count, int sides, int add, int multiplier, int post) {
         static_cast<std::uint32_t>(post);
     return static_cast<int>(total);
 }
+
+#if !defined(_WIN32)
+namespace {
+
+// Seeds the calling thread from the clock, then rolls.
+[[gnu::noinline, gnu::cold]] int SeedAndRoll(int count, int sides, int add, int multiplier,
+                                             int post) {
+    SeedFromClock();
+    return Roll(count, sides, add, multiplier, post);
+}
+
+}  // namespace
+#endif

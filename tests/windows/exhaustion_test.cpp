@@ -15,12 +15,11 @@
 namespace {
 
 // Holds every block of address space and heap that it can get, until Release. Its storage is
-// static, so taking memory allocates nothing else.
-class Exhaustion {
-public:
+// static, so taking memory allocates nothing else. One thread uses it at a time.
+struct Exhaustion {
     // Node-sized heap blocks, each between two held blocks so that freeing it frees room for
     // exactly one node.
-    void PrepareSpares() {
+    static void PrepareSpares() {
         for (int i = 0; i < kSpares; ++i) {
             spares_[i] = std::malloc(sizeof(SpecNode));
             guards_[i] = std::malloc(sizeof(SpecNode));
@@ -30,7 +29,7 @@ public:
     // Reserves the free address space, then takes the heap's remaining room down to its
     // smallest blocks, then gives back `room` spare blocks. Returns false if the process
     // still has room for a node (nothing was exhausted).
-    bool Take(int room) {
+    static bool Take(int room) {
         for (SIZE_T size = SIZE_T{1} << 30; size >= SIZE_T{64} << 10; size /= 2) {
             while (reserved_count_ < kMaxReserved) {
                 void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
@@ -64,7 +63,7 @@ public:
     // the thread library makes on first use, from the heap; without it, reporting the failed
     // lock throws again, without end. So this throws once with memory to spare and once with
     // no more than a small block of heap left.
-    void PrimeThrowing() {
+    static void PrimeThrowing() {
         try {
             throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
@@ -85,11 +84,13 @@ public:
         Release();
     }
 
-    void Release() {
-        while (heap_count_ > 0)
+    static void Release() {
+        while (heap_count_ > 0) {
             std::free(heap_[--heap_count_]);
-        while (reserved_count_ > 0)
+        }
+        while (reserved_count_ > 0) {
             VirtualFree(reserved_[--reserved_count_], 0, MEM_RELEASE);
+        }
         for (int i = 0; i < kSpares; ++i) {
             std::free(spares_[i]);
             std::free(guards_[i]);
@@ -98,8 +99,6 @@ public:
     }
 
     static constexpr int kSpares = 32;
-
-private:
     static constexpr int kMaxReserved = 1 << 15;
     static constexpr int kMaxHeap = 1 << 16;
     static inline void* reserved_[kMaxReserved];
@@ -147,7 +146,7 @@ protected:
                 windows_test::Generate(windows_test::FindGenerator(module_, other.export_name));
             }
         }
-        Exhaustion().PrimeThrowing();
+        Exhaustion::PrimeThrowing();
     }
     void TearDown() override {
         if (module_ != nullptr) FreeLibrary(module_);
@@ -170,11 +169,10 @@ TEST_P(Exhausted, BadAllocReachesTheHostAndTheListIsWellFormed) {
         Record record = windows_test::HostRecord();
         record.notes = &old_head;
 
-        Exhaustion exhaustion;
-        exhaustion.PrepareSpares();
+        Exhaustion::PrepareSpares();
         bool threw_bad_alloc = false;
         bool threw_other = false;
-        const bool exhausted = exhaustion.Take(room);
+        const bool exhausted = Exhaustion::Take(room);
         if (exhausted) {
             try {
                 generator_(record);
@@ -184,7 +182,7 @@ TEST_P(Exhausted, BadAllocReachesTheHostAndTheListIsWellFormed) {
                 threw_other = true;
             }
         }
-        exhaustion.Release();
+        Exhaustion::Release();
         ASSERT_TRUE(exhausted) << "the address space was not used up";
         ASSERT_FALSE(threw_other) << "something other than std::bad_alloc arrived";
 

@@ -19,23 +19,23 @@ import zipfile
 MONSTER_TITLE = "The Varns Creator Random Intelligent Supernatural Demon"
 
 
-def run(command):
-    result = subprocess.run(command, capture_output=True, timeout=120)
+def run(command, env=None):
+    result = subprocess.run(command, capture_output=True, timeout=120, env=env)
     if result.returncode != 0:
         sys.exit(f"{command} exited with {result.returncode}:\n"
                  f"{result.stderr.decode(errors='replace')}")
     return result.stdout.decode("utf-8")
 
 
-def check_roll(command):
-    sheet = run(command + ["monster"])
+def check_roll(command, env=None):
+    sheet = run(command + ["monster"], env)
     failures = []
     if "Notes (" not in sheet or "Type:" not in sheet or MONSTER_TITLE not in sheet:
         failures.append("the sheet has no notes with the monster's Type note:\n" + sheet)
     if "Speed" not in sheet or "Attribute 1" not in sheet:
         failures.append("the sheet shows no attributes:\n" + sheet)
 
-    lines = run(command + ["monster", "--json", "-n", "3"]).splitlines()
+    lines = run(command + ["monster", "--json", "-n", "3"], env).splitlines()
     if len(lines) != 3:
         failures.append(f"--json -n 3 printed {len(lines)} lines")
     for line in lines:
@@ -72,16 +72,12 @@ def check_package(cpack, build_dir, wine, prefix):
         files = set(os.listdir(folder))
         expected = {"varnsgen.dll", "Common.dll", "varns-roll.exe", "README.md",
                     "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"}
-        failures = []
-        if not expected <= files:
-            failures.append(f"the folder lacks {sorted(expected - files)}")
-        if failures:
-            return failures
+        if files != expected:
+            return [f"the folder lacks {sorted(expected - files)}, "
+                    f"has besides {sorted(files - expected)}"]
         env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
         env.pop("WINEPATH", None)
-        os.environ.clear()
-        os.environ.update(env)
-        return check_roll([wine, os.path.join(folder, "varns-roll.exe")])
+        return check_roll([wine, os.path.join(folder, "varns-roll.exe")], env)
 
 
 def main():
