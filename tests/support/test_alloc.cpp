@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace test_alloc {
 namespace {
 
@@ -19,48 +23,73 @@ struct State {
     void* hook_context = nullptr;
 };
 
-thread_local State t_state;
-thread_local int t_fill = -1;
+struct ThreadData {
+    State state;
+    int fill = -1;
+};
+
+// The calling thread's data. operator delete runs until the process ends, after mingw-w64 has
+// released the emulated TLS of the main thread, so on Windows the data sits behind a system TLS
+// slot and is left to the process; elsewhere it is an ordinary thread_local.
+#if defined(_WIN32)
+ThreadData& ThisThread() {
+    static const DWORD slot = TlsAlloc();
+    auto* data = static_cast<ThreadData*>(TlsGetValue(slot));
+    if (data == nullptr) {
+        void* block = std::malloc(sizeof(ThreadData));
+        if (block == nullptr) std::abort();
+        data = new (block) ThreadData;
+        TlsSetValue(slot, data);
+    }
+    return *data;
+}
+#else
+thread_local ThreadData t_thread;
+ThreadData& ThisThread() {
+    return t_thread;
+}
+#endif
 
 }  // namespace
 
 void Arm(int fail_at, std::size_t only_size) {
-    const AllocationHook hook = t_state.hook;
-    void* const context = t_state.hook_context;
-    t_state = State{};
-    t_state.armed = true;
-    t_state.fail_at = fail_at;
-    t_state.only_size = only_size;
-    t_state.hook = hook;
-    t_state.hook_context = context;
+    State& state = ThisThread().state;
+    const AllocationHook hook = state.hook;
+    void* const context = state.hook_context;
+    state = State{};
+    state.armed = true;
+    state.fail_at = fail_at;
+    state.only_size = only_size;
+    state.hook = hook;
+    state.hook_context = context;
 }
 
 void Disarm() {
-    t_state.armed = false;
+    ThisThread().state.armed = false;
 }
 int Count() {
-    return t_state.count;
+    return ThisThread().state.count;
 }
 std::size_t SizeOf(int i) {
-    return i >= 0 && i < kMaxRecorded ? t_state.sizes[i] : 0;
+    return i >= 0 && i < kMaxRecorded ? ThisThread().state.sizes[i] : 0;
 }
 int Released() {
-    return t_state.released;
+    return ThisThread().state.released;
 }
 
 void SetHook(AllocationHook hook, void* context) {
-    t_state.hook = hook;
-    t_state.hook_context = context;
+    ThisThread().state.hook = hook;
+    ThisThread().state.hook_context = context;
 }
 
 void SetFill(int byte) {
-    t_fill = byte;
+    ThisThread().fill = byte;
 }
 
 }  // namespace test_alloc
 
 void* operator new(std::size_t size) {
-    test_alloc::State& state = test_alloc::t_state;
+    test_alloc::State& state = test_alloc::ThisThread().state;
     const bool counted = state.armed && (state.only_size == 0 || size == state.only_size);
     int number = 0;
     if (counted) {
@@ -71,7 +100,8 @@ void* operator new(std::size_t size) {
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
-    if (test_alloc::t_fill >= 0) std::memset(block, test_alloc::t_fill, size);
+    const int fill = test_alloc::ThisThread().fill;
+    if (fill >= 0) std::memset(block, fill, size);
     if (counted && state.only_size != 0 && number <= test_alloc::kMaxRecorded) {
         state.blocks[number - 1] = block;
     }
@@ -80,7 +110,7 @@ void* operator new(std::size_t size) {
 
 void operator delete(void* block) noexcept {
     if (block == nullptr) return;
-    test_alloc::State& state = test_alloc::t_state;
+    test_alloc::State& state = test_alloc::ThisThread().state;
     if (state.armed && state.only_size == 0) ++state.released;
     if (state.armed && state.only_size != 0) {
         for (void*& counted : state.blocks) {
