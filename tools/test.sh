@@ -39,8 +39,14 @@ run_preset() {
 run_preset native
 run_preset asan
 run_preset tsan
-[[ -f tools/fuzz.sh ]] && { tools/fuzz.sh && passed=$((passed + 1)) || failed=$((failed + 1)); }
-grep -q '"windows-x86"' CMakePresets.json && run_preset windows-x86
+echo "== fuzz" >&2
+if tools/fuzz.sh; then
+    passed=$((passed + 1))
+    ran+=(fuzz)
+else
+    failed=$((failed + 1))
+fi
+run_preset windows-x86
 
 echo "suites run: ${ran[*]}"
 echo "tests: $passed passed, $failed failed"
