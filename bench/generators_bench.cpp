@@ -1,8 +1,9 @@
 // Each generator, and each class of the monster, against its floor: the same number of node
-// allocations, 272-byte copies and draws, and nothing else. The generator runs against the
-// stand-in Common; every call is reseeded so it rolls the same class, and its notes are released
-// after it. The floor runs interleaved with the generator in batches, so both see the same
-// machine; "ratio" is the generator's time over the floor's.
+// allocations, 272-byte copies and draws, and nothing else. The generator runs against the rules
+// library the program links (the stand-in Common in varnsgen_bench, bench/null_rules.cpp in
+// varnsgen_bench_plugin_only); every call is reseeded so it rolls the same class, and its notes
+// are released after it. The floor runs interleaved with the generator in batches, so both see
+// the same machine; "ratio" is the generator's time over the floor's.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -59,17 +59,20 @@ inline std::uint32_t LoadState() {
     return state.seeded ? state.value : SeedFromClock();
 }
 
-inline void StoreState(std::uint32_t state) {
-    t_random.value = state;
-    t_random.seeded = true;
-}
+// After a draw LoadState has seeded the thread already, so only the value changes.
+inline void StoreState(std::uint32_t state) { t_random.value = state; }
 
 int SeedAndRoll(int count, int sides, int add, int multiplier, int post);
 #endif
 
 }  // namespace
 
-void SeedRandom(std::uint32_t seed) { StoreState(seed); }
+void SeedRandom(std::uint32_t seed) {
+    StoreState(seed);
+#if !defined(_WIN32)
+    t_random.seeded = true;
+#endif
+}
 
 int NextRandom() {
     const std::uint32_t state = Step(LoadState());

@@ -246,7 +246,7 @@ TEST_P(Allocations, OneNodePerNoteAndNothingElse) {
     }
 }
 
-TEST(Allocations, PredatorClassReleasesThePredatorsHead) {
+TEST(PredatorClassAllocations, ReleasesThePredatorsHead) {
     Script();
     Record record{};
     SeedRandom(MonsterSeed(15, 17));
