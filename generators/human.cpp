@@ -7,6 +7,8 @@ using namespace varnsgen;
 
 namespace {
 
+constexpr SpecData kTypeNote = TypeNote("The Varns Creator Simple Human");
+
 constexpr int kExtraDieFrom = 16;  // a 3d6 of 16 or more gets one more die
 
 // The psionic grade by 1d100: below 10 "Major", below 25 "Minor", else "None".
@@ -31,7 +33,8 @@ void MakeHumanRCC(Record& record) {
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 1);
 
-    for (int& attribute : record.attributes) attribute = Roll(3, 6, 0, 1, 0);
+    for (int& attribute : record.attributes)
+        attribute = Roll(3, 6, 0, 1, 0);
     for (int& attribute : record.attributes) {
         if (attribute >= kExtraDieFrom) attribute += Roll(1, 6, 0, 1, 0);
     }
@@ -40,7 +43,7 @@ void MakeHumanRCC(Record& record) {
     record.size = Roll(1, 2, 0, 1, 0) + 4;
     record.psionic_threshold = 15;
 
-    SpecNode* head = StartNotes(record, "The Varns Creator Simple Human");
+    SpecNode* head = StartNotes(record, kTypeNote);
     WriteText(entries[0].title, "Psionics");
     RollPsionicGrade(record, entries[0]);
     AppendSpecs(entries, 1, head);

@@ -8,6 +8,8 @@ using namespace varnsgen;
 
 namespace {
 
+constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Intelligent Supernatural Demon");
+
 // Each class writes its title, draws its notes onto the list and sets its pools; it returns the
 // list's new tail.
 using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail);
@@ -37,7 +39,8 @@ bool FitAccessory(const SpecData& limb, SpecData& accessory) {
 
 // Spells 0 to count-1, each with a fresh 1d4 rolled just before its call.
 void DrawSpells(SpecData* entries, int count) {
-    for (int i = 0; i < count; ++i) FindSpells(i, Roll(1, 4, 0, 1, 0), entries[i]);
+    for (int i = 0; i < count; ++i)
+        FindSpells(i, Roll(1, 4, 0, 1, 0), entries[i]);
 }
 
 // Two entries drawn by `draw` until their texts differ.
@@ -55,7 +58,8 @@ void DrawDistinctPair(SpecData& first, SpecData& second, Draw draw) {
 void DrawPsionicBatch(SpecData* e, psionic_cat category) {
     DrawUntil(
         [&] {
-            for (int i = 0; i < 6; ++i) FindPsionic(category, e[i]);
+            for (int i = 0; i < 6; ++i)
+                FindPsionic(category, e[i]);
         },
         [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text, e[5].text); });
 }
@@ -114,7 +118,8 @@ SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail) {
     WriteText(record.class_name, "Intelligent Demon Mystic");
     DrawUntil(
         [&] {
-            for (int i = 0; i < 5; ++i) FindMagic(e[i]);
+            for (int i = 0; i < 5; ++i)
+                FindMagic(e[i]);
         },
         [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text); });
     FindWeakness(e[5]);
@@ -133,7 +138,8 @@ SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail) {
                          [category](SpecData& entry) { FindPsionic(category, entry); });
     }
     tail = AppendSpecs(e, 8, tail);
-    for (int i = 0; i < 4; ++i) FindSpells(i, 2, e[i]);
+    for (int i = 0; i < 4; ++i)
+        FindSpells(i, 2, e[i]);
     tail = AppendSpecs(e, 4, tail);
     record.psionic_points = Roll(2, 4, 0, 10, 0);
     record.ppe = Roll(2, 4, 0, 10, 0);
@@ -157,7 +163,8 @@ struct AdoptPredatorNotes {
 };
 
 SpecNode* LastNode(SpecNode* node) {
-    while (node->next != nullptr) node = node->next;
+    while (node->next != nullptr)
+        node = node->next;
     return node;
 }
 
@@ -190,7 +197,7 @@ struct ClassRow {
 };
 
 constexpr ClassRow kClasses[] = {
-    {2, DemonicCyborg}, {4, LeyLineWalker}, {7, MasterPsionicist},  {10, DemonMystic},
+    {2, DemonicCyborg}, {4, LeyLineWalker},      {7, MasterPsionicist}, {10, DemonMystic},
     {14, PsionicMage},  {17, MonstrousPredator}, {20, MasterSorcerer},
 };
 
@@ -222,7 +229,8 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail) {
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
-    for (int i = 0; i < 6; ++i) record.attributes[i] = RollDice(kAttributes[i]);
+    for (int i = 0; i < 6; ++i)
+        record.attributes[i] = RollDice(kAttributes[i]);
     record.attributes[6] = Roll(1, 20, 0, 1, 0) == 1 ? Roll(2, 6, 12, 1, 0) : Roll(1, 4, 0, 1, 0);
     record.attributes[7] = Speed();
     record.creature_score = Roll(3, 4, 4, 1, 0);
@@ -239,8 +247,7 @@ void MakeIntelligentMonster(Record& record) {
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 9);
 
-    SpecNode* tail =
-        StartNotes(record, "The Varns Creator Random Intelligent Supernatural Demon");
+    SpecNode* tail = StartNotes(record, kTypeNote);
     record.psionic_points = Roll(2, 6, 0, 1, 0);
     record.mdc = Roll(1, 6, 0, 10, 0);
     const ClassSteps class_steps = ClassForRoll(Roll(1, 20, 0, 1, 0));

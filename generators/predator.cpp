@@ -8,6 +8,8 @@ using namespace varnsgen;
 
 namespace {
 
+constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Predator");
+
 // attributes[0] to attributes[6], in index order; attributes[7] comes from Speed().
 constexpr Dice kAttributes[7] = {
     {2, 4, 4, 1, 0},   // 2d4+4
@@ -21,7 +23,7 @@ constexpr Dice kAttributes[7] = {
 
 // Size by 1d10, with the mdc added for the larger rows.
 constexpr SizeRow kSizes[] = {
-    {1, 5, 0, 1},  {2, 6, 0, 1},  {3, 7, 0, 1},  {4, 10, 0, 1},  {5, 12, 1, 1},
+    {1, 5, 0, 1},  {2, 6, 0, 1},  {3, 7, 0, 1},  {4, 10, 0, 1}, {5, 12, 1, 1},
     {6, 15, 2, 1}, {7, 18, 3, 1}, {8, 20, 4, 1}, {9, 22, 6, 1}, {10, 25, 1, 10},
 };
 
@@ -62,7 +64,8 @@ void MakePredator(Record& record) {
     int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared
 
     record.class_name[0] = '\0';
-    for (int i = 0; i < 7; ++i) record.attributes[i] = RollDice(kAttributes[i]);
+    for (int i = 0; i < 7; ++i)
+        record.attributes[i] = RollDice(kAttributes[i]);
     record.attributes[7] = Speed();
     record.structure_points = 0;
     record.mdc = Roll(2, 4, 0, 10, 0);
@@ -72,7 +75,7 @@ void MakePredator(Record& record) {
     ApplySizeRow(record, SizeForRoll(kSizes, Roll(1, 10, 0, 1, 0)));
     record.attacks = Roll(1, 4, 0, 1, 0);
 
-    SpecNode* tail = StartNotes(record, "The Varns Creator Random Predator");
+    SpecNode* tail = StartNotes(record, kTypeNote);
 
     DrawIndexedPair(FindDamage, entries, slots);
     ApplyDamageEntry(record, entries[0]);

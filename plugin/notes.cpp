@@ -1,13 +1,13 @@
 #include "plugin/notes.h"
 
-void ClearBytes(void* bytes, std::size_t size) { std::memset(bytes, 0, size); }
+void ClearBytes(void* bytes, std::size_t size) {
+    std::memset(bytes, 0, size);
+}
 
-SpecNode* StartNotes(Record& record, const char* generator_title) {
-    SpecNode* head = new SpecNode;
-    ClearBytes(head, sizeof *head);  // no heap contents reach the host
+SpecNode* StartNotes(Record& record, const SpecData& type_note) {
+    SpecNode* head = new SpecNode;  // every byte is written below
     record.notes = head;
-    WriteText(head->data.title, "Type");
-    std::memcpy(head->data.text, generator_title, std::strlen(generator_title) + 1);
+    std::memcpy(&head->data, &type_note, sizeof(SpecData));
     head->next = nullptr;
     return head;
 }

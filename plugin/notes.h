@@ -23,16 +23,23 @@ inline void WriteText(char (&field)[FieldSize], const char (&text)[TextSize]) {
 // x86 processors.
 void ClearBytes(void* bytes, std::size_t size);
 
-// Starts a new list: allocates a cleared head node, stores it in `record.notes` without reading
-// the old value (the old list stays the host's), writes "Type" and `generator_title` into it and
-// returns it as the list's tail. If the allocation fails, `record.notes` is left as it was.
-SpecNode* StartNotes(Record& record, const char* generator_title);
-
+// The head note of a generator's list, made at compile time: "Type" and `generator_title`, each
+// with its NUL, and zeros behind them, so no stack or heap contents reach the host.
 template <std::size_t TitleSize>
-inline SpecNode* StartNotes(Record& record, const char (&generator_title)[TitleSize]) {
+constexpr SpecData TypeNote(const char (&generator_title)[TitleSize]) {
     static_assert(TitleSize <= sizeof(SpecData::text), "the title and its NUL must fit");
-    return StartNotes(record, static_cast<const char*>(generator_title));
+    SpecData note{};
+    for (std::size_t i = 0; i < sizeof "Type"; ++i)
+        note.title[i] = "Type"[i];
+    for (std::size_t i = 0; i < TitleSize; ++i)
+        note.text[i] = generator_title[i];
+    return note;
 }
+
+// Starts a new list: allocates a head node, stores it in `record.notes` without reading the old
+// value (the old list stays the host's), copies `type_note` (from TypeNote) into it and returns
+// it as the list's tail. If the allocation fails, `record.notes` is left as it was.
+SpecNode* StartNotes(Record& record, const SpecData& type_note);
 
 // Copies entries[0..count) into new nodes linked after `tail`, in order, and returns the new
 // tail; each node carries all 272 bytes of its entry. A count of 0 or less allocates nothing and
