@@ -210,6 +210,15 @@ void ModelMonster(Lcg& rng, Record& r, Expected& x, const MonsterPlan& plan) {
     const int cls = ClassOfRoll(x.class_roll);
     bool skills_cleared = false;
     if (cls != 5) Put(r.class_name, kClassTitles[cls]);
+    // Spells 0 to count-1, each with a fresh 1d4 level rolled just before its call.
+    const auto ModelSpells = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int level = rng.Roll(1, 4);
+            x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
+                              std::to_string(level));
+            x.notes.push_back(Drawn(Op::FindSpells, i + 1));
+        }
+    };
     switch (cls) {
         case 0: {  // cyborg
             x.calls.push_back("FindBionicLimb e0");
@@ -232,12 +241,7 @@ void ModelMonster(Lcg& rng, Record& r, Expected& x, const MonsterPlan& plan) {
             }
             x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * plan.cyber_draws - 1));
             x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * plan.cyber_draws));
-            for (int i = 0; i < 3; ++i) {
-                const int level = rng.Roll(1, 4);
-                x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
-                                  std::to_string(level));
-                x.notes.push_back(Drawn(Op::FindSpells, i + 1));
-            }
+            ModelSpells(3);
             x.notes.push_back(Written(3, "Note", kBatteries));
             x.notes.push_back(Written(4, "Note", kNoPowers));
             r.ppe = rng.Roll(1, 6, 0, 10);
@@ -245,12 +249,7 @@ void ModelMonster(Lcg& rng, Record& r, Expected& x, const MonsterPlan& plan) {
             break;
         }
         case 1:  // ley-line walker
-            for (int i = 0; i < 7; ++i) {
-                const int level = rng.Roll(1, 4);
-                x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
-                                  std::to_string(level));
-                x.notes.push_back(Drawn(Op::FindSpells, i + 1));
-            }
+            ModelSpells(7);
             r.ppe = rng.Roll(2, 4, 0, 10, 10);
             r.psionic_threshold = 15;
             break;
@@ -325,12 +324,7 @@ void ModelMonster(Lcg& rng, Record& r, Expected& x, const MonsterPlan& plan) {
         default:  // master sorcerer
             x.calls.push_back("FindMagic e0");
             x.notes.push_back(Drawn(Op::FindMagic, 1));
-            for (int i = 0; i < 9; ++i) {
-                const int level = rng.Roll(1, 4);
-                x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
-                                  std::to_string(level));
-                x.notes.push_back(Drawn(Op::FindSpells, i + 1));
-            }
+            ModelSpells(9);
             r.ppe = rng.Roll(3, 6, 0, 10, 10);
             r.psionic_threshold = 15;
             break;
