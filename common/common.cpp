@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "common/stand_in.h"
 
@@ -13,14 +14,45 @@ namespace {
 using stand_in::Row;
 using stand_in::Table;
 
-// The library's own random source, one per thread: xorshift64*, seeded at its first use from the
-// clock, a process-wide counter and the thread's own storage address, so threads that start in
-// the same instant still draw apart.
-struct Random {
-    std::uint64_t state;
+// Everything the library keeps per thread lives in one constant-initialised, trivially
+// destructible thread_local (emulated TLS on Windows frees it without running a destructor).
+// Each operation fetches its address once, through State(), and hands it down.
+//
+// Per table: its rows split into those it may deal (`free`, in no particular order) and its
+// latest picks (`ring`, oldest first from `next` once full), so that a pick is one draw and one
+// swap, whatever the table's size.
+struct Recent {
+    std::uint8_t ring[stand_in::kNoRepeat];  // the latest picks, count of them
+    std::uint8_t count;                      // picks held, at most kNoRepeat
+    std::uint8_t next;                       // ring position of the next pick
+    bool laid;                               // free[] holds the rows (done at first use)
+    std::uint8_t free[stand_in::kMaxRows];   // free[0 .. rows - count - 1]
 };
 
-thread_local Random t_random = {0};
+// Per spell level: its rows, those drawn in the current run first.
+struct Run {
+    std::uint8_t used;  // rows[0 .. used - 1] are in the run
+    bool laid;          // rows[] holds the rows (done at first use)
+    std::uint8_t rows[stand_in::kMaxRows];
+};
+
+struct ThreadState {
+    std::uint64_t random;  // xorshift64* state; 0 until the thread's first draw seeds it
+    Recent recent[stand_in::kTableCount];
+    Run runs[4];
+};
+
+constinit thread_local ThreadState t_state = {};
+static_assert(std::is_trivially_destructible_v<ThreadState>);
+
+// The calling thread's state. Kept out of line so that the caller holds the address in a
+// register: inlined, the compiler repeats the TLS lookup (a call in a shared library) after
+// every call that the operation makes.
+[[gnu::noinline]] ThreadState& State() {
+    return t_state;
+}
+
+static_assert(stand_in::kMaxRows <= 256, "row numbers are kept in 8 bits");
 
 std::uint64_t Mix(std::uint64_t z) {  // splitmix64's finaliser
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -28,43 +60,38 @@ std::uint64_t Mix(std::uint64_t z) {  // splitmix64's finaliser
     return z ^ (z >> 31);
 }
 
-std::uint64_t NextBits() {
-    Random& random = t_random;
-    if (random.state == 0) {
-        static std::atomic<std::uint64_t> threads{0};
-        const auto now =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                                       std::chrono::system_clock::now().time_since_epoch().count());
-        random.state =
-            Mix(now ^ Mix(threads.fetch_add(1) + 1) ^ reinterpret_cast<std::uintptr_t>(&random));
-        if (random.state == 0) random.state = 1;
-    }
-    random.state ^= random.state >> 12;
-    random.state ^= random.state << 25;
-    random.state ^= random.state >> 27;
-    return random.state * 0x2545F4914F6CDD1Dull;
+// The first draw seeds the thread's source from the clock, a process-wide counter and the
+// thread's own storage address, so threads that start in the same instant still draw apart.
+[[gnu::noinline]] void Seed(ThreadState& state) {
+    static std::atomic<std::uint64_t> threads{0};
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                   std::chrono::system_clock::now().time_since_epoch().count());
+    state.random =
+        Mix(now ^ Mix(threads.fetch_add(1) + 1) ^ reinterpret_cast<std::uintptr_t>(&state));
+    if (state.random == 0) state.random = 1;
+}
+
+// The library's own random source: xorshift64*.
+std::uint64_t NextBits(ThreadState& state) {
+    if (state.random == 0) Seed(state);
+    std::uint64_t x = state.random;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    state.random = x;
+    return x * 0x2545F4914F6CDD1Dull;
 }
 
 // A number from 0 to n - 1; n is small, so the top 32 bits scaled down carry no visible bias.
-std::size_t Below(std::size_t n) {
-    return static_cast<std::size_t>(((NextBits() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
+std::size_t Below(ThreadState& state, std::size_t n) {
+    return static_cast<std::size_t>(((NextBits(state) >> 32) * static_cast<std::uint64_t>(n)) >>
+                                    32);
 }
 
-int Die(int sides) {
-    return static_cast<int>(Below(static_cast<std::size_t>(sides))) + 1;
+int Die(ThreadState& state, int sides) {
+    return static_cast<int>(Below(state, static_cast<std::size_t>(sides))) + 1;
 }
-
-// Per thread and table: its latest picks (a ring), which it does not deal again.
-struct Recent {
-    std::size_t rows[stand_in::kNoRepeat];
-    std::size_t count;  // picks held, at most kNoRepeat
-    std::size_t next;   // ring position of the next pick
-};
-
-thread_local Recent t_recent[stand_in::kTableCount] = {};
-
-// Spells drawn in the current run, per level table: bit i set when row i was dealt.
-thread_local std::uint64_t t_run[4] = {};
 
 std::size_t TableId(const Table& table) {
     std::size_t count = 0;
@@ -72,57 +99,57 @@ std::size_t TableId(const Table& table) {
     return static_cast<std::size_t>(&table - all);
 }
 
-bool Held(const Recent& recent, std::size_t row) {
-    for (std::size_t i = 0; i < recent.count; ++i) {
-        if (recent.rows[i] == row) return true;
-    }
-    return false;
-}
-
-// The k-th row (0-based) among those that `excluded` lets through.
-template <typename Excluded>
-std::size_t NthAllowed(const Table& table, std::size_t k, Excluded excluded) {
-    for (std::size_t row = 0; row < table.size; ++row) {
-        if (excluded(row)) continue;
-        if (k-- == 0) return row;
-    }
-    return 0;  // not reached: k counts allowed rows
+// Fills rows[0 .. n - 1] with 0 to n - 1; once per table and thread, so kept out of the way.
+[[gnu::noinline, gnu::cold]] void Lay(std::uint8_t* rows, std::size_t n) {
+    for (std::size_t r = 0; r < n; ++r)
+        rows[r] = static_cast<std::uint8_t>(r);
 }
 
 // Picks a row that is none of the table's latest picks on this thread, and remembers it.
-std::size_t Deal(const Table& table) {
-    Recent& recent = t_recent[TableId(table)];
+std::size_t Deal(ThreadState& state, const Table& table) {
+    Recent& recent = state.recent[TableId(table)];
+    if (!recent.laid) {
+        Lay(recent.free, table.size);
+        recent.laid = true;
+    }
+    // At least 1: every table has two rows or more (checked with the tables).
     const std::size_t hold =
         stand_in::kNoRepeat < table.size ? stand_in::kNoRepeat : table.size - 1;
-    const std::size_t row = NthAllowed(table, Below(table.size - recent.count),
-                                       [&](std::size_t r) { return Held(recent, r); });
-    if (hold > 0) {
-        if (recent.count < hold) {
-            recent.rows[recent.count++] = row;
-            recent.next = recent.count % hold;
-        } else {
-            recent.rows[recent.next] = row;
-            recent.next = (recent.next + 1) % hold;
-        }
+    const std::size_t free = table.size - recent.count;
+    const std::size_t i = Below(state, free);
+    const std::uint8_t row = recent.free[i];
+    if (recent.count < hold) {  // the last free row takes the dealt row's place
+        recent.free[i] = recent.free[free - 1];
+        ++recent.count;
+    } else {  // the ring is full: its oldest pick is free again, in the dealt row's place
+        recent.free[i] = recent.ring[recent.next];
     }
+    recent.ring[recent.next] = row;
+    const std::size_t next = std::size_t{recent.next} + 1;
+    recent.next = static_cast<std::uint8_t>(next == hold ? 0 : next);
     return row;
 }
 
 // Copies a row's title and text, each with its NUL and nothing more.
 void Copy(SpecData& entry, const Row& row) {
-    std::memcpy(entry.title, row.title, std::strlen(row.title) + 1);
-    std::memcpy(entry.text, row.text, std::strlen(row.text) + 1);
+    std::memcpy(entry.title, row.title, row.title_size);
+    std::memcpy(entry.text, row.text, row.text_size);
 }
 
 std::size_t Fill(SpecData& entry, const Table& table) {
-    const std::size_t row = Deal(table);
+    const std::size_t row = Deal(State(), table);
     Copy(entry, table.rows[row]);
     return row;
 }
 
-// Whether two text fields hold the same text, reading neither past its 256 bytes.
+// Whether two text fields hold the same text, reading neither past its 256 bytes. Inline rather
+// than strncmp: the texts a generator compares mostly differ in their first bytes.
 bool SameText(const char* a, const char* b) {
-    return std::strncmp(a, b, sizeof(SpecData::text)) == 0;
+    for (std::size_t i = 0; i < sizeof(SpecData::text); ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == '\0') return true;
+    }
+    return true;
 }
 
 bool AllDiffer(const char* const* texts, int n) {
@@ -177,23 +204,23 @@ void FindBionicAccessory(SpecData& entry, bionic_limbs limb) {
 }
 
 void FindSpells(int place, int level, SpecData& entry) {
-    const Table& table = stand_in::SpellTable(level);
-    const std::size_t level_index = TableId(table) - TableId(stand_in::SpellTable(1));
+    ThreadState& state = State();
     if (place == 0) {
-        for (std::uint64_t& run : t_run)
-            run = 0;
+        for (Run& each : state.runs)
+            each.used = 0;
     }
-    std::uint64_t& run = t_run[level_index];
-    const auto used = [&](std::size_t r) { return r < 64 && (run >> r & 1u) != 0; };
-    std::size_t left = 0;
-    for (std::size_t r = 0; r < table.size; ++r)
-        left += used(r) ? 0 : 1;
-    if (left == 0) {  // every spell of the level is in the run already: start over
-        run = 0;
-        left = table.size;
+    const Table& table = stand_in::SpellTable(level);
+    Run& run = state.runs[TableId(table) - TableId(stand_in::SpellTable(1))];
+    if (!run.laid) {
+        Lay(run.rows, table.size);
+        run.laid = true;
     }
-    const std::size_t row = NthAllowed(table, Below(left), used);
-    if (row < 64) run |= std::uint64_t{1} << row;
+    if (run.used == table.size) run.used = 0;  // the level is used up: start over
+    // A row from those not in the run yet, moved to the run's end.
+    const std::size_t i = run.used + Below(state, table.size - run.used);
+    const std::uint8_t row = run.rows[i];
+    run.rows[i] = run.rows[run.used];
+    run.rows[run.used++] = row;
     Copy(entry, table.rows[row]);
 }
 
@@ -202,7 +229,9 @@ void FindPsionic(psionic_cat category, SpecData& entry) {
 }
 
 int Speed() {
-    return Die(6) + Die(6) + 6;
+    ThreadState& state = State();
+    const int first = Die(state, 6);
+    return first + Die(state, 6) + 6;
 }
 
 void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int input_a, int input_b) {

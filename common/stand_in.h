@@ -35,12 +35,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace stand_in {
 
+// A row's title and text, with their sizes (each with its NUL) worked out at compile time, so
+// that a Find copies them without measuring them.
 struct Row {
     const char* title;
     const char* text;
+    std::uint16_t title_size;
+    std::uint16_t text_size;
+
+    constexpr Row(const char* row_title, const char* row_text)
+        : title(row_title),
+          text(row_text),
+          title_size(Size(row_title)),
+          text_size(Size(row_text)) {}
+
+private:
+    static constexpr std::uint16_t Size(const char* s) {
+        std::size_t n = 0;
+        while (s[n] != '\0')
+            ++n;
+        return static_cast<std::uint16_t>(n + 1);
+    }
 };
 
 struct Table {
@@ -70,5 +89,9 @@ const Table& PsionicTable(int category);      // 0 to 3
 
 // How many of a table's latest picks it never deals again on the same thread.
 constexpr std::size_t kNoRepeat = 6;
+
+// The most rows a table has (checked at compile time): the library keeps, per thread, an array
+// of this many row numbers for each table.
+constexpr std::size_t kMaxRows = 64;
 
 }  // namespace stand_in

@@ -7,26 +7,20 @@
 namespace stand_in {
 namespace {
 
-constexpr std::size_t Length(const char* s) {
-    std::size_t n = 0;
-    while (s[n] != '\0')
-        ++n;
-    return n;
-}
-
 // Every title fits 16 bytes and every text 256, each with its NUL.
 template <std::size_t N>
 constexpr bool Fits(const Row (&rows)[N]) {
     for (const Row& row : rows) {
-        if (Length(row.title) + 1 > 16 || Length(row.text) + 1 > 256) return false;
+        if (row.title_size > 16 || row.text_size > 256) return false;
     }
     return true;
 }
 
-// The no-repeat rule needs more rows than it withholds, or a table could run dry.
+// The no-repeat rule needs more rows than it withholds, or a table could run dry; and the
+// library's per-thread arrays hold kMaxRows rows of a table.
 template <std::size_t N>
 constexpr bool Checked(const Row (&rows)[N]) {
-    return N >= 2 && Fits(rows);
+    return N >= 2 && N <= kMaxRows && Fits(rows);
 }
 
 constexpr Row kDamage[] = {

@@ -110,8 +110,20 @@ void AddValue(FieldStats& field, int value) {
 
 void AddCharacter(Stats& stats, const Character& character) {
     const std::array<int, kStatFields> values = FieldValues(character.record);
-    for (std::size_t i = 0; i < kStatFields; ++i)
-        AddValue(stats.fields[i], values[i]);
+    for (std::size_t i = 0; i < kStatFields; ++i) {
+        FieldStats& field = stats.fields[i];
+        // Nearly every value falls within the dense range, which runs from the field's minimum
+        // to its maximum: count it there. The rest (a first value, a new extreme, a field counted
+        // by map, whose dense range is empty) takes the general path.
+        const std::int64_t offset = std::int64_t{values[i]} - field.low;
+        if (offset >= 0 && offset < static_cast<std::int64_t>(field.dense.size())) {
+            ++field.n;
+            field.sum += values[i];
+            ++field.dense[static_cast<std::size_t>(offset)];
+        } else {
+            AddValue(field, values[i]);
+        }
+    }
 
     const std::string_view label = ClassLabel(character);
     ++stats.characters;

@@ -175,15 +175,22 @@ TEST(StandInFind, SpellsRepeatWithinARunOnlyWhenTheLevelIsUsedUp) {
     for (int level = 1; level <= 4; ++level) {
         SCOPED_TRACE(level);
         const Table& table = stand_in::SpellTable(level);
+        const int size = static_cast<int>(table.size);
         for (int run = 0; run < 20; ++run) {
-            std::set<std::string> spells;
-            for (int place = 0; place < static_cast<int>(table.size); ++place) {
+            // A run of two levels' worth: the level is used up once, starts over, and every
+            // stretch of `size` places holds each spell once.
+            std::vector<std::string> spells;
+            for (int place = 0; place < 2 * size; ++place) {
                 SpecData entry{};
                 FindSpells(place, level, entry);
                 EXPECT_STREQ(entry.title, table.rows[0].title);
-                spells.insert(Text(entry));
+                spells.push_back(Text(entry));
             }
-            EXPECT_EQ(spells.size(), table.size) << "run " << run;
+            for (int half = 0; half < 2; ++half) {
+                const std::set<std::string> distinct(spells.begin() + half * size,
+                                                     spells.begin() + (half + 1) * size);
+                EXPECT_EQ(distinct, TableTexts(table)) << "run " << run << ", half " << half;
+            }
         }
     }
     // Levels outside 1 to 4 read as the nearest level.
