@@ -43,9 +43,8 @@ const Case kCases[] = {
     {"monster/master_sorcerer", MakeIntelligentMonster, 18, 20, "Monstrous Master Sorcerer"},
 };
 
-constexpr int kMonsterClassDraw = 4;  // 2d6 psionic points, 1d6 mdc, then the 1d20 class roll
-constexpr int kBatch = 16;            // calls per timed batch
-constexpr int kSamples = 64;          // setup calls whose counts the floor replays
+constexpr int kBatch = 16;    // calls per timed batch
+constexpr int kSamples = 64;  // setup calls whose counts the floor replays
 constexpr int kMaxNodes = 64;
 
 // What one generator call did.
@@ -84,9 +83,7 @@ Record FreshRecord() {
 
 void BM_Generator(benchmark::State& state, const Case& c) {
     const std::uint32_t seed =
-        c.class_title == nullptr
-            ? 1u
-            : bench::SeedForRoll(kMonsterClassDraw, 20, c.roll_low, c.roll_high);
+        c.class_title == nullptr ? 1u : reference::SeedForClassRoll(c.roll_low, c.roll_high);
     Record record = FreshRecord();
 
     // Learn what the calls do: a setup run of kSamples calls, each counted.

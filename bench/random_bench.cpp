@@ -28,8 +28,8 @@ BENCHMARK(BM_NextRandom)->Name("Random/NextRandom");
 inline int BareRoll(std::uint32_t& state, int count, int sides, int add, int multiplier, int post) {
     std::uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
-        state = bench::LcgStep(state);
-        sum += static_cast<std::uint32_t>(bench::LcgOutput(state) % sides + 1);
+        state = bench::Step(state);
+        sum += static_cast<std::uint32_t>(bench::Output(state) % sides + 1);
     }
     return static_cast<int>((static_cast<std::uint32_t>(add) + sum) *
                                 static_cast<std::uint32_t>(multiplier) +

@@ -11,26 +11,16 @@ int DrawsSince(std::uint32_t seed, int limit) {
         std::uint32_t probe = state;
         bool match = true;
         for (int output : next) {
-            probe = LcgStep(probe);
-            if (LcgOutput(probe) != output) {
+            probe = Step(probe);
+            if (Output(probe) != output) {
                 match = false;
                 break;
             }
         }
         if (match) return drawn;
-        state = LcgStep(state);
+        state = Step(state);
     }
     return -1;
-}
-
-std::uint32_t SeedForRoll(int draw, int sides, int low, int high) {
-    for (std::uint32_t seed = 1;; ++seed) {
-        std::uint32_t state = seed;
-        for (int i = 0; i < draw; ++i)
-            state = LcgStep(state);
-        const int roll = LcgOutput(state) % sides + 1;
-        if (roll >= low && roll <= high) return seed;
-    }
 }
 
 int ReleaseNotes(Record& record) {

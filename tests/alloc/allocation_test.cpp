@@ -17,6 +17,7 @@
 
 #include "plugin/random.h"
 #include "plugin/varnsgen.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 
@@ -25,23 +26,9 @@ namespace {
 using rules_double::Call;
 using rules_double::Op;
 
-// The random source's step and output, for finding seeds.
-std::uint32_t Step(std::uint32_t state) {
-    return state * 22695477u + 1u;
-}
-int Output(std::uint32_t state) {
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
-
-// The smallest seed whose 4th draw, the monster's 1d20 class roll, is from `low` to `high`.
+// The first seed whose class roll lies from `low` to `high`.
 std::uint32_t MonsterSeed(int low, int high) {
-    for (std::uint32_t seed = 1;; ++seed) {
-        std::uint32_t state = seed;
-        for (int i = 0; i < 4; ++i)
-            state = Step(state);
-        const int roll = Output(state) % 20 + 1;
-        if (roll >= low && roll <= high) return seed;
-    }
+    return reference::SeedForClassRoll(low, high);
 }
 
 struct Case {

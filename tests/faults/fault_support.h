@@ -10,32 +10,15 @@
 
 #include "plugin/record.h"
 #include "plugin/varnsgen.h"
+#include "tests/support/reference_random.h"
 
 namespace faults {
 
-// The plug-in's generator, computed independently: state * 22695477 + 1 mod 2^32, bits 16-30.
-struct Lcg {
-    std::uint32_t state;
-    int Next() {
-        state = state * 22695477u + 1u;
-        return static_cast<int>((state >> 16) & 0x7FFFu);
-    }
-};
-
-// MakeIntelligentMonster draws 2d6, then 1d6 x 10, then its 1d20 class roll: draw 4.
-inline int MonsterClassRoll(std::uint32_t seed) {
-    Lcg lcg{seed};
-    for (int i = 0; i < 3; ++i)
-        lcg.Next();
-    return lcg.Next() % 20 + 1;
-}
+using reference::Lcg;
 
 // The first seed from `from` on whose class roll is `roll`.
 inline std::uint32_t SeedForClassRoll(int roll, std::uint32_t from = 1) {
-    std::uint32_t seed = from;
-    while (MonsterClassRoll(seed) != roll)
-        ++seed;
-    return seed;
+    return reference::SeedForClassRoll(roll, roll, from);
 }
 
 // The class title that a class roll selects.

@@ -39,7 +39,7 @@ class RollExtremes : public ::testing::TestWithParam<Args> {};
 TEST_P(RollExtremes, WrapsAndDrawsOnePerDie) {
     const Args& a = GetParam();
     constexpr std::uint32_t kSeed = 0x9E3779B9u;
-    faults::Lcg lcg{kSeed};
+    faults::Lcg lcg(kSeed);
     const int expected = ExpectedRoll(lcg, a);
     SeedRandom(kSeed);
     EXPECT_EQ(Roll(a.count, a.sides, a.add, a.multiplier, a.post), expected);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RollExtremesCount, MaxCountDrawsEveryDie) {
     const Args a{kMax, 6, 1, 3, 7};
     constexpr std::uint32_t kSeed = 12345u;
-    faults::Lcg lcg{kSeed};
+    faults::Lcg lcg(kSeed);
     const int expected = ExpectedRoll(lcg, a);
     SeedRandom(kSeed);
     EXPECT_EQ(Roll(a.count, a.sides, a.add, a.multiplier, a.post), expected);

@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t seed;
     in.Bytes(&seed, sizeof seed);
     const auto generator = static_cast<Generator>(in.Byte() % 3);
-    const int class_roll = faults::MonsterClassRoll(seed);
+    const int class_roll = reference::MonsterClassRoll(seed);
 
     SpecNode old_list;
     std::memset(&old_list, 0x6B, sizeof old_list);

@@ -9,48 +9,13 @@
 #include <vector>
 
 #include "plugin/record.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 
 namespace unit {
 
-// The random source as the plug-in must implement it: state = state * 22695477 + 1 mod 2^32,
-// output bits 16 to 30 of the new state. Counts its draws.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-
-    int Next() {
-        state_ = state_ * 22695477u + 1u;
-        ++draws_;
-        return static_cast<int>((state_ >> 16) & 0x7FFFu);
-    }
-    // NdS x M + P with A added before the multiplier; only for the small values the generators
-    // roll.
-    int Roll(int count, int sides, int add = 0, int multiplier = 1, int post = 0) {
-        int sum = 0;
-        for (int i = 0; i < count; ++i)
-            sum += Next() % sides + 1;
-        return (add + sum) * multiplier + post;
-    }
-    void Skip(int draws) {
-        for (int i = 0; i < draws; ++i)
-            Next();
-    }
-    int draws() const { return draws_; }
-
-private:
-    std::uint32_t state_;
-    int draws_ = 0;
-};
-
-// The first seed, counting up from `from`, for which `wanted(seed)` holds.
-template <typename Wanted>
-std::uint32_t FindSeed(Wanted wanted, std::uint32_t from = 1) {
-    for (std::uint32_t seed = from; seed < from + 2000000u; ++seed) {
-        if (wanted(seed)) return seed;
-    }
-    return 0;  // callers assert a nonzero seed
-}
+using reference::FindSeed;
+using reference::Lcg;
 
 // A note as it must appear in the list.
 struct NoteRef {
