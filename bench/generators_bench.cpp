@@ -5,6 +5,7 @@
 // are released after it. The floor runs interleaved with the generator in batches, so both see
 // the same machine; "ratio" is the generator's time over the floor's.
 #include <benchmark/benchmark.h>
+#include <varnsgen/varnsgen.h>
 
 #include <array>
 #include <chrono>
@@ -15,7 +16,6 @@
 #include "bench/counting_new.h"
 #include "bench/reference.h"
 #include "plugin/random.h"
-#include "plugin/varnsgen.h"
 
 namespace {
 

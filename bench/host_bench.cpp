@@ -11,12 +11,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <varnsgen/varnsgen.h>
 
 #include <chrono>
 #include <string>
 
 #include "bench/reference.h"
-#include "plugin/varnsgen.h"
 
 extern char** environ;
 

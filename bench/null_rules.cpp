@@ -2,9 +2,9 @@
 // copies a short fixed row, index slots and texts differ from one call to the next (so every
 // redraw loop ends at its first draw), Compare accepts, Speed is constant. What a generator costs
 // with it is the plug-in's own work.
-#include <cstring>
+#include <varnsgen/common.h>
 
-#include "rules/common.h"
+#include <cstring>
 
 namespace {
 

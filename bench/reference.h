@@ -2,9 +2,10 @@
 // stands in a seed's sequence, and releasing a record's notes as a host does.
 #pragma once
 
+#include <varnsgen/record.h>
+
 #include <cstdint>
 
-#include "plugin/record.h"
 #include "tests/support/reference_random.h"
 
 namespace bench {

@@ -1,5 +1,5 @@
 // The stand-in rules library's fifteen operations (rules in common/stand_in.h).
-#include "rules/common.h"
+#include <varnsgen/common.h>
 
 #include <atomic>
 #include <chrono>

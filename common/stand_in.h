@@ -1,9 +1,10 @@
 // The stand-in rules library: our own `Common`, so that the plug-in links, runs and is tested
 // here and so that varns-roll has tables to roll on. The real host ships its own `Common`.
 //
-// The fifteen operations are those of rules/common.h. This header states the rules the stand-in
-// follows and gives the tests a read-only view of its tables; the view is not exported from the
-// shared library (only the fifteen operations are), so tests compile the library's objects in.
+// The fifteen operations are those of <varnsgen/common.h>. This header states the rules the
+// stand-in follows and gives the tests a read-only view of its tables; the view is not exported
+// from the shared library (only the fifteen operations are), so tests compile the library's objects
+// in.
 //
 // Rules of the stand-in:
 // - Every Find operation copies one row of its table: the row's title and text, each with its

@@ -1,7 +1,8 @@
 // MakeHumanRCC: an ordinary human with a chance of psionics.
+#include <varnsgen/varnsgen.h>
+
 #include "generators/steps.h"
 #include "plugin/notes.h"
-#include "plugin/varnsgen.h"
 
 using namespace varnsgen;
 

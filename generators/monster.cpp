@@ -1,8 +1,9 @@
 // MakeIntelligentMonster: a random intelligent supernatural being of one of seven classes,
 // picked by a 1d20 roll, followed by one common tail of attributes, size and attacks.
+#include <varnsgen/varnsgen.h>
+
 #include "generators/steps.h"
 #include "plugin/notes.h"
-#include "plugin/varnsgen.h"
 
 using namespace varnsgen;
 

@@ -1,8 +1,9 @@
 // MakePredator: a random predator creature with natural weapons, abilities, magic, food,
 // orientation and a weakness from the rules library.
+#include <varnsgen/varnsgen.h>
+
 #include "generators/steps.h"
 #include "plugin/notes.h"
-#include "plugin/varnsgen.h"
 
 using namespace varnsgen;
 

@@ -2,13 +2,14 @@
 // redraw loop, the size tables and the closing AttributeBonuses call. Internal to the plug-in.
 #pragma once
 
+#include <varnsgen/common.h>
+#include <varnsgen/record.h>
+
 #include <cstddef>
 #include <cstring>
 
 #include "plugin/notes.h"
 #include "plugin/random.h"
-#include "plugin/record.h"
-#include "rules/common.h"
 
 namespace varnsgen {
 
@@ -89,8 +90,8 @@ inline void ApplySizeRow(Record& record, const SizeRow& row) {
 
 // Every generator's last step.
 inline void HandOnBonuses(Record& record) {
-    AttributeBonuses(record.attributes, record.bonuses, record.extra_bonuses,
-                     record.bonus_input_a, record.bonus_input_b);
+    AttributeBonuses(record.attributes, record.bonuses, record.extra_bonuses, record.bonus_input_a,
+                     record.bonus_input_b);
 }
 
 }  // namespace varnsgen

@@ -5,13 +5,14 @@
 // shared between threads: each thread rolls into its own Character.
 #pragma once
 
+#include <varnsgen/record.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/plugin.h"
-#include "plugin/record.h"
 
 namespace host {
 

@@ -6,9 +6,9 @@
 // A Plugin may be used from any thread; the generators themselves say what threads may do.
 #pragma once
 
-#include <string>
+#include <varnsgen/varnsgen.h>
 
-#include "plugin/varnsgen.h"
+#include <string>
 
 namespace host {
 

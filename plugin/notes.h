@@ -6,9 +6,9 @@
 // the list still ends at its last complete node. Nothing here catches it.
 #pragma once
 
-#include <cstring>
+#include <varnsgen/record.h>
 
-#include "plugin/record.h"
+#include <cstring>
 
 // Copies the fixed text `text` and its NUL into `field`, and nothing more: the bytes behind the
 // NUL keep what the field held.

@@ -7,6 +7,7 @@
 // log (the same rules calls with the same arguments, no generator). The double does the same
 // allocations both times; what the generator run has beyond the replay is the generator's.
 #include <gtest/gtest.h>
+#include <varnsgen/varnsgen.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "plugin/random.h"
-#include "plugin/varnsgen.h"
 #include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"

@@ -1,6 +1,5 @@
-#include "rules/common.h"
-
 #include <gtest/gtest.h>
+#include <varnsgen/common.h>
 
 #include <climits>
 #include <cstring>

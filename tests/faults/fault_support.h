@@ -2,14 +2,15 @@
 // note-list walking and release, and which record bytes each generator may write.
 #pragma once
 
+#include <varnsgen/record.h>
+#include <varnsgen/varnsgen.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "plugin/record.h"
-#include "plugin/varnsgen.h"
 #include "tests/support/reference_random.h"
 
 namespace faults {

@@ -5,14 +5,14 @@
 // All of its state is per thread, so threads of one test never see each other's scripts or logs.
 #pragma once
 
+#include <varnsgen/common.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "rules/common.h"
 
 namespace rules_double {
 

@@ -1,12 +1,12 @@
 #include "tests/unit/harness.h"
 
 #include <gtest/gtest.h>
+#include <varnsgen/varnsgen.h>
 
 #include <cstring>
 #include <map>
 
 #include "plugin/random.h"
-#include "plugin/varnsgen.h"
 
 namespace unit {
 namespace {

@@ -1,11 +1,12 @@
 // Running a generator the way a host does, and checking what it left against a model.
 #pragma once
 
+#include <varnsgen/record.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "plugin/record.h"
 #include "tests/support/rules_double.h"
 #include "tests/unit/reference.h"
 

@@ -1,11 +1,11 @@
 // MakeIntelligentMonster against the rules double: the class and size tables, each class's
 // draws, redraws and text tests, and the predator class.
 #include <gtest/gtest.h>
+#include <varnsgen/varnsgen.h>
 
 #include <functional>
 #include <vector>
 
-#include "plugin/varnsgen.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 #include "tests/unit/harness.h"

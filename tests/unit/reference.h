@@ -3,12 +3,13 @@
 // give, which fields a call writes, which rules calls it makes and which notes it leaves.
 #pragma once
 
+#include <varnsgen/record.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "plugin/record.h"
 #include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 

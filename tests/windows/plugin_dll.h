@@ -2,14 +2,13 @@
 // taking a record's result apart. Single-threaded helpers unless a function says otherwise.
 #pragma once
 
+#include <varnsgen/record.h>
+#include <varnsgen/varnsgen.h>
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "plugin/record.h"
-#include "plugin/varnsgen.h"
 
 namespace windows_test {
 

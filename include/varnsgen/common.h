@@ -10,7 +10,7 @@
 // whatever thread runs a generator; the library decides how far that is safe to do at once.
 #pragma once
 
-#include "plugin/record.h"
+#include <varnsgen/record.h>
 
 // The limb a bionic accessory fits: 0, 1 and 3 go with the limbs "Hand- 10MDC",
 // "Hand and Arm- 50MDC" and "Leg and Foot- 85MDC"; 4 is an accessory not tied to a limb.
@@ -52,8 +52,7 @@ void FindPsionic(psionic_cat category, SpecData& entry);
 int Speed();
 // Applies the rules' bonuses to the attribute block (eight ints), the bonus block (five) and
 // the extra bonus block (nine), given the host's two inputs. Writes only inside those blocks.
-void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int input_a,
-                      int input_b);
+void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int input_a, int input_b);
 // True when the texts are acceptable together; the plug-in draws the whole set again on false.
 // Each argument is the `text` field (256 bytes) of an entry.
 bool Compare(char* a, char* b, char* c, char* d, char* e);

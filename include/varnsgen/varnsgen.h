@@ -13,7 +13,7 @@
 // _Z12MakePredatorR6Record).
 #pragma once
 
-#include "plugin/record.h"
+#include <varnsgen/record.h>
 
 #if defined(_WIN32)
 #define VARNSGEN_EXPORT  // exported by name through plugin/varnsgen.def
