@@ -1,0 +1,60 @@
+#include "host/text.h"
+
+#include <cstdint>
+
+namespace host {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629), or 0.
+std::size_t SequenceLength(std::string_view s, char32_t& code) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t length;
+    char32_t min;
+    if (b0 < 0x80) {
+        code = b0;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, min = 0x80, code = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, min = 0x800, code = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, min = 0x10000, code = b0 & 0x07u;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (b & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool IsControl(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+}  // namespace
+
+std::string SafeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        char32_t code = 0;
+        const std::size_t length = SequenceLength(text, code);
+        if (length == 0 || IsControl(code)) {
+            out += kReplacement;
+            text.remove_prefix(length == 0 ? 1 : length);
+        } else {
+            out.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
+}  // namespace host
