@@ -4,7 +4,8 @@ with --json, one valid JSON object per monster.
 
   roll_check.py run COMMAND...          COMMAND runs varns-roll.exe (wine and its environment)
   roll_check.py expected DIR COMMAND... COMMAND prints the committed output of each case in
-                                        DIR/cases.txt (made by the native build), byte for byte
+                                        DIR/cases.txt (made by the native build), byte for byte,
+                                        and writes it with -o over an existing file
   roll_check.py faults PLUGIN HOSTILE RUNTIME COMMAND...
                                         a closed pipe stops the run at once with status 1 (so
                                         COMMAND must run wine directly, its output unbuffered);
@@ -77,6 +78,18 @@ def check_expected(directory, command):
             if got != want:
                 failures.append(f"{' '.join(args)} does not print {name} "
                                 f"({len(got)} bytes, not {len(want)})")
+            # The same bytes through -o, over a file that is there already.
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, name)
+                with open(path, "wb") as old:
+                    old.write(b"old")
+                subprocess.run(command + args + ["-o", "Z:" + path], capture_output=True,
+                               timeout=120)
+                with open(path, "rb") as written:
+                    if written.read() != want:
+                        failures.append(f"{' '.join(args)} -o does not write {name}")
+                if os.listdir(folder) != [name]:
+                    failures.append(f"-o left {os.listdir(folder)}")
     return failures
 
 
