@@ -17,6 +17,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX  // std::numeric_limits<T>::max, not the macro
+#endif
 #include <windows.h>
 #else
 #include <sys/stat.h>
