@@ -12,7 +12,7 @@ with --json, one valid JSON object per monster.
                                         in a folder with copies of varns-roll.exe, PLUGIN, the
                                         runtime DLLs of RUNTIME and the hostile rules library
                                         HOSTILE as Common.dll, a throw ends the run with
-                                        status 1 and whole JSON lines
+                                        status 1 (std::bad_alloc: 3) and whole JSON lines
   roll_check.py package CPACK ZIPDIR WINE PREFIX
                                         makes the zip with CPack, unpacks it into a fresh folder
                                         and runs that folder's varns-roll.exe, with nothing else
@@ -115,22 +115,25 @@ def check_faults(plugin, hostile, runtime, command):
         shutil.copy(hostile, os.path.join(folder, "Common.dll"))
         for dll in glob.glob(os.path.join(runtime, "*.dll")):
             shutil.copy(dll, folder)
-        env = dict(os.environ, HOSTILE_THROW_AFTER="2000")
-        result = subprocess.run(command[:-1] + [os.path.join(folder, "varns-roll.exe"),
-                                                "predator", "-n", "1000", "--json"],
-                                capture_output=True, timeout=120, env=env)
-        error = result.stderr.decode(errors="replace")
-        if result.returncode != 1 or "the hostile table ran dry" not in error:
-            failures.append(f"a throwing rules library: status {result.returncode}, {error!r}")
-        lines = result.stdout.decode("utf-8").splitlines()
-        if not 0 < len(lines) < 1000:
-            failures.append(f"a throwing rules library left {len(lines)} lines")
-        for number, line in enumerate(lines, 1):
-            try:
-                if json.loads(line)["index"] != number:
-                    failures.append(f"line {number} is not character #{number}")
-            except (json.JSONDecodeError, KeyError) as error:
-                failures.append(f"line {number} is not a whole character ({error}): {line!r}")
+        for extra, status, message in (({}, 1, "the hostile table ran dry"),
+                                       ({"HOSTILE_THROW_BAD_ALLOC": "1"}, 3, "out of memory")):
+            env = dict(os.environ, HOSTILE_THROW_AFTER="2000", **extra)
+            result = subprocess.run(command[:-1] + [os.path.join(folder, "varns-roll.exe"),
+                                                    "predator", "-n", "1000", "--json"],
+                                    capture_output=True, timeout=120, env=env)
+            error = result.stderr.decode(errors="replace")
+            if result.returncode != status or message not in error:
+                failures.append(f"a throwing rules library: status {result.returncode}, "
+                                f"{error!r}, not {status} and {message!r}")
+            lines = result.stdout.decode("utf-8").splitlines()
+            if not 0 < len(lines) < 1000:
+                failures.append(f"a throwing rules library left {len(lines)} lines")
+            for number, line in enumerate(lines, 1):
+                try:
+                    if json.loads(line)["index"] != number:
+                        failures.append(f"line {number} is not character #{number}")
+                except (json.JSONDecodeError, KeyError) as error:
+                    failures.append(f"line {number} is not a whole character ({error}): {line!r}")
     return failures
 
 
