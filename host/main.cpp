@@ -308,6 +308,12 @@ int main(int argc, char** argv) {
         Message(e.message);
         Message("see varns-roll --help");
         return kUsage;
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return kOutOfMemory;
+    } catch (const std::exception& e) {  // e.g. no random source for the seed
+        Message(e.what());
+        return kFailed;
     }
 
     // The plug-in and Common read the seed when the plug-in loads.
