@@ -2,6 +2,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
+#include "plugin/last_error.h"
 #include "plugin/notes.h"
 
 using namespace varnsgen;
@@ -31,6 +32,7 @@ void RollPsionicGrade(Record& record, SpecData& grade) {
 }  // namespace
 
 void MakeHumanRCC(Record& record) {
+    [[maybe_unused]] const KeepLastError keep_last_error;
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 1);
 

@@ -3,6 +3,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
+#include "plugin/last_error.h"
 #include "plugin/notes.h"
 
 using namespace varnsgen;
@@ -245,6 +246,7 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail) {
 }  // namespace
 
 void MakeIntelligentMonster(Record& record) {
+    [[maybe_unused]] const KeepLastError keep_last_error;
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 9);
 

@@ -3,6 +3,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
+#include "plugin/last_error.h"
 #include "plugin/notes.h"
 
 using namespace varnsgen;
@@ -60,6 +61,7 @@ void ApplyDamageEntry(Record& record, const SpecData& entry) {
 }  // namespace
 
 void MakePredator(Record& record) {
+    [[maybe_unused]] const KeepLastError keep_last_error;
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 2);
     int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared

@@ -53,7 +53,14 @@ inline int RollOn(std::uint32_t& state, int count, int sides, int add, int multi
                             static_cast<std::uint32_t>(post));
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// The system TLS slot that holds every thread's state (plugin/random.cpp). TakeStateSlot takes
+// one unless the module holds one already and says whether it holds one; GiveBackStateSlot
+// frees it. Called by the entry function under the loader lock, and once at start-up.
+bool TakeStateSlot();
+void GiveBackStateSlot();
+bool HasStateSlot();
+#else
 struct State {
     std::uint32_t value;
     bool seeded;

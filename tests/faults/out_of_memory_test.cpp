@@ -19,6 +19,10 @@
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 using faults::Case;
@@ -181,5 +185,40 @@ TEST_P(OutOfMemory, EveryNodeAllocationFailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Generators, OutOfMemory, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+#if defined(_WIN32)
+// The allocation sets the thread's last error as a failing heap does, then fails.
+void FailLikeTheHeap(int /*number*/, void* /*context*/) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+// When std::bad_alloc leaves a generator, the host's last-error value is still what it set.
+TEST(OutOfMemoryLastError, SurvivesTheExceptionLeavingEveryGenerator) {
+    for (const Case& c : kCases) {
+        const std::uint32_t seed =
+            c.generator == Generator::Monster ? faults::SeedForClassRoll(c.class_roll) : 2024u;
+        for (const int k : {1, 2}) {  // the head node, the next (MakePredator's head in its class)
+            Record record{};
+            ScriptRules();
+            SeedRandom(seed);
+            test_alloc::SetHook(FailLikeTheHeap, nullptr);
+            test_alloc::Arm(k, sizeof(SpecNode));
+            SetLastError(1234);
+            bool threw = false;
+            try {
+                faults::FunctionOf(c.generator)(record);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            const DWORD error = GetLastError();
+            test_alloc::Disarm();
+            test_alloc::SetHook(nullptr, nullptr);
+            if (record.notes != nullptr) faults::FreeList(record.notes);
+            EXPECT_TRUE(threw) << c.name << ", allocation " << k;
+            EXPECT_EQ(error, 1234u) << c.name << ", allocation " << k;
+        }
+    }
+}
+#endif
 
 }  // namespace
