@@ -75,6 +75,12 @@ int NextRandom() {
     return Output(state);
 }
 
+RandomContext::RandomContext() : state(LoadState()) {}
+
+RandomContext::~RandomContext() {
+    StoreState(static_cast<std::uint32_t>(state));
+}
+
 int Roll(int count, int sides, int add, int multiplier, int post) {
     if (sides == 0) return 0;
     std::uint32_t state = LoadState();
