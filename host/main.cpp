@@ -15,6 +15,7 @@
 #endif
 
 #include "host/character.h"
+#include "host/platform.h"
 #include "host/plugin.h"
 #include "host/record_json.h"
 #include "host/sheet.h"
@@ -45,6 +46,8 @@ struct Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::UseUtf8Console();
+    const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     CLI::App app{"Rolls characters with the varnsgen plug-in and prints them."};
     app.footer(
         "Kinds: human (a simple human), predator (a random predator), monster (a random "
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     app.add_option("--plugin", plugin_path, "The plug-in to load (default: beside varns-roll)");
     app.add_option("--bonus-a", bonus_a, "The host input bonus_input_a")->capture_default_str();
     app.add_option("--bonus-b", bonus_b, "The host input bonus_input_b")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    CLI11_PARSE(app, arguments.count(), arguments.values());
 
     const host::Kind kind = kind_name == "human"      ? host::Kind::human
                             : kind_name == "predator" ? host::Kind::predator

@@ -136,7 +136,7 @@ void AddCharacter(Stats& stats, const Character& character) {
             field.sum += values[i];
             field.min = std::min(field.min, values[i]);
             field.max = std::max(field.max, values[i]);
-            ++field.bins[index];
+            ++field.bins[static_cast<std::size_t>(index)];
         } else {
             AddValue(field, values[i]);
         }
