@@ -1,6 +1,7 @@
 # Set-up of the 32-bit Windows build, run right after project(varnsgen) (the toolchain file
-# cmake/mingw-i686.cmake names it): the GCC runtime DLLs, the wine prefix that the tests run in,
-# and the header-only packages that varns-roll uses.
+# cmake/mingw-i686.cmake names it): the GCC runtime DLLs (and the package's stripped copies with
+# their licence notices), the wine prefix that the tests run in, and the header-only packages
+# that varns-roll uses.
 
 # The shared GCC runtime, as the compiler finds it. The DLLs and programs need these beside
 # them; tests find them through WINEPATH (a copy in <build>/runtime), the package ships them.
@@ -15,6 +16,25 @@ foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
     list(APPEND VARNSGEN_RUNTIME_DLLS "${path}")
 endforeach()
 file(COPY ${VARNSGEN_RUNTIME_DLLS} DESTINATION ${VARNSGEN_RUNTIME_DIR})
+
+# The package ships stripped copies (libstdc++-6.dll is 21 MB with its debug sections, under
+# 2 MB without), with their licence notices beside them (cmake/install.cmake installs both).
+find_program(VARNSGEN_MINGW_STRIP ${VARNSGEN_MINGW_TRIPLE}-strip REQUIRED)
+set(stripped ${CMAKE_BINARY_DIR}/runtime-stripped)
+file(MAKE_DIRECTORY ${stripped})
+set(VARNSGEN_PACKAGED_RUNTIME_DLLS "")
+foreach(dll ${VARNSGEN_RUNTIME_DLLS})
+    get_filename_component(name ${dll} NAME)
+    execute_process(COMMAND ${VARNSGEN_MINGW_STRIP} --strip-all -o ${stripped}/${name} ${dll}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "could not strip ${dll}")
+    endif()
+    list(APPEND VARNSGEN_PACKAGED_RUNTIME_DLLS ${stripped}/${name})
+endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/runtime-notices.cmake)
+varnsgen_runtime_notices(${CMAKE_BINARY_DIR}/runtime-notices "${VARNSGEN_RUNTIME_DLLS}"
+                         VARNSGEN_RUNTIME_NOTICES)
 
 # The wine prefix, made once at build time so that parallel tests do not race to create it.
 add_custom_command(OUTPUT ${VARNSGEN_WINEPREFIX}/system.reg

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Installs what building and testing varnsgen needs on Debian, where it is missing.
-#   tools/setup.sh            the native toolchain and libraries
+#   tools/setup.sh --release  the release build alone (what tools/roll.sh needs)
+#   tools/setup.sh            the release build and every native test suite
 #   tools/setup.sh --windows  also the 32-bit Windows cross compilers and wine
 set -euo pipefail
 
-want_windows=0
-[[ "${1:-}" == "--windows" ]] && want_windows=1
+sets=(release tests)
+case "${1:-}" in
+    --release) sets=(release) ;;
+    --windows) sets=(release tests windows) ;;
+    "") ;;
+    *)
+        echo "usage: tools/setup.sh [--release | --windows]" >&2
+        exit 2
+        ;;
+esac
 
-native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-        libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev help2man cmark-gfm valgrind
-        python3)
+# The release build: compiler, CMake, Ninja, the host's header-only libraries, the man page.
+release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev help2man)
+# The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks, valgrind, the
+# Python checks, the Markdown test (cmark-gfm), the browser test (chromium, poppler-utils), the
+# .deb's dependencies (dpkg-shlibdeps from dpkg-dev) and pkg-config for the packaging tests.
+tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind python3
+       cmark-gfm chromium poppler-utils dpkg-dev pkgconf)
+# The 32-bit Windows build: mingw-w64 (posix threads), wine, GoogleTest's sources.
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 
 missing() {
@@ -39,10 +53,12 @@ install() {
     fi
 }
 
-mapfile -t need < <(missing "${native[@]}")
+wanted=("${release[@]}")
+[[ " ${sets[*]} " == *" tests "* ]] && wanted+=("${tests[@]}")
+mapfile -t need < <(missing "${wanted[@]}")
 install "${need[@]}"
 
-if [[ $want_windows -eq 1 ]]; then
+if [[ " ${sets[*]} " == *" windows "* ]]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         as_root dpkg --add-architecture i386 || {
             echo "setup: cannot add the i386 architecture that wine32 needs; as root run:" >&2

@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test suite: native, sanitizers,
-# fuzzing and the 32-bit Windows build under wine. Ends with one "tests: N passed, N failed" line.
+# Installs what is missing, then builds and runs every test suite: native, sanitizers, the
+# release build's packaging tests (and its packages), fuzzing and the 32-bit Windows build under
+# wine, each preset through its CMake workflow. Ends with the line "suites run: ..." and one
+# "tests: N passed, N failed" line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel build and test jobs
 passed=0
 failed=0
 ran=()
 
 tools/setup.sh --windows || exit 1
 
-# Runs one preset's configure, build and ctest; adds its counts to the totals.
+# Runs one preset's workflow (configure, build, test and, where it has one, package: see
+# CMakePresets.json) and adds its ctest counts to the totals; a workflow that stops before its
+# tests report counts as one failure.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 run_preset() {
-    local preset=$1 log
+    local preset=$1 log line total bad status
     echo "== $preset" >&2
-    if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
-        echo "== $preset: build failed" >&2
-        failed=$((failed + 1))
-        return
-    fi
     log=$(mktemp)
-    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
-    local line total bad
+    cmake --workflow --preset "$preset" 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     rm -f "$log"
     if [[ -z "$line" ]]; then
-        echo "== $preset: ctest gave no result" >&2
+        echo "== $preset: the workflow stopped before its tests" >&2
         failed=$((failed + 1))
         return
     fi
@@ -33,12 +33,17 @@ run_preset() {
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     passed=$((passed + total - bad))
     failed=$((failed + bad))
+    if [[ $status -ne 0 && $bad -eq 0 ]]; then
+        echo "== $preset: the workflow failed after its tests (packaging)" >&2
+        failed=$((failed + 1))
+    fi
     ran+=("$preset")
 }
 
 run_preset native
 run_preset asan
 run_preset tsan
+run_preset release
 echo "== fuzz" >&2
 if tools/fuzz.sh; then
     passed=$((passed + 1))

@@ -13,10 +13,12 @@ with --json, one valid JSON object per monster.
                                         runtime DLLs of RUNTIME and the hostile rules library
                                         HOSTILE as Common.dll, a throw ends the run with
                                         status 1 (std::bad_alloc: 3) and whole JSON lines
-  roll_check.py package CPACK ZIPDIR WINE PREFIX
-                                        makes the zip with CPack, unpacks it into a fresh folder
-                                        and runs that folder's varns-roll.exe, with nothing else
-                                        on the DLL search path"""
+  roll_check.py package CPACK ZIPDIR WINE PREFIX OBJDUMP
+                                        makes the zip with CPack, unpacks it into a fresh folder,
+                                        checks its files (stripped binaries, licence notices
+                                        beside the runtime DLLs) and runs that folder's
+                                        varns-roll.exe, with nothing else on the DLL search
+                                        path"""
 
 import glob
 import json
@@ -137,7 +139,14 @@ def check_faults(plugin, hostile, runtime, command):
     return failures
 
 
-def check_package(cpack, build_dir, wine, prefix):
+def has_symbols(objdump, path):
+    """True when the PE file still carries a symbol table or debug sections."""
+    headers = run([objdump, "-h", path])
+    symbols = run([objdump, "-t", path])
+    return ".debug_" in headers or "[  0]" in symbols
+
+
+def check_package(cpack, build_dir, wine, prefix, objdump):
     for old in glob.glob(os.path.join(build_dir, "varnsgen-*.zip")):
         os.remove(old)
     run([cpack, "-G", "ZIP", "--config", os.path.join(build_dir, "CPackConfig.cmake"),
@@ -152,12 +161,29 @@ def check_package(cpack, build_dir, wine, prefix):
         if len(folders) != 1:
             return [f"the zip does not unpack into one folder: {folders}"]
         folder = os.path.join(unpacked, folders[0])
-        files = set(os.listdir(folder))
-        expected = {"varnsgen.dll", "Common.dll", "varns-roll.exe", "README.md",
-                    "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"}
+        files = set()
+        for root, _, names in os.walk(folder):
+            files.update(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/")
+                         for name in names)
+        expected = {"varnsgen.dll", "Common.dll", "varns-roll.exe", "README.md", "LICENSE",
+                    "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+                    "RUNTIME-LICENSES.txt", "COPYING3.txt", "COPYING.RUNTIME.txt",
+                    "libwinpthread-COPYING.txt",
+                    "include/varnsgen/record.h", "include/varnsgen/varnsgen.h",
+                    "include/varnsgen/common.h", "lib/libCommon-imports.a",
+                    "lib/cmake/varnsgen/varnsgenConfig.cmake",
+                    "lib/cmake/varnsgen/varnsgenConfigVersion.cmake",
+                    "lib/cmake/varnsgen/varnsgenTargets.cmake", "lib/pkgconfig/varnsgen.pc"}
         if files != expected:
             return [f"the folder lacks {sorted(expected - files)}, "
                     f"has besides {sorted(files - expected)}"]
+        unstripped = [name for name in sorted(files) if name.endswith((".dll", ".exe"))
+                      and has_symbols(objdump, os.path.join(folder, name))]
+        if unstripped:
+            return [f"not stripped: {unstripped}"]
+        notice = open(os.path.join(folder, "COPYING.RUNTIME.txt")).read()
+        if "GCC RUNTIME LIBRARY EXCEPTION" not in notice:
+            return ["COPYING.RUNTIME.txt does not hold the GCC Runtime Library Exception"]
         env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
         env.pop("WINEPATH", None)
         return check_roll([wine, os.path.join(folder, "varns-roll.exe")], env)
@@ -171,7 +197,7 @@ def main():
     elif sys.argv[1] == "faults":
         failures = check_faults(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:
-        failures = check_package(*sys.argv[2:6])
+        failures = check_package(*sys.argv[2:7])
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
