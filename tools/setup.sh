@@ -8,7 +8,7 @@ want_windows=0
 [[ "${1:-}" == "--windows" ]] && want_windows=1
 
 native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-        libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind python3)
+        libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind python3 chromium poppler-utils)
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 
 missing() {

@@ -1,0 +1,401 @@
+#include "host/html.h"
+
+#include <algorithm>
+#include <charconv>
+#include <span>
+#include <vector>
+
+#include "host/fields.h"
+#include "host/text.h"
+
+namespace host {
+namespace {
+
+// Shared by both pages. Plain CSS without '<' or '&', so that the page stays well-formed XML.
+// Print: black on white, no backgrounds; a card never splits and a page holds two of them.
+constexpr std::string_view kStyle = R"css(
+html { color: #000; background: #fff; }
+body { font: 14px/1.35 "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
+       margin: 16px auto; padding: 0 12px; max-width: 62em; }
+h1 { font-size: 1.1em; font-weight: normal; margin: 0 0 10px; }
+.card { border: 1.5px solid #000; border-radius: 6px; padding: 8px 12px 10px; margin: 0 0 14px;
+        break-inside: avoid; page-break-inside: avoid; }
+.card header { display: flex; flex-wrap: wrap; justify-content: space-between;
+               align-items: baseline; gap: 0 1em; border-bottom: 1.5px solid #000;
+               padding-bottom: 3px; margin-bottom: 8px; }
+.card h2 { font-size: 1.3em; margin: 0; }
+.card .seed { margin: 0; font-size: .85em; font-variant-numeric: tabular-nums; }
+.card .sheet { display: grid; grid-template-columns: minmax(0, 23em) minmax(0, 1fr);
+               gap: 8px 18px; align-items: start; }
+.card h3 { font-size: .7em; letter-spacing: .08em; text-transform: uppercase;
+           margin: 6px 0 2px; }
+.card .numbers h3:first-child, .card .notes h3:first-child { margin-top: 0; }
+.cells { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 3px;
+         margin: 0; }
+.cells div { border: 1px solid #888; border-radius: 3px; padding: 1px 2px 2px;
+             text-align: center; }
+.cells dt { font-size: .68em; line-height: 1.2; overflow-wrap: anywhere; }
+.cells dd { margin: 0; font-size: 1.15em; font-weight: bold; line-height: 1.15;
+            font-variant-numeric: tabular-nums; overflow-wrap: anywhere; }
+table.block { border-collapse: collapse; width: 100%; table-layout: fixed; margin: 0; }
+table.block caption { text-align: left; font-size: .7em; font-weight: bold; letter-spacing: .08em;
+                      text-transform: uppercase; margin: 6px 0 2px; }
+table.block th, table.block td { border: 1px solid #888; text-align: center; padding: 0 1px;
+                                 font-variant-numeric: tabular-nums; overflow-wrap: anywhere; }
+table.block th { font-size: .68em; font-weight: normal; }
+table.block td { font-weight: bold; }
+.inputs { font-size: .85em; margin: 6px 0 0; }
+dl.notes-list { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 1px 10px;
+                margin: 0; font-size: .95em; }
+dl.notes-list dt { grid-column: 1; font-weight: bold; max-width: 11em; overflow-wrap: anywhere; }
+dl.notes-list dd { grid-column: 2; margin: 0; overflow-wrap: anywhere; }
+.summary .classes { break-inside: avoid; page-break-inside: avoid; }
+.summary h2 { font-size: 1.1em; margin: 14px 0 6px; }
+.fields { display: grid; grid-template-columns: repeat(auto-fill, minmax(22em, 1fr));
+          gap: 10px 18px; }
+figure { margin: 0; break-inside: avoid; page-break-inside: avoid; }
+figcaption { font-size: .85em; margin-bottom: 2px; }
+figcaption b { font-size: 1.05em; }
+svg { display: block; width: 100%; height: auto; }
+svg text { font-family: inherit; fill: #000; }
+@media (max-width: 40em) { .card .sheet { grid-template-columns: minmax(0, 1fr); } }
+@page { margin: 12mm; }
+@media print {
+  body { font-size: 9pt; margin: 0; padding: 0; max-width: none; }
+  h1 { font-size: 9pt; margin: 0 0 3mm; }
+  .card { margin: 0 0 5mm; border-width: 1pt; }
+  .card:nth-of-type(2n) { break-after: page; page-break-after: always; }
+  .card:last-of-type { break-after: auto; page-break-after: auto; }
+  .summary h2 { font-size: 10pt; }
+}
+)css";
+
+void AppendInt(std::string& out, long long value) {
+    out += std::to_string(value);
+}
+
+// A fixed-point number with `digits` decimals.
+std::string Fixed(double value, int digits) {
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    if (error != std::errc()) return std::to_string(value);
+    return std::string(buffer, end);
+}
+
+std::string Head(std::string_view title, std::string_view body_class) {
+    std::string out =
+        "<!DOCTYPE html>\n"
+        "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
+    out += HtmlEscape(title);
+    out += "</title>\n<style>";
+    out += kStyle;
+    out += "</style>\n</head>\n<body class=\"";
+    out += body_class;
+    out += "\">\n<h1>";
+    out += HtmlEscape(title);
+    out += "</h1>\n";
+    return out;
+}
+
+// The fields of `group` that the kind writes, as labelled cells.
+void AppendCells(std::string& out, const Character& character, FieldGroup group,
+                 std::string_view heading) {
+    std::string cells;
+    for (const FieldSpec& field : AllFields()) {
+        if (field.group != group || !KindWrites(character.kind, field)) continue;
+        cells += "<div><dt>";
+        cells += HtmlEscape(field.label);
+        cells += "</dt><dd>";
+        AppendInt(cells, FieldValue(character.record, field));
+        cells += "</dd></div>";
+    }
+    if (cells.empty()) return;
+    out += "<h3>";
+    out += heading;
+    out += "</h3>\n<dl class=\"cells\">";
+    out += cells;
+    out += "</dl>\n";
+}
+
+// A bonus block as a small table: the element numbers over their values.
+void AppendBlock(std::string& out, const Character& character, FieldGroup group,
+                 std::string_view caption) {
+    std::string numbers;
+    std::string values;
+    int n = 0;
+    for (const FieldSpec& field : AllFields()) {
+        if (field.group != group) continue;
+        ++n;
+        if (!KindWrites(character.kind, field)) continue;
+        numbers += "<th>";
+        AppendInt(numbers, n);
+        numbers += "</th>";
+        values += "<td>";
+        AppendInt(values, FieldValue(character.record, field));
+        values += "</td>";
+    }
+    if (numbers.empty()) return;
+    out += "<table class=\"block\"><caption>";
+    out += caption;
+    out += "</caption><tr>";
+    out += numbers;
+    out += "</tr><tr>";
+    out += values;
+    out += "</tr></table>\n";
+}
+
+struct NoteGroup {
+    std::string title;
+    std::vector<std::string> texts;  // empty texts left out
+};
+
+// Consecutive notes with one title become one group.
+std::vector<NoteGroup> GroupNotes(const SpecNode* notes) {
+    std::vector<NoteGroup> groups;
+    for (const SpecNode* node = notes; node != nullptr; node = node->next) {
+        std::string title = FieldText(node->data.title);
+        if (groups.empty() || groups.back().title != title)
+            groups.push_back({std::move(title), {}});
+        std::string text = FieldText(node->data.text);
+        if (!text.empty()) groups.back().texts.push_back(std::move(text));
+    }
+    return groups;
+}
+
+// One bin of a histogram: the values from `low` to `high` and how many characters had one.
+struct Bin {
+    long long low;
+    long long high;
+    std::int64_t count;
+};
+
+constexpr long long kMaxBins = 24;
+
+// The field's counts in at most kMaxBins bins of whole values from its minimum to its maximum.
+std::vector<Bin> Bins(const FieldStats& field) {
+    std::vector<Bin> bins;
+    if (field.n == 0) return bins;
+    const long long low = field.min;
+    const long long span = static_cast<long long>(field.max) - low + 1;
+    const long long n = std::min(kMaxBins, span);
+    for (long long i = 0; i < n; ++i) {
+        // Bin i holds the values v with (v - low) * n / span == i.
+        const long long first = (i * span + n - 1) / n;
+        const long long next = ((i + 1) * span + n - 1) / n;
+        bins.push_back({low + first, low + next - 1, 0});
+    }
+    for (const auto& [value, count] : FieldCounts(field)) {
+        bins[static_cast<std::size_t>((value - low) * n / span)].count += count;
+    }
+    return bins;
+}
+
+std::string Range(const Bin& bin) {
+    if (bin.low == bin.high) return std::to_string(bin.low);
+    return std::to_string(bin.low) + "\xe2\x80\x93" + std::to_string(bin.high);  // en dash
+}
+
+// An SVG text element at (x, y).
+void SvgText(std::string& out, double x, double y, std::string_view anchor, std::string_view text,
+             std::string_view extra = {}) {
+    out += "<text x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(y, 1) + "\" text-anchor=\"";
+    out += anchor;
+    out += '"';
+    if (!extra.empty()) {
+        out += ' ';
+        out += extra;
+    }
+    out += '>';
+    out += HtmlEscape(text);
+    out += "</text>";
+}
+
+// The class shares as horizontal bars, one row per class, the most frequent first.
+std::string ClassChart(const Stats& stats) {
+    std::vector<ClassCount> classes = stats.classes;
+    std::stable_sort(classes.begin(), classes.end(), [](const ClassCount& a, const ClassCount& b) {
+        return a.count != b.count ? a.count > b.count : a.name < b.name;
+    });
+    std::int64_t most = 1;
+    for (const ClassCount& c : classes)
+        most = std::max(most, c.count);
+    constexpr double kWidth = 720, kRow = 22, kLabel = 270, kBar = 300;
+    const double height = kRow * static_cast<double>(classes.size()) + 4;
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+                      Fixed(kWidth, 0) + ' ' + Fixed(height, 0) +
+                      "\" role=\"img\" aria-label=\"Class shares\">";
+    double y = 2;
+    for (const ClassCount& c : classes) {
+        const double share = stats.characters > 0 ? 100.0 * static_cast<double>(c.count) /
+                                                        static_cast<double>(stats.characters)
+                                                  : 0.0;
+        const double w = kBar * static_cast<double>(c.count) / static_cast<double>(most);
+        SvgText(out, 0, y + 15, "start", c.name);
+        out += "<rect x=\"" + Fixed(kLabel, 1) + "\" y=\"" + Fixed(y + 3, 1) + "\" width=\"" +
+               Fixed(w, 1) + "\" height=\"" + Fixed(kRow - 6, 1) +
+               "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>";
+        out += "<rect x=\"" + Fixed(kLabel, 1) + "\" y=\"" + Fixed(y + 3, 1) + "\" width=\"" +
+               Fixed(w, 1) + "\" height=\"" + Fixed(kRow - 6, 1) +
+               "\" fill=\"url(#hatch)\" stroke=\"none\"/>";
+        SvgText(out, kLabel + w + 6, y + 15, "start",
+                std::to_string(c.count) + " (" + Fixed(share, 1) + "%)");
+        y += kRow;
+    }
+    out +=
+        "<defs><pattern id=\"hatch\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\">"
+        "<path d=\"M0 4L4 0\" stroke=\"#000\" stroke-width=\"0.8\"/></pattern></defs>";
+    out += "</svg>";
+    return out;
+}
+
+// One field's histogram: a bar per bin, the counts' axis from 0 to the fullest bin, the value
+// axis from the minimum to the maximum.
+std::string FieldChart(const std::string& label, const std::vector<Bin>& bins) {
+    constexpr double kWidth = 340, kHeight = 120, kLeft = 40, kRight = 8, kTop = 8, kBottom = 20;
+    const double plot_w = kWidth - kLeft - kRight;
+    const double plot_h = kHeight - kTop - kBottom;
+    std::int64_t fullest = 1;
+    for (const Bin& bin : bins)
+        fullest = std::max(fullest, bin.count);
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+                      Fixed(kWidth, 0) + ' ' + Fixed(kHeight, 0) + "\" role=\"img\" aria-label=\"" +
+                      HtmlEscape(label) + " histogram\">";
+    const double step = plot_w / static_cast<double>(std::max<std::size_t>(1, bins.size()));
+    const double gap = step > 6 ? 1.5 : 0.5;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        const Bin& bin = bins[i];
+        const double h = plot_h * static_cast<double>(bin.count) / static_cast<double>(fullest);
+        const double x = kLeft + step * static_cast<double>(i) + gap / 2;
+        out += "<rect x=\"" + Fixed(x, 2) + "\" y=\"" + Fixed(kTop + plot_h - h, 2) +
+               "\" width=\"" + Fixed(step - gap, 2) + "\" height=\"" + Fixed(h, 2) +
+               "\" fill=\"#fff\" stroke=\"#000\" stroke-width=\"1\"><title>";
+        out += HtmlEscape(Range(bin) + ": " + std::to_string(bin.count));
+        out += "</title></rect>";
+    }
+    const std::string axis = "\" stroke=\"#000\" stroke-width=\"1\"/>";
+    out += "<line x1=\"" + Fixed(kLeft, 1) + "\" y1=\"" + Fixed(kTop + plot_h, 1) + "\" x2=\"" +
+           Fixed(kLeft + plot_w, 1) + "\" y2=\"" + Fixed(kTop + plot_h, 1) + axis;
+    out += "<line x1=\"" + Fixed(kLeft, 1) + "\" y1=\"" + Fixed(kTop, 1) + "\" x2=\"" +
+           Fixed(kLeft, 1) + "\" y2=\"" + Fixed(kTop + plot_h, 1) + axis;
+    out += "<line x1=\"" + Fixed(kLeft - 3, 1) + "\" y1=\"" + Fixed(kTop, 1) + "\" x2=\"" +
+           Fixed(kLeft, 1) + "\" y2=\"" + Fixed(kTop, 1) + axis;
+    const std::string_view small = "font-size=\"11\"";
+    SvgText(out, kLeft - 5, kTop + 4, "end", std::to_string(fullest), small);
+    SvgText(out, kLeft - 5, kTop + plot_h + 1, "end", "0", small);
+    if (!bins.empty()) {
+        SvgText(out, kLeft, kHeight - 5, "start", std::to_string(bins.front().low), small);
+        if (bins.back().high != bins.front().low) {
+            SvgText(out, kLeft + plot_w, kHeight - 5, "end", std::to_string(bins.back().high),
+                    small);
+        }
+    }
+    out += "</svg>";
+    return out;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+    const std::string safe = SafeText(text);
+    std::string out;
+    out.reserve(safe.size());
+    for (char c : safe) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string HtmlPageStart(std::string_view title) {
+    return Head(title, "cards") + "<main>\n";
+}
+
+std::string HtmlCard(const Character& character, std::uint32_t seed, long long index) {
+    const Record& r = character.record;
+    std::string out = "<article class=\"card\">\n<header><h2>";
+    out += HtmlEscape(ClassLabel(character));
+    out += "</h2><p class=\"seed\">seed ";
+    AppendInt(out, seed);
+    out += ", #";
+    AppendInt(out, index);
+    out += "</p></header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
+    AppendCells(out, character, FieldGroup::attributes, "Attributes");
+    AppendCells(out, character, FieldGroup::pools, "Pools");
+    AppendCells(out, character, FieldGroup::body, "Body");
+    AppendBlock(out, character, FieldGroup::bonuses, "Bonuses");
+    AppendBlock(out, character, FieldGroup::extra_bonuses, "Extra bonuses");
+    if (r.bonus_input_a != 0 || r.bonus_input_b != 0) {
+        out += "<p class=\"inputs\">Bonus inputs: a ";
+        AppendInt(out, r.bonus_input_a);
+        out += ", b ";
+        AppendInt(out, r.bonus_input_b);
+        out += "</p>\n";
+    }
+    out += "</div>\n<div class=\"notes\">\n<h3>Notes (";
+    AppendInt(out, static_cast<long long>(CountNotes(r.notes)));
+    out += ")</h3>\n<dl class=\"notes-list\">\n";
+    for (const NoteGroup& group : GroupNotes(r.notes)) {
+        out += "<dt>";
+        out += HtmlEscape(group.title);
+        out += "</dt>";
+        for (const std::string& text : group.texts) {
+            out += "<dd>";
+            out += HtmlEscape(text);
+            out += "</dd>";
+        }
+        out += '\n';
+    }
+    out += "</dl>\n</div>\n</div>\n</article>\n";
+    return out;
+}
+
+std::string HtmlPageEnd() {
+    return "</main>\n</body>\n</html>\n";
+}
+
+std::string HtmlStatsPage(const Stats& stats, const std::string& what, std::uint32_t seed) {
+    std::string out = Head("Summary of " + std::to_string(stats.characters) + " \xc3\x97 " + what +
+                               ", seed " + std::to_string(seed),
+                           "summary");
+    out += "<main>\n<section class=\"classes\">\n<h2>Classes</h2>\n";
+    out += ClassChart(stats);
+    out += "\n</section>\n<section>\n<h2>Fields</h2>\n<div class=\"fields\">\n";
+    for (std::size_t i = 0; i < kStatFields; ++i) {
+        const FieldStats& field = stats.fields[i];
+        if (field.n == 0) continue;
+        const std::string label = StatLabels()[i];
+        const double mean = static_cast<double>(field.sum) / static_cast<double>(field.n);
+        out += "<figure><figcaption><b>";
+        out += HtmlEscape(label);
+        out += "</b> min ";
+        AppendInt(out, field.min);
+        out += ", mean " + Fixed(mean, 2) + ", max ";
+        AppendInt(out, field.max);
+        out += "</figcaption>";
+        out += FieldChart(label, Bins(field));
+        out += "</figure>\n";
+    }
+    out += "</div>\n</section>\n</main>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace host
