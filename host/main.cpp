@@ -1,31 +1,108 @@
 // varns-roll: rolls characters with the varnsgen plug-in through its binary interface, as the
-// real host does, and prints them as character sheets, JSON Lines or a statistical summary.
+// real host does, and prints them as character sheets, Markdown, JSON Lines, CSV or a
+// statistical summary. Every run has a seed, set for the plug-in and Common before the plug-in
+// loads, so that every character can be rolled again.
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <limits>
 #include <new>
+#include <random>
 #include <string>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <io.h>
-#define VARNS_ISATTY(fd) _isatty(fd)
+#include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
-#define VARNS_ISATTY(fd) isatty(fd)
 #endif
 
 #include "host/character.h"
+#include "host/classes.h"
+#include "host/fields.h"
+#include "host/format.h"
+#include "host/output.h"
 #include "host/plugin.h"
-#include "host/record_json.h"
-#include "host/sheet.h"
 #include "host/stats.h"
+
+#ifndef VARNS_VERSION
+#error "VARNS_VERSION is the project's version, defined by the build"
+#endif
 
 namespace {
 
 constexpr long long kDefaultStatsCount = 1000;
+constexpr long long kMaxCount = 100000000;
 constexpr long long kProgressFrom = 2000;  // runs at least this long show progress
+constexpr int kClassRolls = 10000;         // rolls for one character of a chosen class
 
-// Progress on stderr, only where stderr is a terminal.
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kOutOfMemory = 3;
+
+void Message(const std::string& text) {
+    std::fputs(("varns-roll: " + text + "\n").c_str(), stderr);
+}
+
+struct UsageError {
+    std::string message;
+};
+
+// A decimal number from `text`, within [low, high]: no sign but a leading '-', no base prefix,
+// no spaces; leading zeros stay decimal.
+template <typename Int>
+Int Decimal(const std::string& option, const std::string& text, Int low, Int high) {
+    Int value{};
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.empty()) throw UsageError{option + " needs a number, not an empty value"};
+    const auto [end, error] = std::from_chars(first, last, value, 10);
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc{} && end == last && (value < low || value > high))) {
+        throw UsageError{fmt::format("{} {}: not within {} to {}", option, text, low, high)};
+    }
+    if (error != std::errc{} || end != last) {
+        throw UsageError{fmt::format("{} {}: not a decimal number", option, text)};
+    }
+    return value;
+}
+
+std::string ClassList() {
+    std::string list;
+    for (std::string_view title : host::MonsterClassTitles())
+        list += fmt::format("\n  {}", title);
+    return list;
+}
+
+bool IsTerminal(int fd) {
+#if defined(_WIN32)
+    return _isatty(fd) != 0;
+#else
+    return isatty(fd) != 0;
+#endif
+}
+
+// True when standard output and standard error are one terminal: a progress line there would
+// end up between the sheets.
+bool SameTerminal() {
+    if (!IsTerminal(1) || !IsTerminal(2)) return false;
+#if defined(_WIN32)
+    return true;
+#else
+    struct stat out {
+    }, err{};
+    if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return true;
+    return out.st_rdev == err.st_rdev;
+#endif
+}
+
+// Progress on stderr, where stderr is a terminal that does not also show the output.
 struct Progress {
     long long total = 0;
     bool shown = false;
@@ -42,82 +119,281 @@ struct Progress {
     }
 };
 
+void SetSeed(std::uint32_t seed) {
+    const std::string value = std::to_string(seed);
+#if defined(_WIN32)
+    SetEnvironmentVariableA("VARNSGEN_SEED", value.c_str());
+#else
+    setenv("VARNSGEN_SEED", value.c_str(), 1);
+#endif
+}
+
+// Text for --help or --version, to standard output: status 1 when it cannot be written.
+int PrintInfo(const std::string& text) {
+    host::Output out;
+    host::OpenStandardOutput(out);
+    if (host::Write(out, text) && host::Commit(out)) return 0;
+    Message(out.error);
+    return kFailed;
+}
+
+struct Options {
+    std::string kind_name = "monster";
+    std::string count;
+    std::string seed;
+    std::string format;
+    bool json = false;
+    bool stats = false;
+    bool list_classes = false;
+    bool version = false;
+    std::string class_name;
+    std::string output;
+    std::string plugin;
+    std::string bonus_a;
+    std::string bonus_b;
+};
+
+std::string FormatNames() {
+    std::string names;
+    for (const host::Format& format : host::Formats())
+        names += std::string(names.empty() ? "" : "|") + format.name;
+    return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Rolls characters with the varnsgen plug-in and prints them."};
+    CLI::App app{
+        "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
+        "Markdown, JSON Lines, CSV or a summary.",
+        "varns-roll"};
+    std::string formats_help = "Output format:";
+    for (const host::Format& format : host::Formats())
+        formats_help += fmt::format(" {} ({});", format.name, format.summary);
+    formats_help.back() = '.';
     app.footer(
         "Kinds: human (a simple human), predator (a random predator), monster (a random "
-        "intelligent monster).");
+        "intelligent monster, the default).\n"
+        "Every run has a seed: without --seed one is drawn, and each output names it with the "
+        "character's number, so --seed S -n K rolls character #K again as the last.\n\n"
+        "Examples:\n"
+        "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
+        "  varns-roll human -n 100 --format csv -o humans.csv\n\n"
+        "Exit status: 0 done; 1 plug-in, rules library or output failure; 2 usage error; "
+        "3 out of memory.");
+    app.get_formatter()->column_width(26);
 
-    std::string kind_name = "monster";
+    Options o;
+    CLI::Option* count_option =
+        app.add_option("-n,--count", o.count,
+                       "How many characters to roll (default 1; --stats: 1000)")
+            ->type_name("N");
+    app.add_option("kind", o.kind_name, "What to roll: human, predator or monster")
+        ->type_name("KIND");
+    CLI::Option* seed_option =
+        app.add_option("--seed", o.seed, "Seed of the run, 0 to 4294967295 (default: a random one)")
+            ->type_name("S");
+    CLI::Option* format_option =
+        app.add_option("--format", o.format, formats_help)->type_name("FORMAT");
+    CLI::Option* json_option =
+        app.add_flag("--json", o.json, "Short for --format json")->excludes(format_option);
+    app.add_flag("--stats", o.stats, "A summary of the characters instead of each one")
+        ->excludes(json_option)
+        ->excludes(format_option);
+    CLI::Option* class_option =
+        app.add_option("--class", o.class_name,
+                       "monster: only this class; a title, a word of one or its unique start")
+            ->type_name("NAME");
+    app.add_flag("--list-classes", o.list_classes, "Print the monster class titles and stop");
+    CLI::Option* output_option =
+        app.add_option("-o,--output", o.output, "Write to FILE, which appears only when complete")
+            ->type_name("FILE");
+    CLI::Option* plugin_option =
+        app.add_option("--plugin", o.plugin, "The plug-in to load (default: beside varns-roll)")
+            ->type_name("PATH");
+    CLI::Option* bonus_a_option =
+        app.add_option("--bonus-a", o.bonus_a, "The host input bonus_input_a (default 0)")
+            ->type_name("N");
+    CLI::Option* bonus_b_option =
+        app.add_option("--bonus-b", o.bonus_b, "The host input bonus_input_b (default 0)")
+            ->type_name("N");
+    app.add_flag("--version", o.version, "Print the version and stop");
+
+    host::Kind kind = host::Kind::monster;
     long long count = 1;
-    bool json = false;
-    bool stats = false;
-    std::string plugin_path;
+    std::uint32_t seed = 0;
     int bonus_a = 0;
     int bonus_b = 0;
+    const host::Format* format = host::FindFormat("sheet");
+    std::string_view chosen_class;
+    try {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            return PrintInfo(app.help());
+        } catch (const CLI::ParseError& e) {
+            throw UsageError{e.what()};
+        }
+        if (o.version) return PrintInfo("varns-roll " VARNS_VERSION "\n");
+        if (o.list_classes) {
+            std::string lines;
+            for (std::string_view title : host::MonsterClassTitles())
+                lines += std::string(title) + '\n';
+            return PrintInfo(lines);
+        }
+        if (o.kind_name == "human") {
+            kind = host::Kind::human;
+        } else if (o.kind_name == "predator") {
+            kind = host::Kind::predator;
+        } else if (o.kind_name != "monster") {
+            throw UsageError{"unknown kind '" + o.kind_name +
+                             "': choose human, predator or monster"};
+        }
+        if (count_option->count() > 0) {
+            count = Decimal<long long>("-n", o.count, 1, kMaxCount);
+        } else if (o.stats) {
+            count = kDefaultStatsCount;
+        }
+        if (seed_option->count() > 0) {
+            seed = Decimal<std::uint32_t>("--seed", o.seed, 0,
+                                          std::numeric_limits<std::uint32_t>::max());
+        } else {
+            seed = std::random_device{}();
+        }
+        if (bonus_a_option->count() > 0) {
+            bonus_a = Decimal<int>("--bonus-a", o.bonus_a, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max());
+        }
+        if (bonus_b_option->count() > 0) {
+            bonus_b = Decimal<int>("--bonus-b", o.bonus_b, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max());
+        }
+        if (plugin_option->count() > 0 && o.plugin.empty()) {
+            throw UsageError{"--plugin needs a path, not an empty value"};
+        }
+        if (output_option->count() > 0 && o.output.empty()) {
+            throw UsageError{"-o needs a file name, not an empty value"};
+        }
+        if (o.json) o.format = "json";
+        if (!o.format.empty()) {
+            format = host::FindFormat(o.format);
+            if (format == nullptr) {
+                throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames()};
+            }
+        }
+        if (class_option->count() > 0) {
+            if (kind != host::Kind::monster) {
+                throw UsageError{"--class chooses a monster class, not a " + o.kind_name +
+                                 "; the classes:" + ClassList()};
+            }
+            const host::ClassMatch match = host::FindMonsterClass(o.class_name, chosen_class);
+            if (match != host::ClassMatch::found) {
+                throw UsageError{fmt::format(
+                    "--class '{}' {} of the classes:{}", o.class_name,
+                    match == host::ClassMatch::ambiguous ? "names more than one" : "names none",
+                    ClassList())};
+            }
+        }
+    } catch (const UsageError& e) {
+        Message(e.message);
+        Message("see varns-roll --help");
+        return kUsage;
+    }
 
-    app.add_option("kind", kind_name, "What to roll: human, predator or monster")
-        ->check(CLI::IsMember({"human", "predator", "monster"}))
-        ->capture_default_str();
-    CLI::Option* count_option =
-        app.add_option("-n,--count", count, "How many characters to roll (--stats: default 1000)")
-            ->check(CLI::Range(1LL, 100000000LL))
-            ->capture_default_str();
-    CLI::Option* json_option =
-        app.add_flag("--json", json, "One JSON object per character (JSON Lines)");
-    app.add_flag("--stats", stats, "A summary of the characters instead of their sheets")
-        ->excludes(json_option);
-    app.add_option("--plugin", plugin_path, "The plug-in to load (default: beside varns-roll)");
-    app.add_option("--bonus-a", bonus_a, "The host input bonus_input_a")->capture_default_str();
-    app.add_option("--bonus-b", bonus_b, "The host input bonus_input_b")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
-
-    const host::Kind kind = kind_name == "human"      ? host::Kind::human
-                            : kind_name == "predator" ? host::Kind::predator
-                                                      : host::Kind::monster;
-    if (stats && count_option->count() == 0) count = kDefaultStatsCount;
-    if (plugin_path.empty()) plugin_path = host::DefaultPluginPath();
-
+    // The plug-in and Common read the seed when the plug-in loads.
+    SetSeed(seed);
     host::Plugin plugin;
     std::string error;
-    if (!host::LoadPlugin(plugin_path, plugin, error)) {
-        std::cerr << "varns-roll: " << error << '\n';
-        return 1;
+    if (!host::LoadPlugin(o.plugin.empty() ? host::DefaultPluginPath() : o.plugin, plugin, error)) {
+        Message(error);
+        return kFailed;
+    }
+
+    host::Output out;
+    if (o.output.empty()) {
+        host::OpenStandardOutput(out);
+    } else if (!host::OpenFileOutput(o.output, out)) {
+        Message(out.error);
+        host::UnloadPlugin(plugin);
+        return kFailed;
     }
 
     Progress progress;
     progress.total = count;
-    progress.shown = count >= kProgressFrom && VARNS_ISATTY(2);
+    progress.shown =
+        count >= kProgressFrom && IsTerminal(2) && (!o.output.empty() || !SameTerminal());
 
+    const host::RunInfo run{kind, seed, count};
+    const std::string what = fmt::format(
+        "{}, seed {}",
+        chosen_class.empty() ? std::string(host::KindName(kind)) : std::string(chosen_class), seed);
     int status = 0;
     host::Stats summary;
-    try {
+    if (!o.stats) host::Write(out, format->begin(run));
+    {
         host::Character character;
-        for (long long i = 0; i < count; ++i) {
-            host::RollCharacter(plugin, kind, bonus_a, bonus_b, character);
-            if (stats) {
-                host::AddCharacter(summary, character);
-            } else if (json) {
-                std::cout << host::JsonLine(host::CharacterJson(character)) << '\n';
-            } else {
-                if (i > 0) std::cout << '\n';
-                std::cout << host::FormatSheet(character);
+        for (long long index = 1; index <= count && !out.failed; ++index) {
+            try {
+                int rolls = 0;
+                do {
+                    if (rolls == kClassRolls) {
+                        Message(fmt::format("no {} in {} rolls for character #{}", chosen_class,
+                                            kClassRolls, index));
+                        status = kFailed;
+                        break;
+                    }
+                    host::RollCharacter(plugin, kind, bonus_a, bonus_b, character);
+                    ++rolls;
+                } while (!chosen_class.empty() && host::ClassLabel(character) != chosen_class);
+                if (status != 0) break;
+                if (o.stats) {
+                    host::AddCharacter(summary, character);
+                } else {
+                    host::Write(out, format->character(character, host::CharacterId{seed, index}));
+                }
+            } catch (const std::bad_alloc&) {
+                Message(
+                    fmt::format("out of memory while rolling {} #{}", host::KindName(kind), index));
+                status = kOutOfMemory;
+                break;
+            } catch (const std::exception& e) {
+                Message(
+                    fmt::format("the plug-in or its rules library failed while rolling {} #{}: {}",
+                                host::KindName(kind), index, e.what()));
+                status = kFailed;
+                break;
+            } catch (...) {
+                Message(fmt::format("the plug-in or its rules library failed while rolling {} #{}",
+                                    host::KindName(kind), index));
+                status = kFailed;
+                break;
             }
-            progress.Update(i + 1);
+            progress.Update(index);
         }
-    } catch (const std::bad_alloc&) {
-        std::cerr << "varns-roll: out of memory while rolling a " << kind_name << '\n';
-        status = 3;
     }
     progress.Finish();
-    if (status == 0 && stats) std::cout << host::FormatStats(summary, kind_name);
-    std::cout.flush();
     host::UnloadPlugin(plugin);
-    if (!std::cout) {
-        std::cerr << "varns-roll: could not write the output\n";
-        return 1;
+
+    try {
+        if (o.stats) {
+            if (status == 0) host::Write(out, host::FormatStats(summary, what));
+        } else {
+            host::Write(out, format->end(run));
+        }
+    } catch (const std::bad_alloc&) {
+        Message("out of memory while writing the output");
+        return kOutOfMemory;
+    }
+    // A file is kept only when the whole run went well; standard output keeps every character
+    // completed before a failure.
+    if (!o.output.empty() && status != 0) {
+        host::Discard(out);
+        Message(o.output + " is not written");
+        return status;
+    }
+    if (!host::Commit(out)) {
+        Message(out.error);
+        return kFailed;
     }
     return status;
 }

@@ -13,10 +13,13 @@ nlohmann::ordered_json Ints(const int (&values)[N]) {
 
 }  // namespace
 
-nlohmann::ordered_json CharacterJson(const Character& character) {
+nlohmann::ordered_json CharacterJson(const Character& character, const CharacterId& id) {
     const Record& r = character.record;
     nlohmann::ordered_json j;
     j["generator"] = KindName(character.kind);
+    j["seed"] = id.seed;
+    j["index"] = id.index;
+    j["title"] = CharacterTitle(character);
     j["class_name"] = FieldText(r.class_name);
     j["attributes"] = Ints(r.attributes);
     j["creature_score"] = r.creature_score;

@@ -1,106 +1,184 @@
 #include "host/sheet.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "host/fields.h"
+#include "host/text.h"
 
 namespace host {
 namespace {
 
-#if defined(__MINGW32__)
-#define VARNS_PRINTF_FORMAT gnu_printf  // the C99 formats of __USE_MINGW_ANSI_STDIO
-#else
-#define VARNS_PRINTF_FORMAT printf
-#endif
-void Append(std::string& out, const char* format, ...)
-    __attribute__((format(VARNS_PRINTF_FORMAT, 2, 3)));
+constexpr std::size_t kCellGap = 4;  // columns between two cells of a row
 
-void Append(std::string& out, const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n <= 0) return;
-    const auto size = static_cast<std::size_t>(n);
-    out.append(line, size < sizeof line ? size : sizeof line - 1);
-}
-
-// One label and value, padded to a column.
-void Cell(std::string& out, const char* label, int value) {
-    Append(out, "%-18s%6d    ", label, value);
-}
-
-void EndLine(std::string& out) {
+void TrimLine(std::string& out) {
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     out += '\n';
 }
 
-}  // namespace
-
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
+std::string Padded(std::string_view text, std::size_t width) {
+    std::string out(text);
+    const std::size_t columns = TextColumns(text);
+    if (columns < width) out.append(width - columns, ' ');
     return out;
 }
 
-std::string FormatSheet(const Character& character) {
+std::size_t Digits(int value) {
+    return fmt::formatted_size("{}", value);
+}
+
+std::vector<const FieldSpec*> Written(Kind kind, std::initializer_list<FieldGroup> groups) {
+    std::vector<const FieldSpec*> fields;
+    for (const FieldSpec& field : AllFields()) {
+        if (KindWrites(kind, field) &&
+            std::find(groups.begin(), groups.end(), field.group) != groups.end()) {
+            fields.push_back(&field);
+        }
+    }
+    return fields;
+}
+
+// Label and value cells, as many a row as fit in the sheet's width, every column as wide as
+// its widest label and value.
+void Cells(std::string& out, const Record& r, const std::vector<const FieldSpec*>& fields) {
+    if (fields.empty()) return;
+    std::size_t label_width = 0;
+    std::size_t value_width = 0;
+    for (const FieldSpec* field : fields) {
+        label_width = std::max(label_width, TextColumns(field->label));
+        value_width = std::max(value_width, Digits(FieldValue(r, *field)));
+    }
+    const std::size_t cell = label_width + 2 + value_width;
+    const std::size_t per_row =
+        std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i % per_row != 0) out.append(kCellGap, ' ');
+        out += Padded(fields[i]->label, label_width + 2);
+        fmt::format_to(std::back_inserter(out), "{:>{}}", FieldValue(r, *fields[i]), value_width);
+        if (i % per_row == per_row - 1 || i + 1 == fields.size()) TrimLine(out);
+    }
+    out += '\n';
+}
+
+// The bonus blocks: one labelled row of numbers each, wrapped under the first number.
+void BonusRows(std::string& out, const Character& character) {
+    const Record& r = character.record;
+    const std::vector<const FieldSpec*> bonuses = Written(character.kind, {FieldGroup::bonuses});
+    const std::vector<const FieldSpec*> extra =
+        Written(character.kind, {FieldGroup::extra_bonuses});
+    const bool inputs = r.bonus_input_a != 0 || r.bonus_input_b != 0;
+    if (bonuses.empty() && extra.empty() && !inputs) return;
+    constexpr std::string_view kBonuses = "Bonuses", kExtra = "Extra bonuses",
+                               kInputs = "Bonus inputs";
+    const std::size_t label_width = kExtra.size() + 2;
+    std::size_t value_width = 0;
+    for (const auto* list : {&bonuses, &extra}) {
+        for (const FieldSpec* field : *list)
+            value_width = std::max(value_width, Digits(FieldValue(r, *field)));
+    }
+    const std::size_t step = value_width + 2;
+    const std::size_t per_line = std::max<std::size_t>(1, (kSheetWidth - label_width) / step);
+    for (const auto& [label, list] : {std::pair{kBonuses, &bonuses}, std::pair{kExtra, &extra}}) {
+        if (list->empty()) continue;
+        out += Padded(label, label_width);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (i > 0 && i % per_line == 0) {
+                TrimLine(out);
+                out.append(label_width, ' ');
+            }
+            fmt::format_to(std::back_inserter(out), "{:>{}}{}", FieldValue(r, *(*list)[i]),
+                           value_width, i % per_line + 1 < per_line ? "  " : "");
+        }
+        TrimLine(out);
+    }
+    if (inputs) {
+        out += Padded(kInputs, label_width);
+        fmt::format_to(std::back_inserter(out), "a {}, b {}\n", r.bonus_input_a, r.bonus_input_b);
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+std::size_t TextColumns(std::string_view text) {
+    std::size_t columns = 0;
+    for (char c : text)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
+std::string WrapText(std::string_view text, std::string_view first, std::string_view indent,
+                     std::size_t width) {
+    std::string out(first);
+    std::size_t column = TextColumns(first);
+    const std::size_t indent_columns = TextColumns(indent);
+    bool line_has_word = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(at, end - at);
+        const std::size_t word_columns = TextColumns(word);
+        if (line_has_word && column + 1 + word_columns > width) {
+            out += '\n';
+            out += indent;
+            column = indent_columns;
+            line_has_word = false;
+        }
+        if (line_has_word) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word_columns;
+        line_has_word = true;
+        at = end;
+    }
+    TrimLine(out);
+    return out;
+}
+
+std::string FormatSheet(const Character& character, const CharacterId& id) {
     const Record& r = character.record;
     std::string out;
-    const std::string title = Printable(std::string(ClassLabel(character)));
-    out += title + '\n' + std::string(title.size(), '=') + '\n';
+    if (id.index > 1) out += '\n';
 
-    // Attributes down the first two columns, the body's numbers down the third.
-    const char* attribute_labels[8] = {"Attribute 1", "Attribute 2", "Attribute 3", "Attribute 4",
-                                       "Attribute 5", "Attribute 6", "Attribute 7", "Speed"};
-    const char* body_labels[4] = {"Creature score", "Size", "Attacks", "Psionic threshold"};
-    const int body_values[4] = {r.creature_score, r.size, r.attacks, r.psionic_threshold};
-    for (int row = 0; row < 4; ++row) {
-        Cell(out, attribute_labels[row], r.attributes[row]);
-        Cell(out, attribute_labels[row + 4], r.attributes[row + 4]);
-        Cell(out, body_labels[row], body_values[row]);
-        EndLine(out);
+    const std::string heading =
+        WrapText(CharacterTitle(character) + "  (" + SeedLine(id) + ")", "", "");
+    std::size_t rule = 0;
+    for (std::size_t at = 0; at < heading.size();) {
+        const std::size_t end = heading.find('\n', at);
+        rule = std::max(rule, TextColumns(std::string_view(heading).substr(at, end - at)));
+        at = end + 1;
     }
-    out += '\n';
-    Cell(out, "PPE", r.ppe);
-    Cell(out, "MDC", r.mdc);
-    EndLine(out);
-    Cell(out, "Psionic points", r.psionic_points);
-    Cell(out, "Structure points", r.structure_points);
-    EndLine(out);
-    Cell(out, "Vitality", r.vitality);
-    EndLine(out);
-    out += '\n';
+    out += heading;
+    out += std::string(std::min(rule, kSheetWidth), '=') + "\n\n";
 
-    Append(out, "%-18s", "Bonuses");
-    for (int b : r.bonuses)
-        Append(out, "%4d", b);
-    EndLine(out);
-    Append(out, "%-18s", "Extra bonuses");
-    for (int b : r.extra_bonuses)
-        Append(out, "%4d", b);
-    EndLine(out);
-    Append(out, "%-18sa %d, b %d", "Bonus inputs", r.bonus_input_a, r.bonus_input_b);
-    EndLine(out);
-    out += '\n';
+    Cells(out, r, Written(character.kind, {FieldGroup::attributes}));
+    Cells(out, r, Written(character.kind, {FieldGroup::body, FieldGroup::pools}));
+    BonusRows(out, character);
 
-    // Notes: texts start in one column, after the longest title.
+    // Notes: one label for each run of notes with the same title, the texts in one column.
     std::vector<std::pair<std::string, std::string>> notes;
-    std::size_t width = 0;
+    std::size_t label_width = 0;
     for (const SpecNode* node = r.notes; node != nullptr; node = node->next) {
-        notes.emplace_back(Printable(FieldText(node->data.title)),
-                           Printable(FieldText(node->data.text)));
-        if (notes.back().first.size() > width) width = notes.back().first.size();
+        notes.emplace_back(SafeText(FieldText(node->data.title)),
+                           SafeText(FieldText(node->data.text)));
+        label_width = std::max(label_width, TextColumns(notes.back().first) + 1);
     }
-    Append(out, "Notes (%zu)\n", notes.size());
-    for (const auto& [note_title, text] : notes) {
-        out += "  " + note_title + ':';
-        if (!text.empty()) out += std::string(width - note_title.size() + 1, ' ') + text;
-        out += '\n';
+    fmt::format_to(std::back_inserter(out), "Notes ({})\n", notes.size());
+    const std::string indent(2 + label_width + 2, ' ');
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const auto& [title, text] = notes[i];
+        const bool same = i > 0 && notes[i - 1].first == title;
+        const std::string first = same ? indent : "  " + Padded(title + ":", label_width + 2);
+        out += WrapText(text, first, indent);
     }
     return out;
 }

@@ -30,7 +30,7 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
     node->next = nullptr;
     character.record.notes = node;
 
-    const nlohmann::ordered_json j = host::CharacterJson(character);
+    const nlohmann::ordered_json j = host::CharacterJson(character, host::CharacterId{1, 1});
     EXPECT_EQ(j["class_name"], std::string(256, 'C'));
     ASSERT_EQ(j["notes"].size(), 1u);
     EXPECT_EQ(j["notes"][0]["title"], std::string(16, 'T'));
@@ -41,9 +41,10 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
               "\xef\xbf\xbd" +
                   std::string(254, 'x'));  // U+FFFD for the stray byte
 
-    const std::string sheet = host::FormatSheet(character);
-    EXPECT_EQ(sheet.rfind(std::string(256, 'C') + "\n", 0), 0u);
-    EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ": ?\xff" + std::string(254, 'x') + "\n"),
+    const std::string sheet = host::FormatSheet(character, host::CharacterId{1, 1});
+    EXPECT_EQ(sheet.rfind(std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u);
+    EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ":  \xef\xbf\xbd\xef\xbf\xbd" +
+                         std::string(254, 'x') + "\n"),
               std::string::npos);
     EXPECT_EQ(host::CountNotes(character.record.notes), 1u);
 }  // the Character releases the node
