@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "common/stand_in.h"
+#include "plugin/seed_override.h"
 
 namespace {
 
@@ -60,9 +61,21 @@ std::uint64_t Mix(std::uint64_t z) {  // splitmix64's finaliser
     return z ^ (z >> 31);
 }
 
-// The first draw seeds the thread's source from the clock, a process-wide counter and the
-// thread's own storage address, so threads that start in the same instant still draw apart.
+// Mixed into a VARNSGEN_SEED value, so that the library's stream is its own and never the
+// plug-in's, even though both start from the same number.
+constexpr std::uint64_t kOwnSeedMix = 0x436F6D6D6F6E5344ull;
+
+// The first draw seeds the thread's source. With a valid VARNSGEN_SEED, from that value alone,
+// so every thread seeded under it starts the same and a host gets whole characters back.
+// Without it, from the clock, a process-wide counter and the thread's own storage address, so
+// threads that start in the same instant still draw apart.
 [[gnu::noinline]] void Seed(ThreadState& state) {
+    std::uint32_t seed = 0;
+    if (seed_override::SeedFromEnvironment(seed)) {
+        state.random = Mix(Mix(seed) ^ kOwnSeedMix);
+        if (state.random == 0) state.random = 1;
+        return;
+    }
     static std::atomic<std::uint64_t> threads{0};
     const auto now =
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^

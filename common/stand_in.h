@@ -11,7 +11,10 @@
 //   NUL and nothing more, so the bytes behind the NULs keep what the entry held. Every title
 //   fits 16 bytes and every text 256 with its NUL (checked at compile time).
 // - Rows are picked with the library's own random source, one per thread, seeded from the clock
-//   and the thread at its first use; the plug-in's random source is never touched.
+//   and the thread at its first use; the plug-in's random source is never touched. When the
+//   environment variable VARNSGEN_SEED holds a valid seed at that first use, the source is
+//   seeded from it alone (mixed with a constant of the library's own), so every thread seeded
+//   under one value deals the same rows.
 // - No repeats close together: a table never deals one of its last min(6, rows - 1) picks on the
 //   same thread again. Six draws in a row from one table therefore differ, so the plug-in's
 //   pairs and its batches of five and six are accepted at their first draw.

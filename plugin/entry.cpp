@@ -1,13 +1,9 @@
 #include "plugin/entry.h"
 
-#include <cstdint>
-#include <ctime>
-
 #include "plugin/random.h"
 
-int VARNSGEN_STDCALL DllEntryPoint(void* /*module*/, unsigned long /*reason*/,
-                                   void* /*reserved*/) {
-    SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+int VARNSGEN_STDCALL DllEntryPoint(void* /*module*/, unsigned long /*reason*/, void* /*reserved*/) {
+    SeedRandom(ClockSeed());
     return 1;
 }
 

@@ -20,6 +20,7 @@ enum : unsigned long {
     kThreadDetach = 3,
 };
 
-// Seeds the calling thread's random state from time() and returns 1, for every reason code.
+// Seeds the calling thread's random state from ClockSeed() (time(), or VARNSGEN_SEED when set)
+// and returns 1, for every reason code.
 // Uses none of its arguments and cannot fail.
 int VARNSGEN_STDCALL DllEntryPoint(void* module, unsigned long reason, void* reserved);

@@ -2,12 +2,20 @@
 
 #include <ctime>
 
+#include "plugin/seed_override.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
 using random_detail::Output;
 using random_detail::Step;
+
+std::uint32_t ClockSeed() {
+    std::uint32_t seed = 0;
+    if (seed_override::SeedFromEnvironment(seed)) return seed;
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
 
 #if defined(_WIN32)
 namespace {
@@ -58,7 +66,7 @@ namespace random_detail {
 constinit thread_local State t_state __attribute__((tls_model("initial-exec"))) = {1, false};
 
 std::uint32_t SeedFromClock() {
-    t_state.value = static_cast<std::uint32_t>(std::time(nullptr));
+    t_state.value = ClockSeed();
     t_state.seeded = true;
     return t_state.value;
 }

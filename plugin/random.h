@@ -3,7 +3,8 @@
 // One linear congruential state per thread (state = state * 22695477 + 1 mod 2^32, output bits
 // 16 to 30), so calls on different threads never disturb each other's sequences. A thread that
 // was never seeded draws from state 1; on Linux, which does not tell a library about new
-// threads, a thread that draws before it was seeded is seeded from time() at its first draw.
+// threads, a thread that draws before it was seeded is seeded from the clock at its first draw.
+// "From the clock" means ClockSeed(): time(), unless VARNSGEN_SEED overrides it.
 // Every function here touches only the calling thread's state.
 #pragma once
 
@@ -11,6 +12,11 @@
 
 // Sets the calling thread's state to `seed`.
 void SeedRandom(std::uint32_t seed);
+
+// The seed wherever the plug-in seeds a thread from the clock: the value of the environment
+// variable VARNSGEN_SEED when it is a valid seed (plugin/seed_override.h), else time() in whole
+// seconds. Reads the environment on every call; touches no random state.
+std::uint32_t ClockSeed();
 
 // Advances the calling thread's state and returns bits 16 to 30 of the new state (0 to 32767).
 int NextRandom();
@@ -57,7 +63,7 @@ struct State {
 // thread pointer without a call.
 extern constinit thread_local State t_state __attribute__((tls_model("initial-exec")));
 
-// Seeds the calling thread from the clock and returns the new state.
+// Seeds the calling thread from ClockSeed() and returns the new state.
 [[gnu::cold]] std::uint32_t SeedFromClock();
 #endif
 

@@ -5,7 +5,9 @@
 // number comes from the calling thread's random source; every table entry from `Common`. The only
 // failure is std::bad_alloc from a node's allocation: it leaves the call, with the fields written
 // so far kept and the list well formed (if the head failed, `notes` is unchanged). The last
-// thing each call does is one AttributeBonuses call.
+// thing each call does is one AttributeBonuses call; the predator class of
+// MakeIntelligentMonster makes two (MakePredator's own, then the monster's), so a rules library
+// whose AttributeBonuses adds to the blocks rather than setting them adds twice there.
 //
 // Export names: on Windows "@MakeHumanRCC$qr6Record", "@MakeIntelligentMonster$qr6Record" and
 // "@MakePredator$qr6Record" (ordinals 1 to 3, cdecl); on Linux the C++ names of these

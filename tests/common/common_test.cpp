@@ -12,6 +12,7 @@
 
 #include "common/stand_in.h"
 #include "plugin/random.h"
+#include "tests/support/seed_variable.h"
 
 namespace {
 
@@ -347,6 +348,46 @@ TEST(StandInThreads, EachThreadKeepsItsOwnNoRepeatWindow) {
         thread.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(repeats[t], 0) << "thread " << t;
+}
+
+// What a fresh thread deals first: picks from several tables, spells and Speed rolls.
+std::vector<std::string> FreshThreadPicks() {
+    std::vector<std::string> picks;
+    std::thread([&picks] {
+        SpecData entry{};
+        for (int i = 0; i < 8; ++i) {
+            for (const Source& source : Sources()) {
+                source.find(entry);
+                picks.push_back(Text(entry));
+            }
+            FindSpells(i, 3, entry);
+            picks.push_back(Text(entry));
+            picks.push_back(std::to_string(Speed()));
+        }
+    }).join();
+    return picks;
+}
+
+// Under VARNSGEN_SEED every thread deals the same picks, so a host gets whole characters back;
+// another value deals others, and so does the clock.
+TEST(StandInRandom, VariableSeedsEveryThreadAlike) {
+    std::vector<std::string> seeded[2];
+    {
+        seed_variable::Scoped variable("424242");
+        seeded[0] = FreshThreadPicks();
+        seeded[1] = FreshThreadPicks();
+    }
+    EXPECT_EQ(seeded[0], seeded[1]);
+    {
+        seed_variable::Scoped variable("424243");
+        EXPECT_NE(FreshThreadPicks(), seeded[0]);
+    }
+    {
+        seed_variable::Scoped variable("424242x");  // no seed: the clock and the thread
+        const std::vector<std::string> clock[2] = {FreshThreadPicks(), FreshThreadPicks()};
+        EXPECT_NE(clock[0], seeded[0]);
+        EXPECT_NE(clock[0], clock[1]);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "plugin/random.h"
+#include "tests/support/seed_variable.h"
 #include "tests/windows/plugin_dll.h"
 
 namespace {
@@ -70,6 +71,27 @@ TEST(LoaderSeeding, ThreadsBeforeAtAndAfterTheLoad) {
     EXPECT_TRUE(SeededWithin(later, later_first, later_last)) << "the thread after the load";
     EXPECT_EQ(loading.notes.size(), 2u);
 
+    FreeLibrary(module);
+}
+
+// A host that sets VARNSGEN_SEED with SetEnvironmentVariableA before LoadLibrary gets the
+// state it names on the loading thread (process attach) and on every later thread (thread
+// attach).
+TEST(LoaderSeeding, VariableSetBeforeTheLoadSeedsEveryThread) {
+    ASSERT_EQ(GetModuleHandleA("varnsgen.dll"), nullptr) << "loaded before the test";
+    seed_variable::Scoped variable("2718281828");
+    HMODULE module = LoadLibraryA("varnsgen.dll");
+    ASSERT_NE(module, nullptr) << "LoadLibrary failed: error " << GetLastError();
+    const GeneratorFunction human = windows_test::FindGenerator(module, "@MakeHumanRCC$qr6Record");
+    ASSERT_NE(human, nullptr);
+
+    const Character want = ReferenceHuman(2718281828u);
+    EXPECT_EQ(Generate(human), want) << "the loading thread";
+    for (int t = 0; t < 2; ++t) {
+        Character later;
+        std::thread([&] { later = Generate(human); }).join();
+        EXPECT_EQ(later, want) << "thread " << t;
+    }
     FreeLibrary(module);
 }
 
