@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/text.h"
+
 namespace host {
 namespace {
 
@@ -70,56 +72,71 @@ const std::array<const char*, kStatFields>& StatLabels() {
     return labels;
 }
 
+namespace {
+
+constexpr std::int64_t BinOf(std::int64_t value, int shift) {
+    return value >> shift;  // floor division by 2^shift, negative values included
+}
+
+// Moves the counts into bins of the given shift and origin. Every old bin lies within one new
+// bin, since both are aligned blocks and the new ones are at least as wide.
+void Rebin(FieldStats& field, int shift, std::int64_t origin) {
+    std::array<std::int64_t, kHistogramBins> moved{};
+    for (std::int64_t i = 0; i < kHistogramBins; ++i) {
+        const std::int64_t count = field.bins[static_cast<std::size_t>(i)];
+        if (count == 0) continue;
+        const std::int64_t low = field.origin + (i << field.shift);
+        moved[static_cast<std::size_t>(BinOf(low - origin, shift))] += count;
+    }
+    std::copy(moved.begin(), moved.end(), field.bins.begin());
+    field.shift = shift;
+    field.origin = origin;
+}
+
+}  // namespace
+
 void AddValue(FieldStats& field, int value) {
-    if (field.n == 0 || value < field.min) field.min = value;
-    if (field.n == 0 || value > field.max) field.max = value;
+    if (field.n == 0) {
+        field.bins.assign(static_cast<std::size_t>(kHistogramBins), 0);
+        field.min = field.max = value;
+        field.shift = 0;
+        field.origin = std::int64_t{value} - kHistogramBins / 2;
+    }
+    field.min = std::min(field.min, value);
+    field.max = std::max(field.max, value);
     ++field.n;
     field.sum += value;
-    if (!field.sparse.empty()) {
-        ++field.sparse[value];
-        return;
-    }
-    if (field.dense.empty()) {
-        field.low = value;
-        field.dense.assign(1, 0);
-    }
-    const auto size = static_cast<std::int64_t>(field.dense.size());
-    std::int64_t offset = std::int64_t{value} - field.low;
-    if (offset < 0 || offset >= size) {
-        // A new extreme: widen the range, or count by map from now on if it grew too wide.
-        const std::int64_t low = std::min<std::int64_t>(field.low, value);
-        const std::int64_t high = std::max<std::int64_t>(field.low + size - 1, value);
-        if (high - low + 1 > kDenseSpan) {
-            for (std::int64_t i = 0; i < size; ++i) {
-                const std::int64_t count = field.dense[static_cast<std::size_t>(i)];
-                if (count != 0) field.sparse[static_cast<int>(field.low + i)] = count;
-            }
-            field.dense.clear();
-            ++field.sparse[value];
-            return;
+    std::int64_t index = BinOf(std::int64_t{value} - field.origin, field.shift);
+    if (index < 0 || index >= kHistogramBins) {
+        // Out of range: widen the bins until the values seen span at most half of them, and
+        // centre that span, so that the next move needs a quarter of the bins' range more on
+        // one side. A field moves a few times per doubling, at most about 70 times in all.
+        int shift = field.shift;
+        while (BinOf(field.max, shift) - BinOf(field.min, shift) + 1 > kHistogramBins / 2) {
+            ++shift;
         }
-        std::vector<std::int64_t> grown(static_cast<std::size_t>(high - low + 1), 0);
-        std::copy(field.dense.begin(), field.dense.end(),
-                  grown.begin() + static_cast<std::ptrdiff_t>(field.low - low));
-        field.dense.swap(grown);
-        field.low = static_cast<int>(low);
-        offset = std::int64_t{value} - field.low;
+        const std::int64_t used = BinOf(field.max, shift) - BinOf(field.min, shift) + 1;
+        const std::int64_t first = BinOf(field.min, shift) - (kHistogramBins - used) / 2;
+        Rebin(field, shift, first * (std::int64_t{1} << shift));
+        index = BinOf(std::int64_t{value} - field.origin, field.shift);
     }
-    ++field.dense[static_cast<std::size_t>(offset)];
+    ++field.bins[static_cast<std::size_t>(index)];
 }
 
 void AddCharacter(Stats& stats, const Character& character) {
     const std::array<int, kStatFields> values = FieldValues(character.record);
     for (std::size_t i = 0; i < kStatFields; ++i) {
         FieldStats& field = stats.fields[i];
-        // Nearly every value falls within the dense range, which runs from the field's minimum
-        // to its maximum: count it there. The rest (a first value, a new extreme, a field counted
-        // by map, whose dense range is empty) takes the general path.
-        const std::int64_t offset = std::int64_t{values[i]} - field.low;
-        if (offset >= 0 && offset < static_cast<std::int64_t>(field.dense.size())) {
+        // Nearly every value falls within the bins: count it there. A first value (no bins yet)
+        // or one outside them takes the general path.
+        const auto index =
+            static_cast<std::uint64_t>(BinOf(std::int64_t{values[i]} - field.origin, field.shift));
+        if (index < field.bins.size()) {
             ++field.n;
             field.sum += values[i];
-            ++field.dense[static_cast<std::size_t>(offset)];
+            field.min = std::min(field.min, values[i]);
+            field.max = std::max(field.max, values[i]);
+            ++field.bins[index];
         } else {
             AddValue(field, values[i]);
         }
@@ -133,29 +150,50 @@ void AddCharacter(Stats& stats, const Character& character) {
             return;
         }
     }
-    stats.classes.push_back({std::string(label), 1});
-}
-
-std::map<int, std::int64_t> FieldCounts(const FieldStats& field) {
-    if (!field.sparse.empty()) return field.sparse;
-    std::map<int, std::int64_t> counts;
-    for (std::size_t i = 0; i < field.dense.size(); ++i) {
-        if (field.dense[i] != 0) {
-            counts[static_cast<int>(field.low + static_cast<std::int64_t>(i))] = field.dense[i];
-        }
+    if (stats.classes.size() < kMaxClasses) {
+        stats.classes.push_back({std::string(label), 1});
+    } else {
+        ++stats.other_classes;
     }
-    return counts;
 }
 
-std::string Histogram(const std::map<int, std::int64_t>& counts, int bins) {
-    if (counts.empty() || bins <= 0) return "";
-    const long long low = counts.begin()->first;
-    const long long high = counts.rbegin()->first;
-    const long long span = high - low + 1;
-    const long long n = std::min<long long>(bins, span);
+double Mean(const FieldStats& field) {
+    return field.n > 0 ? static_cast<double>(field.sum) / static_cast<double>(field.n) : 0.0;
+}
+
+std::vector<HistogramBin> Bins(const FieldStats& field) {
+    std::vector<HistogramBin> bins;
+    if (field.n == 0) return bins;
+    const std::int64_t first = BinOf(field.min - field.origin, field.shift);
+    const std::int64_t last = BinOf(field.max - field.origin, field.shift);
+    const std::int64_t width = std::int64_t{1} << field.shift;
+    for (std::int64_t i = first; i <= last; ++i) {
+        const std::int64_t low = field.origin + i * width;
+        bins.push_back({std::max<std::int64_t>(low, field.min),
+                        std::min<std::int64_t>(low + width - 1, field.max),
+                        field.bins[static_cast<std::size_t>(i)]});
+    }
+    return bins;
+}
+
+std::vector<ClassCount> ClassCounts(const Stats& stats) {
+    std::vector<ClassCount> classes;
+    for (const ClassCount& c : stats.classes)
+        classes.push_back({SafeText(c.name), c.count});
+    std::sort(classes.begin(), classes.end(),
+              [](const ClassCount& a, const ClassCount& b) { return a.name < b.name; });
+    if (stats.other_classes > 0) classes.push_back({"(other classes)", stats.other_classes});
+    return classes;
+}
+
+std::string Histogram(const std::vector<HistogramBin>& bins, int cells) {
+    if (bins.empty() || cells <= 0) return "";
+    const std::int64_t low = bins.front().low;
+    const std::int64_t span = bins.back().high - low + 1;
+    const std::int64_t n = std::min<std::int64_t>(cells, span);
     std::vector<std::int64_t> filled(static_cast<std::size_t>(n), 0);
-    for (const auto& [value, count] : counts) {
-        filled[static_cast<std::size_t>((value - low) * n / span)] += count;
+    for (const HistogramBin& bin : bins) {
+        filled[static_cast<std::size_t>((bin.low - low) * n / span)] += bin.count;
     }
     const std::int64_t fullest = *std::max_element(filled.begin(), filled.end());
     static constexpr char kRamp[] = " .:-=+*#%@";
@@ -169,9 +207,7 @@ std::string Histogram(const std::map<int, std::int64_t>& counts, int bins) {
 
 std::string FormatStats(const Stats& stats, const std::string& what) {
     std::string out = std::to_string(stats.characters) + " x " + what + "\n\nClasses\n";
-    std::vector<ClassCount> classes = stats.classes;
-    std::sort(classes.begin(), classes.end(),
-              [](const ClassCount& a, const ClassCount& b) { return a.name < b.name; });
+    const std::vector<ClassCount> classes = ClassCounts(stats);
     std::size_t width = 0;
     std::int64_t most = 1;
     for (const ClassCount& c : classes) {
@@ -192,10 +228,9 @@ std::string FormatStats(const Stats& stats, const std::string& what) {
         const FieldStats& field = stats.fields[i];
         if (field.n == 0) continue;
         const std::string label = StatLabels()[i];
-        const double mean = static_cast<double>(field.sum) / static_cast<double>(field.n);
         out += "  " + label + std::string(18 - std::min<std::size_t>(18, label.size()), ' ') +
-               Format("%8lld %10.2f %10lld", field.min, mean, field.max) + "  |" +
-               Histogram(FieldCounts(field), 20) + "|\n";
+               Format("%8lld %10.2f %10lld", field.min, Mean(field), field.max) + "  |" +
+               Histogram(Bins(field), 20) + "|\n";
     }
     return out;
 }

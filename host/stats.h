@@ -1,15 +1,17 @@
 // The --stats summary: how often each class came up, and the minimum, mean and maximum of every
-// rolled field with a small text histogram. One Stats belongs to one thread.
+// rolled field with a small histogram. One Stats belongs to one thread; the reading functions
+// (Bins, Mean, ClassCounts, FormatStats) may run on any thread once adding is done.
 //
-// Adding a character costs no allocation and no formatting once each field's range and each
-// class have been seen: counts live in dense arrays that grow only when a value falls outside
-// the range seen so far (a field whose values spread wider than kDenseSpan switches to a map).
+// Memory is bounded whatever the rules library returns: each field keeps kHistogramBins counts
+// of equal width, and when a value falls outside them the width doubles (pairs of bins merge)
+// or the bins move, so a field costs the same at any N and any spread. Up to kMaxClasses class
+// labels are counted by name, any further ones together. Adding a character allocates nothing
+// once each field's first value and each class have been seen.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,27 +23,40 @@ namespace host {
 // values, the five bonuses, the threshold, the nine extra bonuses and the number of notes.
 constexpr std::size_t kStatFields = 8 + 8 + 5 + 1 + 9 + 1;
 
-// Widest range of values a field counts densely.
-constexpr std::int64_t kDenseSpan = 1 << 16;
+// Bins per field. A field whose values span at most half of them is counted value by value.
+constexpr std::int64_t kHistogramBins = 1024;
 
+// Distinct class labels counted by name; characters of any further label count as "other".
+constexpr std::size_t kMaxClasses = 16;
+
+// Counts of one field. min, max and sum are exact; the bins hold every value added, `bins[i]`
+// counting the values from origin + i * 2^shift to origin + (i + 1) * 2^shift - 1.
 struct FieldStats {
     std::int64_t n = 0;
     int min = 0;
     int max = 0;
-    std::int64_t sum = 0;                // int32 values: no overflow below 2^32 characters
-    int low = 0;                         // the value that dense[0] counts
-    std::vector<std::int64_t> dense;     // dense[v - low]: characters with value v
-    std::map<int, std::int64_t> sparse;  // used instead of `dense` once the span is too wide
+    std::int64_t sum = 0;            // int32 values: no overflow below 2^32 characters
+    std::int64_t origin = 0;         // the first value of bins[0], a multiple of 2^shift
+    int shift = 0;                   // each bin covers 2^shift consecutive values
+    std::vector<std::int64_t> bins;  // kHistogramBins counts once a value was added, else empty
+};
+
+// One bin of a field's histogram: `count` values from `low` to `high`, both included.
+struct HistogramBin {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    std::int64_t count = 0;
 };
 
 struct ClassCount {
-    std::string name;  // ClassLabel
+    std::string name;  // ClassLabel as it came from the record; ClassCounts makes it printable
     std::int64_t count = 0;
 };
 
 struct Stats {
     std::int64_t characters = 0;
-    std::vector<ClassCount> classes;  // in the order they first came up
+    std::vector<ClassCount> classes;  // at most kMaxClasses, in the order they first came up
+    std::int64_t other_classes = 0;   // characters whose label came after the first kMaxClasses
     std::array<FieldStats, kStatFields> fields;
 };
 
@@ -52,15 +67,26 @@ const std::array<const char*, kStatFields>& StatLabels();
 void AddValue(FieldStats& field, int value);
 void AddCharacter(Stats& stats, const Character& character);
 
-// The counts of one field, by value.
-std::map<int, std::int64_t> FieldCounts(const FieldStats& field);
+// The mean of the field's values (0 when it has none).
+double Mean(const FieldStats& field);
+
+// The field's histogram from its minimum to its maximum: contiguous bins, empty ones included,
+// the first starting at `min` and the last ending at `max`; each bin of one value where the
+// values span at most kHistogramBins / 2. Empty when the field has no values. At most
+// kHistogramBins entries.
+std::vector<HistogramBin> Bins(const FieldStats& field);
+
+// The class counts as the summary prints them: by name, names made printable (SafeText), then
+// "(other classes)" if any character's label was beyond the first kMaxClasses.
+std::vector<ClassCount> ClassCounts(const Stats& stats);
 
 // The printed summary; `what` names the characters, e.g. "monster".
 std::string FormatStats(const Stats& stats, const std::string& what);
 
-// A histogram of the counts: `bins` characters from min to max, each bin drawn from
-// " .:-=+*#%@" by its share of the fullest bin (an empty bin is a space, any other at least '.').
-// Fewer bins when there are fewer distinct values than bins.
-std::string Histogram(const std::map<int, std::int64_t>& counts, int bins);
+// A text histogram of the bins: at most `cells` characters from the first bin's low to the
+// last bin's high, each cell drawn from " .:-=+*#%@" by its share of the fullest cell (an empty
+// cell is a space, any other at least '.'). Fewer cells when the span holds fewer values. A bin
+// counts in the cell of its low end.
+std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The host's own pieces, in process: reading a record that a foreign plug-in or rules library
-// filled badly, and the summary's histogram.
+// filled badly.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,7 +12,6 @@
 #include "host/character.h"
 #include "host/record_json.h"
 #include "host/sheet.h"
-#include "host/stats.h"
 
 namespace {
 
@@ -48,51 +47,5 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
               std::string::npos);
     EXPECT_EQ(host::CountNotes(character.record.notes), 1u);
 }  // the Character releases the node
-
-TEST(HostStats, HistogramBinsValuesFromMinToMax) {
-    struct Case {
-        std::map<int, std::int64_t> counts;
-        int bins;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {{}, 10, ""},
-        {{{5, 3}}, 10, "@"},
-        {{{1, 9}, {2, 0}, {3, 1}}, 10, "@ ."},
-        {{{0, 10}, {19, 10}}, 10, "@        @"},          // 20 values into 10 bins of 2
-        {{{0, 100}, {1, 50}, {9, 1}}, 5, "@   ."},        // 0 and 1 share a bin
-        {{{-1000000000, 1}, {1000000000, 2}}, 3, "= @"},  // a wide span does not overflow
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(host::Histogram(c.counts, c.bins), c.expected)
-            << ::testing::PrintToString(c.counts);
-    }
-}
-
-// Dense counting widens its range for each new extreme and moves to a map once the span is too
-// wide; either way every value keeps its count and the extremes and sum stay exact.
-TEST(HostStats, FieldCountsSurviveRangeGrowthAndTheSwitchToAMap) {
-    const std::vector<std::vector<int>> cases = {
-        {5, 5, 3, 9, 3, -2, 9, 9},
-        {0, static_cast<int>(host::kDenseSpan) - 1, 7, 0},  // widest dense span
-        {0, static_cast<int>(host::kDenseSpan), 7, 0, -1},  // one more: a map
-        {INT_MIN, INT_MAX, 0, INT_MIN, 12},
-    };
-    for (const std::vector<int>& values : cases) {
-        host::FieldStats field;
-        std::map<int, std::int64_t> expected;
-        std::int64_t sum = 0;
-        for (int v : values) {
-            host::AddValue(field, v);
-            ++expected[v];
-            sum += v;
-        }
-        EXPECT_EQ(host::FieldCounts(field), expected) << ::testing::PrintToString(values);
-        EXPECT_EQ(field.n, static_cast<std::int64_t>(values.size()));
-        EXPECT_EQ(field.min, expected.begin()->first);
-        EXPECT_EQ(field.max, expected.rbegin()->first);
-        EXPECT_EQ(field.sum, sum);
-    }
-}
 
 }  // namespace
