@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/html.h"
 #include "host/record_json.h"
 #include "host/sheet.h"
 #include "host/text.h"
@@ -16,6 +17,8 @@ std::string JsonCharacter(const Character& character, const CharacterId& id) {
 constexpr std::array kFormats = {
     Format{"sheet", "a character sheet for the table (the default)", NoText, FormatSheet, NoText},
     Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText},
+    Format{"html", "printable cards, one self-contained HTML page; with --stats the summary",
+           HtmlBegin, HtmlCard, HtmlEnd},
 };
 
 }  // namespace

@@ -164,35 +164,29 @@ std::vector<NoteGroup> GroupNotes(const SpecNode* notes) {
     return groups;
 }
 
-// One bin of a histogram: the values from `low` to `high` and how many characters had one.
-struct Bin {
-    long long low;
-    long long high;
-    std::int64_t count;
-};
+// At most this many bars per histogram: consecutive bins share a bar when there are more.
+constexpr std::int64_t kMaxBars = 24;
 
-constexpr long long kMaxBins = 24;
-
-// The field's counts in at most kMaxBins bins of whole values from its minimum to its maximum.
-std::vector<Bin> Bins(const FieldStats& field) {
-    std::vector<Bin> bins;
-    if (field.n == 0) return bins;
-    const long long low = field.min;
-    const long long span = static_cast<long long>(field.max) - low + 1;
-    const long long n = std::min(kMaxBins, span);
-    for (long long i = 0; i < n; ++i) {
-        // Bin i holds the values v with (v - low) * n / span == i.
-        const long long first = (i * span + n - 1) / n;
-        const long long next = ((i + 1) * span + n - 1) / n;
-        bins.push_back({low + first, low + next - 1, 0});
+// The bins regrouped into at most kMaxBars bars of whole values from the first bin's low to the
+// last bin's high; a bin counts in the bar of its low end.
+std::vector<HistogramBin> Bars(const std::vector<HistogramBin>& bins) {
+    std::vector<HistogramBin> bars;
+    if (bins.empty()) return bars;
+    const std::int64_t low = bins.front().low;
+    const std::int64_t span = bins.back().high - low + 1;
+    const std::int64_t n = std::min(kMaxBars, span);
+    for (std::int64_t i = 0; i < n; ++i) {
+        // Bar i holds the values v with (v - low) * n / span == i.
+        const std::int64_t first = (i * span + n - 1) / n;
+        const std::int64_t next = ((i + 1) * span + n - 1) / n;
+        bars.push_back({low + first, low + next - 1, 0});
     }
-    for (const auto& [value, count] : FieldCounts(field)) {
-        bins[static_cast<std::size_t>((value - low) * n / span)].count += count;
-    }
-    return bins;
+    for (const HistogramBin& bin : bins)
+        bars[static_cast<std::size_t>((bin.low - low) * n / span)].count += bin.count;
+    return bars;
 }
 
-std::string Range(const Bin& bin) {
+std::string Range(const HistogramBin& bin) {
     if (bin.low == bin.high) return std::to_string(bin.low);
     return std::to_string(bin.low) + "\xe2\x80\x93" + std::to_string(bin.high);  // en dash
 }
@@ -214,7 +208,7 @@ void SvgText(std::string& out, double x, double y, std::string_view anchor, std:
 
 // The class shares as horizontal bars, one row per class, the most frequent first.
 std::string ClassChart(const Stats& stats) {
-    std::vector<ClassCount> classes = stats.classes;
+    std::vector<ClassCount> classes = ClassCounts(stats);
     std::stable_sort(classes.begin(), classes.end(), [](const ClassCount& a, const ClassCount& b) {
         return a.count != b.count ? a.count > b.count : a.name < b.name;
     });
@@ -252,12 +246,12 @@ std::string ClassChart(const Stats& stats) {
 
 // One field's histogram: a bar per bin, the counts' axis from 0 to the fullest bin, the value
 // axis from the minimum to the maximum.
-std::string FieldChart(const std::string& label, const std::vector<Bin>& bins) {
+std::string FieldChart(const std::string& label, const std::vector<HistogramBin>& bins) {
     constexpr double kWidth = 340, kHeight = 120, kLeft = 40, kRight = 8, kTop = 8, kBottom = 20;
     const double plot_w = kWidth - kLeft - kRight;
     const double plot_h = kHeight - kTop - kBottom;
     std::int64_t fullest = 1;
-    for (const Bin& bin : bins)
+    for (const HistogramBin& bin : bins)
         fullest = std::max(fullest, bin.count);
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
                       Fixed(kWidth, 0) + ' ' + Fixed(kHeight, 0) + "\" role=\"img\" aria-label=\"" +
@@ -265,7 +259,7 @@ std::string FieldChart(const std::string& label, const std::vector<Bin>& bins) {
     const double step = plot_w / static_cast<double>(std::max<std::size_t>(1, bins.size()));
     const double gap = step > 6 ? 1.5 : 0.5;
     for (std::size_t i = 0; i < bins.size(); ++i) {
-        const Bin& bin = bins[i];
+        const HistogramBin& bin = bins[i];
         const double h = plot_h * static_cast<double>(bin.count) / static_cast<double>(fullest);
         const double x = kLeft + step * static_cast<double>(i) + gap / 2;
         out += "<rect x=\"" + Fixed(x, 2) + "\" y=\"" + Fixed(kTop + plot_h - h, 2) +
@@ -293,6 +287,15 @@ std::string FieldChart(const std::string& label, const std::vector<Bin>& bins) {
     }
     out += "</svg>";
     return out;
+}
+
+// False for a record field that `kind` does not write; the summary's own rows (the note count)
+// are always shown.
+bool Shown(Kind kind, std::string_view label) {
+    for (const FieldSpec& field : AllFields()) {
+        if (label == field.label) return KindWrites(kind, field);
+    }
+    return true;
 }
 
 }  // namespace
@@ -325,18 +328,18 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-std::string HtmlPageStart(std::string_view title) {
+std::string HtmlBegin(const RunInfo& run) {
+    const std::string title = std::to_string(run.count) + ' ' + KindName(run.kind) +
+                              (run.count == 1 ? "" : "s") + ", seed " + std::to_string(run.seed);
     return Head(title, "cards") + "<main>\n";
 }
 
-std::string HtmlCard(const Character& character, std::uint32_t seed, long long index) {
+std::string HtmlCard(const Character& character, const CharacterId& id) {
     const Record& r = character.record;
     std::string out = "<article class=\"card\">\n<header><h2>";
-    out += HtmlEscape(ClassLabel(character));
-    out += "</h2><p class=\"seed\">seed ";
-    AppendInt(out, seed);
-    out += ", #";
-    AppendInt(out, index);
+    out += HtmlEscape(CharacterTitle(character));
+    out += "</h2><p class=\"seed\">";
+    out += HtmlEscape(SeedLine(id));
     out += "</p></header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
     AppendCells(out, character, FieldGroup::attributes, "Attributes");
     AppendCells(out, character, FieldGroup::pools, "Pools");
@@ -368,22 +371,21 @@ std::string HtmlCard(const Character& character, std::uint32_t seed, long long i
     return out;
 }
 
-std::string HtmlPageEnd() {
+std::string HtmlEnd(const RunInfo&) {
     return "</main>\n</body>\n</html>\n";
 }
 
-std::string HtmlStatsPage(const Stats& stats, const std::string& what, std::uint32_t seed) {
-    std::string out = Head("Summary of " + std::to_string(stats.characters) + " \xc3\x97 " + what +
-                               ", seed " + std::to_string(seed),
-                           "summary");
+std::string HtmlStatsPage(const Stats& stats, Kind kind, const std::string& what) {
+    std::string out =
+        Head("Summary of " + std::to_string(stats.characters) + " \xc3\x97 " + what, "summary");
     out += "<main>\n<section class=\"classes\">\n<h2>Classes</h2>\n";
     out += ClassChart(stats);
     out += "\n</section>\n<section>\n<h2>Fields</h2>\n<div class=\"fields\">\n";
     for (std::size_t i = 0; i < kStatFields; ++i) {
         const FieldStats& field = stats.fields[i];
-        if (field.n == 0) continue;
         const std::string label = StatLabels()[i];
-        const double mean = static_cast<double>(field.sum) / static_cast<double>(field.n);
+        if (field.n == 0 || !Shown(kind, label)) continue;
+        const double mean = Mean(field);
         out += "<figure><figcaption><b>";
         out += HtmlEscape(label);
         out += "</b> min ";
@@ -391,7 +393,7 @@ std::string HtmlStatsPage(const Stats& stats, const std::string& what, std::uint
         out += ", mean " + Fixed(mean, 2) + ", max ";
         AppendInt(out, field.max);
         out += "</figcaption>";
-        out += FieldChart(label, Bins(field));
+        out += FieldChart(label, Bars(Bins(field)));
         out += "</figure>\n";
     }
     out += "</div>\n</section>\n</main>\n</body>\n</html>\n";

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/character.h"
+#include "host/format.h"
 #include "host/stats.h"
 
 namespace host {
@@ -21,20 +22,21 @@ namespace host {
 // `text` made safe (SafeText) and escaped for HTML text and attribute values: & < > " '.
 std::string HtmlEscape(std::string_view text);
 
-// The card page: its head with the style sheet and the opening of its body. `title` names the
-// page (it is escaped). Cards follow, then HtmlPageEnd().
-std::string HtmlPageStart(std::string_view title);
+// The three functions of the html format (host/format.h).
+// The card page's head, with its style sheet, up to the first card; its title names the run.
+std::string HtmlBegin(const RunInfo& run);
 
-// One character's card: heading (the class label), "seed S, #K", the fields that its kind
+// One character's card: heading (the class title), "seed S, #K", the fields that its kind
 // writes, the bonus inputs when one is not zero, and the notes with consecutive notes of one
 // title grouped under it. In print a card never splits across pages, and two share a page.
-std::string HtmlCard(const Character& character, std::uint32_t seed, long long index);
+std::string HtmlCard(const Character& character, const CharacterId& id);
 
-// Closes the page that HtmlPageStart opened.
-std::string HtmlPageEnd();
+// Closes the page that HtmlBegin opened.
+std::string HtmlEnd(const RunInfo& run);
 
-// The --stats summary as a whole page: the class shares and each field's histogram as inline
-// SVG bars with their axis values. `what` names the characters ("monster"), as in FormatStats.
-std::string HtmlStatsPage(const Stats& stats, const std::string& what, std::uint32_t seed);
+// The --stats summary as a whole page: the class shares and the histogram of each field that
+// `kind` writes (and the note count) as inline SVG bars with their axis values. `what` names the
+// characters and the seed ("monster, seed 7"), as in FormatStats.
+std::string HtmlStatsPage(const Stats& stats, Kind kind, const std::string& what);
 
 }  // namespace host

@@ -27,6 +27,7 @@
 #include "host/classes.h"
 #include "host/fields.h"
 #include "host/format.h"
+#include "host/html.h"
 #include "host/output.h"
 #include "host/plugin.h"
 #include "host/stats.h"
@@ -197,9 +198,9 @@ int main(int argc, char** argv) {
         app.add_option("--format", o.format, formats_help)->type_name("FORMAT");
     CLI::Option* json_option =
         app.add_flag("--json", o.json, "Short for --format json")->excludes(format_option);
-    app.add_flag("--stats", o.stats, "A summary of the characters instead of each one")
-        ->excludes(json_option)
-        ->excludes(format_option);
+    app.add_flag("--stats", o.stats,
+                 "A summary of the characters instead of each one (as a page: --format html)")
+        ->excludes(json_option);
     CLI::Option* class_option =
         app.add_option("--class", o.class_name,
                        "monster: only this class; a title, a word of one or its unique start")
@@ -279,6 +280,11 @@ int main(int argc, char** argv) {
             format = host::FindFormat(o.format);
             if (format == nullptr) {
                 throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames()};
+            }
+            // The summary is its own output; only the html format has a page for it.
+            if (o.stats && o.format != "html") {
+                throw UsageError{"--stats prints a summary of its own and takes no --format " +
+                                 o.format + " (only --format html, the summary as a page)"};
             }
         }
         if (class_option->count() > 0) {
@@ -376,7 +382,10 @@ int main(int argc, char** argv) {
 
     try {
         if (o.stats) {
-            if (status == 0) host::Write(out, host::FormatStats(summary, what));
+            if (status == 0) {
+                host::Write(out, o.format == "html" ? host::HtmlStatsPage(summary, kind, what)
+                                                    : host::FormatStats(summary, what));
+            }
         } else {
             host::Write(out, format->end(run));
         }

@@ -55,7 +55,7 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
     SetNotes(character,
              {{"<b>Magic</b>\x7f\"", hostile}, {std::string(16, '<'), std::string(256, '&')}});
 
-    const std::string card = host::HtmlCard(character, 11, 1);
+    const std::string card = host::HtmlCard(character, {11, 1});
     EXPECT_EQ(card.find("<script"), std::string::npos);
     EXPECT_EQ(card.find("<b>"), std::string::npos);
     const std::string escaped =
@@ -99,7 +99,7 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
         host::Character character;
         character.kind = c.kind;
         if (c.kind == host::Kind::monster) std::strcpy(character.record.class_name, "Odd One");
-        const std::string card = host::HtmlCard(character, 4294967295u, 12);
+        const std::string card = host::HtmlCard(character, {4294967295u, 12});
         EXPECT_NE(card.find("seed 4294967295, #12"), std::string::npos);
         for (const std::string& label : c.shown) {
             EXPECT_NE(card.find(">" + label + "<"), std::string::npos)
@@ -115,7 +115,7 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     host::Character character;
     character.kind = host::Kind::human;
     character.record.bonus_input_b = -2147483647 - 1;
-    EXPECT_NE(host::HtmlCard(character, 1, 1).find("Bonus inputs: a 0, b -2147483648"),
+    EXPECT_NE(host::HtmlCard(character, {1, 1}).find("Bonus inputs: a 0, b -2147483648"),
               std::string::npos);
 }
 
@@ -131,7 +131,7 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
                          {"Food", "Fish"},
                          {"Magic", "Four"},
                          {"Skills", ""}});
-    const std::string card = host::HtmlCard(character, 3, 2);
+    const std::string card = host::HtmlCard(character, {3, 2});
     EXPECT_NE(card.find("Notes (7)"), std::string::npos);
     EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
                         "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd>\n"
@@ -143,10 +143,11 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
 }
 
 TEST(HtmlPage, IsOneSelfContainedDocument) {
-    const std::string page = host::HtmlPageStart("2 x monster <&>") + host::HtmlPageEnd();
+    const host::RunInfo run{host::Kind::monster, 7, 2};
+    const std::string page = host::HtmlBegin(run) + host::HtmlEnd(run);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
-    EXPECT_NE(page.find("<title>2 x monster &lt;&amp;&gt;</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>2 monsters, seed 7</title>"), std::string::npos);
     for (const char* outside : {"<script", "<link", "@import", "@font-face",
                                 "src=", "href=", "http:", "https:", "url("}) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
@@ -156,17 +157,23 @@ TEST(HtmlPage, IsOneSelfContainedDocument) {
 }
 
 // The summary page: axis values and bar counts follow the counts, class names are escaped in
-// the SVG too.
+// the SVG too, and only the fields that the kind writes are drawn.
 TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
     host::Stats stats;
     stats.characters = 4;
     stats.classes = {{"A <&> class", 3}, {"Other", 1}};
     for (int v : {2, 2, 3, 40})
         host::AddValue(stats.fields[0], v);  // 39 values into 24 bins
-    for (int v : {7, 7, 7, 7})
+    for (int v : {7, 7, 7, 7}) {
         host::AddValue(stats.fields[1], v);
+        host::AddValue(stats.fields[11], 0);  // Vitality: a human's, not a monster's
+    }
+    ASSERT_STREQ(host::StatLabels()[11], "Vitality");
+    EXPECT_NE(host::HtmlStatsPage(stats, host::Kind::human, "human").find("<b>Vitality</b>"),
+              std::string::npos);
 
-    const std::string page = host::HtmlStatsPage(stats, "monster", 9);
+    const std::string page = host::HtmlStatsPage(stats, host::Kind::monster, "monster, seed 9");
+    EXPECT_EQ(page.find("Vitality"), std::string::npos);
     EXPECT_NE(page.find("<title>Summary of 4 \xc3\x97 monster, seed 9</title>"), std::string::npos);
     EXPECT_NE(page.find(">A &lt;&amp;&gt; class</text>"), std::string::npos);
     EXPECT_NE(page.find(">3 (75.0%)</text>"), std::string::npos);
