@@ -32,6 +32,9 @@ h1 { font-size: 1.1em; font-weight: normal; margin: 0 0 10px; }
 .card .numbers h3:first-child, .card .notes h3:first-child { margin-top: 0; }
 .cells { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 3px;
          margin: 0; }
+.cells.flow { display: flex; flex-wrap: wrap; }
+.cells.flow div { flex: 1 1 auto; min-width: 4.5em; }
+.cells.flow dt { white-space: nowrap; }
 .cells div { border: 1px solid #888; border-radius: 3px; padding: 1px 2px 2px;
              text-align: center; }
 .cells dt { font-size: .68em; line-height: 1.2; overflow-wrap: anywhere; }
@@ -99,7 +102,8 @@ std::string Head(std::string_view title, std::string_view body_class) {
     return out;
 }
 
-// The fields of `group` that the kind writes, as labelled cells.
+// The fields of `group` that the kind writes, as labelled cells. The attributes sit in a grid of
+// four columns; the cells of other groups share their row by the width of their labels.
 void AppendCells(std::string& out, const Character& character, FieldGroup group,
                  std::string_view heading) {
     std::string cells;
@@ -114,7 +118,8 @@ void AppendCells(std::string& out, const Character& character, FieldGroup group,
     if (cells.empty()) return;
     out += "<h3>";
     out += heading;
-    out += "</h3>\n<dl class=\"cells\">";
+    out += group == FieldGroup::attributes ? "</h3>\n<dl class=\"cells\">"
+                                           : "</h3>\n<dl class=\"cells flow\">";
     out += cells;
     out += "</dl>\n";
 }
