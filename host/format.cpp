@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "host/csv.h"
 #include "host/html.h"
+#include "host/markdown.h"
 #include "host/record_json.h"
 #include "host/sheet.h"
 #include "host/text.h"
@@ -16,7 +18,10 @@ std::string JsonCharacter(const Character& character, const CharacterId& id) {
 
 constexpr std::array kFormats = {
     Format{"sheet", "a character sheet for the table (the default)", NoText, FormatSheet, NoText},
+    Format{"markdown", "Markdown with GitHub tables", NoText, FormatMarkdown, NoText},
     Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText},
+    Format{"csv", "comma-separated values, a header row and one row per character", CsvHeader,
+           CsvRow, NoText},
     Format{"html", "printable cards, one self-contained HTML page; with --stats the summary",
            HtmlBegin, HtmlCard, HtmlEnd},
 };

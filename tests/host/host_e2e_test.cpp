@@ -1,77 +1,21 @@
 // varns-roll end to end: the built host loads the built plug-in, which calls the built stand-in
 // Common, and what it prints is checked against what the generators allow.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run.h"
+
 namespace {
 
-using json = nlohmann::ordered_json;
-
-struct Result {
-    int status = -1;  // exit code, or -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string TempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/varns-roll-test-" +
-           std::to_string(getpid()) + "-" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Result RunVarnsRoll(const std::vector<std::string>& args) {
-    const std::string err_path = TempPath("stderr");
-    std::string command = Quote(VARNS_ROLL);
-    for (const std::string& arg : args)
-        command += " " + Quote(arg);
-    command += " 2>" + Quote(err_path);
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = ReadFile(err_path);
-    std::remove(err_path.c_str());
-    return result;
-}
-
-std::vector<json> JsonLines(const std::string& out) {
-    std::vector<json> objects;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-        objects.push_back(json::parse(line));  // throws if invalid
-    return objects;
-}
+using namespace host_test;
 
 bool In(int value, int low, int high, int step = 1) {
     return value >= low && value <= high && (value - low) % step == 0;
@@ -93,6 +37,9 @@ int CountOf(const std::vector<std::string>& texts, std::size_t from, std::size_t
 }
 
 const char* const kKeys[] = {"generator",
+                             "seed",
+                             "index",
+                             "title",
                              "class_name",
                              "attributes",
                              "creature_score",
@@ -129,67 +76,67 @@ void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
         EXPECT_EQ(c[field], 0) << field;
 }
 
-TEST(VarnsRollSheet, ShowsEveryFieldAndTheNotesOfEachGenerator) {
+// Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
+// writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
+// their count, the "Type" note first.
+TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
     struct Case {
         const char* kind;
         const char* heading;
-        const char* notes_line;
+        std::vector<const char*> absent;
         const char* type;
     };
     const Case cases[] = {
-        {"human", "Simple Human", "Notes (2)", "The Varns Creator Simple Human"},
-        {"predator", "Random Predator", "Notes (11)", "The Varns Creator Random Predator"},
-        {"monster", "", "Notes (", "The Varns Creator Random Intelligent Supernatural Demon"},
+        {"human",
+         "Simple Human",
+         {"Creature score", "MDC", "Attacks", "Structure points", "Bonus inputs"},
+         "The Varns Creator Simple Human"},
+        {"predator",
+         "Random Predator",
+         {"Vitality", "Psionic threshold", "Structure points", "Bonus inputs"},
+         "The Varns Creator Random Predator"},
+        {"monster",
+         "",
+         {"Vitality", "Structure points", "Bonus inputs"},
+         "The Varns Creator Random Intelligent Supernatural Demon"},
     };
+    const std::set<std::string> only_some = {"Creature score", "MDC", "Attacks", "Vitality",
+                                             "Psionic threshold"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Result result = RunVarnsRoll({c.kind});
+        const Result result = RunVarnsRoll({c.kind, "--seed", "12"});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
-        std::vector<std::string> lines;
-        std::istringstream in(result.out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::vector<std::string> lines = Lines(result.out);
         ASSERT_GE(lines.size(), 2u);
-        if (*c.heading != '\0') {
-            EXPECT_EQ(lines[0], c.heading);
-        }
+        EXPECT_TRUE(
+            std::regex_match(lines[0], std::regex(std::string(c.heading) + ".* \\(seed 12, #1\\)")))
+            << lines[0];
         EXPECT_EQ(lines[1], std::string(lines[0].size(), '='));
-        for (const char* label : {"Attribute 1",
-                                  "Attribute 2",
-                                  "Attribute 3",
-                                  "Attribute 4",
-                                  "Attribute 5",
-                                  "Attribute 6",
-                                  "Attribute 7",
-                                  "Speed",
-                                  "Creature score",
-                                  "Size",
-                                  "Attacks",
-                                  "Psionic threshold",
-                                  "PPE",
-                                  "MDC",
-                                  "Psionic points",
-                                  "Structure points",
-                                  "Vitality",
-                                  "Bonuses",
-                                  "Extra bonuses",
-                                  "Bonus inputs",
-                                  c.notes_line}) {
-            EXPECT_NE(result.out.find(label), std::string::npos) << label;
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), 80u) << line;
+        for (const char* label : {"Attribute 1", "Attribute 7", "Speed", "Size", "PPE",
+                                  "Psionic points", "Bonuses", "Extra bonuses", "Creature score",
+                                  "MDC", "Attacks", "Vitality", "Psionic threshold"}) {
+            const bool absent =
+                std::find(c.absent.begin(), c.absent.end(), std::string(label)) != c.absent.end();
+            if (!absent || !only_some.count(label)) {
+                EXPECT_NE(result.out.find(label), std::string::npos) << label;
+            }
         }
-        // The notes follow their count line, one "title: text" each, the "Type" note first.
+        for (const char* label : c.absent)
+            EXPECT_EQ(result.out.find(label), std::string::npos) << label;
+
         std::size_t at = 0;
         while (at < lines.size() && lines[at].rfind("Notes (", 0) != 0)
             ++at;
         ASSERT_LT(at + 1, lines.size());
-        const int count = std::stoi(lines[at].substr(7));
-        ASSERT_EQ(lines.size(), at + 1 + static_cast<std::size_t>(count));
+        EXPECT_GT(std::stoi(lines[at].substr(7)), 1);
         EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex(std::string("  Type: +") + c.type)))
             << lines[at + 1];
-        for (int i = 1; i <= count; ++i) {
-            EXPECT_TRUE(std::regex_match(lines[at + i], std::regex("  [^:]+:( +.+)?")))
-                << lines[at + i];
+        for (std::size_t i = at + 1; i < lines.size(); ++i) {
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex("  ([^ :][^:]*:( +.+)?| +[^ ].*)")))
+                << lines[i];
         }
     }
 }
@@ -358,7 +305,7 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
     const Result result = RunVarnsRoll({"monster", "--stats", "-n", "10000"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");  // not a terminal: no progress
-    EXPECT_EQ(result.out.rfind("10000 x monster\n", 0), 0u);
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("^10000 x monster, seed [0-9]+\n")));
     long total = 0;
     for (const auto& [name, c] : kMonsterClasses) {
         const std::regex line("\n  " + name + " +([0-9]+) +[0-9.]+%  #*\n");
@@ -441,15 +388,6 @@ TEST(VarnsRollPlugin, RefusesWhatItCannotUseWithOneLineNamingIt) {
         }
     }
     std::remove(not_a_library.c_str());
-}
-
-TEST(VarnsRollUsage, RejectsUnknownKindsCountsAndCombinations) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"dragon"}, {"-n", "0"}, {"-n", "many"}, {"--stats", "--json"}}) {
-        const Result result = RunVarnsRoll(args);
-        EXPECT_NE(result.status, 0) << ::testing::PrintToString(args);
-        EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
-    }
 }
 
 }  // namespace

@@ -1,0 +1,476 @@
+// varns-roll as a command-line tool: seeds that give every character back, choosing a monster
+// class, the formats, output files and failed writes, faults of the rules library, usage
+// errors and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+using namespace host_test;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kClassTitles = {
+    "Demonic TW-Cyborg",
+    "Monstrous Ley-Line Walker",
+    "Supernatural Master Psionicist",
+    "Intelligent Demon Mystic",
+    "Monstrous Intelligent Psionic Mage",
+    "Intelligent Monstrous Predator",
+    "Monstrous Master Sorcerer",
+};
+
+// A character's JSON without its seed: what two runs must differ in.
+std::string WithoutSeed(json character) {
+    character.erase("seed");
+    return character.dump();
+}
+
+// Valid UTF-8 whose only control character is the line feed: nothing for a terminal to act on.
+::testing::AssertionResult SafeForATerminal(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80             ? 1
+                             : (b & 0xE0) == 0xC0 ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return ::testing::AssertionFailure() << "invalid UTF-8 at byte " << i;
+        }
+        char32_t code = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return ::testing::AssertionFailure() << "bad tail at " << i;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((code < 0x20 && code != '\n') || (code >= 0x7F && code <= 0x9F)) {
+            return ::testing::AssertionFailure() << "control U+" << std::hex << static_cast<unsigned>(code) << " at " << i;
+        }
+        i += length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A folder with a copy of the plug-in and, beside it as libCommon.so, the hostile rules
+// library, which the copy loads in place of the stand-in.
+struct HostileFolder {
+    fs::path dir = TempPath("hostile");
+    std::string plugin = (dir / "libvarnsgen.so").string();
+
+    HostileFolder() {
+        fs::create_directories(dir);
+        fs::copy_file(BUILT_PLUGIN, plugin, fs::copy_options::overwrite_existing);
+        fs::copy_file(HOSTILE_COMMON, dir / "libCommon.so", fs::copy_options::overwrite_existing);
+    }
+    ~HostileFolder() { fs::remove_all(dir); }
+};
+
+TEST(VarnsRollSeed, RunsWithoutASeedDifferAndEachNamesItsOwn) {
+    const Result a = RunVarnsRoll({"monster", "-n", "5", "--json"});
+    const Result b = RunVarnsRoll({"monster", "-n", "5", "--json"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::vector<json> first = JsonLines(a.out), second = JsonLines(b.out);
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), 5u);
+    EXPECT_NE(first[0]["seed"], second[0]["seed"]);
+    std::vector<std::string> x, y;
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(first[i]["seed"], first[0]["seed"]);
+        EXPECT_EQ(first[i]["index"], i + 1);
+        x.push_back(WithoutSeed(first[i]));
+        y.push_back(WithoutSeed(second[i]));
+    }
+    EXPECT_NE(x, y);
+}
+
+TEST(VarnsRollSeed, OneSeedPrintsTheSameBytesInEveryFormat) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"monster", "-n", "8"},
+        {"human", "-n", "5", "--format", "markdown"},
+        {"predator", "-n", "5", "--json", "--bonus-a", "3"},
+        {"monster", "-n", "5", "--format", "csv", "--class", "mystic"},
+        {"monster", "--stats", "-n", "300"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        args.insert(args.end(), {"--seed", "4242"});
+        const Result a = RunVarnsRoll(args);
+        const Result b = RunVarnsRoll(args);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_FALSE(a.out.empty());
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_NE(a.out.find("4242"), std::string::npos) << "the output names the seed";
+    }
+}
+
+TEST(VarnsRollSeed, CharacterKOfARunIsTheLastOfMinusNK) {
+    for (const std::vector<std::string>& kind : std::vector<std::vector<std::string>>{
+             {"human"}, {"monster"}, {"monster", "--class", "cyb"}}) {
+        SCOPED_TRACE(kind.back());
+        std::vector<std::string> args = kind;
+        args.insert(args.end(), {"--seed", "99", "--json", "-n"});
+        std::vector<std::string> all_args = args;
+        all_args.push_back("6");
+        const Result all = RunVarnsRoll(all_args);
+        ASSERT_EQ(all.status, 0) << all.err;
+        const std::vector<json> characters = JsonLines(all.out);
+        ASSERT_EQ(characters.size(), 6u);
+        for (int k : {1, 4, 6}) {
+            std::vector<std::string> k_args = args;
+            k_args.push_back(std::to_string(k));
+            const std::vector<json> run = JsonLines(RunVarnsRoll(k_args).out);
+            ASSERT_EQ(run.size(), static_cast<std::size_t>(k));
+            EXPECT_EQ(run.back(), characters[k - 1]) << k;
+            EXPECT_EQ(run.back()["index"], k);
+        }
+    }
+}
+
+// The native build's JSON Lines for these seeds, committed; the Windows suite checks the same
+// files under wine.
+TEST(VarnsRollSeed, PrintsTheCommittedCharactersOfASeed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"monster", "-n", "14", "--seed", "2024", "--json"}, "monster-seed-2024.jsonl"},
+        {{"predator", "-n", "3", "--seed", "2024", "--json"}, "predator-seed-2024.jsonl"},
+        {{"human", "-n", "3", "--seed", "2024", "--json", "--bonus-a", "5", "--bonus-b", "-2"},
+         "human-seed-2024.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const Result result = RunVarnsRoll(c.args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, ReadFile(std::string(EXPECTED_DIR) + "/" + c.expected));
+    }
+}
+
+TEST(VarnsRollClass, RollsOnlyTheChosenClassAndCountsOnlyIt) {
+    struct Case {
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"sorcerer", "Monstrous Master Sorcerer"},
+        {"LEY", "Monstrous Ley-Line Walker"},
+        {"Supernatural Master Psionicist", "Supernatural Master Psionicist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = RunVarnsRoll({"monster", "--class", c.name, "-n", "12", "--json"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<json> monsters = JsonLines(result.out);
+        ASSERT_EQ(monsters.size(), 12u);
+        for (std::size_t i = 0; i < monsters.size(); ++i) {
+            EXPECT_EQ(monsters[i]["class_name"], c.title);
+            EXPECT_EQ(monsters[i]["title"], c.title);
+            EXPECT_EQ(monsters[i]["index"], i + 1);
+        }
+    }
+    // The summary counts the chosen class alone and names it.
+    const Result stats = RunVarnsRoll({"monster", "--stats", "-n", "200", "--class", "mage"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_TRUE(std::regex_search(
+        stats.out, std::regex("^200 x Monstrous Intelligent Psionic Mage, seed [0-9]+\n")))
+        << stats.out.substr(0, 80);
+    EXPECT_TRUE(std::regex_search(
+        stats.out, std::regex("\n  Monstrous Intelligent Psionic Mage +200 +100.0%")));
+    for (const std::string& title : kClassTitles) {
+        if (title != "Monstrous Intelligent Psionic Mage") {
+            EXPECT_EQ(stats.out.find(title), std::string::npos) << title;
+        }
+    }
+
+    const Result list = RunVarnsRoll({"--list-classes"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(Lines(list.out), kClassTitles);
+}
+
+TEST(VarnsRollClass, GivesUpAfterTenThousandRollsNamingTheClass) {
+    const Result result = RunVarnsRoll(
+        {"monster", "--class", "sorcerer", "--plugin", CLASSLESS_PLUGIN, "--json", "-n", "2"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Monstrous Master Sorcerer"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("10000"), std::string::npos) << result.err;
+}
+
+// Usage errors: status 2, nothing on standard output, and a message naming the bad word.
+TEST(VarnsRollUsage, NamesTheBadWordWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;
+        const char* not_named = nullptr;
+    };
+    const Case cases[] = {
+        {{"dragon"}, {"dragon", "kind"}},
+        {{"--frobnicate"}, {"--frobnicate"}, "kind"},
+        {{"human", "-q"}, {"-q"}, "kind"},
+        {{"-n", "abc"}, {"abc", "not a decimal number"}},
+        {{"-n", "0x10"}, {"0x10", "not a decimal number"}},
+        {{"-n", "0"}, {"-n 0"}},
+        {{"-n", ""}, {"-n", "empty"}},
+        {{"--seed", "4294967296"}, {"4294967296", "4294967295"}},
+        {{"--seed", "-1"}, {"--seed -1"}},
+        {{"--seed", " 7"}, {"--seed"}},
+        {{"--bonus-a", ""}, {"--bonus-a", "empty"}},
+        {{"--bonus-b", "2147483648"}, {"2147483648"}},
+        {{"--plugin", ""}, {"--plugin", "empty"}},
+        {{"-o", ""}, {"-o", "empty"}},
+        {{"--format", "xml"}, {"xml", "sheet", "markdown", "json", "csv"}},
+        {{"--stats", "--json"}, {"--json"}},
+        {{"--stats", "--format", "csv"}, {"--format"}},
+        {{"human", "--class", "mage"}, {"human", "Monstrous Master Sorcerer", "Demonic TW-Cyborg"}},
+        {{"--class", "master"}, {"master", "more than one", "Supernatural Master Psionicist"}},
+        {{"--class", "dragon"}, {"dragon", "Intelligent Demon Mystic"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = RunVarnsRoll(c.args);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        for (const std::string& word : c.named)
+            EXPECT_NE(result.err.find(word), std::string::npos) << result.err;
+        if (c.not_named != nullptr) {
+            EXPECT_EQ(result.err.find(c.not_named), std::string::npos) << result.err;
+        }
+    }
+    // Leading zeros stay decimal.
+    EXPECT_EQ(JsonLines(RunVarnsRoll({"human", "-n", "010", "--json"}).out).size(), 10u);
+}
+
+TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {
+    const Result version = RunVarnsRoll({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("varns-roll ") + VARNS_VERSION + "\n");
+    const Result help = RunVarnsRoll({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"--seed S", "--format FORMAT", "--class NAME", "-o,--output FILE",
+                             "-n,--count N", "--plugin PATH", "Examples:", "Exit status"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    for (const char* args : {"--help", "--version", "--list-classes"}) {
+        const Result full = RunShell(Command({args}) + " >/dev/full");
+        EXPECT_EQ(full.status, 1) << args;
+        EXPECT_NE(full.err.find("standard output"), std::string::npos) << full.err;
+    }
+}
+
+// A failed write stops the run at once, whatever the count: a full disk, and a reader that
+// left with SIGPIPE ignored (with SIGPIPE as it is, the signal ends the run).
+TEST(VarnsRollOutput, StopsAtTheFirstFailedWrite) {
+    const std::string roll = Command({"-n", "10000000", "--json"});
+    const Result full = RunShell(roll + " >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+
+    const Result piped = RunShell("bash -c \"trap '' PIPE; " + roll +
+                                  " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    EXPECT_EQ(piped.status, 1) << piped.err;
+    EXPECT_NE(piped.err.find("cannot write to standard output"), std::string::npos) << piped.err;
+
+    const Result signalled =
+        RunShell("bash -c \"" + roll + " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    EXPECT_EQ(signalled.status, 128 + SIGPIPE) << signalled.err;
+}
+
+TEST(VarnsRollOutput, WritesAFileWholeOrLeavesNothing) {
+    const fs::path dir = TempPath("output");
+    fs::create_directories(dir);
+    const std::string file = (dir / "humans.csv").string();
+    const Result written =
+        RunVarnsRoll({"human", "-n", "40", "--seed", "5", "--format", "csv", "-o", file});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(ReadFile(file),
+              RunVarnsRoll({"human", "-n", "40", "--seed", "5", "--format", "csv"}).out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    const std::string missing = (dir / "no-such-folder" / "out.json").string();
+    const Result failed = RunVarnsRoll({"-o", missing, "--json"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find(missing), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+
+    // A run that fails leaves the file as it was.
+    HostileFolder hostile;
+    const Result thrown =
+        RunShell("HOSTILE_THROW_AFTER=100 " + Command({"predator", "-n", "50", "--plugin",
+                                                       hostile.plugin, "--json", "-o", file}));
+    EXPECT_EQ(thrown.status, 1);
+    EXPECT_NE(thrown.err.find(file), std::string::npos) << thrown.err;
+    EXPECT_EQ(ReadFile(file),
+              RunVarnsRoll({"human", "-n", "40", "--seed", "5", "--format", "csv"}).out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+// A rules library that throws: the message carries its what(), status 1, and every character
+// completed before it is in the output whole.
+TEST(VarnsRollFaults, AThrowingRulesLibraryEndsTheRunCleanly) {
+    HostileFolder hostile;
+    std::size_t whole = 0;
+    for (const char* format : {"json", "csv", "sheet"}) {
+        SCOPED_TRACE(format);
+        const Result result = RunShell(
+            "HOSTILE_THROW_AFTER=2000 " +
+            Command({"predator", "-n", "1000", "--plugin", hostile.plugin, "--format", format}) +
+            " | cat");
+        EXPECT_EQ(result.status, 0);  // cat's
+        const Result direct = RunShell(
+            "HOSTILE_THROW_AFTER=2000 " +
+            Command({"predator", "-n", "1000", "--plugin", hostile.plugin, "--format", format}) +
+            " >/dev/null");
+        EXPECT_EQ(direct.status, 1) << direct.err;
+        EXPECT_NE(direct.err.find("the hostile table ran dry"), std::string::npos) << direct.err;
+        EXPECT_EQ(direct.err.find("terminate"), std::string::npos) << direct.err;
+        // Only whole predators are out, in order.
+        if (std::string(format) == "json") {
+            const std::vector<json> lines = JsonLines(result.out);
+            ASSERT_GT(lines.size(), 10u);
+            ASSERT_LT(lines.size(), 1000u);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines[i]["index"], i + 1);
+            whole = lines.size();
+        } else if (std::string(format) == "csv") {
+            EXPECT_EQ(Lines(result.out).size(), whole + 1);
+        } else {
+            ASSERT_FALSE(result.out.empty());
+            EXPECT_EQ(result.out.back(), '\n');
+            EXPECT_NE(result.out.rfind("#" + std::to_string(whole) + ")"), std::string::npos);
+            EXPECT_EQ(result.out.find("#" + std::to_string(whole + 1) + ")"), std::string::npos);
+        }
+    }
+}
+
+// Controls, C1 introducers and invalid bytes from the rules library never reach a terminal or
+// a Markdown file; JSON carries the texts escaped.
+TEST(VarnsRollFaults, HostileTextsReachNoTerminalRaw) {
+    HostileFolder hostile;
+    for (const char* format : {"sheet", "markdown"}) {
+        SCOPED_TRACE(format);
+        for (const char* kind : {"predator", "monster"}) {  // a human takes no table texts
+            const Result result =
+                RunVarnsRoll({kind, "-n", "5", "--plugin", hostile.plugin, "--format", format});
+            ASSERT_EQ(result.status, 0) << result.err;
+            EXPECT_NE(result.out.find("\xEF\xBF\xBD"), std::string::npos);  // U+FFFD
+            EXPECT_TRUE(SafeForATerminal(result.out)) << kind;
+            for (const std::string& line : Lines(result.out)) {
+                if (std::string(format) == "sheet") {
+                    // A line is longer than 80 columns only when it holds one word after the
+                    // label; the hostile texts have many words.
+                    std::size_t columns = 0;
+                    for (char c : line)
+                        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    EXPECT_LE(columns, 80u) << line;
+                }
+            }
+        }
+    }
+    const Result result = RunVarnsRoll({"predator", "--plugin", hostile.plugin, "--json"});
+    ASSERT_EQ(result.status, 0);
+    const json predator = JsonLines(result.out).at(0);
+    EXPECT_NE(predator["notes"][1]["text"].get<std::string>().find("\x1b"), std::string::npos);
+}
+
+#ifdef CMARK_GFM
+// The Markdown of hostile texts, rendered by a GitHub-flavoured renderer: one heading per
+// character, a table of two cells a row, one list item per note, and no link, tag, emphasis or
+// code of the texts' making.
+TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
+    HostileFolder hostile;
+    const std::string md = TempPath("hostile.md");
+    const Result made = RunVarnsRoll(
+        {"predator", "-n", "3", "--plugin", hostile.plugin, "--format", "markdown", "-o", md});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Result html =
+        RunShell(std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
+                 Quote(md));
+    std::remove(md.c_str());
+    ASSERT_EQ(html.status, 0) << html.err;
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = html.out.find(what); at != std::string::npos;
+             at = html.out.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<h2>"), 3u);
+    EXPECT_EQ(count("<table>"), 3u);
+    EXPECT_EQ(count("<li>"), 33u);
+    EXPECT_EQ(count("<td"), 2 * count("<tr>") - 2 * 3);  // header rows hold <th>
+    for (const char* made_by_text :
+         {"<a ", "<script", "<b>", "<em>", "<code>", "<del>", "<ol", "<h1", "<h3>T"}) {
+        EXPECT_EQ(count(made_by_text), 0u) << made_by_text << "\n" << html.out;
+    }
+    EXPECT_NE(html.out.find("[link](http://example.com)"), std::string::npos);
+    EXPECT_NE(html.out.find("&lt;script&gt;"), std::string::npos);
+}
+#endif
+
+TEST(VarnsRollCsv, PythonReadsBackWhatTheJsonSays) {
+    const Result result =
+        RunShell(std::string(PYTHON) + " " + Quote(CSV_CHECK) + " " + Quote(VARNS_ROLL));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+}
+
+TEST(VarnsRollSheet, NumbersTakeTheWidthTheyNeed) {
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"1000", "0"}, {std::to_string(INT_MIN), std::to_string(INT_MAX)}};
+    for (const auto& [a, b] : inputs) {
+        SCOPED_TRACE(a + " " + b);
+        const Result result =
+            RunVarnsRoll({"predator", "--seed", "1", "--bonus-a", a, "--bonus-b", b});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        // The extra bonuses: nine numbers, each apart from the next, the last the inputs' sum.
+        std::vector<std::string> numbers;
+        bool in_extra = false;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), 80u) << line;
+            if (line.rfind("Extra bonuses", 0) == 0)
+                in_extra = true;
+            else if (!in_extra || line.empty() || line[0] != ' ')
+                in_extra = false;
+            if (!in_extra) continue;
+            std::istringstream words(line.substr(15));
+            for (std::string word; words >> word;)
+                numbers.push_back(word);
+        }
+        ASSERT_EQ(numbers.size(), 9u) << result.out;
+        EXPECT_EQ(numbers[8],
+                  std::to_string(static_cast<int>(static_cast<unsigned>(std::stoll(a)) +
+                                                  static_cast<unsigned>(std::stoll(b)))));
+        EXPECT_NE(result.out.find("Bonus inputs   a " + a + ", b " + b + "\n"), std::string::npos)
+            << result.out;
+    }
+}
+
+// The progress line shows only on a terminal that does not also show the sheets.
+TEST(VarnsRollProgress, StaysOffTheTerminalThatShowsTheSheets) {
+    const std::string roll = Command({"-n", "3000", "human"});
+    const Result same = RunShell("script -qec " + Quote(roll) + " /dev/null");
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out.find("rolling"), std::string::npos);
+    EXPECT_NE(same.out.find("Simple Human"), std::string::npos);
+    const Result file = RunShell("script -qec " + Quote(roll + " >/dev/null") + " /dev/null");
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_NE(file.out.find("rolling 3000/3000"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// A hostile stand-in for Common, loaded as libCommon.so beside a copy of the plug-in: every
+// title and text carries C0 and C1 controls, raw C1 and invalid bytes, and the characters that
+// Markdown, CSV and a terminal give meaning to. With HOSTILE_THROW_AFTER=N in the environment,
+// the Find operations throw std::runtime_error after N calls.
+#include <varnsgen/common.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+long calls = 0;
+
+void Fill(SpecData& entry) {
+    static const long limit = [] {
+        const char* value = std::getenv("HOSTILE_THROW_AFTER");
+        return value != nullptr ? std::atol(value) : -1;
+    }();
+    if (++calls > limit && limit >= 0) throw std::runtime_error("the hostile table ran dry");
+    std::memset(&entry, 0, sizeof entry);
+    std::strcpy(entry.title, "T\x1b[2J|<b>\xc2\x9b\x9b");
+    // Numbered, so that no two entries are equal and every redraw ends at once.
+    std::snprintf(entry.text, sizeof entry.text, "%ld %s", calls,
+                "\xc2\x9b"
+                "31m red \x9b"
+                "0m \xff\xfe \x1b]0;title\x07 <script>x</script> "
+                "[link](http://example.com) www.example.com mail@example.com | a,\"b\" "
+                "*em* `code` &amp; \\ #1 - 1. line\nbreak\r\x7f end");
+}
+
+}  // namespace
+
+void FindDamage(SpecData& entry, int& index) {
+    Fill(entry);
+    index = static_cast<int>(calls);
+}
+void FindAbilities(SpecData& entry, int& index) {
+    Fill(entry);
+    index = static_cast<int>(calls);
+}
+void FindMagic(SpecData& entry) {
+    Fill(entry);
+}
+void FindFood(SpecData& entry) {
+    Fill(entry);
+}
+void FindOrientation(SpecData& entry) {
+    Fill(entry);
+}
+void FindWeakness(SpecData& entry) {
+    Fill(entry);
+}
+void FindBionicLimb(SpecData& entry) {
+    Fill(entry);
+}
+void FindCyberneticAccessory(SpecData& entry) {
+    Fill(entry);
+}
+void FindBionicAccessory(SpecData& entry, bionic_limbs) {
+    Fill(entry);
+}
+void FindSpells(int, int, SpecData& entry) {
+    Fill(entry);
+}
+void FindPsionic(psionic_cat, SpecData& entry) {
+    Fill(entry);
+}
+int Speed() {
+    return 10;
+}
+void AttributeBonuses(int*, int*, int*, int, int) {}
+bool Compare(char*, char*, char*, char*, char*) {
+    return true;
+}
+bool Compare(char*, char*, char*, char*, char*, char*) {
+    return true;
+}
