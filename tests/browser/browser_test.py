@@ -6,7 +6,8 @@
 
 cards: for a few runs, the page is well-formed XML and fetches nothing; printed on A4 and on
 Letter it takes one page per two cards, and each page holds the whole of its two cards (class
-title, seed line, every note title and text of the JSON output of the same seed). stats: the
+title, seed line, every note title and text of the JSON output of the same seed); the texts of
+a hostile rules library print as the text they are, markup and all. stats: the
 summary page's SVG is valid XML, its bars and axis values agree with the JSON of the same seed,
 and the PDF holds every class title and field name. Each keeps an 800 px wide PNG screenshot and
 the PDFs in DIR for a person to look at.
@@ -199,6 +200,36 @@ def test_cards(varns_roll, browser, out_dir):
                os.path.join(out_dir, "cards.png"), out_dir, 2000)
 
 
+def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
+    """A rules library whose texts hold markup, quotes, entities, controls and invalid bytes:
+    the page stays well-formed without an element of their making, and prints them as text."""
+    folder = tempfile.mkdtemp(prefix="hostile-", dir=out_dir)
+    try:
+        shutil.copy(plugin, os.path.join(folder, "libvarnsgen.so"))
+        shutil.copy(hostile_common, os.path.join(folder, "libCommon.so"))
+        page = os.path.join(out_dir, "cards-hostile.html")
+        run([varns_roll, "predator", "-n", "2", "--seed", "3", "--format", "html", "-o", page,
+             "--plugin", os.path.join(folder, "libvarnsgen.so")])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    _, root = parse_page(page)
+    check(sum(e.get("class") == "card" for e in root.iter()) == 2, f"{page}: not two cards")
+    check(not any(e.tag in ("b", "a") for e in root.iter()), f"{page}: an element of a text's")
+    pdf = os.path.join(out_dir, "cards-hostile-A4.pdf")
+    print_pdf(browser, page, pdf, out_dir, "A4")
+    # Eleven long notes a card: two do not fit on a page, so each has one of its own.
+    pages, _ = pdf_pages(pdf)
+    check(pages == 2, f"{pdf}: {pages} pages for two cards too tall to share one")
+    for page_number in range(1, pages + 1):
+        text = page_text(pdf, page_number)
+        check(squeeze(f"seed 3, #{page_number}") in text, f"{pdf}: card #{page_number} not on "
+                                                          f"page {page_number}")
+        for shown in ("<script>x</script>", "T\ufffd[2J|<b>", "[link](http://example.com)",
+                      'a,"b"', "&amp;", "See Varns: RPG for info"):
+            check(squeeze(shown) in text,
+                  f"{pdf}: page {page_number} does not show {shown!r} as text")
+
+
 def test_stats(varns_roll, browser, out_dir):
     count, seed = 1000, 11
     page = os.path.join(out_dir, "stats-monster.html")
@@ -261,10 +292,18 @@ def main():
     parser.add_argument("page", choices=("cards", "stats"))
     parser.add_argument("--varns-roll", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--plugin", help="cards: the built plug-in, for the hostile rules library")
+    parser.add_argument("--hostile-common", help="cards: a hostile rules library to load")
     args = parser.parse_args()
     browser = find_tools()
     os.makedirs(args.out, exist_ok=True)
-    (test_cards if args.page == "cards" else test_stats)(args.varns_roll, browser, args.out)
+    if args.page == "cards":
+        test_cards(args.varns_roll, browser, args.out)
+        if args.plugin and args.hostile_common:
+            test_hostile_cards(args.varns_roll, browser, args.out, args.plugin,
+                               args.hostile_common)
+    else:
+        test_stats(args.varns_roll, browser, args.out)
     for failure in failures:
         print("FAILED:", failure)
     if failures:
