@@ -168,15 +168,17 @@ int main(int argc, char** argv) {
         "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
         "Markdown, JSON Lines, CSV or a summary.",
         "varns-roll"};
-    std::string formats_help = "Output format:";
+    std::string formats_help;
     for (const host::Format& format : host::Formats())
-        formats_help += fmt::format(" {} ({});", format.name, format.summary);
-    formats_help.back() = '.';
+        formats_help += fmt::format("  {:<10}{}\n", format.name, format.summary);
     app.footer(
         "Kinds: human (a simple human), predator (a random predator), monster (a random "
         "intelligent monster, the default).\n"
         "Every run has a seed: without --seed one is drawn, and each output names it with the "
         "character's number, so --seed S -n K rolls character #K again as the last.\n\n"
+        "Formats:\n" +
+        formats_help +
+        "\n"
         "Examples:\n"
         "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
         "  varns-roll human -n 100 --format csv -o humans.csv\n\n"
@@ -195,12 +197,11 @@ int main(int argc, char** argv) {
         app.add_option("--seed", o.seed, "Seed of the run, 0 to 4294967295 (default: a random one)")
             ->type_name("S");
     CLI::Option* format_option =
-        app.add_option("--format", o.format, formats_help)->type_name("FORMAT");
-    CLI::Option* json_option =
-        app.add_flag("--json", o.json, "Short for --format json")->excludes(format_option);
+        app.add_option("--format", o.format, "Output format: " + FormatNames() + " (default sheet)")
+            ->type_name("FORMAT");
+    app.add_flag("--json", o.json, "Short for --format json");
     app.add_flag("--stats", o.stats,
-                 "A summary of the characters instead of each one (as a page: --format html)")
-        ->excludes(json_option);
+                 "A summary of the characters instead of each one (as a page: --format html)");
     CLI::Option* class_option =
         app.add_option("--class", o.class_name,
                        "monster: only this class; a title, a word of one or its unique start")
@@ -275,16 +276,20 @@ int main(int argc, char** argv) {
         if (output_option->count() > 0 && o.output.empty()) {
             throw UsageError{"-o needs a file name, not an empty value"};
         }
+        // The summary is an output of its own; only the html format has a page for it.
+        if (o.stats && (o.json || (format_option->count() > 0 && o.format != "html"))) {
+            throw UsageError{std::string("--stats is an output of its own: drop ") +
+                             (o.json ? "--json" : "--format " + o.format) +
+                             " (--format html alone shows it as a page)"};
+        }
+        if (o.json && format_option->count() > 0) {
+            throw UsageError{"--json is short for --format json: give one of them"};
+        }
         if (o.json) o.format = "json";
         if (!o.format.empty()) {
             format = host::FindFormat(o.format);
             if (format == nullptr) {
                 throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames()};
-            }
-            // The summary is its own output; only the html format has a page for it.
-            if (o.stats && o.format != "html") {
-                throw UsageError{"--stats prints a summary of its own and takes no --format " +
-                                 o.format + " (only --format html, the summary as a page)"};
             }
         }
         if (class_option->count() > 0) {
