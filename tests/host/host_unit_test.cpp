@@ -51,6 +51,16 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
     EXPECT_EQ(host::CountNotes(character.record.notes), 1u);
 }  // the Character releases the node
 
+SpecNode* Note(const char* title, const char* text, SpecNode* next) {
+    auto* node = new SpecNode{};
+    std::strncpy(node->data.title, title, sizeof node->data.title);
+    std::strncpy(node->data.text, text, sizeof node->data.text);
+    node->next = next;
+    return node;
+}
+
+// A whole sheet: only the human's fields, the inputs line when an input is set, a run of notes
+// with one title under one label, long texts wrapped under their column.
 TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
     host::Character character;
     character.kind = host::Kind::human;
