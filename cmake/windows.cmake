@@ -51,6 +51,33 @@ foreach(package "CLI11 CLI11 CLI11 CLI" "nlohmann_json nlohmann_json nlohmann_js
     endif()
 endforeach()
 
+# {fmt} is header-only here (FMT_HEADER_ONLY): its headers alone, as fmt::fmt.
+if(EXISTS /usr/include/fmt)
+    file(CREATE_LINK /usr/include/fmt ${headers}/fmt SYMBOLIC)
+    set(dir ${CMAKE_BINARY_DIR}/cross-packages/fmt)
+    file(WRITE ${dir}/fmt-config.cmake
+         "if(NOT TARGET fmt::fmt)\n"
+         "  add_library(fmt::fmt INTERFACE IMPORTED)\n"
+         "  set_target_properties(fmt::fmt PROPERTIES\n"
+         "    INTERFACE_INCLUDE_DIRECTORIES ${headers}\n"
+         "    INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)\n"
+         "endif()\n")
+    # The package's own version file also checks the pointer size; this one checks the version.
+    file(STRINGS /usr/include/fmt/core.h fmt_version REGEX "^#define FMT_VERSION [0-9]+")
+    string(REGEX REPLACE ".* ([0-9]+)$" "\\1" fmt_version "${fmt_version}")
+    math(EXPR fmt_major "${fmt_version} / 10000")
+    math(EXPR fmt_minor "${fmt_version} / 100 % 100")
+    math(EXPR fmt_patch "${fmt_version} % 100")
+    file(WRITE ${dir}/fmt-config-version.cmake
+         "set(PACKAGE_VERSION ${fmt_major}.${fmt_minor}.${fmt_patch})\n"
+         "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+         "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+         "else()\n"
+         "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+         "endif()\n")
+    set(fmt_DIR ${dir} CACHE PATH "Header-only fmt for the cross build" FORCE)
+endif()
+
 # printf and friends with the C99 formats (%zu, %lld) that the code uses, as on Linux.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 # GCC 12 warns falsely about overlapping copies in std::string's operator+ (a temporary string

@@ -8,7 +8,8 @@ want_windows=0
 [[ "${1:-}" == "--windows" ]] && want_windows=1
 
 native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-        libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev help2man valgrind python3)
+        libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev help2man cmark-gfm valgrind
+        python3)
 native+=(chromium poppler-utils)  # the browser test: headless Chromium, pdftotext and pdfinfo
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ std::string WithoutSeed(json character) {
             code = (code << 6) | (next & 0x3F);
         }
         if ((code < 0x20 && code != '\n') || (code >= 0x7F && code <= 0x9F)) {
-            return ::testing::AssertionFailure() << "control U+" << std::hex << static_cast<unsigned>(code) << " at " << i;
+            return ::testing::AssertionFailure()
+                   << "control U+" << std::hex << static_cast<unsigned>(code) << " at " << i;
         }
         i += length;
     }
@@ -138,25 +140,26 @@ TEST(VarnsRollSeed, CharacterKOfARunIsTheLastOfMinusNK) {
     }
 }
 
-// The native build's JSON Lines for these seeds, committed; the Windows suite checks the same
-// files under wine.
+// The native build's output for some seeds, committed (expected/cases.txt); the Windows suite
+// checks the same files under wine.
 TEST(VarnsRollSeed, PrintsTheCommittedCharactersOfASeed) {
-    struct Case {
+    std::istringstream cases(ReadFile(std::string(EXPECTED_DIR) + "/cases.txt"));
+    int checked = 0;
+    for (std::string line; std::getline(cases, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string file;
+        words >> file;
         std::vector<std::string> args;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {{"monster", "-n", "14", "--seed", "2024", "--json"}, "monster-seed-2024.jsonl"},
-        {{"predator", "-n", "3", "--seed", "2024", "--json"}, "predator-seed-2024.jsonl"},
-        {{"human", "-n", "3", "--seed", "2024", "--json", "--bonus-a", "5", "--bonus-b", "-2"},
-         "human-seed-2024.jsonl"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        const Result result = RunVarnsRoll(c.args);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        SCOPED_TRACE(line);
+        const Result result = RunVarnsRoll(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.out, ReadFile(std::string(EXPECTED_DIR) + "/" + c.expected));
+        EXPECT_EQ(result.out, ReadFile(std::string(EXPECTED_DIR) + "/" + file));
+        ++checked;
     }
+    EXPECT_EQ(checked, 4);
 }
 
 TEST(VarnsRollClass, RollsOnlyTheChosenClassAndCountsOnlyIt) {

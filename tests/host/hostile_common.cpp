@@ -23,11 +23,11 @@ void Fill(SpecData& entry) {
     std::strcpy(entry.title, "T\x1b[2J|<b>\xc2\x9b\x9b");
     // Numbered, so that no two entries are equal and every redraw ends at once.
     std::snprintf(entry.text, sizeof entry.text, "%ld %s", calls,
-                "\xc2\x9b"
-                "31m red \x9b"
-                "0m \xff\xfe \x1b]0;title\x07 <script>x</script> "
-                "[link](http://example.com) www.example.com mail@example.com | a,\"b\" "
-                "*em* `code` &amp; \\ #1 - 1. line\nbreak\r\x7f end");
+                  "\xc2\x9b"
+                  "31m red \x9b"
+                  "0m \xff\xfe \x1b]0;title\x07 <script>x</script> "
+                  "[link](http://example.com) www.example.com mail@example.com | a,\"b\" "
+                  "*em* `code` &amp; \\ #1 - 1. line\nbreak\r\x7f end");
 }
 
 }  // namespace

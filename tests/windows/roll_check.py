@@ -3,6 +3,15 @@
 with --json, one valid JSON object per monster.
 
   roll_check.py run COMMAND...          COMMAND runs varns-roll.exe (wine and its environment)
+  roll_check.py expected DIR COMMAND... COMMAND prints the committed output of each case in
+                                        DIR/cases.txt (made by the native build), byte for byte
+  roll_check.py faults PLUGIN HOSTILE RUNTIME COMMAND...
+                                        a closed pipe stops the run at once with status 1 (so
+                                        COMMAND must run wine directly, its output unbuffered);
+                                        in a folder with copies of varns-roll.exe, PLUGIN, the
+                                        runtime DLLs of RUNTIME and the hostile rules library
+                                        HOSTILE as Common.dll, a throw ends the run with
+                                        status 1 and whole JSON lines
   roll_check.py package CPACK ZIPDIR WINE PREFIX
                                         makes the zip with CPack, unpacks it into a fresh folder
                                         and runs that folder's varns-roll.exe, with nothing else
@@ -11,6 +20,7 @@ with --json, one valid JSON object per monster.
 import glob
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -54,6 +64,63 @@ def check_roll(command, env=None):
     return failures
 
 
+def check_expected(directory, command):
+    failures = []
+    with open(os.path.join(directory, "cases.txt"), encoding="utf-8") as cases:
+        for line in cases:
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, *args = line.split()
+            with open(os.path.join(directory, name), "rb") as expected:
+                want = expected.read()
+            got = subprocess.run(command + args, capture_output=True, timeout=120).stdout
+            if got != want:
+                failures.append(f"{' '.join(args)} does not print {name} "
+                                f"({len(got)} bytes, not {len(want)})")
+    return failures
+
+
+def check_faults(plugin, hostile, runtime, command):
+    failures = []
+    # A reader that leaves: the next write fails and the run stops, far short of a million.
+    run_all = subprocess.Popen(command + ["-n", "1000000", "--json"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    run_all.stdout.read(1)
+    run_all.stdout.close()
+    try:
+        status = run_all.wait(timeout=60)
+        error = run_all.stderr.read().decode(errors="replace")
+        if status != 1 or "standard output" not in error:
+            failures.append(f"a closed pipe: status {status}, {error!r}")
+    except subprocess.TimeoutExpired:
+        run_all.kill()
+        failures.append("a closed pipe did not stop the run")
+
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(command[-1], os.path.join(folder, "varns-roll.exe"))
+        shutil.copy(plugin, os.path.join(folder, "varnsgen.dll"))
+        shutil.copy(hostile, os.path.join(folder, "Common.dll"))
+        for dll in glob.glob(os.path.join(runtime, "*.dll")):
+            shutil.copy(dll, folder)
+        env = dict(os.environ, HOSTILE_THROW_AFTER="2000")
+        result = subprocess.run(command[:-1] + [os.path.join(folder, "varns-roll.exe"),
+                                                "predator", "-n", "1000", "--json"],
+                                capture_output=True, timeout=120, env=env)
+        error = result.stderr.decode(errors="replace")
+        if result.returncode != 1 or "the hostile table ran dry" not in error:
+            failures.append(f"a throwing rules library: status {result.returncode}, {error!r}")
+        lines = result.stdout.decode("utf-8").splitlines()
+        if not 0 < len(lines) < 1000:
+            failures.append(f"a throwing rules library left {len(lines)} lines")
+        for number, line in enumerate(lines, 1):
+            try:
+                if json.loads(line)["index"] != number:
+                    failures.append(f"line {number} is not character #{number}")
+            except (json.JSONDecodeError, KeyError) as error:
+                failures.append(f"line {number} is not a whole character ({error}): {line!r}")
+    return failures
+
+
 def check_package(cpack, build_dir, wine, prefix):
     for old in glob.glob(os.path.join(build_dir, "varnsgen-*.zip")):
         os.remove(old)
@@ -83,12 +150,16 @@ def check_package(cpack, build_dir, wine, prefix):
 def main():
     if sys.argv[1] == "run":
         failures = check_roll(sys.argv[2:])
+    elif sys.argv[1] == "expected":
+        failures = check_expected(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "faults":
+        failures = check_faults(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:
         failures = check_package(*sys.argv[2:6])
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("varns-roll.exe rolls monsters")
+        print("varns-roll.exe passes the", sys.argv[1], "checks")
     return 1 if failures else 0
 
 
