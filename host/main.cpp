@@ -29,6 +29,7 @@
 #include "host/format.h"
 #include "host/html.h"
 #include "host/output.h"
+#include "host/platform.h"
 #include "host/plugin.h"
 #include "host/stats.h"
 
@@ -164,6 +165,8 @@ std::string FormatNames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::UseUtf8Console();
+    const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     CLI::App app{
         "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
         "Markdown, JSON Lines, CSV or a summary.",
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
     std::string_view chosen_class;
     try {
         try {
-            app.parse(argc, argv);
+            app.parse(arguments.count(), arguments.values());
         } catch (const CLI::CallForHelp&) {
             return PrintInfo(app.help());
         } catch (const CLI::ParseError& e) {

@@ -4,38 +4,148 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
-#include <climits>
 #include <cstdint>
 #include <string>
+
+#include "host/platform.h"
+
+// The install layout's plug-in folder, relative to the folder that holds varns-roll.
+#ifndef VARNSGEN_PLUGIN_DIR_FROM_BIN
+#define VARNSGEN_PLUGIN_DIR_FROM_BIN "../lib/varnsgen"
+#endif
 
 namespace host {
 namespace {
 
 #if defined(_WIN32)
 
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD size = FormatMessageA(
+// The system's text for an error code, on one line, with each insert (%1 ...) replaced by
+// `file`: FORMAT_MESSAGE_IGNORE_INSERTS leaves them in literally.
+std::string SystemText(DWORD code, const std::string& file) {
+    wchar_t* text = nullptr;
+    const DWORD size = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message =
-        size != 0 && text != nullptr ? std::string(text, size) : "error " + std::to_string(code);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string raw = size != 0 && text != nullptr ? Narrow(std::wstring_view(text, size))
+                                                   : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
+    std::string message;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 1 < raw.size() && raw[i + 1] >= '1' && raw[i + 1] <= '9') {
+            message += file;
+            ++i;
+            while (i + 1 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '9')
+                ++i;
+        } else if (raw[i] == '\r' || raw[i] == '\n') {
+            if (!message.empty() && message.back() != ' ') message += ' ';
+        } else {
+            message += raw[i];
+        }
     }
+    while (!message.empty() && (message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
     return message;
 }
 
+// The whole file, up to 256 MB; "" if it cannot be read.
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= (256 << 20)) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+            read = 0;
+        bytes.resize(read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// Which DLL that the module at `full` imports cannot be found where its load looks: already
+// loaded, beside it, or by the default search (varns-roll's folder, the system folders). A DLL
+// found beside it is looked into in turn, once. Returns "" when every import can be found.
+std::string MissingImport(const std::wstring& full, int depth) {
+    const std::wstring folder = FolderOf(full);
+    for (const std::string& name : PeImports(ReadWholeFile(full))) {
+        const std::wstring wide = Widen(name);
+        if (GetModuleHandleW(wide.c_str()) != nullptr) continue;
+        const std::wstring beside = folder + wide;
+        const DWORD attributes = GetFileAttributesW(beside.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            if (depth > 0) {
+                const std::string inner = MissingImport(beside, depth - 1);
+                if (!inner.empty()) return inner + " (needed by " + name + " beside it)";
+            }
+            continue;
+        }
+        HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        if (module != nullptr) {
+            FreeLibrary(module);
+            continue;
+        }
+        return name;
+    }
+    return "";
+}
+
 void* Open(const std::string& path, std::string& why) {
-    // Common.dll is looked for beside the plug-in, wherever the plug-in is.
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) why = LastErrorText();
+    // The search for the plug-in's own imports starts in the plug-in's folder only when it is
+    // named by a full path; a relative one is taken from the working directory, as a file.
+    const std::wstring wide = Widen(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) {
+            why = SystemText(GetLastError(), path);
+            return nullptr;
+        }
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = "no such file";
+        return nullptr;
+    }
+
+    // No error dialog for a missing or damaged DLL: the message goes to stderr.
+    DWORD old_mode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
+    HMODULE module = LoadLibraryExW(
+        full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    const DWORD code = module == nullptr ? GetLastError() : 0;
+    if (module == nullptr) {
+        std::string missing;
+        if (code == ERROR_MOD_NOT_FOUND) missing = MissingImport(full, 1);
+        if (!missing.empty()) {
+            why = "it needs " + missing +
+                  ", which is neither in its folder nor in varns-roll's or the system's";
+        } else if (code == ERROR_DLL_INIT_FAILED) {
+            why =
+                "its initialisation failed (its entry function refused the load, for instance "
+                "when no thread-local storage slot was free)";
+        } else if (code == ERROR_BAD_EXE_FORMAT) {
+            why = "it is not a 32-bit Windows DLL";
+        } else {
+            why = SystemText(code, path);
+        }
+    }
+    SetThreadErrorMode(old_mode, nullptr);
     return reinterpret_cast<void*>(module);
 }
 
@@ -98,23 +208,30 @@ const char* PluginFileName() {
 #endif
 }
 
-std::string DefaultPluginPath() {
-    std::string exe;
+std::string ChoosePluginPath(const std::string& exe_path,
+                             const std::function<bool(const std::string&)>& exists) {
 #if defined(_WIN32)
-    char buffer[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) exe.assign(buffer, n);
-    const std::size_t slash = exe.find_last_of("\\/");
+    const std::size_t slash = exe_path.find_last_of("\\/");
+    const char separator = '\\';
 #else
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
-        exe.assign(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t slash = exe.find_last_of('/');
+    const std::size_t slash = exe_path.find_last_of('/');
+    const char separator = '/';
 #endif
     if (slash == std::string::npos) return PluginFileName();
-    return exe.substr(0, slash + 1) + PluginFileName();
+    const std::string folder = exe_path.substr(0, slash + 1);
+    const std::string beside = folder + PluginFileName();
+    if (exists(beside)) return beside;
+    std::string installed = folder + VARNSGEN_PLUGIN_DIR_FROM_BIN;
+    for (char& c : installed) {
+        if (c == '/' || c == '\\') c = separator;
+    }
+    if (!installed.empty() && installed.back() != separator) installed += separator;
+    installed += PluginFileName();
+    return exists(installed) ? installed : beside;
+}
+
+std::string DefaultPluginPath() {
+    return ChoosePluginPath(ExecutablePath(), FileExists);
 }
 
 bool LoadPlugin(const std::string& path, Plugin& plugin, std::string& error) {

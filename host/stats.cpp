@@ -134,9 +134,11 @@ void AddCharacter(Stats& stats, const Character& character) {
         if (index < field.bins.size()) {
             ++field.n;
             field.sum += values[i];
-            field.min = std::min(field.min, values[i]);
-            field.max = std::max(field.max, values[i]);
-            ++field.bins[index];
+            if (values[i] < field.min || values[i] > field.max) [[unlikely]] {
+                field.min = std::min(field.min, values[i]);
+                field.max = std::max(field.max, values[i]);
+            }
+            ++field.bins[static_cast<std::size_t>(index)];
         } else {
             AddValue(field, values[i]);
         }
