@@ -32,19 +32,20 @@ h1 { font-size: 1.1em; font-weight: normal; margin: 0 0 10px; }
 .card .numbers h3:first-child, .card .notes h3:first-child { margin-top: 0; }
 .cells { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 3px;
          margin: 0; }
+.cells.two { grid-template-columns: repeat(2, minmax(0, 1fr)); }
 .cells.flow { display: flex; flex-wrap: wrap; }
-.cells.flow div { flex: 1 1 auto; min-width: 4.5em; }
+.cells.flow div { flex: 1 1 0; min-width: max-content; }
 .cells.flow dt { white-space: nowrap; }
 .cells div { border: 1px solid #888; border-radius: 3px; padding: 1px 2px 2px;
              text-align: center; }
 .cells dt { font-size: .68em; line-height: 1.2; overflow-wrap: anywhere; }
 .cells dd { margin: 0; font-size: 1.15em; font-weight: bold; line-height: 1.15;
-            font-variant-numeric: tabular-nums; overflow-wrap: anywhere; }
+            font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.block { border-collapse: collapse; width: 100%; table-layout: fixed; margin: 0; }
 table.block caption { text-align: left; font-size: .7em; font-weight: bold; letter-spacing: .08em;
                       text-transform: uppercase; margin: 6px 0 2px; }
 table.block th, table.block td { border: 1px solid #888; text-align: center; padding: 0 1px;
-                                 font-variant-numeric: tabular-nums; overflow-wrap: anywhere; }
+                                 font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.block th { font-size: .68em; font-weight: normal; }
 table.block td { font-weight: bold; }
 .inputs { font-size: .85em; margin: 6px 0 0; }
@@ -102,53 +103,90 @@ std::string Head(std::string_view title, std::string_view body_class) {
     return out;
 }
 
+// Numbers never break across lines, so wide ones get fewer columns. Widths in em of the card's
+// font: the numbers column is at most 23em; a bold digit or sign takes about 0.62em.
+constexpr double kNumbersWidth = 23.0;
+constexpr double kDigitWidth = 0.62;
+
+// The widest of the values' decimal forms, in characters.
+std::size_t Widest(const std::vector<std::string>& values) {
+    std::size_t widest = 0;
+    for (const std::string& value : values)
+        widest = std::max(widest, value.size());
+    return widest;
+}
+
 // The fields of `group` that the kind writes, as labelled cells. The attributes sit in a grid of
-// four columns; the cells of other groups share their row by the width of their labels.
+// four columns (two when a value is too wide for four); the cells of other groups share their
+// row by the width of their contents.
 void AppendCells(std::string& out, const Character& character, FieldGroup group,
                  std::string_view heading) {
-    std::string cells;
+    std::vector<const FieldSpec*> fields;
+    std::vector<std::string> values;
     for (const FieldSpec& field : AllFields()) {
         if (field.group != group || !KindWrites(character.kind, field)) continue;
-        cells += "<div><dt>";
-        cells += HtmlEscape(field.label);
-        cells += "</dt><dd>";
-        AppendInt(cells, FieldValue(character.record, field));
-        cells += "</dd></div>";
+        fields.push_back(&field);
+        values.push_back(std::to_string(FieldValue(character.record, field)));
     }
-    if (cells.empty()) return;
+    if (fields.empty()) return;
     out += "<h3>";
     out += heading;
-    out += group == FieldGroup::attributes ? "</h3>\n<dl class=\"cells\">"
-                                           : "</h3>\n<dl class=\"cells flow\">";
-    out += cells;
+    if (group != FieldGroup::attributes) {
+        out += "</h3>\n<dl class=\"cells flow\">";
+    } else if (static_cast<double>(Widest(values)) * kDigitWidth * 1.15 > kNumbersWidth / 4 - 0.6) {
+        out += "</h3>\n<dl class=\"cells two\">";
+    } else {
+        out += "</h3>\n<dl class=\"cells\">";
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += "<div><dt>";
+        out += HtmlEscape(fields[i]->label);
+        out += "</dt><dd>";
+        out += values[i];
+        out += "</dd></div>";
+    }
     out += "</dl>\n";
 }
 
-// A bonus block as a small table: the element numbers over their values.
+// A bonus block as a small table: the element numbers over their values, in as many rows of
+// columns as the widest value needs to stay on one line.
 void AppendBlock(std::string& out, const Character& character, FieldGroup group,
                  std::string_view caption) {
-    std::string numbers;
-    std::string values;
+    std::vector<int> numbers;
+    std::vector<std::string> values;
     int n = 0;
     for (const FieldSpec& field : AllFields()) {
         if (field.group != group) continue;
         ++n;
         if (!KindWrites(character.kind, field)) continue;
-        numbers += "<th>";
-        AppendInt(numbers, n);
-        numbers += "</th>";
-        values += "<td>";
-        AppendInt(values, FieldValue(character.record, field));
-        values += "</td>";
+        numbers.push_back(n);
+        values.push_back(std::to_string(FieldValue(character.record, field)));
     }
     if (numbers.empty()) return;
+    const double cell = static_cast<double>(Widest(values)) * kDigitWidth + 0.45;
+    const std::size_t columns =
+        std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, numbers.size());
     out += "<table class=\"block\"><caption>";
     out += caption;
-    out += "</caption><tr>";
-    out += numbers;
-    out += "</tr><tr>";
-    out += values;
-    out += "</tr></table>\n";
+    out += "</caption>";
+    for (std::size_t first = 0; first < numbers.size(); first += columns) {
+        const std::size_t end = std::min(numbers.size(), first + columns);
+        out += "<tr>";
+        for (std::size_t i = first; i < end; ++i) {
+            out += "<th>";
+            AppendInt(out, numbers[i]);
+            out += "</th>";
+        }
+        for (std::size_t i = end; i < first + columns && first > 0; ++i)
+            out += "<th></th>";
+        out += "</tr><tr>";
+        for (std::size_t i = first; i < end; ++i)
+            out += "<td>" + values[i] + "</td>";
+        for (std::size_t i = end; i < first + columns && first > 0; ++i)
+            out += "<td></td>";
+        out += "</tr>";
+    }
+    out += "</table>\n";
 }
 
 struct NoteGroup {
@@ -171,6 +209,9 @@ std::vector<NoteGroup> GroupNotes(const SpecNode* notes) {
 
 // At most this many bars per histogram: consecutive bins share a bar when there are more.
 constexpr std::int64_t kMaxBars = 24;
+
+// Histograms of at most this many values label each bar with its value.
+constexpr std::size_t kLabelledBars = 12;
 
 // The bins regrouped into at most kMaxBars bars of whole values from the first bin's low to the
 // last bin's high; a bin counts in the bar of its low end.
@@ -283,12 +324,19 @@ std::string FieldChart(const std::string& label, const std::vector<HistogramBin>
     const std::string_view small = "font-size=\"11\"";
     SvgText(out, kLeft - 5, kTop + 4, "end", std::to_string(fullest), small);
     SvgText(out, kLeft - 5, kTop + plot_h + 1, "end", "0", small);
-    if (!bins.empty()) {
-        SvgText(out, kLeft, kHeight - 5, "start", std::to_string(bins.front().low), small);
-        if (bins.back().high != bins.front().low) {
-            SvgText(out, kLeft + plot_w, kHeight - 5, "end", std::to_string(bins.back().high),
-                    small);
+    // A few bars of one value each carry their value; otherwise the axis runs from the minimum
+    // at its left end to the maximum at its right.
+    const bool each = bins.size() <= kLabelledBars &&
+                      std::all_of(bins.begin(), bins.end(),
+                                  [](const HistogramBin& bin) { return bin.low == bin.high; });
+    if (each) {
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            SvgText(out, kLeft + step * (static_cast<double>(i) + 0.5), kHeight - 5, "middle",
+                    std::to_string(bins[i].low), small);
         }
+    } else if (!bins.empty()) {
+        SvgText(out, kLeft, kHeight - 5, "start", std::to_string(bins.front().low), small);
+        SvgText(out, kLeft + plot_w, kHeight - 5, "end", std::to_string(bins.back().high), small);
     }
     out += "</svg>";
     return out;

@@ -119,6 +119,25 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
               std::string::npos);
 }
 
+// Numbers never break across lines: wide ones get fewer columns, and every value is still there.
+TEST(HtmlCard, WideNumbersGetFewerColumns) {
+    host::Character character;
+    character.kind = host::Kind::monster;
+    const std::string narrow = host::HtmlCard(character, {1, 1});
+    EXPECT_NE(narrow.find("<dl class=\"cells\">"), std::string::npos);
+    EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of numbers, one of values
+
+    character.record.attributes[6] = -2147483647 - 1;
+    for (int& bonus : character.record.extra_bonuses)
+        bonus = -2147483647 - 1;
+    const std::string wide = host::HtmlCard(character, {1, 1});
+    EXPECT_NE(wide.find("<dl class=\"cells two\">"), std::string::npos);
+    const std::string extra = wide.substr(wide.find("Extra bonuses"));
+    EXPECT_EQ(Count(extra, "<tr>"), 6u);  // three rows of three
+    EXPECT_EQ(Count(extra, "<td>-2147483648</td>"), 9u);
+    EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
+}
+
 // Consecutive notes of one title share one heading; a title that comes back later starts a new
 // group; a note without text shows its title alone.
 TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
@@ -195,6 +214,26 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
 
     EXPECT_NE(page.find("<b>Attribute 2</b> min 7, mean 7.00, max 7"), std::string::npos);
     EXPECT_NE(page.find("<title>7: 4</title>"), std::string::npos);
+
+    // The value axis: the ends of a wide histogram, each value of a narrow one.
+    auto figure = [](const std::string& html, const std::string& label) {
+        const std::size_t start = html.find("<b>" + label + "</b>");
+        return html.substr(start, html.find("</figure>", start) - start);
+    };
+    const std::string wide = figure(page, "Attribute 1");
+    EXPECT_NE(wide.find("\"start\" font-size=\"11\">2</text>"), std::string::npos);
+    EXPECT_NE(wide.find("\"end\" font-size=\"11\">40</text>"), std::string::npos);
+    EXPECT_EQ(Count(wide, "\"middle\""), 0u);
+    for (int v : {0, 2})
+        host::AddValue(stats.fields[2], v);
+    const std::string narrow =
+        figure(host::HtmlStatsPage(stats, host::Kind::monster, "monster"), "Attribute 3");
+    EXPECT_EQ(Count(narrow, "\"middle\""), 3u);
+    for (const char* value : {"0", "1", "2"}) {
+        EXPECT_NE(narrow.find(std::string("\"middle\" font-size=\"11\">") + value + "</text>"),
+                  std::string::npos)
+            << value;
+    }
 }
 
 }  // namespace
