@@ -1,5 +1,6 @@
 // The HTML cards and summary page, built from records filled by hand: hostile texts stay text,
-// each kind shows its own fields, notes of one title are grouped, the summary's bars add up.
+// each kind shows its own fields, notes of one title are grouped, the summary's bars add up; and
+// varns-roll's html format end to end. (tests/browser renders the pages.)
 #include "host/html.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "host/character.h"
 #include "host/stats.h"
 #include "host/text.h"
+#include "tests/host/run.h"
 
 namespace {
 
@@ -233,6 +235,37 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
         EXPECT_NE(narrow.find(std::string("\"middle\" font-size=\"11\">") + value + "</text>"),
                   std::string::npos)
             << value;
+    }
+}
+
+// varns-roll end to end: the page whole and the same for one seed; --stats takes html alone of
+// the formats.
+TEST(VarnsRollHtml, WritesOnePageAndTheSummaryPage) {
+    using host_test::RunVarnsRoll;
+    const host_test::Result cards =
+        RunVarnsRoll({"monster", "-n", "3", "--seed", "4", "--format", "html"});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    EXPECT_EQ(cards.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(Count(cards.out, "<article class=\"card\">"), 3u);
+    EXPECT_NE(cards.out.find("<p class=\"seed\">seed 4, #3</p>"), std::string::npos);
+    EXPECT_EQ(cards.out.substr(cards.out.size() - 8), "</html>\n");
+    EXPECT_EQ(RunVarnsRoll({"monster", "-n", "3", "--seed", "4", "--format", "html"}).out,
+              cards.out);
+
+    const host_test::Result stats =
+        RunVarnsRoll({"human", "--stats", "-n", "50", "--seed", "4", "--format", "html"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("<title>Summary of 50 \xc3\x97 human, seed 4</title>"),
+              std::string::npos);
+    EXPECT_NE(stats.out.find("<b>Vitality</b>"), std::string::npos);
+    EXPECT_EQ(stats.out.find("<b>MDC</b>"), std::string::npos);
+
+    for (const char* format : {"sheet", "markdown", "json", "csv"}) {
+        const host_test::Result refused = RunVarnsRoll({"--stats", "--format", format});
+        EXPECT_EQ(refused.status, 2) << format;
+        EXPECT_NE(refused.err.find(std::string("--format ") + format), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(refused.out, "");
     }
 }
 
