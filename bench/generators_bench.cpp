@@ -1,5 +1,6 @@
 // Each generator, and each class of the monster, against its floor: the same number of node
-// allocations, 272-byte copies and draws, and nothing else. The generator runs against the rules
+// allocations, 272-byte copies and draws (the bare inline step of the generator, the state in a
+// local), and nothing else. The generator runs against the rules
 // library the program links (the stand-in Common in varnsgen_bench, bench/null_rules.cpp in
 // varnsgen_bench_plugin_only); every call is reseeded so it rolls the same class, and its notes
 // are released after it. The floor runs interleaved with the generator in batches, so both see
@@ -55,8 +56,9 @@ struct CallCounts {
 };
 
 // The floor of a call with these counts: allocate the nodes, copy an entry into all but one,
-// draw the numbers, release the nodes.
-void Floor(const CallCounts& counts, const SpecData& entry) {
+// draw the numbers, release the nodes. The draws are the generator's bare step on `state`, a
+// local of the caller: no call and no thread-local lookup per number.
+void Floor(const CallCounts& counts, const SpecData& entry, std::uint32_t& state) {
     std::array<SpecNode*, kMaxNodes> nodes;
     for (int i = 0; i < counts.allocations; ++i) {
         nodes[i] = new SpecNode;
@@ -65,8 +67,10 @@ void Floor(const CallCounts& counts, const SpecData& entry) {
     for (int i = 0; i < counts.copies; ++i)
         std::memcpy(&nodes[i]->data, &entry, sizeof entry);
     int sum = 0;
-    for (int i = 0; i < counts.draws; ++i)
-        sum += NextRandom();
+    for (int i = 0; i < counts.draws; ++i) {
+        state = bench::Step(state);
+        sum += bench::Output(state);
+    }
     benchmark::DoNotOptimize(sum);
     for (int i = 0; i < counts.allocations; ++i) {
         benchmark::ClobberMemory();
@@ -115,6 +119,7 @@ void BM_Generator(benchmark::State& state, const Case& c) {
     SpecData entry;
     std::memset(&entry, 'x', sizeof entry);
     Clock::duration generator_time{}, floor_time{};
+    std::uint32_t floor_state = seed;
     std::size_t sample = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -125,8 +130,8 @@ void BM_Generator(benchmark::State& state, const Case& c) {
         }
         const Clock::time_point middle = Clock::now();
         for (int i = 0; i < kBatch; ++i) {
-            SeedRandom(seed);
-            Floor(samples[sample], entry);
+            floor_state = seed;
+            Floor(samples[sample], entry, floor_state);
             sample = (sample + 1) % samples.size();
         }
         const Clock::time_point end = Clock::now();

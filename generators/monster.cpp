@@ -3,6 +3,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
+#include "plugin/last_error.h"
 #include "plugin/notes.h"
 
 using namespace varnsgen;
@@ -13,7 +14,7 @@ constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Intelligent Su
 
 // Each class writes its title, draws its notes onto the list and sets its pools; it returns the
 // list's new tail.
-using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail);
+using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail, RandomContext&);
 
 // Limb texts that take an accessory, and the accessory's limb value.
 struct LimbAccessory {
@@ -39,9 +40,9 @@ bool FitAccessory(const SpecData& limb, SpecData& accessory) {
 }
 
 // Spells 0 to count-1, each with a fresh 1d4 rolled just before its call.
-void DrawSpells(SpecData* entries, int count) {
+void DrawSpells(SpecData* entries, int count, RandomContext& random) {
     for (int i = 0; i < count; ++i)
-        FindSpells(i, Roll(1, 4, 0, 1, 0), entries[i]);
+        FindSpells(i, Roll(random, 1, 4, 0, 1, 0), entries[i]);
 }
 
 // Two entries drawn by `draw` until their texts differ.
@@ -65,7 +66,7 @@ void DrawPsionicBatch(SpecData* e, psionic_cat category) {
         [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text, e[5].text); });
 }
 
-SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Demonic TW-Cyborg");
     FindBionicLimb(e[0]);
     FindBionicLimb(e[1]);
@@ -79,7 +80,7 @@ SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail) {
     DrawDistinctPair(e[1], e[2], [](SpecData& entry) { FindCyberneticAccessory(entry); });
     tail = AppendSpecs(e, 3, tail);
 
-    DrawSpells(e, 3);
+    DrawSpells(e, 3, random);
     WriteText(e[3].text,
               "All Bionics and Cybernetics are powered by PPE batteries and last as long as the "
               "normal enhancements would");
@@ -88,34 +89,34 @@ SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail) {
     WriteText(e[4].title, "Note");
     tail = AppendSpecs(e, 5, tail);
 
-    record.ppe = Roll(1, 6, 0, 10, 0);
+    record.ppe = Roll(random, 1, 6, 0, 10, 0);
     record.psionic_threshold = 15;
     return tail;
 }
 
-SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Monstrous Ley-Line Walker");
-    DrawSpells(e, 7);
+    DrawSpells(e, 7, random);
     tail = AppendSpecs(e, 7, tail);
-    record.ppe = Roll(2, 4, 0, 10, 10);
+    record.ppe = Roll(random, 2, 4, 0, 10, 10);
     record.psionic_threshold = 15;
     return tail;
 }
 
-SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Supernatural Master Psionicist");
-    const auto category = static_cast<psionic_cat>(Roll(1, 3, 0, 1, 0) - 1);
+    const auto category = static_cast<psionic_cat>(Roll(random, 1, 3, 0, 1, 0) - 1);
     DrawPsionicBatch(e, category);
     tail = AppendSpecs(e, 6, tail);
     DrawPsionicBatch(e, psionic_master);
     tail = AppendSpecs(e, 6, tail);
-    record.psionic_points = Roll(3, 4, 0, 10, 0);
-    record.ppe = Roll(4, 6, 0, 1, 0);
+    record.psionic_points = Roll(random, 3, 4, 0, 10, 0);
+    record.ppe = Roll(random, 4, 6, 0, 1, 0);
     record.psionic_threshold = 10;
     return tail;
 }
 
-SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Intelligent Demon Mystic");
     DrawUntil(
         [&] {
@@ -125,13 +126,13 @@ SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail) {
         [&] { return Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text); });
     FindWeakness(e[5]);
     tail = AppendSpecs(e, 6, tail);
-    record.ppe = Roll(2, 4, 0, 10, 0);
-    record.mdc += Roll(2, 6, 0, 10, 0);
+    record.ppe = Roll(random, 2, 4, 0, 10, 0);
+    record.mdc += Roll(random, 2, 6, 0, 10, 0);
     record.psionic_threshold = 15;
     return tail;
 }
 
-SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Monstrous Intelligent Psionic Mage");
     for (int c = 0; c < 4; ++c) {
         const auto category = static_cast<psionic_cat>(c);
@@ -142,14 +143,14 @@ SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail) {
     for (int i = 0; i < 4; ++i)
         FindSpells(i, 2, e[i]);
     tail = AppendSpecs(e, 4, tail);
-    record.psionic_points = Roll(2, 4, 0, 10, 0);
-    record.ppe = Roll(2, 4, 0, 10, 0);
+    record.psionic_points = Roll(random, 2, 4, 0, 10, 0);
+    record.ppe = Roll(random, 2, 4, 0, 10, 0);
     record.psionic_threshold = 12;
     return tail;
 }
 
-// MakePredator starts a list of its own. Whether it returns or throws, this moves its notes
-// behind our head node, releases its "Type" node and points the record at our head again, so
+// The predator's steps start a list of their own. Whether it returns or throws, this moves its
+// notes behind our head node, releases its "Type" node and points the record at our head again, so
 // every node it allocated stays reachable from `notes`.
 struct AdoptPredatorNotes {
     Record& record;
@@ -169,24 +170,25 @@ SpecNode* LastNode(SpecNode* node) {
     return node;
 }
 
-SpecNode* MonstrousPredator(Record& record, SpecData* /*e*/, SpecNode* tail) {
+SpecNode* MonstrousPredator(Record& record, SpecData* /*e*/, SpecNode* tail,
+                            RandomContext& random) {
     {
         AdoptPredatorNotes adopt{record, tail};
-        MakePredator(record);
+        PredatorSteps(record, random);
     }
     WriteText(record.class_name, "Intelligent Monstrous Predator");
-    record.ppe = Roll(1, 6, 0, 10, 0);
+    record.ppe = Roll(random, 1, 6, 0, 10, 0);
     record.psionic_threshold = 15;
     return LastNode(tail);
 }
 
-SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail) {
+SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(record.class_name, "Monstrous Master Sorcerer");
     FindMagic(e[0]);
     tail = AppendSpecs(e, 1, tail);
-    DrawSpells(e, 9);
+    DrawSpells(e, 9, random);
     tail = AppendSpecs(e, 9, tail);
-    record.ppe = Roll(3, 6, 0, 10, 10);
+    record.ppe = Roll(random, 3, 6, 0, 10, 10);
     record.psionic_threshold = 15;
     return tail;
 }
@@ -225,19 +227,20 @@ constexpr SizeRow kSizes[] = {
     {14, 10, 0, 1}, {16, 12, 1, 1}, {18, 15, 2, 1}, {20, 20, 4, 1},
 };
 
-void CommonTail(Record& record, SpecData* e, SpecNode* tail) {
+void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     WriteText(e[0].title, "Skills");
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
     for (int i = 0; i < 6; ++i)
-        record.attributes[i] = RollDice(kAttributes[i]);
-    record.attributes[6] = Roll(1, 20, 0, 1, 0) == 1 ? Roll(2, 6, 12, 1, 0) : Roll(1, 4, 0, 1, 0);
+        record.attributes[i] = RollDice(random, kAttributes[i]);
+    record.attributes[6] = Roll(random, 1, 20, 0, 1, 0) == 1 ? Roll(random, 2, 6, 12, 1, 0)
+                                                             : Roll(random, 1, 4, 0, 1, 0);
     record.attributes[7] = Speed();
-    record.creature_score = Roll(3, 4, 4, 1, 0);
+    record.creature_score = Roll(random, 3, 4, 4, 1, 0);
     record.structure_points = 0;
-    ApplySizeRow(record, SizeForRoll(kSizes, Roll(1, 20, 0, 1, 0)));
-    record.attacks = Roll(1, 4, 1, 1, 0);
+    ApplySizeRow(record, SizeForRoll(kSizes, Roll(random, 1, 20, 0, 1, 0)), random);
+    record.attacks = Roll(random, 1, 4, 1, 1, 0);
 
     HandOnBonuses(record);
 }
@@ -245,14 +248,16 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail) {
 }  // namespace
 
 void MakeIntelligentMonster(Record& record) {
+    [[maybe_unused]] const KeepLastError keep_last_error;
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 9);
 
     SpecNode* tail = StartNotes(record, kTypeNote);
-    record.psionic_points = Roll(2, 6, 0, 1, 0);
-    record.mdc = Roll(1, 6, 0, 10, 0);
-    const ClassSteps class_steps = ClassForRoll(Roll(1, 20, 0, 1, 0));
+    RandomContext random;  // after the head node: a failed head draws and seeds nothing
+    record.psionic_points = Roll(random, 2, 6, 0, 1, 0);
+    record.mdc = Roll(random, 1, 6, 0, 10, 0);
+    const ClassSteps class_steps = ClassForRoll(Roll(random, 1, 20, 0, 1, 0));
 
-    tail = class_steps(record, entries, tail);
-    CommonTail(record, entries, tail);
+    tail = class_steps(record, entries, tail, random);
+    CommonTail(record, entries, tail, random);
 }

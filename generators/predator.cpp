@@ -3,6 +3,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
+#include "plugin/last_error.h"
 #include "plugin/notes.h"
 
 using namespace varnsgen;
@@ -47,40 +48,40 @@ void DrawIndexedPair(IndexedFind find, SpecData* entries, int* slots) {
 }
 
 // A tentacle raises the creature score, a tail the attacks, a horn the mdc by 3d6.
-void ApplyDamageEntry(Record& record, const SpecData& entry) {
+void ApplyDamageEntry(Record& record, const SpecData& entry, RandomContext& random) {
     if (TextIs(entry.text, kTentacles)) record.creature_score += 1;
     if (TextIs(entry.text, kPrehensileTail)) {
         record.attacks += 1;
     } else if (TextIs(entry.text, kClawedTail)) {
         record.attacks += 1;
     }
-    if (TextIs(entry.text, kHorn)) record.mdc += Roll(3, 6, 0, 1, 0);
+    if (TextIs(entry.text, kHorn)) record.mdc += Roll(random, 3, 6, 0, 1, 0);
 }
 
 }  // namespace
 
-void MakePredator(Record& record) {
+void varnsgen::PredatorSteps(Record& record, RandomContext& random) {
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 2);
     int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared
 
     record.class_name[0] = '\0';
     for (int i = 0; i < 7; ++i)
-        record.attributes[i] = RollDice(kAttributes[i]);
+        record.attributes[i] = RollDice(random, kAttributes[i]);
     record.attributes[7] = Speed();
     record.structure_points = 0;
-    record.mdc = Roll(2, 4, 0, 10, 0);
-    record.creature_score = Roll(3, 4, 4, 1, 0);
-    record.ppe = Roll(1, 4, 0, 10, 0);
-    record.psionic_points = Roll(2, 6, 0, 1, 0);
-    ApplySizeRow(record, SizeForRoll(kSizes, Roll(1, 10, 0, 1, 0)));
-    record.attacks = Roll(1, 4, 0, 1, 0);
+    record.mdc = Roll(random, 2, 4, 0, 10, 0);
+    record.creature_score = Roll(random, 3, 4, 4, 1, 0);
+    record.ppe = Roll(random, 1, 4, 0, 10, 0);
+    record.psionic_points = Roll(random, 2, 6, 0, 1, 0);
+    ApplySizeRow(record, SizeForRoll(kSizes, Roll(random, 1, 10, 0, 1, 0)), random);
+    record.attacks = Roll(random, 1, 4, 0, 1, 0);
 
     SpecNode* tail = StartNotes(record, kTypeNote);
 
     DrawIndexedPair(FindDamage, entries, slots);
-    ApplyDamageEntry(record, entries[0]);
-    ApplyDamageEntry(record, entries[1]);
+    ApplyDamageEntry(record, entries[0], random);
+    ApplyDamageEntry(record, entries[1], random);
     tail = AppendSpecs(entries, 2, tail);
 
     DrawIndexedPair(FindAbilities, entries, slots);
@@ -109,8 +110,14 @@ void MakePredator(Record& record) {
     WriteText(entries[0].title, "Notes");
     AppendSpecs(entries, 1, tail);
 
-    record.bonuses[0] = Roll(1, 4, 0, 1, 0) + great_hearing;
+    record.bonuses[0] = Roll(random, 1, 4, 0, 1, 0) + great_hearing;
     record.bonuses[1] = 1;
 
     HandOnBonuses(record);
+}
+
+void MakePredator(Record& record) {
+    [[maybe_unused]] const KeepLastError keep_last_error;
+    RandomContext random;
+    PredatorSteps(record, random);
 }

@@ -1,5 +1,7 @@
 // The moves the three generators share: scratch entries, dice tables, text tests, the bounded
 // redraw loop, the size tables and the closing AttributeBonuses call. Internal to the plug-in.
+// Every roll of a call goes through the call's one RandomContext (plugin/random.h), made at the
+// top of the exported function after its KeepLastError.
 #pragma once
 
 #include <varnsgen/common.h>
@@ -30,8 +32,8 @@ struct Dice {
     int post;
 };
 
-inline int RollDice(const Dice& dice) {
-    return Roll(dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
+inline int RollDice(RandomContext& random, const Dice& dice) {
+    return Roll(random, dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
 }
 
 // Whether the text in a field of `field_size` bytes is exactly `literal`: the whole
@@ -83,10 +85,14 @@ inline const SizeRow& SizeForRoll(const SizeRow (&table)[N], int roll) {
 }
 
 // Sets the record's size from the row and makes the row's mdc roll, if it has one, at once.
-inline void ApplySizeRow(Record& record, const SizeRow& row) {
+inline void ApplySizeRow(Record& record, const SizeRow& row, RandomContext& random) {
     record.size = row.size;
-    if (row.dice > 0) record.mdc += Roll(row.dice, 6, 0, row.multiplier, 0);
+    if (row.dice > 0) record.mdc += Roll(random, row.dice, 6, 0, row.multiplier, 0);
 }
+
+// MakePredator's steps, on the caller's random state: all that MakePredator does (its closing
+// AttributeBonuses call included), for MakePredator itself and the monster's predator class.
+void PredatorSteps(Record& record, RandomContext& random);
 
 // Every generator's last step.
 inline void HandOnBonuses(Record& record) {

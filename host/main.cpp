@@ -17,6 +17,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX  // std::numeric_limits<T>::max, not the macro
+#endif
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -312,6 +315,12 @@ int main(int argc, char** argv) {
         Message(e.message);
         Message("see varns-roll --help");
         return kUsage;
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return kOutOfMemory;
+    } catch (const std::exception& e) {  // e.g. no random source for the seed
+        Message(e.what());
+        return kFailed;
     }
 
     // The plug-in and Common read the seed when the plug-in loads.

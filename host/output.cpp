@@ -10,6 +10,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <process.h>
+#ifndef NOMINMAX
+#define NOMINMAX  // std::numeric_limits<T>::max, not the macro
+#endif
 #include <windows.h>
 #else
 #include <unistd.h>

@@ -21,6 +21,7 @@ enum : unsigned long {
 };
 
 // Seeds the calling thread's random state from ClockSeed() (time(), or VARNSGEN_SEED when set)
-// and returns 1, for every reason code.
-// Uses none of its arguments and cannot fail.
+// for every reason code, and returns 1. Windows only: at process attach it makes sure the state's
+// TLS slot is held and returns 0, failing the load, when no slot can be had; at process detach
+// with a null `reserved` (FreeLibrary) it gives the slot back. `module` is unused.
 int VARNSGEN_STDCALL DllEntryPoint(void* module, unsigned long reason, void* reserved);

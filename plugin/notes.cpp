@@ -4,10 +4,21 @@ void ClearBytes(void* bytes, std::size_t size) {
     std::memset(bytes, 0, size);
 }
 
+namespace {
+
+// Copies a node's 272 bytes through the C library's memcpy (vector moves). Kept from seeing the
+// constant size, so the compiler does not expand it into a `rep movs`, which is slow to start on
+// some x86 processors.
+[[gnu::noipa]] void CopyBytes(void* to, const void* from, std::size_t size) {
+    std::memcpy(to, from, size);
+}
+
+}  // namespace
+
 SpecNode* StartNotes(Record& record, const SpecData& type_note) {
     SpecNode* head = new SpecNode;  // every byte is written below
     record.notes = head;
-    std::memcpy(&head->data, &type_note, sizeof(SpecData));
+    CopyBytes(&head->data, &type_note, sizeof(SpecData));
     head->next = nullptr;
     return head;
 }
@@ -17,7 +28,7 @@ SpecNode* AppendSpecs(SpecData* entries, int count, SpecNode* tail) {
         SpecNode* node = new SpecNode;  // every byte is written below
         tail->next = node;
         tail = node;
-        std::memcpy(&node->data, &entries[i], sizeof(SpecData));
+        CopyBytes(&node->data, &entries[i], sizeof(SpecData));
         node->next = nullptr;
     }
     return tail;

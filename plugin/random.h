@@ -53,15 +53,24 @@ inline int RollOn(std::uint32_t& state, int count, int sides, int add, int multi
                             static_cast<std::uint32_t>(post));
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// The system TLS slot that holds every thread's state (plugin/random.cpp). TakeStateSlot takes
+// one unless the module holds one already and says whether it holds one; GiveBackStateSlot
+// frees it. Called by the entry function under the loader lock, and once at start-up.
+bool TakeStateSlot();
+void GiveBackStateSlot();
+bool HasStateSlot();
+#else
 struct State {
     std::uint32_t value;
     bool seeded;
 };
 
-// The calling thread's state; initial-exec, so even the shared library reaches it through the
-// thread pointer without a call.
-extern constinit thread_local State t_state __attribute__((tls_model("initial-exec")));
+// The calling thread's state. Dynamic TLS (global-dynamic; the library is built with TLS
+// descriptors where the compiler has them, plugin/CMakeLists.txt), so the library needs no room
+// in the static TLS block when a host dlopens it after neighbours have used that room up. A
+// program that links these objects itself has the access relaxed to the thread pointer.
+extern constinit thread_local State t_state __attribute__((tls_model("global-dynamic")));
 
 // Seeds the calling thread from ClockSeed() and returns the new state.
 [[gnu::cold]] std::uint32_t SeedFromClock();
@@ -77,5 +86,45 @@ inline int Roll(int count, int sides, int add, int multiplier, int post) {
     const int result = random_detail::RollOn(value, count, sides, add, multiplier, post);
     state.value = value;
     return result;
+}
+#endif
+
+// A generator call's hold on the calling thread's random state: made right before the call's
+// first roll, it takes the state into itself once (on Linux, a thread that was never seeded is
+// seeded from the clock here, where that first roll would have seeded it); destroyed at the end,
+// also when an exception leaves the call, it stores the state back once, so every number drawn
+// stays drawn. In between the call rolls on it with Roll(random, ...), which draws exactly what
+// Roll(...) would, with no thread-local lookup per roll. One per generator call, on the calling
+// thread; while it lives nothing else on that thread may draw from the state (the monster hands
+// its own to the predator's steps), and a generator that a rules call re-entered on the same
+// thread would have its draws overwritten when the outer call stores back.
+struct RandomContext {
+    RandomContext();
+    ~RandomContext();
+    RandomContext(const RandomContext&) = delete;
+    RandomContext& operator=(const RandomContext&) = delete;
+
+    // The state in the low 32 bits. 64 bits wide so that the record's int fields, which the
+    // steps write between rolls, cannot alias it and it stays in a register between them.
+    std::uint64_t state;
+};
+
+// Roll(count, sides, add, multiplier, post) on the call's state: the same result and draws.
+inline int Roll(RandomContext& random, int count, int sides, int add, int multiplier, int post) {
+    if (sides == 0) return 0;
+    auto value = static_cast<std::uint32_t>(random.state);
+    const int result = random_detail::RollOn(value, count, sides, add, multiplier, post);
+    random.state = value;
+    return result;
+}
+
+#if !defined(_WIN32)
+inline RandomContext::RandomContext() {
+    const random_detail::State& thread = random_detail::t_state;
+    state = thread.seeded ? thread.value : random_detail::SeedFromClock();
+}
+
+inline RandomContext::~RandomContext() {
+    random_detail::t_state.value = static_cast<std::uint32_t>(state);
 }
 #endif

@@ -19,6 +19,10 @@
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 using faults::Case;
@@ -181,5 +185,91 @@ TEST_P(OutOfMemory, EveryNodeAllocationFailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Generators, OutOfMemory, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// How many numbers the calling thread drew since SeedRandom(seed), found from its next three
+// draws; -1 if not within `limit` draws.
+int DrawsSince(std::uint32_t seed, int limit = 100000) {
+    const int next[3] = {NextRandom(), NextRandom(), NextRandom()};
+    std::uint32_t state = seed;
+    for (int drawn = 0; drawn <= limit; ++drawn) {
+        reference::Lcg probe(state);
+        if (probe.Next() == next[0] && probe.Next() == next[1] && probe.Next() == next[2]) {
+            return drawn;
+        }
+        state = reference::Step(state);
+    }
+    return -1;
+}
+
+// A call holds the thread's random state in a local while it runs: when std::bad_alloc leaves
+// it, the numbers it drew are still drawn. Every generator rolls before its second node (the
+// human and the predator before their first), and the later the failure the more was drawn.
+TEST(OutOfMemoryDraws, NumbersDrawnBeforeTheFailureStayDrawn) {
+    for (const Case& c : kCases) {
+        const std::uint32_t seed =
+            c.generator == Generator::Monster ? faults::SeedForClassRoll(c.class_roll) : 2024u;
+        ScriptRules();
+        SeedRandom(seed);
+        Record complete{};
+        test_alloc::Arm(0, sizeof(SpecNode));
+        faults::FunctionOf(c.generator)(complete);
+        test_alloc::Disarm();
+        const int nodes = test_alloc::Count();
+        const int all_draws = DrawsSince(seed);
+        faults::FreeList(complete.notes);
+
+        int previous = 0;
+        for (int k = 1; k <= nodes; ++k) {
+            Record record{};
+            ScriptRules();
+            SeedRandom(seed);
+            test_alloc::Arm(k, sizeof(SpecNode));
+            EXPECT_THROW(faults::FunctionOf(c.generator)(record), std::bad_alloc);
+            test_alloc::Disarm();
+            if (k > 1) faults::FreeList(record.notes);
+            const int drawn = DrawsSince(seed);
+            const bool rolled_before = k > 1 || c.generator != Generator::Monster;
+            EXPECT_EQ(drawn > 0, rolled_before) << c.name << ", allocation " << k;
+            EXPECT_GE(drawn, previous) << c.name << ", allocation " << k;
+            EXPECT_LE(drawn, all_draws) << c.name << ", allocation " << k;
+            previous = drawn;
+        }
+    }
+}
+
+#if defined(_WIN32)
+// The allocation sets the thread's last error as a failing heap does, then fails.
+void FailLikeTheHeap(int /*number*/, void* /*context*/) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+// When std::bad_alloc leaves a generator, the host's last-error value is still what it set.
+TEST(OutOfMemoryLastError, SurvivesTheExceptionLeavingEveryGenerator) {
+    for (const Case& c : kCases) {
+        const std::uint32_t seed =
+            c.generator == Generator::Monster ? faults::SeedForClassRoll(c.class_roll) : 2024u;
+        for (const int k : {1, 2}) {  // the head node, the next (MakePredator's head in its class)
+            Record record{};
+            ScriptRules();
+            SeedRandom(seed);
+            test_alloc::SetHook(FailLikeTheHeap, nullptr);
+            test_alloc::Arm(k, sizeof(SpecNode));
+            SetLastError(1234);
+            bool threw = false;
+            try {
+                faults::FunctionOf(c.generator)(record);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            const DWORD error = GetLastError();
+            test_alloc::Disarm();
+            test_alloc::SetHook(nullptr, nullptr);
+            if (record.notes != nullptr) faults::FreeList(record.notes);
+            EXPECT_TRUE(threw) << c.name << ", allocation " << k;
+            EXPECT_EQ(error, 1234u) << c.name << ", allocation " << k;
+        }
+    }
+}
+#endif
 
 }  // namespace

@@ -323,40 +323,54 @@ TEST(VarnsRollOutput, WritesAFileWholeOrLeavesNothing) {
     fs::remove_all(dir);
 }
 
-// A rules library that throws: the message carries its what(), status 1, and every character
-// completed before it is in the output whole.
+// A rules library that throws: the message carries its what() with status 1 (out of memory:
+// status 3), and every character completed before it is in the output file whole.
 TEST(VarnsRollFaults, AThrowingRulesLibraryEndsTheRunCleanly) {
     HostileFolder hostile;
+    struct Case {
+        const char* format;
+        const char* environment;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"json", "HOSTILE_THROW_AFTER=2000", 1, "the hostile table ran dry"},
+        {"csv", "HOSTILE_THROW_AFTER=2000", 1, "the hostile table ran dry"},
+        {"sheet", "HOSTILE_THROW_AFTER=2000", 1, "the hostile table ran dry"},
+        {"json", "HOSTILE_THROW_AFTER=2000 HOSTILE_THROW_BAD_ALLOC=1", 3, "out of memory"},
+    };
     std::size_t whole = 0;
-    for (const char* format : {"json", "csv", "sheet"}) {
-        SCOPED_TRACE(format);
-        const Result result = RunShell(
-            "HOSTILE_THROW_AFTER=2000 " +
+    for (const Case& c : cases) {
+        const std::string format = c.format;
+        SCOPED_TRACE(format + " " + c.environment);
+        const std::string file = TempPath("thrown");
+        const Result run = RunShell(
+            std::string(c.environment) + " " +
             Command({"predator", "-n", "1000", "--plugin", hostile.plugin, "--format", format}) +
-            " | cat");
-        EXPECT_EQ(result.status, 0);  // cat's
-        const Result direct = RunShell(
-            "HOSTILE_THROW_AFTER=2000 " +
-            Command({"predator", "-n", "1000", "--plugin", hostile.plugin, "--format", format}) +
-            " >/dev/null");
-        EXPECT_EQ(direct.status, 1) << direct.err;
-        EXPECT_NE(direct.err.find("the hostile table ran dry"), std::string::npos) << direct.err;
-        EXPECT_EQ(direct.err.find("terminate"), std::string::npos) << direct.err;
-        // Only whole predators are out, in order.
-        if (std::string(format) == "json") {
-            const std::vector<json> lines = JsonLines(result.out);
+            " >" + Quote(file));
+        const std::string out = ReadFile(file);
+        std::remove(file.c_str());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
+        // Only whole predators are out, in order, as many as the same calls allowed.
+        if (format == "json") {
+            const std::vector<json> lines = JsonLines(out);
             ASSERT_GT(lines.size(), 10u);
             ASSERT_LT(lines.size(), 1000u);
             for (std::size_t i = 0; i < lines.size(); ++i)
                 EXPECT_EQ(lines[i]["index"], i + 1);
+            if (whole != 0) {
+                EXPECT_EQ(lines.size(), whole);
+            }
             whole = lines.size();
-        } else if (std::string(format) == "csv") {
-            EXPECT_EQ(Lines(result.out).size(), whole + 1);
+        } else if (format == "csv") {
+            EXPECT_EQ(Lines(out).size(), whole + 1);
         } else {
-            ASSERT_FALSE(result.out.empty());
-            EXPECT_EQ(result.out.back(), '\n');
-            EXPECT_NE(result.out.rfind("#" + std::to_string(whole) + ")"), std::string::npos);
-            EXPECT_EQ(result.out.find("#" + std::to_string(whole + 1) + ")"), std::string::npos);
+            ASSERT_FALSE(out.empty());
+            EXPECT_EQ(out.back(), '\n');
+            EXPECT_NE(out.rfind("#" + std::to_string(whole) + ")"), std::string::npos);
+            EXPECT_EQ(out.find("#" + std::to_string(whole + 1) + ")"), std::string::npos);
         }
     }
 }

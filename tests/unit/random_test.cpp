@@ -115,12 +115,15 @@ TEST(RandomSource, SeededThreadIsNotReseededAtItsFirstDraw) {
 #endif
 
 // DllEntryPoint does the same for every reason code: seeds the calling thread from time()
-// and returns 1.
+// and returns 1. (The process detach is the one at process exit, a non-null `reserved`: on
+// Windows FreeLibrary's, with a null one, also gives the state's TLS slot back.)
 TEST(EntryPoint, SeedsFromTheClockForEveryReason) {
+    int process_exit = 0;
     for (const unsigned long reason : {0ul, 1ul, 2ul, 3ul}) {
         SeedRandom(12345);
         const auto before = static_cast<std::uint32_t>(std::time(nullptr));
-        const int result = DllEntryPoint(nullptr, reason, nullptr);
+        const int result =
+            DllEntryPoint(nullptr, reason, reason == kProcessDetach ? &process_exit : nullptr);
         const auto after = static_cast<std::uint32_t>(std::time(nullptr));
         EXPECT_EQ(result, 1) << reason;
         const int drawn[2] = {NextRandom(), NextRandom()};
@@ -130,6 +133,22 @@ TEST(EntryPoint, SeedsFromTheClockForEveryReason) {
         EXPECT_TRUE(from_before || from_after) << "reason " << reason;
     }
 }
+
+#if defined(_WIN32)
+// FreeLibrary's process detach gives the TLS slot back; the next process attach takes one again
+// and seeds, so a library loaded again rolls as it did the first time.
+TEST(EntryPoint, UnloadGivesTheSlotBackAndTheNextLoadTakesOne) {
+    ASSERT_TRUE(random_detail::HasStateSlot()) << "taken at start-up";
+    EXPECT_EQ(DllEntryPoint(nullptr, kProcessDetach, nullptr), 1);
+    EXPECT_FALSE(random_detail::HasStateSlot());
+    EXPECT_EQ(DllEntryPoint(nullptr, kProcessDetach, nullptr), 1) << "no slot: nothing to do";
+    EXPECT_EQ(DllEntryPoint(nullptr, kProcessAttach, nullptr), 1);
+    ASSERT_TRUE(random_detail::HasStateSlot());
+    SeedRandom(1);
+    EXPECT_EQ(NextRandom(), 346);
+    EXPECT_EQ(NextRandom(), 130);
+}
+#endif
 
 // Roll's results and the numbers it takes from the source.
 struct RollCase {

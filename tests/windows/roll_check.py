@@ -4,14 +4,15 @@ with --json, one valid JSON object per monster.
 
   roll_check.py run COMMAND...          COMMAND runs varns-roll.exe (wine and its environment)
   roll_check.py expected DIR COMMAND... COMMAND prints the committed output of each case in
-                                        DIR/cases.txt (made by the native build), byte for byte
+                                        DIR/cases.txt (made by the native build), byte for byte,
+                                        and writes it with -o over an existing file
   roll_check.py faults PLUGIN HOSTILE RUNTIME COMMAND...
                                         a closed pipe stops the run at once with status 1 (so
                                         COMMAND must run wine directly, its output unbuffered);
                                         in a folder with copies of varns-roll.exe, PLUGIN, the
                                         runtime DLLs of RUNTIME and the hostile rules library
                                         HOSTILE as Common.dll, a throw ends the run with
-                                        status 1 and whole JSON lines
+                                        status 1 (std::bad_alloc: 3) and whole JSON lines
   roll_check.py package CPACK ZIPDIR WINE PREFIX
                                         makes the zip with CPack, unpacks it into a fresh folder
                                         and runs that folder's varns-roll.exe, with nothing else
@@ -77,6 +78,18 @@ def check_expected(directory, command):
             if got != want:
                 failures.append(f"{' '.join(args)} does not print {name} "
                                 f"({len(got)} bytes, not {len(want)})")
+            # The same bytes through -o, over a file that is there already.
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, name)
+                with open(path, "wb") as old:
+                    old.write(b"old")
+                subprocess.run(command + args + ["-o", "Z:" + path], capture_output=True,
+                               timeout=120)
+                with open(path, "rb") as written:
+                    if written.read() != want:
+                        failures.append(f"{' '.join(args)} -o does not write {name}")
+                if os.listdir(folder) != [name]:
+                    failures.append(f"-o left {os.listdir(folder)}")
     return failures
 
 
@@ -102,22 +115,25 @@ def check_faults(plugin, hostile, runtime, command):
         shutil.copy(hostile, os.path.join(folder, "Common.dll"))
         for dll in glob.glob(os.path.join(runtime, "*.dll")):
             shutil.copy(dll, folder)
-        env = dict(os.environ, HOSTILE_THROW_AFTER="2000")
-        result = subprocess.run(command[:-1] + [os.path.join(folder, "varns-roll.exe"),
-                                                "predator", "-n", "1000", "--json"],
-                                capture_output=True, timeout=120, env=env)
-        error = result.stderr.decode(errors="replace")
-        if result.returncode != 1 or "the hostile table ran dry" not in error:
-            failures.append(f"a throwing rules library: status {result.returncode}, {error!r}")
-        lines = result.stdout.decode("utf-8").splitlines()
-        if not 0 < len(lines) < 1000:
-            failures.append(f"a throwing rules library left {len(lines)} lines")
-        for number, line in enumerate(lines, 1):
-            try:
-                if json.loads(line)["index"] != number:
-                    failures.append(f"line {number} is not character #{number}")
-            except (json.JSONDecodeError, KeyError) as error:
-                failures.append(f"line {number} is not a whole character ({error}): {line!r}")
+        for extra, status, message in (({}, 1, "the hostile table ran dry"),
+                                       ({"HOSTILE_THROW_BAD_ALLOC": "1"}, 3, "out of memory")):
+            env = dict(os.environ, HOSTILE_THROW_AFTER="2000", **extra)
+            result = subprocess.run(command[:-1] + [os.path.join(folder, "varns-roll.exe"),
+                                                    "predator", "-n", "1000", "--json"],
+                                    capture_output=True, timeout=120, env=env)
+            error = result.stderr.decode(errors="replace")
+            if result.returncode != status or message not in error:
+                failures.append(f"a throwing rules library: status {result.returncode}, "
+                                f"{error!r}, not {status} and {message!r}")
+            lines = result.stdout.decode("utf-8").splitlines()
+            if not 0 < len(lines) < 1000:
+                failures.append(f"a throwing rules library left {len(lines)} lines")
+            for number, line in enumerate(lines, 1):
+                try:
+                    if json.loads(line)["index"] != number:
+                        failures.append(f"line {number} is not character #{number}")
+                except (json.JSONDecodeError, KeyError) as error:
+                    failures.append(f"line {number} is not a whole character ({error}): {line!r}")
     return failures
 
 
