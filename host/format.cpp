@@ -22,8 +22,8 @@ constexpr std::array kFormats = {
     Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText},
     Format{"csv", "comma-separated values, a header row and one row per character", CsvHeader,
            CsvRow, NoText},
-    Format{"html", "printable cards, one self-contained HTML page; with --stats the summary",
-           HtmlBegin, HtmlCard, HtmlEnd},
+    Format{"html", "printable cards on one HTML page; with --stats, the summary", HtmlBegin,
+           HtmlCard, HtmlEnd},
 };
 
 }  // namespace

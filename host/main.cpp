@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     CLI::App app{
         "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
-        "Markdown, JSON Lines, CSV or a summary.",
+        "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
         "varns-roll"};
     std::string formats_help;
     for (const host::Format& format : host::Formats())
@@ -206,8 +206,7 @@ int main(int argc, char** argv) {
         app.add_option("--format", o.format, "Output format: " + FormatNames() + " (default sheet)")
             ->type_name("FORMAT");
     app.add_flag("--json", o.json, "Short for --format json");
-    app.add_flag("--stats", o.stats,
-                 "A summary of the characters instead of each one (as a page: --format html)");
+    app.add_flag("--stats", o.stats, "A summary instead of each one (html: as a page)");
     CLI::Option* class_option =
         app.add_option("--class", o.class_name,
                        "monster: only this class; a title, a word of one or its unique start")
