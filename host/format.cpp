@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/csv.h"
+#include "host/html.h"
 #include "host/markdown.h"
 #include "host/record_json.h"
 #include "host/sheet.h"
@@ -21,6 +22,8 @@ constexpr std::array kFormats = {
     Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText},
     Format{"csv", "comma-separated values, a header row and one row per character", CsvHeader,
            CsvRow, NoText},
+    Format{"html", "printable cards on one HTML page; with --stats, the summary", HtmlBegin,
+           HtmlCard, HtmlEnd},
 };
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "host/classes.h"
 #include "host/fields.h"
 #include "host/format.h"
+#include "host/html.h"
 #include "host/output.h"
 #include "host/platform.h"
 #include "host/plugin.h"
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     CLI::App app{
         "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
-        "Markdown, JSON Lines, CSV or a summary.",
+        "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
         "varns-roll"};
     std::string formats_help;
     for (const host::Format& format : host::Formats())
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
         app.add_option("--format", o.format, "Output format: " + FormatNames() + " (default sheet)")
             ->type_name("FORMAT");
     app.add_flag("--json", o.json, "Short for --format json");
-    app.add_flag("--stats", o.stats, "A summary of the characters instead of each one");
+    app.add_flag("--stats", o.stats, "A summary instead of each one (html: as a page)");
     CLI::Option* class_option =
         app.add_option("--class", o.class_name,
                        "monster: only this class; a title, a word of one or its unique start")
@@ -280,9 +281,11 @@ int main(int argc, char** argv) {
         if (output_option->count() > 0 && o.output.empty()) {
             throw UsageError{"-o needs a file name, not an empty value"};
         }
-        if (o.stats && (o.json || format_option->count() > 0)) {
+        // The summary is an output of its own; only the html format has a page for it.
+        if (o.stats && (o.json || (format_option->count() > 0 && o.format != "html"))) {
             throw UsageError{std::string("--stats is an output of its own: drop ") +
-                             (o.json ? "--json" : "--format")};
+                             (o.json ? "--json" : "--format " + o.format) +
+                             " (--format html alone shows it as a page)"};
         }
         if (o.json && format_option->count() > 0) {
             throw UsageError{"--json is short for --format json: give one of them"};
@@ -395,7 +398,10 @@ int main(int argc, char** argv) {
 
     try {
         if (o.stats) {
-            if (status == 0) host::Write(out, host::FormatStats(summary, what));
+            if (status == 0) {
+                host::Write(out, o.format == "html" ? host::HtmlStatsPage(summary, kind, what)
+                                                    : host::FormatStats(summary, what));
+            }
         } else {
             host::Write(out, format->end(run));
         }

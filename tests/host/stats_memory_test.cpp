@@ -81,7 +81,7 @@ TEST(VarnsRollStatsMemory, StaysFlatAtAMillionCharactersWithSpreadValues) {
     ASSERT_TRUE(std::regex_search(large.out, match, attribute)) << large.out;
     EXPECT_LT(std::stoll(match[1]), -2000000000LL);
     EXPECT_GT(std::stoll(match[3]), 2000000000LL);
-    EXPECT_EQ(large.out.rfind("1000000 x human\n", 0), 0u);
+    EXPECT_EQ(large.out.rfind("1000000 x human, seed ", 0), 0u);  // the header names the seed
 
     std::printf(
         "peak resident size, --stats human with spread values: %ld KiB at N = 10^3, "

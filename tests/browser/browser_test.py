@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""varns-roll's HTML pages rendered by headless Chromium and checked on the printed PDF.
+
+  browser_test.py cards --varns-roll PATH --out DIR
+  browser_test.py stats --varns-roll PATH --out DIR
+
+cards: for a few runs, the page is well-formed XML and fetches nothing; printed on A4 and on
+Letter it takes one page per two cards, and each page holds the whole of its two cards (class
+title, seed line, every note title and text of the JSON output of the same seed); the texts of
+a hostile rules library print as the text they are, markup and all. stats: the
+summary page's SVG is valid XML, its bars and axis values agree with the JSON of the same seed,
+and the PDF holds every class title and field name. Each keeps an 800 px wide PNG screenshot and
+the PDFs in DIR for a person to look at.
+
+Exits 77 (skipped) only when no Chromium can be found.
+"""
+import argparse
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import xml.etree.ElementTree as ET
+
+SKIPPED = 77
+SVG = "{http://www.w3.org/2000/svg}"
+
+# The paper sizes the cards must print on, as pdfinfo names them.
+PAPERS = {"A4": "(A4)", "letter": "(letter)"}
+
+# The runs whose cards are printed: kind, count, seed. An odd count leaves one card on the last
+# page.
+CARD_RUNS = [("monster", 6, 11), ("human", 3, 5), ("predator", 1, 4294967295)]
+
+# Every field a monster's summary shows, and how to read it from a JSON line.
+MONSTER_FIELDS = (
+    [(f"Attribute {i + 1}", lambda j, i=i: j["attributes"][i]) for i in range(7)]
+    + [("Speed", lambda j: j["attributes"][7]),
+       ("Creature score", lambda j: j["creature_score"]),
+       ("PPE", lambda j: j["ppe"]),
+       ("Psionic points", lambda j: j["psionic_points"]),
+       ("MDC", lambda j: j["mdc"]),
+       ("Size", lambda j: j["size"]),
+       ("Attacks", lambda j: j["attacks"])]
+    + [(f"Bonus {i + 1}", lambda j, i=i: j["bonuses"][i]) for i in range(5)]
+    + [("Psionic threshold", lambda j: j["psionic_threshold"])]
+    + [(f"Extra bonus {i + 1}", lambda j, i=i: j["extra_bonuses"][i]) for i in range(9)]
+    + [("Notes", lambda j: len(j["notes"]))])
+NOT_MONSTER_FIELDS = ["Vitality", "Structure points"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def run(args, **kwargs):
+    result = subprocess.run(args, capture_output=True, timeout=300, **kwargs)
+    if result.returncode != 0:
+        sys.exit(f"FAILED: {' '.join(map(str, args))} exited with {result.returncode}:\n"
+                 f"{result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+def find_tools():
+    browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)),
+                   None)
+    if browser is None:
+        print("SKIPPED: no Chromium found on PATH (Debian's chromium; tools/setup.sh installs it),"
+              " so the HTML pages were not rendered")
+        sys.exit(SKIPPED)
+    for tool in ("pdftotext", "pdfinfo"):
+        if shutil.which(tool) is None:
+            sys.exit(f"FAILED: {tool} not found (Debian's poppler-utils; tools/setup.sh installs it)")
+    return browser
+
+
+def chromium(browser, page, out_dir, extra):
+    """Runs headless Chromium once on `page`, with an empty profile of its own."""
+    profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=out_dir)
+    try:
+        args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--hide-scrollbars", f"--user-data-dir={profile}"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")  # Chromium's sandbox refuses to start as root
+        env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
+        run(args + extra + ["file://" + os.path.abspath(page)], env=env)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def print_pdf(browser, page, pdf, out_dir, paper=None):
+    """Prints `page` to `pdf`; with `paper`, on that paper size (the page itself leaves the size
+    to the printer)."""
+    if paper is not None:
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+        page = pdf[:-4] + ".html"
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(html.replace("</style>", f"@page {{ size: {paper}; }}\n</style>", 1))
+    chromium(browser, page, out_dir, ["--no-pdf-header-footer", f"--print-to-pdf={pdf}"])
+
+
+def screenshot(browser, page, png, out_dir, height):
+    chromium(browser, page, out_dir, [f"--window-size=800,{height}", f"--screenshot={png}"])
+    with open(png, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and int.from_bytes(head[16:20], "big") == 800,
+          f"{png}: not an 800 px wide PNG")
+
+
+def pdf_pages(pdf):
+    info = run(["pdfinfo", pdf]).decode()
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    size = re.search(r"^Page size:\s+(.*)$", info, re.M).group(1)
+    return pages, size
+
+
+def squeeze(text):
+    """Text without its whitespace, ligatures unfolded: line wraps and breaks inside words in
+    the PDF do not matter."""
+    return re.sub(r"\s+", "", unicodedata.normalize("NFKC", text))
+
+
+def page_text(pdf, page):
+    return squeeze(run(["pdftotext", "-raw", "-enc", "UTF-8", "-f", str(page), "-l", str(page),
+                        pdf, "-"]).decode("utf-8"))
+
+
+def parse_page(path):
+    """The page as XML; also checks that it is self-contained."""
+    with open(path, "rb") as f:
+        data = f.read()
+    data.decode("utf-8")  # raises on invalid UTF-8
+    root = ET.fromstring(data)
+    check(b'<meta charset="utf-8"/>' in data, f"{path}: no UTF-8 charset")
+    for element in root.iter():
+        tag = element.tag.split("}")[-1]
+        check(tag not in ("script", "link", "img", "iframe", "object", "embed", "image"),
+              f"{path}: a <{tag}> element")
+        for name, value in element.attrib.items():
+            check(name.split("}")[-1] not in ("src", "href") or value.startswith("#"),
+                  f"{path}: {tag} {name}={value!r} points outside the page")
+            check(not name.startswith("on"), f"{path}: an event handler {name}")
+    style = "".join(e.text or "" for e in root.iter("style"))
+    check(style != "", f"{path}: no inline style sheet")
+    for outside in ("@import", "@font-face"):
+        check(outside not in style, f"{path}: {outside} in the style sheet")
+    check(re.search(r"url\((?!#)", style) is None, f"{path}: the style sheet fetches a url()")
+    return data, root
+
+
+def json_lines(varns_roll, kind, count, seed):
+    out = run([varns_roll, kind, "-n", str(count), "--seed", str(seed), "--format", "json"])
+    return [json.loads(line) for line in out.decode("utf-8").splitlines()]
+
+
+def test_cards(varns_roll, browser, out_dir):
+    for kind, count, seed in CARD_RUNS:
+        name = f"cards-{kind}-{count}-seed{seed}"
+        page = os.path.join(out_dir, name + ".html")
+        run([varns_roll, kind, "-n", str(count), "--seed", str(seed), "--format", "html",
+             "-o", page])
+        characters = json_lines(varns_roll, kind, count, seed)
+        _, root = parse_page(page)
+        cards = [e for e in root.iter() if e.get("class") == "card"]
+        check(len(cards) == count, f"{name}: {len(cards)} cards for {count} characters")
+
+        for paper, size_name in PAPERS.items():
+            pdf = os.path.join(out_dir, f"{name}-{paper}.pdf")
+            print_pdf(browser, page, pdf, out_dir, paper)
+            pages, size = pdf_pages(pdf)
+            want = math.ceil(count / 2)
+            check(pages == want, f"{pdf}: {pages} pages for {count} cards, not {want}")
+            check(size_name in size, f"{pdf}: printed on {size}, not {paper}")
+            texts = [page_text(pdf, p) for p in range(1, pages + 1)]
+            for j in characters:
+                index = j["index"]
+                on = (index - 1) // 2
+                seed_line = squeeze(f"seed {seed}, #{index}")
+                where = [p + 1 for p, t in enumerate(texts) if seed_line in t]
+                check(where == [on + 1], f"{pdf}: card #{index}'s seed line on pages {where}, "
+                                         f"not only on page {on + 1}")
+                if on >= len(texts):
+                    continue
+                wanted = [j["title"]] + [n["title"] for n in j["notes"]] + \
+                         [n["text"] for n in j["notes"] if n["text"]]
+                for text in wanted:
+                    check(squeeze(text) in texts[on],
+                          f"{pdf}: page {on + 1} lacks {text!r} of card #{index}")
+    screenshot(browser, os.path.join(out_dir, "cards-monster-6-seed11.html"),
+               os.path.join(out_dir, "cards.png"), out_dir, 2000)
+
+
+def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
+    """A rules library whose texts hold markup, quotes, entities, controls and invalid bytes:
+    the page stays well-formed without an element of their making, and prints them as text."""
+    folder = tempfile.mkdtemp(prefix="hostile-", dir=out_dir)
+    try:
+        shutil.copy(plugin, os.path.join(folder, "libvarnsgen.so"))
+        shutil.copy(hostile_common, os.path.join(folder, "libCommon.so"))
+        page = os.path.join(out_dir, "cards-hostile.html")
+        run([varns_roll, "predator", "-n", "2", "--seed", "3", "--format", "html", "-o", page,
+             "--plugin", os.path.join(folder, "libvarnsgen.so")])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    _, root = parse_page(page)
+    check(sum(e.get("class") == "card" for e in root.iter()) == 2, f"{page}: not two cards")
+    check(not any(e.tag in ("b", "a") for e in root.iter()), f"{page}: an element of a text's")
+    pdf = os.path.join(out_dir, "cards-hostile-A4.pdf")
+    print_pdf(browser, page, pdf, out_dir, "A4")
+    # Eleven long notes a card: two do not fit on a page, so each has one of its own.
+    pages, _ = pdf_pages(pdf)
+    check(pages == 2, f"{pdf}: {pages} pages for two cards too tall to share one")
+    for page_number in range(1, pages + 1):
+        text = page_text(pdf, page_number)
+        check(squeeze(f"seed 3, #{page_number}") in text, f"{pdf}: card #{page_number} not on "
+                                                          f"page {page_number}")
+        for shown in ("<script>x</script>", "T\ufffd[2J|<b>", "[link](http://example.com)",
+                      'a,"b"', "&amp;", "See Varns: RPG for info"):
+            check(squeeze(shown) in text,
+                  f"{pdf}: page {page_number} does not show {shown!r} as text")
+
+
+def test_stats(varns_roll, browser, out_dir):
+    count, seed = 1000, 11
+    page = os.path.join(out_dir, "stats-monster.html")
+    run([varns_roll, "monster", "--stats", "-n", str(count), "--seed", str(seed), "--format",
+         "html", "-o", page])
+    characters = json_lines(varns_roll, "monster", count, seed)
+    data, root = parse_page(page)
+
+    # Every <svg> element stands on its own as XML, with its namespace.
+    sources = re.findall(rb"<svg\b.*?</svg>", data, re.S)
+    svgs = [ET.fromstring(s) for s in sources]
+    check(all(s.tag == SVG + "svg" for s in svgs), "an <svg> without the SVG namespace")
+    check(len(svgs) == 1 + len(MONSTER_FIELDS),
+          f"{len(svgs)} SVG charts, not one for the classes and one per field")
+
+    def texts(svg):
+        return [t.text for t in svg.iter(SVG + "text")]
+
+    classes = {}
+    for j in characters:
+        classes[j["title"]] = classes.get(j["title"], 0) + 1
+    class_texts = texts(svgs[0]) if svgs else []
+    for title, n in classes.items():
+        check(title in class_texts, f"class chart lacks {title}")
+        check(f"{n} ({100 * n / count:.1f}%)" in class_texts,
+              f"class chart lacks the count of {title}: {n}")
+
+    figures = {}
+    for figure in root.iter("figure"):
+        figures.setdefault(figure.find("figcaption/b").text, figure)
+    for label in NOT_MONSTER_FIELDS:
+        check(label not in figures, f"a chart of {label}, which a monster never writes")
+    for label, value in MONSTER_FIELDS:
+        if not check(label in figures, f"no chart of {label}"):
+            continue
+        values = [value(j) for j in characters]
+        svg = figures[label].find(SVG + "svg")
+        axis = texts(svg)
+        bars = [int(t.text.rsplit(": ", 1)[1]) for t in svg.iter(SVG + "title")]
+        check(sum(bars) == count, f"{label}: the bars add up to {sum(bars)}, not {count}")
+        check(str(min(values)) in axis and str(max(values)) in axis,
+              f"{label}: the axis lacks min {min(values)} or max {max(values)}: {axis}")
+        check(str(max(bars)) in axis, f"{label}: the count axis lacks the fullest bar")
+        caption = "".join(figures[label].find("figcaption").itertext())
+        mean = sum(values) / count
+        check(f"min {min(values)}, mean {mean:.2f}, max {max(values)}" in caption,
+              f"{label}: caption {caption!r}")
+
+    pdf = os.path.join(out_dir, "stats-monster-A4.pdf")
+    print_pdf(browser, page, pdf, out_dir, "A4")
+    pages, _ = pdf_pages(pdf)
+    text = "".join(page_text(pdf, p) for p in range(1, pages + 1))
+    for name in list(classes) + [label for label, _ in MONSTER_FIELDS]:
+        check(squeeze(name) in text, f"{pdf} lacks {name!r}")
+    screenshot(browser, page, os.path.join(out_dir, "stats.png"), out_dir, 2400)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page", choices=("cards", "stats"))
+    parser.add_argument("--varns-roll", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--plugin", help="cards: the built plug-in, for the hostile rules library")
+    parser.add_argument("--hostile-common", help="cards: a hostile rules library to load")
+    args = parser.parse_args()
+    browser = find_tools()
+    os.makedirs(args.out, exist_ok=True)
+    if args.page == "cards":
+        test_cards(args.varns_roll, browser, args.out)
+        if args.plugin and args.hostile_common:
+            test_hostile_cards(args.varns_roll, browser, args.out, args.plugin,
+                               args.hostile_common)
+    else:
+        test_stats(args.varns_roll, browser, args.out)
+    for failure in failures:
+        print("FAILED:", failure)
+    if failures:
+        return 1
+    print(f"passed: {args.page}, rendered by {browser}; PDFs and screenshot in {args.out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

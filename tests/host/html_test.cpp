@@ -1,0 +1,272 @@
+// The HTML cards and summary page, built from records filled by hand: hostile texts stay text,
+// each kind shows its own fields, notes of one title are grouped, the summary's bars add up; and
+// varns-roll's html format end to end. (tests/browser renders the pages.)
+#include "host/html.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/character.h"
+#include "host/stats.h"
+#include "host/text.h"
+#include "tests/host/run.h"
+
+namespace {
+
+// Links notes of (title, text) onto the character, in order.
+void SetNotes(host::Character& character,
+              const std::vector<std::pair<std::string, std::string>>& notes) {
+    SpecNode** tail = &character.record.notes;
+    for (const auto& [title, text] : notes) {
+        auto* node = new SpecNode{};
+        std::memcpy(node->data.title, title.data(),
+                    std::min(title.size(), sizeof node->data.title));
+        std::memcpy(node->data.text, text.data(), std::min(text.size(), sizeof node->data.text));
+        *tail = node;
+        tail = &node->next;
+    }
+}
+
+std::size_t Count(const std::string& haystack, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+std::string Repeat(const std::string& text, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+const std::string kReplacement = "\xef\xbf\xbd";  // U+FFFD
+
+// A rules library's texts with markup, entities, quotes, control and invalid bytes, in the class
+// title, a note title and a note text, and texts that fill their fields without a NUL.
+TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
+    host::Character character;
+    character.kind = host::Kind::monster;
+    const std::string hostile = "<script>alert(\"x\")</script> & &amp; 'q' \x01\x1b[2J\xff\xc0\xaf";
+    std::memcpy(character.record.class_name, hostile.data(), hostile.size());
+    SetNotes(character,
+             {{"<b>Magic</b>\x7f\"", hostile}, {std::string(16, '<'), std::string(256, '&')}});
+
+    const std::string card = host::HtmlCard(character, {11, 1});
+    EXPECT_EQ(card.find("<script"), std::string::npos);
+    EXPECT_EQ(card.find("<b>"), std::string::npos);
+    const std::string escaped =
+        "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &amp;amp; "
+        "&#39;q&#39; " +
+        Repeat(kReplacement, 2) + "[2J" + Repeat(kReplacement, 3);
+    EXPECT_NE(card.find("<h2>" + escaped + "</h2>"), std::string::npos) << card;
+    EXPECT_NE(card.find("<dd>" + escaped + "</dd>"), std::string::npos) << card;
+    EXPECT_NE(card.find("<dt>&lt;b&gt;Magic&lt;/b&gt;" + kReplacement + "&quot;</dt>"),
+              std::string::npos);
+    EXPECT_NE(card.find("<dt>" + Repeat("&lt;", 16) + "</dt><dd>" + Repeat("&amp;", 256) + "</dd>"),
+              std::string::npos);
+
+    // Apart from its line breaks, the card is valid UTF-8 without a control character.
+    std::string flat = card;
+    std::erase(flat, '\n');
+    EXPECT_EQ(host::SafeText(flat), flat);
+}
+
+// Each kind shows the fields its generator writes, and no others; the bonus inputs only when
+// one is set.
+TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
+    struct Case {
+        host::Kind kind;
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+    };
+    const Case cases[] = {
+        {host::Kind::human,
+         {"Simple Human", "Speed", "PPE", "Psionic points", "Vitality", "Size",
+          "Psionic threshold"},
+         {"MDC", "Creature score", "Attacks", "Structure points", "Bonus inputs"}},
+        {host::Kind::predator,
+         {"Random Predator", "Attribute 7", "MDC", "Creature score", "Attacks", "Size"},
+         {"Vitality", "Psionic threshold", "Structure points"}},
+        {host::Kind::monster,
+         {"MDC", "Creature score", "Attacks", "Psionic threshold"},
+         {"Vitality", "Structure points"}},
+    };
+    for (const Case& c : cases) {
+        host::Character character;
+        character.kind = c.kind;
+        if (c.kind == host::Kind::monster) std::strcpy(character.record.class_name, "Odd One");
+        const std::string card = host::HtmlCard(character, {4294967295u, 12});
+        EXPECT_NE(card.find("seed 4294967295, #12"), std::string::npos);
+        for (const std::string& label : c.shown) {
+            EXPECT_NE(card.find(">" + label + "<"), std::string::npos)
+                << host::KindName(c.kind) << ": " << label;
+        }
+        for (const std::string& label : c.hidden) {
+            EXPECT_EQ(card.find(label), std::string::npos)
+                << host::KindName(c.kind) << ": " << label;
+        }
+        EXPECT_EQ(Count(card, "<th>"), 14u);  // both bonus blocks, every element
+    }
+
+    host::Character character;
+    character.kind = host::Kind::human;
+    character.record.bonus_input_b = -2147483647 - 1;
+    EXPECT_NE(host::HtmlCard(character, {1, 1}).find("Bonus inputs: a 0, b -2147483648"),
+              std::string::npos);
+}
+
+// Numbers never break across lines: wide ones get fewer columns, and every value is still there.
+TEST(HtmlCard, WideNumbersGetFewerColumns) {
+    host::Character character;
+    character.kind = host::Kind::monster;
+    const std::string narrow = host::HtmlCard(character, {1, 1});
+    EXPECT_NE(narrow.find("<dl class=\"cells\">"), std::string::npos);
+    EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of numbers, one of values
+
+    character.record.attributes[6] = -2147483647 - 1;
+    for (int& bonus : character.record.extra_bonuses)
+        bonus = -2147483647 - 1;
+    const std::string wide = host::HtmlCard(character, {1, 1});
+    EXPECT_NE(wide.find("<dl class=\"cells two\">"), std::string::npos);
+    const std::string extra = wide.substr(wide.find("Extra bonuses"));
+    EXPECT_EQ(Count(extra, "<tr>"), 6u);  // three rows of three
+    EXPECT_EQ(Count(extra, "<td>-2147483648</td>"), 9u);
+    EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
+}
+
+// Consecutive notes of one title share one heading; a title that comes back later starts a new
+// group; a note without text shows its title alone.
+TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
+    host::Character character;
+    character.kind = host::Kind::predator;
+    SetNotes(character, {{"Type", "Beast"},
+                         {"Magic", "One"},
+                         {"Magic", "Two"},
+                         {"Magic", "Three"},
+                         {"Food", "Fish"},
+                         {"Magic", "Four"},
+                         {"Skills", ""}});
+    const std::string card = host::HtmlCard(character, {3, 2});
+    EXPECT_NE(card.find("Notes (7)"), std::string::npos);
+    EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
+                        "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd>\n"
+                        "<dt>Food</dt><dd>Fish</dd>\n"
+                        "<dt>Magic</dt><dd>Four</dd>\n"
+                        "<dt>Skills</dt>\n</dl>"),
+              std::string::npos)
+        << card;
+}
+
+TEST(HtmlPage, IsOneSelfContainedDocument) {
+    const host::RunInfo run{host::Kind::monster, 7, 2};
+    const std::string page = host::HtmlBegin(run) + host::HtmlEnd(run);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
+    EXPECT_NE(page.find("<title>2 monsters, seed 7</title>"), std::string::npos);
+    for (const char* outside : {"<script", "<link", "@import", "@font-face",
+                                "src=", "href=", "http:", "https:", "url("}) {
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+    EXPECT_NE(page.find("break-inside: avoid"), std::string::npos);
+    EXPECT_NE(page.find("@page"), std::string::npos);
+}
+
+// The summary page: axis values and bar counts follow the counts, class names are escaped in
+// the SVG too, and only the fields that the kind writes are drawn.
+TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
+    host::Stats stats;
+    stats.characters = 4;
+    stats.classes = {{"A <&> class", 3}, {"Other", 1}};
+    for (int v : {2, 2, 3, 40})
+        host::AddValue(stats.fields[0], v);  // 39 values into 24 bins
+    for (int v : {7, 7, 7, 7}) {
+        host::AddValue(stats.fields[1], v);
+        host::AddValue(stats.fields[11], 0);  // Vitality: a human's, not a monster's
+    }
+    ASSERT_STREQ(host::StatLabels()[11], "Vitality");
+    EXPECT_NE(host::HtmlStatsPage(stats, host::Kind::human, "human").find("<b>Vitality</b>"),
+              std::string::npos);
+
+    const std::string page = host::HtmlStatsPage(stats, host::Kind::monster, "monster, seed 9");
+    EXPECT_EQ(page.find("Vitality"), std::string::npos);
+    EXPECT_NE(page.find("<title>Summary of 4 \xc3\x97 monster, seed 9</title>"), std::string::npos);
+    EXPECT_NE(page.find(">A &lt;&amp;&gt; class</text>"), std::string::npos);
+    EXPECT_NE(page.find(">3 (75.0%)</text>"), std::string::npos);
+    EXPECT_NE(page.find(">1 (25.0%)</text>"), std::string::npos);
+    EXPECT_EQ(page.find("<svg", page.find("Psionic points")), std::string::npos)
+        << "a field without values gets no chart";
+    EXPECT_EQ(Count(page, "<svg"), 3u);
+
+    EXPECT_NE(page.find("<b>Attribute 1</b> min 2, mean 11.75, max 40"), std::string::npos);
+    EXPECT_NE(page.find("<title>2\xe2\x80\x93"
+                        "3: 3</title>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<title>38\xe2\x80\x93"
+                        "39: 0</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<title>40: 1</title>"), std::string::npos);
+    EXPECT_EQ(Count(page.substr(0, page.find("Attribute 2")), "<rect"), 24u + 2 * 2);
+
+    EXPECT_NE(page.find("<b>Attribute 2</b> min 7, mean 7.00, max 7"), std::string::npos);
+    EXPECT_NE(page.find("<title>7: 4</title>"), std::string::npos);
+
+    // The value axis: the ends of a wide histogram, each value of a narrow one.
+    auto figure = [](const std::string& html, const std::string& label) {
+        const std::size_t start = html.find("<b>" + label + "</b>");
+        return html.substr(start, html.find("</figure>", start) - start);
+    };
+    const std::string wide = figure(page, "Attribute 1");
+    EXPECT_NE(wide.find("\"start\" font-size=\"11\">2</text>"), std::string::npos);
+    EXPECT_NE(wide.find("\"end\" font-size=\"11\">40</text>"), std::string::npos);
+    EXPECT_EQ(Count(wide, "\"middle\""), 0u);
+    for (int v : {0, 2})
+        host::AddValue(stats.fields[2], v);
+    const std::string narrow =
+        figure(host::HtmlStatsPage(stats, host::Kind::monster, "monster"), "Attribute 3");
+    EXPECT_EQ(Count(narrow, "\"middle\""), 3u);
+    for (const char* value : {"0", "1", "2"}) {
+        EXPECT_NE(narrow.find(std::string("\"middle\" font-size=\"11\">") + value + "</text>"),
+                  std::string::npos)
+            << value;
+    }
+}
+
+// varns-roll end to end: the page whole and the same for one seed; --stats takes html alone of
+// the formats.
+TEST(VarnsRollHtml, WritesOnePageAndTheSummaryPage) {
+    using host_test::RunVarnsRoll;
+    const host_test::Result cards =
+        RunVarnsRoll({"monster", "-n", "3", "--seed", "4", "--format", "html"});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    EXPECT_EQ(cards.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(Count(cards.out, "<article class=\"card\">"), 3u);
+    EXPECT_NE(cards.out.find("<p class=\"seed\">seed 4, #3</p>"), std::string::npos);
+    EXPECT_EQ(cards.out.substr(cards.out.size() - 8), "</html>\n");
+    EXPECT_EQ(RunVarnsRoll({"monster", "-n", "3", "--seed", "4", "--format", "html"}).out,
+              cards.out);
+
+    const host_test::Result stats =
+        RunVarnsRoll({"human", "--stats", "-n", "50", "--seed", "4", "--format", "html"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("<title>Summary of 50 \xc3\x97 human, seed 4</title>"),
+              std::string::npos);
+    EXPECT_NE(stats.out.find("<b>Vitality</b>"), std::string::npos);
+    EXPECT_EQ(stats.out.find("<b>MDC</b>"), std::string::npos);
+
+    for (const char* format : {"sheet", "markdown", "json", "csv"}) {
+        const host_test::Result refused = RunVarnsRoll({"--stats", "--format", format});
+        EXPECT_EQ(refused.status, 2) << format;
+        EXPECT_NE(refused.err.find(std::string("--format ") + format), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+}
+
+}  // namespace
