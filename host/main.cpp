@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
         app.add_option("-o,--output", o.output, "Write to FILE, which appears only when complete")
             ->type_name("FILE");
     CLI::Option* plugin_option =
-        app.add_option("--plugin", o.plugin, "The plug-in to load (default: beside varns-roll)")
+        app.add_option(
+               "--plugin", o.plugin,
+               "The plug-in to load (default: beside varns-roll, else its installed lib/varnsgen)")
             ->type_name("PATH");
     CLI::Option* bonus_a_option =
         app.add_option("--bonus-a", o.bonus_a, "The host input bonus_input_a (default 0)")

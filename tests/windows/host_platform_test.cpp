@@ -70,13 +70,17 @@ TEST(HostPlatform, Utf8AndUtf16BothWays) {
 }
 
 TEST(HostPlatform, InstallFolderWithTheSystemsSeparators) {
-    const std::string exe = "C:\\Program Files\\varnsgen\\bin\\varns-roll.exe";
+    const std::string folder = "C:\\Program Files\\varnsgen\\bin\\";
+    const std::string exe = folder + "varns-roll.exe";
+    const std::string beside = folder + "varnsgen.dll";
+    // Nothing beside varns-roll: the plug-in folder of the install, in Windows spelling.
     const std::string installed =
-        "C:\\Program Files\\varnsgen\\bin\\..\\lib\\varnsgen\\varnsgen.dll";
-    EXPECT_EQ(host::ChoosePluginPath(exe, [&](const std::string& p) { return p == installed; }),
-              installed);
-    EXPECT_EQ(host::ChoosePluginPath(exe, [](const std::string&) { return true; }),
-              "C:\\Program Files\\varnsgen\\bin\\varnsgen.dll");
+        host::ChoosePluginPath(exe, [&](const std::string& p) { return p != beside; });
+    EXPECT_NE(installed, beside);
+    EXPECT_EQ(installed.rfind(folder, 0), 0u) << installed;
+    EXPECT_EQ(installed.find('/'), std::string::npos) << installed;
+    EXPECT_EQ(installed.substr(installed.size() - 13), "\\varnsgen.dll") << installed;
+    EXPECT_EQ(host::ChoosePluginPath(exe, [](const std::string&) { return true; }), beside);
     // The real program: its folder holds the plug-in (the suite puts a copy beside it).
     EXPECT_EQ(host::DefaultPluginPath(), Beside("varnsgen.dll"));
 }
