@@ -1,11 +1,15 @@
 // The random source and Roll on their own. Roll runs interleaved with a bare loop of the same
 // steps and remainders (the state in a local, no call), in batches; "ratio" is Roll's time over
-// the bare loop's, per die.
+// the bare loop's, per die. Random/Roll runs the plug-in's objects linked into this program,
+// whose thread-local access the linker relaxes to the thread pointer; Random/RollShared runs
+// both loops inside a shared library built as libvarnsgen.so is (bench/shared_roll.cpp), so
+// Roll pays the shared library's TLS-descriptor access.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "bench/reference.h"
+#include "bench/shared_roll.h"
 #include "plugin/random.h"
 
 namespace {
@@ -78,6 +82,43 @@ void BM_Roll(benchmark::State& state) {
 // The dice counts the generators use (1 to 4) and a long roll.
 BENCHMARK(BM_Roll)
     ->Name("Random/Roll")
+    ->ArgName("dice")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime();
+
+// Roll(count, 6, 1, 1, 0) per die inside the shared library, against the bare loop there.
+void BM_RollShared(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    SharedSeed(1);
+    std::uint32_t bare_state = 1;
+    int sum = 0;
+    Clock::duration roll_time{}, bare_time{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        sum += SharedRolls(kBatch, count, 6, 1, 1, 0);
+        const Clock::time_point middle = Clock::now();
+        sum += SharedBareRolls(bare_state, kBatch, count, 6, 1, 1, 0);
+        const Clock::time_point end = Clock::now();
+        roll_time += middle - start;
+        bare_time += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    benchmark::DoNotOptimize(sum);
+
+    const double dice = static_cast<double>(state.iterations()) * kBatch * count;
+    const double roll_ns = std::chrono::duration<double, std::nano>(roll_time).count();
+    const double bare_ns = std::chrono::duration<double, std::nano>(bare_time).count();
+    state.SetItemsProcessed(static_cast<std::int64_t>(dice));
+    state.counters["die_ns"] = roll_ns / dice;
+    state.counters["bare_die_ns"] = bare_ns / dice;
+    state.counters["ratio"] = roll_ns / bare_ns;
+}
+BENCHMARK(BM_RollShared)
+    ->Name("Random/RollShared")
     ->ArgName("dice")
     ->Arg(1)
     ->Arg(2)

@@ -6,10 +6,15 @@ void ClearBytes(void* bytes, std::size_t size) {
 
 namespace {
 
-// Copies a node's 272 bytes through the C library's memcpy (vector moves). Kept from seeing the
-// constant size, so the compiler does not expand it into a `rep movs`, which is slow to start on
-// some x86 processors.
-[[gnu::noipa]] void CopyBytes(void* to, const void* from, std::size_t size) {
+// Copies a node's 272 bytes through the C library's memcpy (vector moves). GCC is kept from
+// seeing the constant size, so it does not expand the copy into a `rep movs`, which is slow to
+// start on some x86 processors (clang expands it into vector moves anyway).
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void CopyBytes(void* to, const void* from, std::size_t size) {
     std::memcpy(to, from, size);
 }
 

@@ -93,7 +93,7 @@ int Roll(int count, int sides, int add, int multiplier, int post) {
 
 namespace random_detail {
 
-constinit thread_local State t_state __attribute__((tls_model("global-dynamic"))) = {1, false};
+constinit thread_local State t_state = {1, false};
 
 std::uint32_t SeedFromClock() {
     t_state.value = ClockSeed();

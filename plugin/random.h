@@ -66,11 +66,12 @@ struct State {
     bool seeded;
 };
 
-// The calling thread's state. Dynamic TLS (global-dynamic; the library is built with TLS
-// descriptors where the compiler has them, plugin/CMakeLists.txt), so the library needs no room
-// in the static TLS block when a host dlopens it after neighbours have used that room up. A
-// program that links these objects itself has the access relaxed to the thread pointer.
-extern constinit thread_local State t_state __attribute__((tls_model("global-dynamic")));
+// The calling thread's state. No TLS model is forced: the plug-in's own code is
+// position-independent and so reaches it through dynamic TLS (with TLS descriptors where the
+// compiler has them, plugin/CMakeLists.txt), and the library needs no room in the static TLS
+// block when a host dlopens it after neighbours have used that room up; code of a program that
+// links these objects itself (tests, benchmarks) reaches it through the thread pointer.
+extern constinit thread_local State t_state;
 
 // Seeds the calling thread from ClockSeed() and returns the new state.
 [[gnu::cold]] std::uint32_t SeedFromClock();

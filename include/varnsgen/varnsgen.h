@@ -7,7 +7,9 @@
 // so far kept and the list well formed (if the head failed, `notes` is unchanged). The last
 // thing each call does is one AttributeBonuses call; the predator class of
 // MakeIntelligentMonster makes two (MakePredator's own, then the monster's), so a rules library
-// whose AttributeBonuses adds to the blocks rather than setting them adds twice there.
+// whose AttributeBonuses adds to the blocks rather than setting them adds twice there. On Windows
+// each call leaves the calling thread's last-error value (GetLastError) as it found it, also when
+// std::bad_alloc leaves it.
 //
 // Export names: on Windows "@MakeHumanRCC$qr6Record", "@MakeIntelligentMonster$qr6Record" and
 // "@MakePredator$qr6Record" (ordinals 1 to 3, cdecl); on Linux the C++ names of these
