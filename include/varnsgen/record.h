@@ -33,6 +33,8 @@ struct SpecNode {
 // it wants `AttributeBonuses` to see in `bonuses` and `extra_bonuses`) before a call; the
 // generators write the rest in place. A call must not overlap another call on the same record,
 // and the host must not touch the record while a call runs.
+// The field comments stay in one column, as a table.
+// clang-format off
 struct Record {
     char class_name[256];   // class title, NUL-terminated; bytes behind the NUL are the host's
     int attributes[8];      // attributes[7] is the speed
@@ -45,12 +47,13 @@ struct Record {
     int size;               // body size, 5 to 25
     int attacks;
     int bonuses[5];         // first bonus block; handed to AttributeBonuses
-    int psionic_threshold;  // 10, 12 or 15
+    int psionic_threshold;  // 10, 12 or 15; MakePredator leaves it alone
     int extra_bonuses[9];   // second bonus block; only its address is handed on
     int bonus_input_a;      // set by the host, handed to AttributeBonuses by value
     int bonus_input_b;      // set by the host, handed to AttributeBonuses by value
     SpecNode* notes;        // head of the note list; replaced, never read, by each generator
 };
+// clang-format on
 
 #pragma pack(pop)
 
