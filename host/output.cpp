@@ -5,18 +5,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <random>
 
 #if defined(_WIN32)
 #include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #ifndef NOMINMAX
 #define NOMINMAX  // std::numeric_limits<T>::max, not the macro
 #endif
 #include <windows.h>
 #else
 #include <unistd.h>
+
+#include <csignal>
 #endif
+
+#include "host/platform.h"
 
 namespace host {
 namespace {
@@ -29,13 +36,24 @@ int WriteSome(int fd, const char* data, std::size_t size) {
 int CloseFd(int fd) {
     return _close(fd);
 }
+int SyncFd(int fd) {
+    return _commit(fd);
+}
+// Paths are UTF-8 inside varns-roll and UTF-16 towards the system, so any name works.
 int OpenNew(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0644);
+    return _wopen(Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
 }
 bool Replace(const std::string& from, const std::string& to) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    errno = EACCES;
+    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return true;
+    }
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return false;
+}
+void RemoveFile(const std::string& path) {
+    DeleteFileW(Widen(path).c_str());
 }
 int ProcessId() {
     return _getpid();
@@ -47,14 +65,76 @@ long WriteSome(int fd, const char* data, std::size_t size) {
 int CloseFd(int fd) {
     return ::close(fd);
 }
+int SyncFd(int fd) {
+    return ::fsync(fd);
+}
 int OpenNew(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 bool Replace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
+void RemoveFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
 int ProcessId() {
     return static_cast<int>(::getpid());
+}
+#endif
+
+// An interrupted run (Ctrl-C, a terminal that closes, a kill) must not leave its temporary file
+// behind: the handler removes the one file being written and lets the signal end the process.
+// The path lives in a fixed buffer, since a handler may touch nothing that allocates.
+#if defined(_WIN32)
+wchar_t g_interrupt_path[32768];
+volatile LONG g_interrupt_armed = 0;
+
+BOOL WINAPI OnConsoleInterrupt(DWORD) {
+    if (InterlockedExchange(&g_interrupt_armed, 0) != 0) DeleteFileW(g_interrupt_path);
+    return FALSE;  // the default handler ends the process
+}
+
+void RemoveOnInterrupt(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (wide.size() >= std::size(g_interrupt_path)) return;
+    std::wmemcpy(g_interrupt_path, wide.c_str(), wide.size() + 1);
+    static const bool installed = SetConsoleCtrlHandler(OnConsoleInterrupt, TRUE) != 0;
+    (void)installed;
+    InterlockedExchange(&g_interrupt_armed, 1);
+}
+
+void ForgetOnInterrupt() {
+    InterlockedExchange(&g_interrupt_armed, 0);
+}
+#else
+char g_interrupt_path[4096];
+volatile std::sig_atomic_t g_interrupt_armed = 0;
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnInterrupt(int signal) {
+    if (g_interrupt_armed != 0) ::unlink(g_interrupt_path);
+    g_interrupt_armed = 0;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void RemoveOnInterrupt(const std::string& path) {
+    if (path.size() >= sizeof g_interrupt_path) return;
+    std::memcpy(g_interrupt_path, path.c_str(), path.size() + 1);
+    g_interrupt_armed = 1;
+    for (int signal : kInterrupts) {
+        struct sigaction action {};
+        struct sigaction previous {};
+        sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays so
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void ForgetOnInterrupt() {
+    g_interrupt_armed = 0;
 }
 #endif
 
@@ -105,6 +185,7 @@ bool OpenFileOutput(const std::string& path, Output& out) {
         if (fd >= 0) {
             out.fd = fd;
             out.temp = temp;
+            RemoveOnInterrupt(temp);
             return true;
         }
         if (errno != EEXIST) return Fail(out, "cannot create " + path, errno);
@@ -134,6 +215,13 @@ bool Commit(Output& out) {
     if (out.temp.empty()) return true;
     const int fd = out.fd;
     out.fd = -1;
+    // On disk before the rename makes it visible: a crash then leaves the old file or the new.
+    if (SyncFd(fd) != 0) {
+        Fail(out, "cannot write to " + out.path, errno);
+        CloseFd(fd);
+        Discard(out);
+        return false;
+    }
     if (CloseFd(fd) != 0) {
         Fail(out, "cannot write to " + out.path, errno);
         Discard(out);
@@ -144,6 +232,7 @@ bool Commit(Output& out) {
         Discard(out);
         return false;
     }
+    ForgetOnInterrupt();
     out.temp.clear();
     return true;
 }
@@ -153,7 +242,8 @@ void Discard(Output& out) {
     if (out.temp.empty()) return;
     if (out.fd >= 0) CloseFd(out.fd);
     out.fd = -1;
-    std::remove(out.temp.c_str());
+    RemoveFile(out.temp);
+    ForgetOnInterrupt();
     out.temp.clear();
 }
 

@@ -3,8 +3,10 @@
 // closed pipe) is seen within one block; the first failure stops every later write and leaves
 // a message that names what failed.
 //
-// One Output belongs to one thread. An Output for a file writes a temporary file beside it and
-// renames it over the file at Commit; Discard (or the destructor, without Commit) removes it.
+// One Output belongs to one thread. An Output for a file writes a temporary file beside it,
+// syncs it to disk and renames it over the file at Commit; Discard (or the destructor, without
+// Commit) removes it, and so does an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed
+// console on Windows) that ends the process meanwhile. One file output at a time per process.
 #pragma once
 
 #include <cstddef>

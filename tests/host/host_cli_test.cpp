@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -321,6 +322,28 @@ TEST(VarnsRollOutput, WritesAFileWholeOrLeavesNothing) {
               RunVarnsRoll({"human", "-n", "40", "--seed", "5", "--format", "csv"}).out);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);
+}
+
+// A run ended by a signal while it writes a file takes its temporary file with it and still
+// ends by that signal. (SIGINT stays ignored in a shell's background job, so the test sends the
+// two that a closed terminal and a kill send.)
+TEST(VarnsRollOutput, AnInterruptedRunLeavesNoFile) {
+    for (const char* signal : {"TERM", "HUP"}) {
+        const fs::path dir = TempPath("interrupted");
+        fs::create_directories(dir);
+        const std::string file = (dir / "monsters.json").string();
+        const std::string dir_text = dir.string();
+        const Result killed =
+            RunShell("bash -c \"" + Command({"-n", "100000000", "--json", "-o", file}) +
+                     " & pid=\\$!; for i in \\$(seq 1000); do ls '" + dir_text +
+                     "' | grep -q tmp- && break; sleep 0.01; done; kill -" + signal +
+                     " \\$pid; wait \\$pid\"");
+        EXPECT_EQ(killed.status, 128 + (std::string(signal) == "TERM" ? SIGTERM : SIGHUP))
+            << signal << ": " << killed.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0)
+            << signal << ": the temporary file is left";
+        fs::remove_all(dir);
+    }
 }
 
 // A rules library that throws: the message carries its what() with status 1 (out of memory:

@@ -95,6 +95,19 @@ def main():
             if status != 0 or '"generator":"human"' not in out.replace(" ", "") or marked:
                 failures.append(f"{path}: status {status}, out {out!r}, err {err!r}")
 
+        # An output file outside the ANSI code page appears whole, with no temporary file left.
+        status, out, err, _ = roll("../日本/varnsgen.dll", "--json", "-o", "../日本/人物.json")
+        written = os.path.join(root, "日本", "人物.json")
+        if status != 0 or out or not os.path.exists(written):
+            failures.append(f"-o ../日本/人物.json: status {status}, out {out!r}, err {err!r}")
+        else:
+            with open(written, encoding="utf-8") as f:
+                if '"generator":"human"' not in f.read().replace(" ", ""):
+                    failures.append("-o ../日本/人物.json: not the character")
+            left = [n for n in os.listdir(os.path.join(root, "日本")) if ".tmp-" in n]
+            if left:
+                failures.append(f"-o ../日本/人物.json left {left}")
+
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
