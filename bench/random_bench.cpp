@@ -40,6 +40,25 @@ inline int BareRoll(std::uint32_t& state, int count, int sides, int add, int mul
                             static_cast<std::uint32_t>(post));
 }
 
+// Per-die counters of a Roll loop timed against its bare loop: die_ns, bare_die_ns, ratio.
+void ReportPerDie(benchmark::State& state, int count, Clock::duration roll_time,
+                  Clock::duration bare_time) {
+    const double dice = static_cast<double>(state.iterations()) * kBatch * count;
+    const double roll_ns = std::chrono::duration<double, std::nano>(roll_time).count();
+    const double bare_ns = std::chrono::duration<double, std::nano>(bare_time).count();
+    state.SetItemsProcessed(static_cast<std::int64_t>(dice));
+    state.counters["die_ns"] = roll_ns / dice;
+    state.counters["bare_die_ns"] = bare_ns / dice;
+    state.counters["ratio"] = roll_ns / bare_ns;
+}
+
+// The dice counts the generators use (1 to 4) and a long roll.
+void DiceCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("dice");
+    for (int dice : {1, 2, 3, 4, 8})
+        b->Arg(dice);
+}
+
 // Roll(count, 6, 1, 1, 0) per die; count is the benchmark's argument.
 void BM_Roll(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
@@ -71,24 +90,9 @@ void BM_Roll(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(bare_state);
 
-    const double dice = static_cast<double>(state.iterations()) * kBatch * count;
-    const double roll_ns = std::chrono::duration<double, std::nano>(roll_time).count();
-    const double bare_ns = std::chrono::duration<double, std::nano>(bare_time).count();
-    state.SetItemsProcessed(static_cast<std::int64_t>(dice));
-    state.counters["die_ns"] = roll_ns / dice;
-    state.counters["bare_die_ns"] = bare_ns / dice;
-    state.counters["ratio"] = roll_ns / bare_ns;
+    ReportPerDie(state, count, roll_time, bare_time);
 }
-// The dice counts the generators use (1 to 4) and a long roll.
-BENCHMARK(BM_Roll)
-    ->Name("Random/Roll")
-    ->ArgName("dice")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime();
+BENCHMARK(BM_Roll)->Name("Random/Roll")->Apply(DiceCounts)->UseManualTime();
 
 // Roll(count, 6, 1, 1, 0) per die inside the shared library, against the bare loop there.
 void BM_RollShared(benchmark::State& state) {
@@ -109,22 +113,8 @@ void BM_RollShared(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
 
-    const double dice = static_cast<double>(state.iterations()) * kBatch * count;
-    const double roll_ns = std::chrono::duration<double, std::nano>(roll_time).count();
-    const double bare_ns = std::chrono::duration<double, std::nano>(bare_time).count();
-    state.SetItemsProcessed(static_cast<std::int64_t>(dice));
-    state.counters["die_ns"] = roll_ns / dice;
-    state.counters["bare_die_ns"] = bare_ns / dice;
-    state.counters["ratio"] = roll_ns / bare_ns;
+    ReportPerDie(state, count, roll_time, bare_time);
 }
-BENCHMARK(BM_RollShared)
-    ->Name("Random/RollShared")
-    ->ArgName("dice")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime();
+BENCHMARK(BM_RollShared)->Name("Random/RollShared")->Apply(DiceCounts)->UseManualTime();
 
 }  // namespace
