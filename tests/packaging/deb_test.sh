@@ -34,25 +34,8 @@ deb=${debs[0]}
 arch=$(dpkg --print-architecture)
 [[ "$(basename "$deb")" == "varnsgen_1.0.0-1_${arch}.deb" ]] || fail "file name $(basename "$deb")"
 
-files="bin/varns-roll
-include/varnsgen/common.h
-include/varnsgen/record.h
-include/varnsgen/varnsgen.h
-lib/cmake/varnsgen/varnsgenConfig.cmake
-lib/cmake/varnsgen/varnsgenConfigVersion.cmake
-lib/cmake/varnsgen/varnsgenTargets.cmake
-lib/pkgconfig/varnsgen.pc
-lib/varnsgen/libCommon.so
-lib/varnsgen/libvarnsgen.so
-share/doc/varnsgen/LICENSE
-share/doc/varnsgen/README.md"
-# varns-roll's man page and bash completion come with the host's sources.
-source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-if [[ -f "$source/host/completion/varns-roll" ]]; then
-    files+="
-share/bash-completion/completions/varns-roll
-share/man/man1/varns-roll.1"
-fi
+# The install layout (layout.txt, which install_test.sh reads too): every component's files.
+files=$(awk '{print $2}' "$(dirname "$0")/layout.txt")
 
 # File list: regular files only (directories end in /), without the leading ".".
 got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)

@@ -38,24 +38,10 @@ run_quiet() {
     fi
 }
 
-runtime="bin/varns-roll
-lib/varnsgen/libCommon.so
-lib/varnsgen/libvarnsgen.so
-share/doc/varnsgen/LICENSE
-share/doc/varnsgen/README.md"
-# varns-roll's man page and bash completion come with the host's sources.
-if [[ -f "$source/host/completion/varns-roll" ]]; then
-    runtime+="
-share/bash-completion/completions/varns-roll
-share/man/man1/varns-roll.1"
-fi
-development="include/varnsgen/common.h
-include/varnsgen/record.h
-include/varnsgen/varnsgen.h
-lib/cmake/varnsgen/varnsgenConfig.cmake
-lib/cmake/varnsgen/varnsgenConfigVersion.cmake
-lib/cmake/varnsgen/varnsgenTargets.cmake
-lib/pkgconfig/varnsgen.pc"
+# The install layout, a component and a path a line (layout.txt, which deb_test.sh reads too).
+layout=$(dirname "$0")/layout.txt
+runtime=$(awk '$1 == "runtime" {print $2}' "$layout")
+development=$(awk '$1 == "development" {print $2}' "$layout")
 
 prefix=$work/prefix
 run_quiet "$cmake" --install "$build" --prefix "$prefix" || exit 1
