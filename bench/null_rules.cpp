@@ -2,16 +2,18 @@
 // copies a short fixed row, index slots and texts differ from one call to the next (so every
 // redraw loop ends at its first draw), Compare accepts, Speed is constant. What a generator costs
 // with it is the plug-in's own work.
-#include <varnsgen/common.h>
-
 #include <cstring>
+
+#include "tests/support/filled_rules.h"
 
 namespace {
 
 thread_local int t_calls = 0;
 
+}  // namespace
+
 // Texts alternate, so any two draws in a row differ.
-int Fill(SpecData& entry) {
+int FillEntry(SpecData& entry) {
     static const char kTitle[] = "Entry";
     static const char kTexts[2][4] = {"One", "Two"};
     const int call = t_calls++;
@@ -20,48 +22,7 @@ int Fill(SpecData& entry) {
     return call;
 }
 
-}  // namespace
-
-void FindDamage(SpecData& entry, int& index) {
-    index = Fill(entry);
-}
-void FindAbilities(SpecData& entry, int& index) {
-    index = Fill(entry);
-}
-void FindMagic(SpecData& entry) {
-    Fill(entry);
-}
-void FindFood(SpecData& entry) {
-    Fill(entry);
-}
-void FindOrientation(SpecData& entry) {
-    Fill(entry);
-}
-void FindWeakness(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicLimb(SpecData& entry) {
-    Fill(entry);
-}
-void FindCyberneticAccessory(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicAccessory(SpecData& entry, bionic_limbs) {
-    Fill(entry);
-}
-void FindSpells(int, int, SpecData& entry) {
-    Fill(entry);
-}
-void FindPsionic(psionic_cat, SpecData& entry) {
-    Fill(entry);
-}
 int Speed() {
     return 12;
 }
 void AttributeBonuses(int*, int*, int*, int, int) {}
-bool Compare(char*, char*, char*, char*, char*) {
-    return true;
-}
-bool Compare(char*, char*, char*, char*, char*, char*) {
-    return true;
-}

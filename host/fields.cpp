@@ -1,5 +1,6 @@
 #include "host/fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -56,6 +57,7 @@ constexpr std::array kFields = {
 };
 
 #undef VARNS_FIELD
+static_assert(kFields.size() == kFieldCount);
 
 constexpr std::array<std::string_view, 7> kClassTitles = {
     "Demonic TW-Cyborg",
@@ -69,8 +71,19 @@ constexpr std::array<std::string_view, 7> kClassTitles = {
 
 }  // namespace
 
-std::span<const FieldSpec> AllFields() {
+std::span<const FieldSpec, kFieldCount> AllFields() {
     return kFields;
+}
+
+std::vector<const FieldSpec*> KindFields(Kind kind, std::initializer_list<FieldGroup> groups) {
+    std::vector<const FieldSpec*> fields;
+    for (const FieldSpec& field : kFields) {
+        if (KindWrites(kind, field) &&
+            std::find(groups.begin(), groups.end(), field.group) != groups.end()) {
+            fields.push_back(&field);
+        }
+    }
+    return fields;
 }
 
 bool KindWrites(Kind kind, const FieldSpec& field) {

@@ -6,8 +6,10 @@
 #include <varnsgen/record.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "host/character.h"
 
@@ -30,7 +32,12 @@ constexpr unsigned KindBit(Kind kind) {
 }
 
 // Every number of the record from `attributes` to `bonus_input_b`, in record order.
-std::span<const FieldSpec> AllFields();
+constexpr std::size_t kFieldCount = 33;
+std::span<const FieldSpec, kFieldCount> AllFields();
+
+// The fields of `groups` that a character of `kind` has written by its call (KindWrites), in
+// record order.
+std::vector<const FieldSpec*> KindFields(Kind kind, std::initializer_list<FieldGroup> groups);
 
 // True when a character of `kind` has `field` written by its call (the generator or the rules
 // library's AttributeBonuses): the fields a sheet shows. structure_points is written as 0 by two

@@ -17,13 +17,15 @@ std::string JsonCharacter(const Character& character, const CharacterId& id) {
 }
 
 constexpr std::array kFormats = {
-    Format{"sheet", "a character sheet for the table (the default)", NoText, FormatSheet, NoText},
-    Format{"markdown", "Markdown with GitHub tables", NoText, FormatMarkdown, NoText},
-    Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText},
+    Format{"sheet", "a character sheet for the table (the default)", NoText, FormatSheet, NoText,
+           nullptr},
+    Format{"markdown", "Markdown with GitHub tables", NoText, FormatMarkdown, NoText, nullptr},
+    Format{"json", "one JSON object per character (JSON Lines)", NoText, JsonCharacter, NoText,
+           nullptr},
     Format{"csv", "comma-separated values, a header row and one row per character", CsvHeader,
-           CsvRow, NoText},
+           CsvRow, NoText, nullptr},
     Format{"html", "printable cards on one HTML page; with --stats, the summary", HtmlBegin,
-           HtmlCard, HtmlEnd},
+           HtmlCard, HtmlEnd, HtmlStatsPage},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/character.h"
+#include "host/stats.h"
 
 namespace host {
 
@@ -46,6 +47,9 @@ struct Format {
     std::string (*character)(const Character& character, const CharacterId& id);
     // Text after the last character written, also when a run stops early; may be empty.
     std::string (*end)(const RunInfo& run);
+    // The --stats summary in this format, or null where the format has none (the plain text
+    // summary is --stats without --format). `what` names the characters and the seed.
+    std::string (*stats)(const Stats& stats, Kind kind, const std::string& what);
 };
 
 // Every format, the default (the sheet) first.

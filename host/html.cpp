@@ -121,13 +121,10 @@ std::size_t Widest(const std::vector<std::string>& values) {
 // row by the width of their contents.
 void AppendCells(std::string& out, const Character& character, FieldGroup group,
                  std::string_view heading) {
-    std::vector<const FieldSpec*> fields;
+    const std::vector<const FieldSpec*> fields = KindFields(character.kind, {group});
     std::vector<std::string> values;
-    for (const FieldSpec& field : AllFields()) {
-        if (field.group != group || !KindWrites(character.kind, field)) continue;
-        fields.push_back(&field);
-        values.push_back(std::to_string(FieldValue(character.record, field)));
-    }
+    for (const FieldSpec* field : fields)
+        values.push_back(std::to_string(FieldValue(character.record, *field)));
     if (fields.empty()) return;
     out += "<h3>";
     out += heading;
@@ -212,25 +209,6 @@ constexpr std::int64_t kMaxBars = 24;
 
 // Histograms of at most this many values label each bar with its value.
 constexpr std::size_t kLabelledBars = 12;
-
-// The bins regrouped into at most kMaxBars bars of whole values from the first bin's low to the
-// last bin's high; a bin counts in the bar of its low end.
-std::vector<HistogramBin> Bars(const std::vector<HistogramBin>& bins) {
-    std::vector<HistogramBin> bars;
-    if (bins.empty()) return bars;
-    const std::int64_t low = bins.front().low;
-    const std::int64_t span = bins.back().high - low + 1;
-    const std::int64_t n = std::min(kMaxBars, span);
-    for (std::int64_t i = 0; i < n; ++i) {
-        // Bar i holds the values v with (v - low) * n / span == i.
-        const std::int64_t first = (i * span + n - 1) / n;
-        const std::int64_t next = ((i + 1) * span + n - 1) / n;
-        bars.push_back({low + first, low + next - 1, 0});
-    }
-    for (const HistogramBin& bin : bins)
-        bars[static_cast<std::size_t>((bin.low - low) * n / span)].count += bin.count;
-    return bars;
-}
 
 std::string Range(const HistogramBin& bin) {
     if (bin.low == bin.high) return std::to_string(bin.low);
@@ -342,15 +320,6 @@ std::string FieldChart(const std::string& label, const std::vector<HistogramBin>
     return out;
 }
 
-// False for a record field that `kind` does not write; the summary's own rows (the note count)
-// are always shown.
-bool Shown(Kind kind, std::string_view label) {
-    for (const FieldSpec& field : AllFields()) {
-        if (label == field.label) return KindWrites(kind, field);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {
@@ -437,7 +406,9 @@ std::string HtmlStatsPage(const Stats& stats, Kind kind, const std::string& what
     for (std::size_t i = 0; i < kStatFields; ++i) {
         const FieldStats& field = stats.fields[i];
         const std::string label = StatLabels()[i];
-        if (field.n == 0 || !Shown(kind, label)) continue;
+        // The note count is always shown, a record field where the kind writes it.
+        const FieldSpec* spec = StatField(i);
+        if (field.n == 0 || (spec != nullptr && !KindWrites(kind, *spec))) continue;
         const double mean = Mean(field);
         out += "<figure><figcaption><b>";
         out += HtmlEscape(label);
@@ -446,7 +417,7 @@ std::string HtmlStatsPage(const Stats& stats, Kind kind, const std::string& what
         out += ", mean " + Fixed(mean, 2) + ", max ";
         AppendInt(out, field.max);
         out += "</figcaption>";
-        out += FieldChart(label, Bars(Bins(field)));
+        out += FieldChart(label, Regroup(Bins(field), kMaxBars));
         out += "</figure>\n";
     }
     out += "</div>\n</section>\n</main>\n</body>\n</html>\n";

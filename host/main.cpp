@@ -30,11 +30,11 @@
 #include "host/classes.h"
 #include "host/fields.h"
 #include "host/format.h"
-#include "host/html.h"
 #include "host/output.h"
 #include "host/platform.h"
 #include "host/plugin.h"
 #include "host/stats.h"
+#include "plugin/seed_override.h"
 
 #ifndef VARNS_VERSION
 #error "VARNS_VERSION is the project's version, defined by the build"
@@ -124,12 +124,13 @@ struct Progress {
     }
 };
 
+// Sets the variable that the plug-in and Common read when they seed a thread.
 void SetSeed(std::uint32_t seed) {
     const std::string value = std::to_string(seed);
 #if defined(_WIN32)
-    SetEnvironmentVariableA("VARNSGEN_SEED", value.c_str());
+    SetEnvironmentVariableA(seed_override::kVariable, value.c_str());
 #else
-    setenv("VARNSGEN_SEED", value.c_str(), 1);
+    setenv(seed_override::kVariable, value.c_str(), 1);
 #endif
 }
 
@@ -283,8 +284,11 @@ int main(int argc, char** argv) {
         if (output_option->count() > 0 && o.output.empty()) {
             throw UsageError{"-o needs a file name, not an empty value"};
         }
-        // The summary is an output of its own; only the html format has a page for it.
-        if (o.stats && (o.json || (format_option->count() > 0 && o.format != "html"))) {
+        // The summary is an output of its own; a format shows it only where it has a page for
+        // it (html), and without --format it is the plain text summary.
+        const host::Format* asked = host::FindFormat(o.format);
+        if (o.stats &&
+            (o.json || (format_option->count() > 0 && (asked == nullptr || !asked->stats)))) {
             throw UsageError{std::string("--stats is an output of its own: drop ") +
                              (o.json ? "--json" : "--format " + o.format) +
                              " (--format html alone shows it as a page)"};
@@ -294,7 +298,7 @@ int main(int argc, char** argv) {
         }
         if (o.json) o.format = "json";
         if (!o.format.empty()) {
-            format = host::FindFormat(o.format);
+            format = o.json ? host::FindFormat("json") : asked;
             if (format == nullptr) {
                 throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames()};
             }
@@ -401,8 +405,8 @@ int main(int argc, char** argv) {
     try {
         if (o.stats) {
             if (status == 0) {
-                host::Write(out, o.format == "html" ? host::HtmlStatsPage(summary, kind, what)
-                                                    : host::FormatStats(summary, what));
+                host::Write(out, o.format.empty() ? host::FormatStats(summary, what)
+                                                  : format->stats(summary, kind, what));
             }
         } else {
             host::Write(out, format->end(run));

@@ -29,17 +29,6 @@ std::size_t Digits(int value) {
     return fmt::formatted_size("{}", value);
 }
 
-std::vector<const FieldSpec*> Written(Kind kind, std::initializer_list<FieldGroup> groups) {
-    std::vector<const FieldSpec*> fields;
-    for (const FieldSpec& field : AllFields()) {
-        if (KindWrites(kind, field) &&
-            std::find(groups.begin(), groups.end(), field.group) != groups.end()) {
-            fields.push_back(&field);
-        }
-    }
-    return fields;
-}
-
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
 // its widest label and value.
 void Cells(std::string& out, const Record& r, const std::vector<const FieldSpec*>& fields) {
@@ -65,9 +54,9 @@ void Cells(std::string& out, const Record& r, const std::vector<const FieldSpec*
 // The bonus blocks: one labelled row of numbers each, wrapped under the first number.
 void BonusRows(std::string& out, const Character& character) {
     const Record& r = character.record;
-    const std::vector<const FieldSpec*> bonuses = Written(character.kind, {FieldGroup::bonuses});
+    const std::vector<const FieldSpec*> bonuses = KindFields(character.kind, {FieldGroup::bonuses});
     const std::vector<const FieldSpec*> extra =
-        Written(character.kind, {FieldGroup::extra_bonuses});
+        KindFields(character.kind, {FieldGroup::extra_bonuses});
     const bool inputs = r.bonus_input_a != 0 || r.bonus_input_b != 0;
     if (bonuses.empty() && extra.empty() && !inputs) return;
     constexpr std::string_view kBonuses = "Bonuses", kExtra = "Extra bonuses",
@@ -160,8 +149,8 @@ std::string FormatSheet(const Character& character, const CharacterId& id) {
     out += heading;
     out += std::string(std::min(rule, kSheetWidth), '=') + "\n\n";
 
-    Cells(out, r, Written(character.kind, {FieldGroup::attributes}));
-    Cells(out, r, Written(character.kind, {FieldGroup::body, FieldGroup::pools}));
+    Cells(out, r, KindFields(character.kind, {FieldGroup::attributes}));
+    Cells(out, r, KindFields(character.kind, {FieldGroup::body, FieldGroup::pools}));
     BonusRows(out, character);
 
     // Notes: one label for each run of notes with the same title, the texts in one column.

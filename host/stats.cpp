@@ -1,7 +1,8 @@
 #include "host/stats.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "host/text.h"
@@ -9,66 +10,31 @@
 namespace host {
 namespace {
 
-// The record's reported fields in sheet order, as they are collected.
-std::array<int, kStatFields> FieldValues(const Record& r) {
-    std::array<int, kStatFields> values{};
+// The record fields of the summary's rows: every field but the host's two inputs.
+std::array<const FieldSpec*, kStatFields - 1> MakeStatFields() {
+    std::array<const FieldSpec*, kStatFields - 1> fields{};
     std::size_t i = 0;
-    for (int a : r.attributes)
-        values[i++] = a;
-    for (int v : {r.creature_score, r.ppe, r.psionic_points, r.vitality, r.structure_points, r.mdc,
-                  r.size, r.attacks}) {
-        values[i++] = v;
+    for (const FieldSpec& field : AllFields()) {
+        if (field.group != FieldGroup::inputs) fields[i++] = &field;
     }
-    for (int b : r.bonuses)
-        values[i++] = b;
-    values[i++] = r.psionic_threshold;
-    for (int b : r.extra_bonuses)
-        values[i++] = b;
-    values[i++] = static_cast<int>(CountNotes(r.notes));
-    return values;
+    return fields;
 }
 
-std::string Format(const char* format, long long a, double b, long long c) {
-    char line[128];
-    std::snprintf(line, sizeof line, format, a, b, c);
-    return line;
-}
+const std::array<const FieldSpec*, kStatFields - 1> kStatRecordFields = MakeStatFields();
 
 }  // namespace
 
+const FieldSpec* StatField(std::size_t i) {
+    return i < kStatRecordFields.size() ? kStatRecordFields[i] : nullptr;
+}
+
 const std::array<const char*, kStatFields>& StatLabels() {
-    static const std::array<const char*, kStatFields> labels = {"Attribute 1",
-                                                                "Attribute 2",
-                                                                "Attribute 3",
-                                                                "Attribute 4",
-                                                                "Attribute 5",
-                                                                "Attribute 6",
-                                                                "Attribute 7",
-                                                                "Speed",
-                                                                "Creature score",
-                                                                "PPE",
-                                                                "Psionic points",
-                                                                "Vitality",
-                                                                "Structure points",
-                                                                "MDC",
-                                                                "Size",
-                                                                "Attacks",
-                                                                "Bonus 1",
-                                                                "Bonus 2",
-                                                                "Bonus 3",
-                                                                "Bonus 4",
-                                                                "Bonus 5",
-                                                                "Psionic threshold",
-                                                                "Extra bonus 1",
-                                                                "Extra bonus 2",
-                                                                "Extra bonus 3",
-                                                                "Extra bonus 4",
-                                                                "Extra bonus 5",
-                                                                "Extra bonus 6",
-                                                                "Extra bonus 7",
-                                                                "Extra bonus 8",
-                                                                "Extra bonus 9",
-                                                                "Notes"};
+    static const std::array<const char*, kStatFields> labels = [] {
+        std::array<const char*, kStatFields> all{};
+        for (std::size_t i = 0; i < kStatFields; ++i)
+            all[i] = StatField(i) != nullptr ? StatField(i)->label : "Notes";
+        return all;
+    }();
     return labels;
 }
 
@@ -124,7 +90,10 @@ void AddValue(FieldStats& field, int value) {
 }
 
 void AddCharacter(Stats& stats, const Character& character) {
-    const std::array<int, kStatFields> values = FieldValues(character.record);
+    std::array<int, kStatFields> values;
+    for (std::size_t i = 0; i + 1 < kStatFields; ++i)
+        values[i] = FieldValue(character.record, *kStatRecordFields[i]);
+    values[kStatFields - 1] = static_cast<int>(CountNotes(character.record.notes));
     for (std::size_t i = 0; i < kStatFields; ++i) {
         FieldStats& field = stats.fields[i];
         // Nearly every value falls within the bins: count it there. A first value (no bins yet)
@@ -188,20 +157,34 @@ std::vector<ClassCount> ClassCounts(const Stats& stats) {
     return classes;
 }
 
-std::string Histogram(const std::vector<HistogramBin>& bins, int cells) {
-    if (bins.empty() || cells <= 0) return "";
+std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::int64_t cells) {
+    std::vector<HistogramBin> regrouped;
+    if (bins.empty() || cells <= 0) return regrouped;
     const std::int64_t low = bins.front().low;
     const std::int64_t span = bins.back().high - low + 1;
-    const std::int64_t n = std::min<std::int64_t>(cells, span);
-    std::vector<std::int64_t> filled(static_cast<std::size_t>(n), 0);
-    for (const HistogramBin& bin : bins) {
-        filled[static_cast<std::size_t>((bin.low - low) * n / span)] += bin.count;
+    const std::int64_t n = std::min(cells, span);
+    for (std::int64_t i = 0; i < n; ++i) {
+        // Cell i holds the values v with (v - low) * n / span == i.
+        const std::int64_t first = (i * span + n - 1) / n;
+        const std::int64_t next = ((i + 1) * span + n - 1) / n;
+        regrouped.push_back({low + first, low + next - 1, 0});
     }
-    const std::int64_t fullest = *std::max_element(filled.begin(), filled.end());
+    for (const HistogramBin& bin : bins)
+        regrouped[static_cast<std::size_t>((bin.low - low) * n / span)].count += bin.count;
+    return regrouped;
+}
+
+std::string Histogram(const std::vector<HistogramBin>& bins, int cells) {
+    const std::vector<HistogramBin> filled = Regroup(bins, cells);
+    if (filled.empty()) return "";
+    std::int64_t fullest = 0;
+    for (const HistogramBin& cell : filled)
+        fullest = std::max(fullest, cell.count);
     static constexpr char kRamp[] = " .:-=+*#%@";
     std::string out;
-    for (std::int64_t count : filled) {
-        const std::int64_t level = count == 0 ? 0 : std::max<std::int64_t>(1, count * 9 / fullest);
+    for (const HistogramBin& cell : filled) {
+        const std::int64_t level =
+            cell.count == 0 ? 0 : std::max<std::int64_t>(1, cell.count * 9 / fullest);
         out += kRamp[level];
     }
     return out;
@@ -220,19 +203,17 @@ std::string FormatStats(const Stats& stats, const std::string& what) {
         const double share = stats.characters > 0 ? 100.0 * static_cast<double>(c.count) /
                                                         static_cast<double>(stats.characters)
                                                   : 0.0;
-        char line[64];
-        std::snprintf(line, sizeof line, "%8lld %6.1f%%  ", static_cast<long long>(c.count), share);
-        out += "  " + c.name + std::string(width - c.name.size(), ' ') + line +
-               std::string(static_cast<std::size_t>(c.count * 30 / most), '#') + '\n';
+        out += fmt::format("  {}{}{:8} {:6.1f}%  {}\n", c.name,
+                           std::string(width - c.name.size(), ' '), c.count, share,
+                           std::string(static_cast<std::size_t>(c.count * 30 / most), '#'));
     }
     out += "\nFields                   min       mean        max  histogram, min to max\n";
     for (std::size_t i = 0; i < kStatFields; ++i) {
         const FieldStats& field = stats.fields[i];
         if (field.n == 0) continue;
         const std::string label = StatLabels()[i];
-        out += "  " + label + std::string(18 - std::min<std::size_t>(18, label.size()), ' ') +
-               Format("%8lld %10.2f %10lld", field.min, Mean(field), field.max) + "  |" +
-               Histogram(Bins(field), 20) + "|\n";
+        out += fmt::format("  {:<18}{:8} {:10.2f} {:10}  |{}|\n", label, field.min, Mean(field),
+                           field.max, Histogram(Bins(field), 20));
     }
     return out;
 }

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "host/character.h"
+#include "host/fields.h"
 
 namespace host {
 
-// The fields that Stats reports, in sheet order: the eight attributes, the pools and body
-// values, the five bonuses, the threshold, the nine extra bonuses and the number of notes.
-constexpr std::size_t kStatFields = 8 + 8 + 5 + 1 + 9 + 1;
+// The fields that Stats reports: every number of the record that host/fields.h lists but the
+// host's two inputs, in record order, then the number of notes.
+constexpr std::size_t kStatFields = kFieldCount - 2 + 1;
 
 // Bins per field. A field whose values span at most half of them is counted value by value.
 constexpr std::int64_t kHistogramBins = 1024;
@@ -64,6 +65,9 @@ struct Stats {
 // "Creature score", ..., "Notes".
 const std::array<const char*, kStatFields>& StatLabels();
 
+// The record field that row `i` reports, or null for the note count (the last row).
+const FieldSpec* StatField(std::size_t i);
+
 void AddValue(FieldStats& field, int value);
 void AddCharacter(Stats& stats, const Character& character);
 
@@ -83,10 +87,14 @@ std::vector<ClassCount> ClassCounts(const Stats& stats);
 // The printed summary; `what` names the characters, e.g. "monster".
 std::string FormatStats(const Stats& stats, const std::string& what);
 
-// A text histogram of the bins: at most `cells` characters from the first bin's low to the
-// last bin's high, each cell drawn from " .:-=+*#%@" by its share of the fullest cell (an empty
-// cell is a space, any other at least '.'). Fewer cells when the span holds fewer values. A bin
+// The bins regrouped into at most `cells` cells of whole values from the first bin's low to the
+// last bin's high, equally wide but for rounding; fewer when the span holds fewer values. A bin
 // counts in the cell of its low end.
+std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::int64_t cells);
+
+// A text histogram of the bins: the cells of Regroup(bins, cells), each drawn from
+// " .:-=+*#%@" by its share of the fullest cell (an empty cell is a space, any other at least
+// '.').
 std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
 
 }  // namespace host

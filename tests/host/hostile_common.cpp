@@ -3,19 +3,21 @@
 // Markdown, CSV and a terminal give meaning to. With HOSTILE_THROW_AFTER=N in the environment,
 // the Find operations throw after N calls: std::runtime_error, or std::bad_alloc when
 // HOSTILE_THROW_BAD_ALLOC is set too.
-#include <varnsgen/common.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "tests/support/filled_rules.h"
+
 namespace {
 
 long calls = 0;
 
-void Fill(SpecData& entry) {
+}  // namespace
+
+int FillEntry(SpecData& entry) {
     static const long limit = [] {
         const char* value = std::getenv("HOSTILE_THROW_AFTER");
         return value != nullptr ? std::atol(value) : -1;
@@ -34,52 +36,10 @@ void Fill(SpecData& entry) {
                   "0m \xff\xfe \x1b]0;title\x07 <script>x</script> "
                   "[link](http://example.com) www.example.com mail@example.com | a,\"b\" "
                   "*em* `code` &amp; \\ #1 - 1. line\nbreak\r\x7f end");
+    return static_cast<int>(calls);
 }
 
-}  // namespace
-
-void FindDamage(SpecData& entry, int& index) {
-    Fill(entry);
-    index = static_cast<int>(calls);
-}
-void FindAbilities(SpecData& entry, int& index) {
-    Fill(entry);
-    index = static_cast<int>(calls);
-}
-void FindMagic(SpecData& entry) {
-    Fill(entry);
-}
-void FindFood(SpecData& entry) {
-    Fill(entry);
-}
-void FindOrientation(SpecData& entry) {
-    Fill(entry);
-}
-void FindWeakness(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicLimb(SpecData& entry) {
-    Fill(entry);
-}
-void FindCyberneticAccessory(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicAccessory(SpecData& entry, bionic_limbs) {
-    Fill(entry);
-}
-void FindSpells(int, int, SpecData& entry) {
-    Fill(entry);
-}
-void FindPsionic(psionic_cat, SpecData& entry) {
-    Fill(entry);
-}
 int Speed() {
     return 10;
 }
 void AttributeBonuses(int*, int*, int*, int, int) {}
-bool Compare(char*, char*, char*, char*, char*) {
-    return true;
-}
-bool Compare(char*, char*, char*, char*, char*, char*) {
-    return true;
-}

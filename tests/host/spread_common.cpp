@@ -2,10 +2,10 @@
 // write values from a hash of a call counter, so every field they fill takes a different value
 // almost every time. The host's summary must stay small against it. The Find operations give
 // short fixed rows (and differing index slots and texts, so redraws end), Compare accepts.
-#include <varnsgen/common.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include "tests/support/filled_rules.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ int Spread() {
     return static_cast<int>(static_cast<std::uint32_t>(z));
 }
 
-int Fill(SpecData& entry) {
+}  // namespace
+
+int FillEntry(SpecData& entry) {
     static const char kTexts[2][4] = {"One", "Two"};
     const int call = static_cast<int>(++t_calls & 0x7fffffff);
     std::memcpy(entry.title, "Entry", 6);
@@ -27,41 +29,6 @@ int Fill(SpecData& entry) {
     return call;
 }
 
-}  // namespace
-
-void FindDamage(SpecData& entry, int& index) {
-    index = Fill(entry);
-}
-void FindAbilities(SpecData& entry, int& index) {
-    index = Fill(entry);
-}
-void FindMagic(SpecData& entry) {
-    Fill(entry);
-}
-void FindFood(SpecData& entry) {
-    Fill(entry);
-}
-void FindOrientation(SpecData& entry) {
-    Fill(entry);
-}
-void FindWeakness(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicLimb(SpecData& entry) {
-    Fill(entry);
-}
-void FindCyberneticAccessory(SpecData& entry) {
-    Fill(entry);
-}
-void FindBionicAccessory(SpecData& entry, bionic_limbs) {
-    Fill(entry);
-}
-void FindSpells(int, int, SpecData& entry) {
-    Fill(entry);
-}
-void FindPsionic(psionic_cat, SpecData& entry) {
-    Fill(entry);
-}
 int Speed() {
     return Spread();
 }
@@ -72,10 +39,4 @@ void AttributeBonuses(int* attributes, int* bonuses, int* extra_bonuses, int, in
         bonuses[i] = Spread();
     for (int i = 0; i < 9; ++i)
         extra_bonuses[i] = Spread();
-}
-bool Compare(char*, char*, char*, char*, char*) {
-    return true;
-}
-bool Compare(char*, char*, char*, char*, char*, char*) {
-    return true;
 }
