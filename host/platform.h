@@ -39,6 +39,9 @@ std::string ExecutablePath();
 // UTF-8 to UTF-16 and back; invalid input becomes U+FFFD. Any thread.
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
+
+// FileExists for a path that is already UTF-16.
+bool FileExists(const std::wstring& path);
 #endif
 
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),

@@ -81,8 +81,7 @@ std::string MissingImport(const std::wstring& full, int depth) {
         const std::wstring wide = Widen(name);
         if (GetModuleHandleW(wide.c_str()) != nullptr) continue;
         const std::wstring beside = folder + wide;
-        const DWORD attributes = GetFileAttributesW(beside.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (FileExists(beside)) {
             if (depth > 0) {
                 const std::string inner = MissingImport(beside, depth - 1);
                 if (!inner.empty()) return inner + " (needed by " + name + " beside it)";
@@ -117,8 +116,7 @@ void* Open(const std::string& path, std::string& why) {
         }
         full.resize(n);
     }
-    const DWORD attributes = GetFileAttributesW(full.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!FileExists(full)) {
         why = "no such file";
         return nullptr;
     }
@@ -231,7 +229,8 @@ std::string ChoosePluginPath(const std::string& exe_path,
 }
 
 std::string DefaultPluginPath() {
-    return ChoosePluginPath(ExecutablePath(), FileExists);
+    return ChoosePluginPath(ExecutablePath(),
+                            [](const std::string& path) { return FileExists(path); });
 }
 
 bool LoadPlugin(const std::string& path, Plugin& plugin, std::string& error) {
