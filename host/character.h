@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/plugin.h"
+#include "host/run/plugin.h"
 
 namespace host {
 

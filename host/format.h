@@ -1,6 +1,6 @@
 // The output formats of varns-roll, as one table of plain entries: each format is three pure
 // functions that turn a run's head, one character and its end into text. The run loop
-// (host/main.cpp) writes what they return through host/output.h, so a format never writes,
+// (host/main.cpp) writes what they return through host/output/output.h, so a format never writes,
 // flushes or fails by itself; a character's text is written whole or not at all.
 //
 // A new format is one entry in the table of format.cpp and the file with its functions.

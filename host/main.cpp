@@ -15,25 +15,14 @@
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX  // std::numeric_limits<T>::max, not the macro
-#endif
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "host/character.h"
 #include "host/classes.h"
 #include "host/fields.h"
 #include "host/format.h"
-#include "host/output.h"
-#include "host/platform.h"
-#include "host/plugin.h"
+#include "host/output/output.h"
+#include "host/run/plugin.h"
 #include "host/stats.h"
+#include "host/system/system.h"
 #include "plugin/seed_override.h"
 
 #ifndef VARNS_VERSION
@@ -85,28 +74,6 @@ std::string ClassList() {
     return list;
 }
 
-bool IsTerminal(int fd) {
-#if defined(_WIN32)
-    return _isatty(fd) != 0;
-#else
-    return isatty(fd) != 0;
-#endif
-}
-
-// True when standard output and standard error are one terminal: a progress line there would
-// end up between the sheets.
-bool SameTerminal() {
-    if (!IsTerminal(1) || !IsTerminal(2)) return false;
-#if defined(_WIN32)
-    return true;
-#else
-    struct stat out {
-    }, err{};
-    if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return true;
-    return out.st_rdev == err.st_rdev;
-#endif
-}
-
 // Progress on stderr, where stderr is a terminal that does not also show the output.
 struct Progress {
     long long total = 0;
@@ -126,12 +93,7 @@ struct Progress {
 
 // Sets the variable that the plug-in and Common read when they seed a thread.
 void SetSeed(std::uint32_t seed) {
-    const std::string value = std::to_string(seed);
-#if defined(_WIN32)
-    SetEnvironmentVariableA(seed_override::kVariable, value.c_str());
-#else
-    setenv(seed_override::kVariable, value.c_str(), 1);
-#endif
+    host::SetEnvironment(seed_override::kVariable, std::to_string(seed));
 }
 
 // Text for --help or --version, to standard output: status 1 when it cannot be written.
@@ -214,7 +176,8 @@ int main(int argc, char** argv) {
             ->type_name("NAME");
     app.add_flag("--list-classes", o.list_classes, "Print the monster class titles and stop");
     CLI::Option* output_option =
-        app.add_option("-o,--output", o.output, "Write to FILE, which appears only when complete")
+        app.add_option("-o,--output", o.output,
+                       "Write to FILE (- for standard output); a file appears only when complete")
             ->type_name("FILE");
     CLI::Option* plugin_option =
         app.add_option(
@@ -328,6 +291,13 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
+    // The target of -o is checked and opened before anything is rolled.
+    host::Output out;
+    if (!host::OpenOutput(o.output, out)) {
+        Message(out.error);
+        return kFailed;
+    }
+
     // The plug-in and Common read the seed when the plug-in loads.
     SetSeed(seed);
     host::Plugin plugin;
@@ -337,19 +307,10 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
-    host::Output out;
-    if (o.output.empty()) {
-        host::OpenStandardOutput(out);
-    } else if (!host::OpenFileOutput(o.output, out)) {
-        Message(out.error);
-        host::UnloadPlugin(plugin);
-        return kFailed;
-    }
-
     Progress progress;
     progress.total = count;
-    progress.shown =
-        count >= kProgressFrom && IsTerminal(2) && (!o.output.empty() || !SameTerminal());
+    progress.shown = count >= kProgressFrom && host::IsTerminal(2) &&
+                     (!host::IsStandardOutput(out) || !host::SameTerminal());
 
     const host::RunInfo run{kind, seed, count};
     const std::string what = fmt::format(
@@ -417,7 +378,7 @@ int main(int argc, char** argv) {
     }
     // A file is kept only when the whole run went well; standard output keeps every character
     // completed before a failure.
-    if (!o.output.empty() && status != 0) {
+    if (!host::IsStandardOutput(out) && status != 0) {
         host::Discard(out);
         Message(o.output + " is not written");
         return status;

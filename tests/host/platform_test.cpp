@@ -1,6 +1,6 @@
 // Where varns-roll looks for the plug-in by default, and reading a DLL's import table from a
 // small PE image built here (the Windows suite reads the real DLLs).
-#include "host/platform.h"
+#include "host/system/system.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin.h"
+#include "host/run/plugin.h"
 
 namespace {
 

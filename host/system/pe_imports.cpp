@@ -1,124 +1,13 @@
-#include "host/platform.h"
+// Reading the DLL names from a PE image's import table, for the Windows loader's messages
+// (portable: the tests read images on every system).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-// windows.h first: shellapi.h needs its types.
-#include <shellapi.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#endif
-
-#include <cstdlib>
+#include "host/system/system.h"
 
 namespace host {
-
-#if defined(_WIN32)
-
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int size = static_cast<int>(wide.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-#endif
-
-namespace {
-
-void Point(Arguments& arguments) {
-    arguments.pointers.clear();
-    for (const std::string& arg : arguments.text)
-        arguments.pointers.push_back(arg.c_str());
-    arguments.pointers.push_back(nullptr);
-}
-
-#if defined(_WIN32)
-UINT g_previous_output_cp = 0;
-
-void RestoreConsole() {
-    if (g_previous_output_cp != 0) SetConsoleOutputCP(g_previous_output_cp);
-}
-#endif
-
-}  // namespace
-
-Arguments Utf8Arguments(int argc, char** argv) {
-    Arguments arguments;
-#if defined(_WIN32)
-    int n = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (wide != nullptr) {
-        for (int i = 0; i < n; ++i)
-            arguments.text.push_back(Narrow(wide[i]));
-        LocalFree(wide);
-        Point(arguments);
-        return arguments;
-    }
-#endif
-    for (int i = 0; i < argc; ++i)
-        arguments.text.emplace_back(argv[i]);
-    Point(arguments);
-    return arguments;
-}
-
-void UseUtf8Console() {
-#if defined(_WIN32)
-    const UINT previous = GetConsoleOutputCP();
-    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-        g_previous_output_cp = previous;
-        std::atexit(RestoreConsole);
-    }
-#endif
-}
-
-#if defined(_WIN32)
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-#endif
-
-bool FileExists(const std::string& path) {
-#if defined(_WIN32)
-    return FileExists(Widen(path));
-#else
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-#endif
-}
-
-std::string ExecutablePath() {
-#if defined(_WIN32)
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return "";
-        if (n < buffer.size()) return Narrow(std::wstring_view(buffer.data(), n));
-        if (buffer.size() >= 32768) return "";  // the longest path Windows has
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "";
-    return std::string(buffer, static_cast<std::size_t>(n));
-#endif
-}
 
 namespace {
 

@@ -1,0 +1,369 @@
+// The system interface on Linux and other POSIX systems.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "host/system/system.h"
+
+namespace host {
+namespace {
+
+void Point(Arguments& arguments) {
+    arguments.pointers.clear();
+    for (const std::string& arg : arguments.text)
+        arguments.pointers.push_back(arg.c_str());
+    arguments.pointers.push_back(nullptr);
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// The folder part of `path` with its slash ("" for a bare name), and the rest.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+constexpr int kMostLinks = 40;  // as the kernel: more is taken for a loop
+
+// Follows `path` through symbolic links to the name that is not one; lstat's record of it (or
+// errno ENOENT for a name that does not exist, which a dangling link ends in).
+bool FollowLinks(const std::string& path, std::string& final_path, struct stat& info, int& error) {
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        if (::lstat(current.c_str(), &info) != 0) {
+            error = errno;
+            final_path = current;
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) break;
+        if (hops == kMostLinks) {
+            error = ELOOP;
+            return false;
+        }
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX),
+                         '\0');
+        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        current = !link.empty() && link[0] == '/' ? link : FolderOf(current) + link;
+    }
+    final_path = current;
+    return true;
+}
+
+// A file in a folder with the sticky bit can be renamed over only by its owner, the folder's
+// owner or root.
+bool MayReplace(const std::string& path, const struct stat& file) {
+    const uid_t me = ::geteuid();
+    if (me == 0 || file.st_uid == me) return true;
+    struct stat folder {};
+    const std::string dir = FolderOf(path).empty() ? "." : FolderOf(path);
+    if (::stat(dir.c_str(), &folder) != 0) return true;  // CreateTemporary will say why
+    return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == me;
+}
+
+// Signal cleanup. The path lives in a fixed buffer: a handler may touch nothing that allocates.
+char g_signal_path[PATH_MAX + 1];
+volatile std::sig_atomic_t g_signal_armed = 0;
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGXFSZ,
+                                  SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+
+void OnEndingSignal(int signal) {
+    if (g_signal_armed != 0) ::unlink(g_signal_path);
+    g_signal_armed = 0;
+    // Ends the process as the signal would have: raised again with its default action, it is
+    // delivered as soon as this handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallSignalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal : kEndingSignals) {
+        struct sigaction previous {};
+        sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays so
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        for (int other : kEndingSignals)
+            sigaddset(&action.sa_mask, other);  // one cleanup at a time
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+Arguments Utf8Arguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.text.emplace_back(argv[i]);
+    Point(arguments);
+    return arguments;
+}
+
+void UseUtf8Console() {}
+
+bool IsTerminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+bool SameTerminal() {
+    if (!IsTerminal(1) || !IsTerminal(2)) return false;
+    struct stat out {
+    }, err{};
+    if (::fstat(1, &out) != 0 || ::fstat(2, &err) != 0) return true;
+    return out.st_rdev == err.st_rdev;
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+    ::setenv(name, value.c_str(), 1);
+}
+
+std::optional<std::string> GetEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "";
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+void* OpenLibrary(const std::string& path, std::string& why) {
+    // A name without a slash would send dlopen through the library search path; the user
+    // means a file, so look for it where they said.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* text = ::dlerror();
+        why = text != nullptr ? text : "unknown error";
+        // dlerror starts with the file name, which the caller's message already gives.
+        const std::string prefix = file + ": ";
+        if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
+    }
+    return handle;
+}
+
+void* LibrarySymbol(void* library, const char* name) {
+    return ::dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+    ::dlclose(library);
+}
+
+bool OpenTarget(const std::string& path, Target& target, std::string& why) {
+    target = Target{};
+    struct stat info {};
+    int error = 0;
+    if (!FollowLinks(path, target.path, info, error)) {
+        if (error != ENOENT) {
+            why = error == ELOOP ? "a loop of symbolic links" : Reason(error);
+            return false;
+        }
+        target.kind = TargetKind::absent;  // a new name, or the one a dangling link gives
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        why = Reason(EISDIR);
+        return false;
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        why = "it is a socket, which takes no file output";
+        return false;
+    }
+    if (S_ISREG(info.st_mode) && info.st_nlink <= 1) {
+        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+            why = Reason(errno);
+            return false;
+        }
+        if (!MayReplace(target.path, info)) {
+            why = Reason(EPERM) + " (a folder where only owners replace their files)";
+            return false;
+        }
+        target.kind = TargetKind::regular;
+        target.mode = info.st_mode & 07777;
+        target.owner = info.st_uid;
+        target.group = info.st_gid;
+        return true;
+    }
+    // Devices and FIFOs take the output as a shell redirection gives it to them; a file that
+    // several names share is rewritten in place so that every name sees the new text.
+    target.kind = S_ISREG(info.st_mode) ? TargetKind::linked : TargetKind::stream;
+    target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
+    if (target.fd < 0) {
+        why = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
+    // The name stays within a folder entry's limit however long the target's is.
+    constexpr std::size_t kMostNameBytes = 200;
+    const std::string folder = FolderOf(target.path);
+    const std::string name = NameOf(target.path).substr(0, kMostNameBytes);
+    const bool replacing = target.kind == TargetKind::regular;
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(device() % 1000000u);
+        const int fd =
+            OpenRetrying(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, replacing ? 0600 : 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            why = Reason(errno);
+            return -1;
+        }
+        if (replacing) {
+            // Owner first: a change of owner clears the set-user and set-group bits.
+            if (::geteuid() == 0) {
+                (void)!::fchown(fd, static_cast<uid_t>(target.owner),
+                                static_cast<gid_t>(target.group));
+            }
+            (void)!::fchmod(fd, static_cast<mode_t>(target.mode));
+        }
+        temp = candidate;
+        return fd;
+    }
+    why = Reason(EEXIST);
+    return -1;
+}
+
+int CreateUnnamed(const Target& target, std::string& why) {
+    const std::string folder = FolderOf(target.path).empty() ? "." : FolderOf(target.path);
+    int fd = OpenRetrying(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd >= 0) return fd;
+    const char* tmp = std::getenv("TMPDIR");
+    for (const std::string& dir : {folder, std::string(tmp != nullptr ? tmp : "/tmp")}) {
+        std::string name = dir + "/varns-roll-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+            return fd;
+        }
+    }
+    why = Reason(errno);
+    return -1;
+}
+
+long WriteSome(int fd, const char* data, std::size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+
+bool SyncFile(int fd) {
+    return ::fsync(fd) == 0;
+}
+
+bool CloseFile(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+bool ReplaceWith(const std::string& temp, const Target& target, std::string& why) {
+    if (std::rename(temp.c_str(), target.path.c_str()) != 0) {
+        why = Reason(errno);
+        return false;
+    }
+    // The rename itself on disk too, so that a crash afterwards keeps the new file.
+    const std::string folder = FolderOf(target.path).empty() ? "." : FolderOf(target.path);
+    const int dir = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool CopyInto(int from, int to, std::string& why) {
+    if (::lseek(from, 0, SEEK_SET) != 0) {
+        why = Reason(errno);
+        return false;
+    }
+    // Written over from the start and cut afterwards: a file as long as before needs no more
+    // room than it had.
+    char buffer[64 * 1024];
+    off_t length = 0;
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = Reason(errno);
+            return false;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w =
+                ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), length + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                why = Reason(w < 0 ? errno : EIO);
+                return false;
+            }
+            done += w;
+        }
+        length += n;
+    }
+    if (::ftruncate(to, length) != 0 || ::fsync(to) != 0) {
+        why = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+void RemoveFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+void UseBinaryStandardOutput() {}
+
+void RemoveOnSignal(const std::string& path) {
+    if (path.size() >= sizeof g_signal_path) return;
+    g_signal_armed = 0;
+    std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
+    InstallSignalHandlers();
+    g_signal_armed = 1;
+}
+
+void ForgetOnSignal() {
+    g_signal_armed = 0;
+}
+
+}  // namespace host

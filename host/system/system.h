@@ -1,0 +1,156 @@
+// Everything varns-roll asks of the operating system beyond the C++ library, behind one
+// interface: arguments and paths in UTF-8, the console, the terminal, the environment, loading a
+// library, the file operations of the output sink and removing its temporary file when a signal
+// (Windows: a console event) ends the process. posix.cpp and windows.cpp implement it; the build
+// compiles the one for its platform, so no other part of the host tests for the platform.
+//
+// On Windows the program works in UTF-8 throughout: arguments come from the wide command line,
+// and paths go back to the system as UTF-16, so a path outside the ANSI code page reaches the
+// file system intact. Elsewhere arguments and paths are bytes, passed on as they are. Call these
+// from the main thread unless a function says otherwise; nothing here keeps state between calls
+// except the console code page and the one file registered with RemoveOnSignal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+#if defined(_WIN32)
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// ---- Arguments, console, terminal, environment
+
+// The program's arguments in UTF-8. Windows: from GetCommandLineW, whatever `argv` holds;
+// elsewhere a copy of `argv`. `values()` stays valid while the Arguments does.
+struct Arguments {
+    std::vector<std::string> text;
+    std::vector<const char*> pointers;  // into `text`, then a null pointer
+
+    int count() const { return static_cast<int>(text.size()); }
+    const char* const* values() const { return pointers.data(); }
+};
+Arguments Utf8Arguments(int argc, char** argv);
+
+// Windows: sets the console's output code page to UTF-8 for the rest of the run and puts the
+// previous one back at exit. Elsewhere nothing.
+void UseUtf8Console();
+
+// True if the descriptor (0, 1 or 2) is a terminal.
+bool IsTerminal(int fd);
+
+// True when standard output and standard error are the same terminal.
+bool SameTerminal();
+
+// Sets a variable of the process environment, where the plug-in and Common read it (Windows:
+// through GetEnvironmentVariableA).
+void SetEnvironment(const char* name, const std::string& value);
+
+// The variable's value, or nothing when it is not set.
+std::optional<std::string> GetEnvironment(const char* name);
+
+// ---- Paths and libraries
+
+// True if `path` names an existing file (not a folder). Any thread.
+bool FileExists(const std::string& path);
+
+// The running executable's full path in UTF-8, or "" if the system does not say. Any thread.
+std::string ExecutablePath();
+
+#if defined(_WIN32)
+// UTF-8 to UTF-16 and back; invalid input becomes U+FFFD. Any thread.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// FileExists for a path that is already UTF-16.
+bool FileExists(const std::wstring& path);
+#endif
+
+// Loads the shared library at `path` (UTF-8; a bare name is a file in the working directory,
+// never a search). On Windows the DLLs it needs come from its own folder, varns-roll's or the
+// system's, never the working directory, and no error dialog shows. Null on failure, with `why`
+// saying why in one line without the path: on Windows the DLL it needs that is missing, or that
+// its initialisation failed.
+void* OpenLibrary(const std::string& path, std::string& why);
+void* LibrarySymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+
+// The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
+// in table order. Empty when the bytes are not a PE image or have no imports; a damaged table
+// gives the names read up to the damage. Reads only within `image`. Any thread.
+std::vector<std::string> PeImports(std::string_view image);
+
+// ---- Files of the output sink. Descriptors are C runtime descriptors on both systems. Each
+// function that can fail puts into `why` the reason in a few words ("Permission denied").
+
+// What stands at an output path once symbolic links are followed.
+enum class TargetKind {
+    absent,   // nothing: a new file is made
+    regular,  // a file with one name: replaced whole by a temporary file beside it
+    linked,   // a file with more than one hard link: rewritten in place at the end
+    stream,   // a character or block device, a FIFO (Windows: a character device or a pipe,
+              // NUL and CON among them): written in place as the run goes
+};
+
+struct Target {
+    TargetKind kind = TargetKind::absent;
+    std::string path;         // where the output goes: the name the last link names
+    int fd = -1;              // open for writing for linked and stream; the caller closes it
+    std::uint32_t mode = 0;   // regular: the permission bits to keep (POSIX)
+    std::int64_t owner = -1;  // regular: owner and group to keep, as root (POSIX)
+    std::int64_t group = -1;
+};
+
+// Looks at `path` before anything is rolled and opens what is written in place; a FIFO without a
+// reader waits for one. False, with `why`, for a target that cannot take the output: a folder, a
+// socket, a loop of links, a name too long, a missing folder, a file the user may not write.
+// (Whether its folder takes a new file shows when CreateTemporary makes one.)
+bool OpenTarget(const std::string& path, Target& target, std::string& why);
+
+// A new empty file beside `target.path`, "<name>.tmp-<pid>-<n>", with the permission bits of the
+// file it replaces (and, as root, its owner and group); for an absent target the bits a new file
+// gets. Its name goes into `temp`. -1 with `why` when the folder takes no new file.
+int CreateTemporary(const Target& target, std::string& temp, std::string& why);
+
+// A temporary file open for reading and writing that has no name in any folder (so nothing is
+// left whatever ends the process), beside `target.path` or in the temporary folder. -1 with `why`.
+int CreateUnnamed(const Target& target, std::string& why);
+
+// One write call: the bytes written, or -1 with errno set (EINTR included).
+long WriteSome(int fd, const char* data, std::size_t size);
+
+// Flushes a file's data to its disk. False with errno set.
+bool SyncFile(int fd);
+
+// False with errno set when the close reports a failed write.
+bool CloseFile(int fd);
+
+// Puts the temporary file `temp` (synced and closed) in the place of `target.path` in one step:
+// the old file or the new one is there at any moment, never neither. On Windows a file that was
+// there keeps its security descriptor and attributes.
+bool ReplaceWith(const std::string& temp, const Target& target, std::string& why);
+
+// Rewrites the file open at `to` with the whole content of `from` (read from its start), cuts it
+// to that length and syncs it.
+bool CopyInto(int from, int to, std::string& why);
+
+void RemoveFile(const std::string& path);
+
+// Windows: standard output in binary mode (the same bytes as on Linux). Elsewhere nothing.
+void UseBinaryStandardOutput();
+
+// Until ForgetOnSignal, a catchable signal that ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on Windows every console event)
+// first removes the file `path`, then ends the process as that signal does. A signal that was
+// ignored when the process started stays ignored. One file at a time per process.
+void RemoveOnSignal(const std::string& path);
+void ForgetOnSignal();
+
+}  // namespace host
