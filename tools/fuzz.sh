@@ -8,8 +8,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
-cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target varnsgen_fuzz -j "$(nproc)" >/dev/null
+# The build's own lines go to a log, shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake --preset fuzz -B "$build" >"$log" ||
+   ! cmake --build "$build" --target varnsgen_fuzz -j "$(nproc)" >"$log"; then
+    cat "$log" >&2
+    exit 1
+fi
 
 run="$build/fuzz-run"
 rm -rf "$run"

@@ -30,28 +30,32 @@ windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googl
 missing() {
     local pkg
     for pkg in "$@"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+        dpkg-query -W -f='${Status}' "$pkg" 2>&1 | grep -q "install ok installed" ||
             echo "$pkg"
     done
 }
 
 as_root() {
     if [[ $(id -u) -eq 0 ]]; then "$@"
-    elif command -v sudo >/dev/null; then sudo "$@"
+    elif [[ -n $(command -v sudo) ]]; then sudo "$@"
     else return 1
     fi
 }
 
 install() {
-    local packages=("$@")
+    local packages=("$@") log
     [[ ${#packages[@]} -eq 0 ]] && return 0
     echo "setup: installing ${packages[*]}" >&2
+    log=$(mktemp)  # apt-get's progress, shown only when it fails
     if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-           "${packages[@]}" >/dev/null; then
+           "${packages[@]}" >"$log"; then
+        cat "$log" >&2
+        rm -f "$log"
         echo "setup: could not install ${packages[*]}; install them as root with apt-get" >&2
         return 1
     fi
+    rm -f "$log"
 }
 
 wanted=("${release[@]}")

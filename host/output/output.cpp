@@ -40,7 +40,6 @@ bool OpenTemporary(Output& out) {
     std::string why;
     out.fd = CreateTemporary(out.target, out.temp, why);
     if (out.fd < 0) return Fail(out, "cannot write to " + out.path + ": " + why);
-    RemoveOnSignal(out.temp);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The system interface on Linux and other POSIX systems.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,8 +247,19 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                                       std::to_string(device() % 1000000u);
+        // Made and registered with the ending signals held back, so that no signal comes
+        // between the two.
+        sigset_t held, previous;
+        sigemptyset(&held);
+        for (int signal : kEndingSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous);
         const int fd =
             OpenRetrying(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, replacing ? 0600 : 0666);
+        const int error = errno;
+        if (fd >= 0) RemoveOnSignal(candidate);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = error;
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             why = Reason(errno);

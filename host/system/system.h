@@ -116,7 +116,8 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why);
 
 // A new empty file beside `target.path`, "<name>.tmp-<pid>-<n>", with the permission bits of the
 // file it replaces (and, as root, its owner and group); for an absent target the bits a new file
-// gets. Its name goes into `temp`. -1 with `why` when the folder takes no new file.
+// gets. Its name goes into `temp`, and it is registered with RemoveOnSignal from the moment it
+// exists. -1 with `why` when the folder takes no new file.
 int CreateTemporary(const Target& target, std::string& temp, std::string& why);
 
 // A temporary file open for reading and writing that has no name in any folder (so nothing is

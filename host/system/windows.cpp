@@ -400,6 +400,7 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
             why = std::strerror(errno);
             return -1;
         }
+        RemoveOnSignal(candidate);
         temp = candidate;
         return fd;
     }

@@ -267,8 +267,14 @@ TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {
                              "-n,--count N", "--plugin PATH", "Examples:", "Exit status"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
+    // A full disk: a node like /dev/full (1, 7), made in a folder of the test's own.
+    const Scratch scratch("full-info");
+    if (!MakeNode(scratch / "full", S_IFCHR, 1, 7)) {
+        GTEST_SKIP() << "cannot make a device node here (mknod needs root): the full-disk case "
+                        "is not run";
+    }
     for (const char* args : {"--help", "--version", "--list-classes"}) {
-        const Result full = RunShell(Command({args}) + " >/dev/full");
+        const Result full = RunShell(Command({args}) + " >" + Quote(scratch / "full"));
         EXPECT_EQ(full.status, 1) << args;
         EXPECT_NE(full.err.find("standard output"), std::string::npos) << full.err;
     }
@@ -277,19 +283,25 @@ TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {
 // A failed write stops the run at once, whatever the count: a full disk, and a reader that
 // left with SIGPIPE ignored (with SIGPIPE as it is, the signal ends the run).
 TEST(VarnsRollOutput, StopsAtTheFirstFailedWrite) {
+    const Scratch scratch("failed-write");
     const std::string roll = Command({"-n", "10000000", "--json"});
-    const Result full = RunShell(roll + " >/dev/full");
-    EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
-
-    const Result piped = RunShell("bash -c \"trap '' PIPE; " + roll +
-                                  " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    const std::string head = " | head -c 1 >" + Quote(scratch / "head");
+    const Result piped =
+        RunShell("bash -c \"trap '' PIPE; " + roll + head + "; exit \\${PIPESTATUS[0]}\"");
     EXPECT_EQ(piped.status, 1) << piped.err;
     EXPECT_NE(piped.err.find("cannot write to standard output"), std::string::npos) << piped.err;
 
-    const Result signalled =
-        RunShell("bash -c \"" + roll + " | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"");
+    const Result signalled = RunShell("bash -c \"" + roll + head + "; exit \\${PIPESTATUS[0]}\"");
     EXPECT_EQ(signalled.status, 128 + SIGPIPE) << signalled.err;
+
+    // A full disk: a node like /dev/full (1, 7), made in the test's folder.
+    if (!MakeNode(scratch / "full", S_IFCHR, 1, 7)) {
+        GTEST_SKIP() << "cannot make a device node here (mknod needs root): the full-disk case "
+                        "is not run";
+    }
+    const Result full = RunShell(roll + " >" + Quote(scratch / "full"));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
 }
 
 TEST(VarnsRollOutput, WritesAFileWholeOrLeavesNothing) {
@@ -324,26 +336,59 @@ TEST(VarnsRollOutput, WritesAFileWholeOrLeavesNothing) {
     fs::remove_all(dir);
 }
 
-// A run ended by a signal while it writes a file takes its temporary file with it and still
-// ends by that signal. (SIGINT stays ignored in a shell's background job, so the test sends the
-// two that a closed terminal and a kill send.)
-TEST(VarnsRollOutput, AnInterruptedRunLeavesNoFile) {
-    for (const char* signal : {"TERM", "HUP"}) {
-        const fs::path dir = TempPath("interrupted");
-        fs::create_directories(dir);
-        const std::string file = (dir / "monsters.json").string();
-        const std::string dir_text = dir.string();
-        const Result killed =
-            RunShell("bash -c \"" + Command({"-n", "100000000", "--json", "-o", file}) +
-                     " & pid=\\$!; for i in \\$(seq 1000); do ls '" + dir_text +
-                     "' | grep -q tmp- && break; sleep 0.01; done; kill -" + signal +
-                     " \\$pid; wait \\$pid\"");
-        EXPECT_EQ(killed.status, 128 + (std::string(signal) == "TERM" ? SIGTERM : SIGHUP))
-            << signal << ": " << killed.err;
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0)
-            << signal << ": the temporary file is left";
-        fs::remove_all(dir);
+// Waits until the folder holds a temporary file of varns-roll's (its run has begun writing),
+// or the process has ended. True in the first case.
+bool AwaitTemporaryFile(const Scratch& scratch, pid_t pid) {
+    for (int i = 0; i < 2000; ++i) {
+        for (const std::string& name : scratch.Names()) {
+            if (name.find(".tmp-") != std::string::npos) return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        usleep(5000);
     }
+    return false;
+}
+
+// A run ended by a signal while it writes a file takes its temporary file with it and still
+// ends by that signal: each catchable signal whose default ends the process, sent by kill, and
+// SIGXFSZ from a file size limit that the output outgrows.
+TEST(VarnsRollOutput, AnInterruptedRunLeavesNoFile) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {{"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},
+                          {"QUIT", SIGQUIT}, {"XFSZ", SIGXFSZ}, {"XCPU", SIGXCPU},
+                          {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
+                          {"PIPE", SIGPIPE}};
+    const Scratch logs("interrupted-logs");
+    for (const Case& c : cases) {
+        const Scratch scratch("interrupted");
+        const pid_t pid = StartVarnsRoll(
+            {"-n", "100000000", "--json", "-o", scratch / "monsters.json"}, logs / "log");
+        ASSERT_GT(pid, 0);
+        const bool writing = AwaitTemporaryFile(scratch, pid);
+        kill(pid, c.signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(writing) << c.name
+                             << ": no temporary file appeared: " << ReadFile(logs / "log");
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+            << c.name << ": status " << status;
+        EXPECT_EQ(scratch.Names(), std::vector<std::string>{})
+            << c.name << ": the temporary file is left";
+    }
+
+    // `ulimit -f` of 1 MB: the write past it raises SIGXFSZ.
+    const Scratch scratch("file-size");
+    const pid_t pid = StartVarnsRoll({"-n", "1000000", "--json", "-o", scratch / "m.json"},
+                                     logs / "log", 1 << 20);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+        << "status " << status << ": " << ReadFile(logs / "log");
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{}) << "the temporary file is left";
 }
 
 // A rules library that throws: the message carries its what() with status 1 (out of memory:
@@ -504,11 +549,14 @@ TEST(VarnsRollSheet, NumbersTakeTheWidthTheyNeed) {
 // The progress line shows only on a terminal that does not also show the sheets.
 TEST(VarnsRollProgress, StaysOffTheTerminalThatShowsTheSheets) {
     const std::string roll = Command({"-n", "3000", "human"});
-    const Result same = RunShell("script -qec " + Quote(roll) + " /dev/null");
+    const Scratch scratch("progress");
+    const std::string typescript = " " + Quote(scratch / "typescript");
+    const Result same = RunShell("script -qec " + Quote(roll) + typescript);
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.out.find("rolling"), std::string::npos);
     EXPECT_NE(same.out.find("Simple Human"), std::string::npos);
-    const Result file = RunShell("script -qec " + Quote(roll + " >/dev/null") + " /dev/null");
+    const Result file =
+        RunShell("script -qec " + Quote(roll + " >" + Quote(scratch / "sheets")) + typescript);
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_NE(file.out.find("rolling 3000/3000"), std::string::npos);
 }

@@ -1,11 +1,17 @@
 // Running the built varns-roll from a test: its exit status, standard output and error.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -87,6 +93,57 @@ inline std::vector<json> JsonLines(const std::string& out) {
     for (const std::string& line : Lines(out))
         objects.push_back(json::parse(line));  // throws if invalid
     return objects;
+}
+
+// A folder of the test's own under the temporary folder, with everything in it removed at the
+// end. Mode 0755, so that another user can reach what is made in it.
+struct Scratch {
+    std::filesystem::path dir;
+
+    explicit Scratch(const std::string& name) : dir(TempPath(name)) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms(0755));
+    }
+    ~Scratch() { std::filesystem::remove_all(dir); }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+    // The names in a folder (this one by default), sorted.
+    static std::vector<std::string> Listing(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> Names() const { return Listing(dir); }
+};
+
+// A device node made in a test's folder (never the system's /dev): false where the system
+// refuses it (not root, or a container without the capability).
+inline bool MakeNode(const std::string& path, mode_t type, unsigned major, unsigned minor) {
+    return ::mknod(path.c_str(), type | 0666, makedev(major, minor)) == 0;
+}
+
+// Starts varns-roll with `args` directly (no shell, so no signal starts out ignored), its
+// standard output and error into the file `log`, at most `file_size` bytes per file written.
+inline pid_t StartVarnsRoll(const std::vector<std::string>& args, const std::string& log,
+                            rlim_t file_size = RLIM_INFINITY) {
+    std::vector<std::string> argv = {VARNS_ROLL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    const rlimit no_core{0, 0};
+    const rlimit size{file_size, file_size};
+    setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT, SIGXFSZ and SIGXCPU leave no core file
+    setrlimit(RLIMIT_FSIZE, &size);
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
 }
 
 }  // namespace host_test

@@ -1,0 +1,272 @@
+// What `varns-roll -o FILE` does with whatever stands at FILE: devices and FIFOs written in
+// place, links followed, a replaced file's mode and owner kept, a file of several names
+// rewritten in place, and targets that cannot take the output refused before anything rolls,
+// for root and for another user. Every node, FIFO and link is made in a folder of the test's
+// own; nothing here touches the system's /dev.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+using namespace host_test;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kRoll = {"predator", "--seed", "11", "-n", "3", "--json"};
+
+std::string Rolled() {
+    return RunVarnsRoll(kRoll).out;
+}
+
+std::vector<std::string> RollTo(const std::string& file) {
+    std::vector<std::string> args = kRoll;
+    args.insert(args.end(), {"-o", file});
+    return args;
+}
+
+struct stat Lstat(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+const char* const kSkipNodes = "cannot make a device node here (mknod needs root)";
+
+TEST(VarnsRollTarget, CharacterDevicesAreWrittenInPlace) {
+    const Scratch scratch("devices");
+    const std::string null = scratch / "null";
+    const std::string full = scratch / "full";
+    if (!MakeNode(null, S_IFCHR, 1, 3) || !MakeNode(full, S_IFCHR, 1, 7)) {
+        GTEST_SKIP() << kSkipNodes;
+    }
+    const Result written = RunVarnsRoll(RollTo(null));
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(S_ISCHR(Lstat(null).st_mode)) << "the node is replaced";
+    EXPECT_EQ(Lstat(null).st_rdev, makedev(1, 3));
+
+    // A full device: the first block fails, and the run stops there with the device named.
+    const Result failed = RunVarnsRoll({"-n", "10000000", "--json", "-o", full});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("cannot write to " + full + ": No space left on device"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_TRUE(S_ISCHR(Lstat(full).st_mode));
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST(VarnsRollTarget, AFifoGetsTheTextAndOneWithoutAReaderWaits) {
+    const Scratch scratch("fifo");
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    const Result read = RunShell("cat " + Quote(fifo) + " & " + Command(RollTo(fifo)) + "; wait");
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, Rolled());
+
+    // Without a reader the run waits, as a shell redirection does, and goes on when one comes.
+    const pid_t pid = StartVarnsRoll(RollTo(fifo), scratch / "log");
+    usleep(300000);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the run did not wait for a reader";
+    const std::string got = ReadFile(fifo);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0) << ReadFile(scratch / "log");
+    EXPECT_EQ(got, Rolled());
+    EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"fifo", "log"}));
+}
+
+// Each target that cannot take the output ends the run before the plug-in is even loaded (the
+// --plugin given does not exist), with status 1, a message that names it, and the target as it
+// was.
+TEST(VarnsRollTarget, RefusedBeforeAnythingRolls) {
+    const Scratch scratch("refused");
+    const std::string dir = scratch / "folder";
+    fs::create_directory(dir);
+    std::ofstream(scratch / "file") << "text";
+    fs::create_symlink("loop-b", scratch / "loop-a");
+    fs::create_symlink("loop-a", scratch / "loop-b");
+    const std::string socket_path = scratch / "socket";
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const bool block_node = MakeNode(scratch / "block", S_IFBLK, 0, 0);  // no driver behind it
+
+    struct Case {
+        std::string target;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {dir, "Is a directory"},
+        {scratch / ".", "Is a directory"},
+        {scratch / "missing/out.json", "No such file or directory"},
+        {scratch / std::string(300, 'n'), "File name too long"},
+        {scratch / "file/out.json", "Not a directory"},
+        {scratch / "loop-a", "a loop of symbolic links"},
+        {socket_path, "socket"},
+    };
+    if (block_node) cases.push_back({scratch / "block", "No such device"});
+    const std::vector<std::string> before = scratch.Names();
+    for (const Case& c : cases) {
+        const Result result = RunVarnsRoll(
+            {"--json", "-n", "200000", "--plugin", scratch / "no-plug-in.so", "-o", c.target});
+        EXPECT_EQ(result.status, 1) << c.target;
+        EXPECT_NE(result.err.find("cannot write to " + c.target + ": "), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("plug-in"), std::string::npos) << result.err;
+    }
+    close(sock);
+    EXPECT_EQ(scratch.Names(), before) << "a refused target changed the folder";
+    EXPECT_TRUE(S_ISSOCK(Lstat(socket_path).st_mode));
+    if (!block_node) GTEST_SKIP() << kSkipNodes << ": the block device case is not run";
+    EXPECT_TRUE(S_ISBLK(Lstat(scratch / "block").st_mode));
+}
+
+// A link is followed to the file it finally names, which is replaced (or, for a dangling link,
+// made) beside itself; the links stay links with the same text.
+TEST(VarnsRollTarget, LinksAreFollowedAndStayLinks) {
+    const Scratch scratch("links");
+    fs::create_directories(scratch / "a");
+    fs::create_directories(scratch / "b");
+    std::ofstream(scratch / "b/target") << "old";
+    fs::create_symlink("../b/target", scratch / "a/link");
+    fs::create_symlink("link", scratch / "a/chain");
+    fs::create_symlink("../b/new", scratch / "a/dangling");
+    for (const char* link : {"a/link", "a/chain", "a/dangling"}) {
+        const std::string text_before = fs::read_symlink(scratch / link).string();
+        const Result result = RunVarnsRoll(RollTo(scratch / link));
+        EXPECT_EQ(result.status, 0) << link << ": " << result.err;
+        EXPECT_TRUE(fs::is_symlink(scratch / link)) << link;
+        EXPECT_EQ(fs::read_symlink(scratch / link).string(), text_before);
+    }
+    EXPECT_EQ(ReadFile(scratch / "b/target"), Rolled());
+    EXPECT_EQ(ReadFile(scratch / "b/new"), Rolled());
+    EXPECT_EQ(fs::directory_entry(scratch / "b/target").is_symlink(), false);
+    EXPECT_EQ((Scratch::Listing(scratch / "a")),
+              (std::vector<std::string>{"chain", "dangling", "link"}));
+    EXPECT_EQ((Scratch::Listing(scratch / "b")), (std::vector<std::string>{"new", "target"}));
+}
+
+TEST(VarnsRollTarget, AReplacedFileKeepsItsModeAndOwner) {
+    const Scratch scratch("mode");
+    const std::string priv = scratch / "priv";
+    std::ofstream(priv) << "old";
+    ASSERT_EQ(chmod(priv.c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(priv.c_str(), 65534, 65534), 0);
+    }
+    const Result result = RunVarnsRoll(RollTo(priv));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(priv), Rolled());
+    const struct stat info = Lstat(priv);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (!root) GTEST_SKIP() << "not root: the owner is not kept (nor could be)";
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
+// Every name of a file with several sees the new text; a run that fails leaves it as it was.
+TEST(VarnsRollTarget, AFileOfSeveralNamesIsRewrittenInPlace) {
+    const Scratch scratch("hard-links");
+    const std::string first = scratch / "first";
+    const std::string second = scratch / "second";
+    std::ofstream(first) << std::string(100000, 'x');  // longer than the new text
+    fs::create_hard_link(first, second);
+    const ino_t inode = Lstat(first).st_ino;
+    const Result result = RunVarnsRoll(RollTo(first));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(second), Rolled());
+    EXPECT_EQ(Lstat(first).st_ino, inode);
+    EXPECT_EQ(Lstat(first).st_nlink, 2u);
+
+    const fs::path hostile = scratch / "hostile";
+    fs::create_directories(hostile);
+    fs::copy_file(BUILT_PLUGIN, hostile / "libvarnsgen.so");
+    fs::copy_file(HOSTILE_COMMON, hostile / "libCommon.so");
+    const Result thrown =
+        RunShell("HOSTILE_THROW_AFTER=100 " +
+                 Command({"predator", "-n", "50", "--plugin", (hostile / "libvarnsgen.so").string(),
+                          "--json", "-o", first}));
+    EXPECT_EQ(thrown.status, 1) << thrown.err;
+    EXPECT_EQ(ReadFile(second), Rolled());
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"first", "hostile", "second"}));
+}
+
+TEST(VarnsRollTarget, DashIsStandardOutput) {
+    const Scratch scratch("dash");
+    const Result result =
+        RunShell("cd " + Quote(scratch.dir.string()) + " && " + Command(RollTo("-")));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Rolled());
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
+}
+
+// Another user (65534) is refused, before anything rolls, a file or a folder they may not
+// write; what they may write goes through as for root.
+TEST(VarnsRollTarget, AnotherUserIsRefusedWhatTheyMayNotWrite) {
+    const Scratch scratch("other-user");
+    const std::string as_other = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (geteuid() != 0 || RunShell(as_other + "test -x " + Quote(VARNS_ROLL) + " -a -r " +
+                                   Quote(BUILT_PLUGIN) + " -a -x " + Quote(scratch.dir.string()))
+                                  .status != 0) {
+        GTEST_SKIP() << "cannot run varns-roll as user 65534 here (needs root and setpriv, and "
+                        "the build and the temporary folder readable by all)";
+    }
+    const std::string theirs = scratch / "theirs";  // root's folder: 65534 may not write it
+    const std::string mine = scratch / "mine";      // 65534's own folder
+    fs::create_directories(theirs);
+    fs::create_directories(mine);
+    ASSERT_EQ(chown(mine.c_str(), 65534, 65534), 0);
+    const auto file_of_65534 = [](const std::string& path, mode_t mode) {
+        std::ofstream(path) << "old";
+        EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    file_of_65534(mine + "/read-only", 0444);
+    file_of_65534(theirs + "/writable", 0644);  // but not its folder
+    file_of_65534(mine + "/target", 0644);
+    fs::create_symlink("../mine/target", theirs + "/link");
+    file_of_65534(theirs + "/first", 0644);  // a file of two names in a folder not theirs
+    fs::create_hard_link(theirs + "/first", theirs + "/second");
+
+    const auto run = [&](const std::string& target) {
+        std::vector<std::string> args = RollTo(target);
+        args.insert(args.end(), {"--plugin", BUILT_PLUGIN});
+        return RunShell(as_other + Command(args));
+    };
+    for (const std::string& target : {mine + "/read-only", theirs + "/writable", theirs + "/new"}) {
+        const Result refused = run(target);
+        EXPECT_EQ(refused.status, 1) << target;
+        EXPECT_NE(refused.err.find("cannot write to " + target + ": Permission denied"),
+                  std::string::npos)
+            << refused.err;
+    }
+    EXPECT_EQ(ReadFile(mine + "/read-only"), "old");
+    EXPECT_EQ(ReadFile(theirs + "/writable"), "old");
+
+    // The temporary file goes beside the file that a link names, not beside the link.
+    const Result linked = run(theirs + "/link");
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(ReadFile(mine + "/target"), Rolled());
+    // A file of several names needs no new name in its folder.
+    const Result in_place = run(theirs + "/first");
+    EXPECT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_EQ(ReadFile(theirs + "/second"), Rolled());
+    EXPECT_EQ(Scratch::Listing(theirs),
+              (std::vector<std::string>{"first", "link", "second", "writable"}));
+    EXPECT_EQ(Scratch::Listing(mine), (std::vector<std::string>{"read-only", "target"}));
+}
+
+}  // namespace
