@@ -340,6 +340,13 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;
     const std::wstring wide = Widen(path);
+    // A name longer than a folder entry takes (255 UTF-16 units on NTFS and FAT) would fail
+    // only at the rename, after the whole run; the temporary file's name is kept shorter.
+    constexpr std::size_t kMostNameUnits = 255;
+    if (Widen(NameOf(path)).size() > kMostNameUnits) {
+        why = FileReason(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     // Opening for writing checks the permission (and a read-only file) before anything is
     // rolled; it changes nothing in the file.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
@@ -364,8 +371,14 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
         return target.fd >= 0;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-        info.nNumberOfLinks > 1) {
+    const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info);
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Refused as Windows refuses to open it for writing (wine lets root do it).
+        CloseHandle(file);
+        why = std::strerror(EACCES);
+        return false;
+    }
+    if (known && info.nNumberOfLinks > 1) {
         target.kind = TargetKind::linked;
         target.fd = DescriptorOf(file, _O_WRONLY);
         if (target.fd < 0) why = std::strerror(errno);
@@ -442,13 +455,17 @@ bool CloseFile(int fd) {
 }
 
 bool ReplaceWith(const std::string& temp, const Target& target, std::string& why) {
-    const std::wstring from = Widen(temp);
-    const std::wstring to = Widen(target.path);
-    // ReplaceFileW keeps the replaced file's security descriptor, attributes and streams; a
-    // file system that cannot do that (or a target gone meanwhile) takes a plain rename.
+    std::string unused;
+    const std::wstring from = FullPath(temp, unused);
+    const std::wstring to = FullPath(target.path, unused);
+    // ReplaceFileW keeps the replaced file's security descriptor, attributes and streams (the
+    // attributes are set again for wine, whose ReplaceFileW drops them); a file system that
+    // cannot do that (or a target gone meanwhile) takes a plain rename.
+    const DWORD attributes = GetFileAttributesW(to.c_str());
     if (target.kind == TargetKind::regular &&
         ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr) != 0) {
+        if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(to.c_str(), attributes);
         return true;
     }
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=

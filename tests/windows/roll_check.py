@@ -13,6 +13,12 @@ with --json, one valid JSON object per monster.
                                         runtime DLLs of RUNTIME and the hostile rules library
                                         HOSTILE as Common.dll, a throw ends the run with
                                         status 1 (std::bad_alloc: 3) and whole JSON lines
+  roll_check.py output COMMAND...       -o with what can stand at its target: NUL and "-" are
+                                        written to, never made; a device node and a FIFO
+                                        (made here) are written in place; a read-only file, a
+                                        folder, a missing folder and a name too long are
+                                        refused before anything rolls; a file of two names is
+                                        rewritten in place; a replaced file keeps its attributes
   roll_check.py package CPACK ZIPDIR WINE PREFIX OBJDUMP
                                         makes the zip with CPack, unpacks it into a fresh folder,
                                         checks its files (stripped binaries, licence notices
@@ -24,6 +30,7 @@ import glob
 import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -92,6 +99,100 @@ def check_expected(directory, command):
                         failures.append(f"{' '.join(args)} -o does not write {name}")
                 if os.listdir(folder) != [name]:
                     failures.append(f"-o left {os.listdir(folder)}")
+    return failures
+
+
+def check_output(command):
+    failures = []
+    roll = ["predator", "--seed", "11", "-n", "3", "--json"]
+    want = subprocess.run(command + roll, capture_output=True, timeout=120).stdout
+
+    def run_to(target, cwd, extra=()):
+        return subprocess.run(command + roll + list(extra) + ["-o", target], cwd=cwd,
+                              capture_output=True, timeout=120)
+
+    with tempfile.TemporaryDirectory() as folder:
+        for target in ("NUL", "nul"):
+            result = run_to(target, folder)
+            if result.returncode != 0 or result.stderr:
+                failures.append(f"-o {target}: status {result.returncode}, {result.stderr!r}")
+        dash = run_to("-", folder)
+        if dash.returncode != 0 or dash.stdout != want:
+            failures.append(f"-o - does not print the run ({dash.returncode}, {dash.stderr!r})")
+        if os.listdir(folder):
+            failures.append(f"-o NUL or -o - made {os.listdir(folder)}")
+
+    # Nodes and FIFOs made here (never the system's /dev): Windows sees a character device and
+    # a pipe, written in place.
+    with tempfile.TemporaryDirectory() as folder:
+        node = os.path.join(folder, "null")
+        try:
+            os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except OSError as error:
+            print(f"skipped the device node case: cannot make one here ({error})")
+        else:
+            result = run_to("Z:" + node, folder)
+            if result.returncode != 0 or not stat.S_ISCHR(os.lstat(node).st_mode):
+                failures.append(f"-o a device node: status {result.returncode}, "
+                                f"{result.stderr!r}, now {oct(os.lstat(node).st_mode)}")
+        fifo = os.path.join(folder, "fifo")
+        os.mkfifo(fifo)
+        roll_run = subprocess.Popen(command + roll + ["-o", "Z:" + fifo], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+        with open(fifo, "rb") as reader:
+            got = reader.read()
+        status = roll_run.wait(timeout=120)
+        if status != 0 or got != want or not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+            failures.append(f"-o a FIFO: status {status}, {len(got)} bytes read, not {len(want)}")
+
+    with tempfile.TemporaryDirectory() as folder:
+        read_only = os.path.join(folder, "read-only")
+        with open(read_only, "wb") as old:
+            old.write(b"old")
+        os.chmod(read_only, 0o444)
+        os.mkdir(os.path.join(folder, "folder"))
+        # The plug-in named does not exist: a refusal must come before it is even loaded.
+        no_plugin = ["--plugin", "Z:" + os.path.join(folder, "none.dll")]
+        for target, why in ((read_only, "Permission denied"),
+                            (os.path.join(folder, "folder"), "Is a directory"),
+                            (os.path.join(folder, "missing", "out.json"), "No such file"),
+                            (os.path.join(folder, "n" * 300), "too long")):
+            result = run_to("Z:" + target, folder, no_plugin)
+            error = result.stderr.decode(errors="replace")
+            if result.returncode != 1 or why not in error or "plug-in" in error:
+                failures.append(f"-o {target}: status {result.returncode}, {error!r}")
+        with open(read_only, "rb") as kept:
+            if kept.read() != b"old":
+                failures.append("a refused read-only file was changed")
+
+        first = os.path.join(folder, "first")
+        second = os.path.join(folder, "second")
+        with open(first, "wb") as old:
+            old.write(b"x" * 100000)
+        os.link(first, second)
+        result = run_to("Z:" + first, folder)
+        with open(second, "rb") as other:
+            if result.returncode != 0 or other.read() != want or os.stat(first).st_nlink != 2:
+                failures.append(f"-o a file of two names: status {result.returncode}, "
+                                f"{result.stderr!r}")
+
+        # A hidden file stays hidden (wine keeps the attribute beside the file).
+        hidden = os.path.join(folder, "hidden")
+        with open(hidden, "wb") as old:
+            old.write(b"old")
+        attrib = command[:-1] + ["cmd", "/c", "attrib"]
+        subprocess.run(attrib + ["+h", "Z:" + hidden], capture_output=True, timeout=120)
+        result = run_to("Z:" + hidden, folder)
+        shown = subprocess.run(attrib + ["Z:" + hidden], capture_output=True, timeout=120)
+        flags = shown.stdout.decode(errors="replace").split("Z:")[0]
+        if result.returncode != 0 or "H" not in flags:
+            failures.append(f"-o a hidden file: status {result.returncode}, attributes {flags!r}")
+        with open(hidden, "rb") as written:
+            if written.read() != want:
+                failures.append("-o a hidden file did not write it")
+        left = sorted(os.listdir(folder))
+        if left != ["first", "folder", "hidden", "read-only", "second"]:
+            failures.append(f"-o left {left}")
     return failures
 
 
@@ -194,6 +295,8 @@ def main():
         failures = check_roll(sys.argv[2:])
     elif sys.argv[1] == "expected":
         failures = check_expected(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "output":
+        failures = check_output(sys.argv[2:])
     elif sys.argv[1] == "faults":
         failures = check_faults(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:
