@@ -18,13 +18,6 @@
 namespace host {
 namespace {
 
-void Point(Arguments& arguments) {
-    arguments.pointers.clear();
-    for (const std::string& arg : arguments.text)
-        arguments.pointers.push_back(arg.c_str());
-    arguments.pointers.push_back(nullptr);
-}
-
 std::string Reason(int error) {
     return std::strerror(error);
 }
@@ -128,7 +121,7 @@ Arguments Utf8Arguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 0; i < argc; ++i)
         arguments.text.emplace_back(argv[i]);
-    Point(arguments);
+    arguments.Point();
     return arguments;
 }
 

@@ -2,7 +2,8 @@
 // interface: arguments and paths in UTF-8, the console, the terminal, the environment, loading a
 // library, the file operations of the output sink and removing its temporary file when a signal
 // (Windows: a console event) ends the process. posix.cpp and windows.cpp implement it; the build
-// compiles the one for its platform, so no other part of the host tests for the platform.
+// compiles the one for its platform, so no other part of the host has an #if for it (kWindows
+// below gives the little platform data that other parts need, such as a file name).
 //
 // On Windows the program works in UTF-8 throughout: arguments come from the wide command line,
 // and paths go back to the system as UTF-16, so a path outside the ANSI code page reaches the
@@ -36,6 +37,13 @@ struct Arguments {
 
     int count() const { return static_cast<int>(text.size()); }
     const char* const* values() const { return pointers.data(); }
+    // Points `pointers` at `text`, once `text` is filled.
+    void Point() {
+        pointers.clear();
+        for (const std::string& arg : text)
+            pointers.push_back(arg.c_str());
+        pointers.push_back(nullptr);
+    }
 };
 Arguments Utf8Arguments(int argc, char** argv);
 

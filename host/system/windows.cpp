@@ -23,13 +23,6 @@
 namespace host {
 namespace {
 
-void Point(Arguments& arguments) {
-    arguments.pointers.clear();
-    for (const std::string& arg : arguments.text)
-        arguments.pointers.push_back(arg.c_str());
-    arguments.pointers.push_back(nullptr);
-}
-
 UINT g_previous_output_cp = 0;
 
 void RestoreConsole() {
@@ -234,7 +227,7 @@ Arguments Utf8Arguments(int argc, char** argv) {
         for (int i = 0; i < argc; ++i)
             arguments.text.emplace_back(argv[i]);
     }
-    Point(arguments);
+    arguments.Point();
     return arguments;
 }
 
