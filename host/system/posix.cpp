@@ -259,11 +259,12 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
             return -1;
         }
         if (replacing) {
-            // Owner first: a change of owner clears the set-user and set-group bits.
-            if (::geteuid() == 0) {
-                (void)!::fchown(fd, static_cast<uid_t>(target.owner),
-                                static_cast<gid_t>(target.group));
-            }
+            // Owner first: a change of owner clears the set-user and set-group bits. Root
+            // keeps both; another user keeps the group where they belong to it (else the
+            // call fails and the file takes theirs, as any new file would).
+            const uid_t owner =
+                ::geteuid() == 0 ? static_cast<uid_t>(target.owner) : static_cast<uid_t>(-1);
+            (void)!::fchown(fd, owner, static_cast<gid_t>(target.group));
             (void)!::fchmod(fd, static_cast<mode_t>(target.mode));
         }
         temp = candidate;
