@@ -186,14 +186,25 @@ void CloseLibrary(void* library) {
 
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
+    target.path = path;
     struct stat info {};
-    int error = 0;
-    if (!FollowLinks(path, target.path, info, error)) {
-        if (error != ENOENT) {
-            why = error == ELOOP ? "a loop of symbolic links" : Reason(error);
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ELOOP) {
+            why = "a loop of symbolic links";
             return false;
         }
-        target.kind = TargetKind::absent;  // a new name, or the one a dangling link gives
+        if (error != ENOENT) {
+            why = Reason(error);
+            return false;
+        }
+        // A new name, or a dangling link: the file is made where the last link points.
+        target.kind = TargetKind::absent;
+        int follow_error = 0;
+        if (!FollowLinks(path, target.path, info, follow_error) && follow_error != ENOENT) {
+            why = Reason(follow_error);
+            return false;
+        }
         return true;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -204,29 +215,39 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
         why = "it is a socket, which takes no file output";
         return false;
     }
-    if (S_ISREG(info.st_mode) && info.st_nlink <= 1) {
-        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-            why = Reason(errno);
-            return false;
-        }
-        if (!MayReplace(target.path, info)) {
-            why = Reason(EPERM) + " (a folder where only owners replace their files)";
-            return false;
-        }
-        target.kind = TargetKind::regular;
-        target.mode = info.st_mode & 07777;
-        target.owner = info.st_uid;
-        target.group = info.st_gid;
-        return true;
+    if (!S_ISREG(info.st_mode)) {
+        // Devices and FIFOs take the output as a shell redirection gives it to them, opened
+        // through the name given (links such as /proc/self/fd/1 lead nowhere by their text).
+        target.kind = TargetKind::stream;
+        target.fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY);
+        if (target.fd < 0) why = Reason(errno);
+        return target.fd >= 0;
     }
-    // Devices and FIFOs take the output as a shell redirection gives it to them; a file that
-    // several names share is rewritten in place so that every name sees the new text.
-    target.kind = S_ISREG(info.st_mode) ? TargetKind::linked : TargetKind::stream;
-    target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
-    if (target.fd < 0) {
+    int error = 0;
+    if (!FollowLinks(path, target.path, info, error)) {
+        why = Reason(error);
+        return false;
+    }
+    if (info.st_nlink > 1) {
+        // A file that several names share is rewritten in place, so that every name sees the
+        // new text.
+        target.kind = TargetKind::linked;
+        target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
+        if (target.fd < 0) why = Reason(errno);
+        return target.fd >= 0;
+    }
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
         why = Reason(errno);
         return false;
     }
+    if (!MayReplace(target.path, info)) {
+        why = Reason(EPERM) + " (a folder where only owners replace their files)";
+        return false;
+    }
+    target.kind = TargetKind::regular;
+    target.mode = info.st_mode & 07777;
+    target.owner = info.st_uid;
+    target.group = info.st_gid;
     return true;
 }
 

@@ -152,10 +152,22 @@ TEST(VarnsRollTarget, LinksAreFollowedAndStayLinks) {
     }
     EXPECT_EQ(ReadFile(scratch / "b/target"), Rolled());
     EXPECT_EQ(ReadFile(scratch / "b/new"), Rolled());
+
+    // A link like /dev/stdout (made here) reaches whatever the process's standard output is:
+    // the test's pipe, or a file that the shell opened.
+    fs::create_symlink("/proc/self/fd/1", scratch / "a/stdout");
+    const Result piped = RunVarnsRoll(RollTo(scratch / "a/stdout"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, Rolled());
+    const Result to_file =
+        RunShell(Command(RollTo(scratch / "a/stdout")) + " >" + Quote(scratch / "b/shell"));
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_EQ(ReadFile(scratch / "b/shell"), Rolled());
     EXPECT_EQ(fs::directory_entry(scratch / "b/target").is_symlink(), false);
     EXPECT_EQ((Scratch::Listing(scratch / "a")),
-              (std::vector<std::string>{"chain", "dangling", "link"}));
-    EXPECT_EQ((Scratch::Listing(scratch / "b")), (std::vector<std::string>{"new", "target"}));
+              (std::vector<std::string>{"chain", "dangling", "link", "stdout"}));
+    EXPECT_EQ((Scratch::Listing(scratch / "b")),
+              (std::vector<std::string>{"new", "shell", "target"}));
 }
 
 TEST(VarnsRollTarget, AReplacedFileKeepsItsModeAndOwner) {
