@@ -347,8 +347,16 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) return true;  // absent: CreateTemporary checks the folder
         const DWORD attributes = GetFileAttributesW(wide.c_str());
+        const bool link = attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (code == ERROR_FILE_NOT_FOUND && link) {
+            // Its target is not made through it here: the rename would put a file in place of
+            // the link.
+            why = "a symbolic link to a file that does not exist";
+            return false;
+        }
+        if (code == ERROR_FILE_NOT_FOUND) return true;  // absent: CreateTemporary checks the folder
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             why = "Is a directory";
         } else {

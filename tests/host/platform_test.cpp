@@ -1,7 +1,5 @@
 // Where varns-roll looks for the plug-in by default, and reading a DLL's import table from a
 // small PE image built here (the Windows suite reads the real DLLs).
-#include "host/system/system.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "host/run/plugin.h"
+#include "host/system/system.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/system/system.h"
 #include "host/run/plugin.h"
+#include "host/system/system.h"
 
 namespace {
 
