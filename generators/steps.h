@@ -92,7 +92,8 @@ inline void ApplySizeRow(Record& record, const SizeRow& row, RandomContext& rand
 
 // MakePredator's steps, on the caller's random state: all that MakePredator does (its closing
 // AttributeBonuses call included), for MakePredator itself and the monster's predator class.
-void PredatorSteps(Record& record, RandomContext& random);
+// Returns the last node of the list it started (its "Notes" node).
+SpecNode* PredatorSteps(Record& record, RandomContext& random);
 
 // Every generator's last step.
 inline void HandOnBonuses(Record& record) {
