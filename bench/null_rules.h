@@ -1,12 +1,7 @@
-// The null rules library of the plug-in-only benchmarks (bench/null_rules.cpp).
+// The null rules library of the plug-in-only benchmarks (bench/null_rules.cpp). On Windows it is
+// a Common.dll of its own that also exports ResetNullRules (bench/null_common.def).
 #pragma once
-
-#if defined(_WIN32)
-#define NULL_RULES_EXPORT __declspec(dllexport)
-#else
-#define NULL_RULES_EXPORT
-#endif
 
 // Starts the calling thread's texts afresh, so that two runs of the same calls get the same
 // entries: the next Find writes "One".
-extern "C" NULL_RULES_EXPORT void ResetNullRules();
+extern "C" void ResetNullRules();
