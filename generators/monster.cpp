@@ -233,8 +233,7 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
-    for (int i = 0; i < 6; ++i)
-        record.attributes[i] = RollDice(random, kAttributes[i]);
+    RollTable<kAttributes>(record.attributes, random);
     record.attributes[6] = Roll(random, 1, 20, 0, 1, 0) == 1 ? Roll(random, 2, 6, 12, 1, 0)
                                                              : Roll(random, 1, 4, 0, 1, 0);
     record.attributes[7] = Speed();

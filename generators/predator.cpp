@@ -66,8 +66,7 @@ SpecNode* varnsgen::PredatorSteps(Record& record, RandomContext& random) {
     int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared
 
     record.class_name[0] = '\0';
-    for (int i = 0; i < 7; ++i)
-        record.attributes[i] = RollDice(random, kAttributes[i]);
+    RollTable<kAttributes>(record.attributes, random);
     record.attributes[7] = Speed();
     record.structure_points = 0;
     record.mdc = Roll(random, 2, 4, 0, 10, 0);
