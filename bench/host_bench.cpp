@@ -16,7 +16,7 @@
 #include <chrono>
 #include <string>
 
-#include "bench/reference.h"
+#include "bench/floor_run.h"
 
 extern char** environ;
 

@@ -1,7 +1,9 @@
-// A rules library that does next to nothing, for the plug-in-only benchmark program: every Find
+// A rules library that does next to nothing, for the plug-in-only benchmarks: every Find
 // copies a short fixed row, index slots and texts differ from one call to the next (so every
 // redraw loop ends at its first draw), Compare accepts, Speed is constant. What a generator costs
-// with it is the plug-in's own work.
+// with it is the plug-in's own work. On Windows it is built as a Common.dll of its own.
+#include "bench/null_rules.h"
+
 #include <cstring>
 
 #include "tests/support/filled_rules.h"
@@ -11,6 +13,10 @@ namespace {
 thread_local int t_calls = 0;
 
 }  // namespace
+
+void ResetNullRules() {
+    t_calls = 0;
+}
 
 // Texts alternate, so any two draws in a row differ.
 int FillEntry(SpecData& entry) {

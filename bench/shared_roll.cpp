@@ -1,36 +1,51 @@
-// Roll as the shared plug-in runs it: this library builds the random source the way
-// libvarnsgen.so does (position-independent, dynamic TLS through TLS descriptors), so its rolls
-// pay the library's thread-local access, which a program that links the objects itself has
-// relaxed away. Both loops run here, behind one call each, on arguments the compiler cannot see.
+// Rolls as the shared plug-in runs them: this library builds the random source the way
+// libvarnsgen.so does (position-independent, dynamic TLS through TLS descriptors), so a call's
+// RandomContext pays the library's thread-local access, which a program that links the objects
+// itself has relaxed away. Both loops run here, behind one call each.
 #include "bench/shared_roll.h"
 
-#include <cstdint>
+#include "bench/roll_calls.h"
 
-#include "plugin/random.h"
+namespace {
 
-int SharedRolls(int calls, int count, int sides, int add, int multiplier, int post) {
-    int sum = 0;
-    for (int i = 0; i < calls; ++i)
-        sum += Roll(count, sides, add, multiplier, post);
-    return sum;
+template <int kDice>
+int ContextCalls(int calls) {
+    return roll_calls::Calls(calls, [] { return roll_calls::ContextCall<kDice>(); });
 }
 
-int SharedBareRolls(std::uint32_t& state, int calls, int count, int sides, int add, int multiplier,
-                    int post) {
-    int sum = 0;
-    std::uint32_t value = state;
-    for (int i = 0; i < calls; ++i) {
-        std::uint32_t dice = 0;
-        for (int d = 0; d < count; ++d) {
-            value = random_detail::Step(value);
-            dice += static_cast<std::uint32_t>(random_detail::Output(value) % sides + 1);
-        }
-        sum += static_cast<int>((static_cast<std::uint32_t>(add) + dice) *
-                                    static_cast<std::uint32_t>(multiplier) +
-                                static_cast<std::uint32_t>(post));
+template <int kDice>
+int BareCalls(std::uint32_t& state, int calls) {
+    return roll_calls::Calls(calls, [&state] { return roll_calls::BareCall<kDice>(state); });
+}
+
+}  // namespace
+
+int SharedContextCalls(int calls, int dice) {
+    switch (dice) {
+        case 1:
+            return ContextCalls<1>(calls);
+        case 2:
+            return ContextCalls<2>(calls);
+        case 3:
+            return ContextCalls<3>(calls);
+        case 4:
+            return ContextCalls<4>(calls);
     }
-    state = value;
-    return sum;
+    return ContextCalls<8>(calls);
+}
+
+int SharedBareCalls(std::uint32_t& state, int calls, int dice) {
+    switch (dice) {
+        case 1:
+            return BareCalls<1>(state, calls);
+        case 2:
+            return BareCalls<2>(state, calls);
+        case 3:
+            return BareCalls<3>(state, calls);
+        case 4:
+            return BareCalls<4>(state, calls);
+    }
+    return BareCalls<8>(state, calls);
 }
 
 void SharedSeed(std::uint32_t seed) {

@@ -12,8 +12,9 @@ namespace {
 
 constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Intelligent Supernatural Demon");
 
-// Each class writes its title, draws its notes onto the list and sets its pools; it returns the
-// list's new tail.
+// Each class clears the scratch entries it uses (entry 0 among them, which the common tail fills),
+// writes its title, draws its notes onto the list and sets its pools; it returns the list's new
+// tail.
 using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail, RandomContext&);
 
 // Limb texts that take an accessory, and the accessory's limb value.
@@ -67,6 +68,7 @@ void DrawPsionicBatch(SpecData* e, psionic_cat category) {
 }
 
 SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 5);
     WriteText(record.class_name, "Demonic TW-Cyborg");
     FindBionicLimb(e[0]);
     FindBionicLimb(e[1]);
@@ -95,6 +97,7 @@ SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomConte
 }
 
 SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 7);
     WriteText(record.class_name, "Monstrous Ley-Line Walker");
     DrawSpells(e, 7, random);
     tail = AppendSpecs(e, 7, tail);
@@ -104,6 +107,7 @@ SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail, RandomConte
 }
 
 SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 6);
     WriteText(record.class_name, "Supernatural Master Psionicist");
     const auto category = static_cast<psionic_cat>(Roll(random, 1, 3, 0, 1, 0) - 1);
     DrawPsionicBatch(e, category);
@@ -117,6 +121,7 @@ SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail, RandomCo
 }
 
 SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 6);
     WriteText(record.class_name, "Intelligent Demon Mystic");
     DrawUntil(
         [&] {
@@ -133,6 +138,7 @@ SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail, RandomContext
 }
 
 SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 8);
     WriteText(record.class_name, "Monstrous Intelligent Psionic Mage");
     for (int c = 0; c < 4; ++c) {
         const auto category = static_cast<psionic_cat>(c);
@@ -164,25 +170,20 @@ struct AdoptPredatorNotes {
     }
 };
 
-SpecNode* LastNode(SpecNode* node) {
-    while (node->next != nullptr)
-        node = node->next;
-    return node;
-}
-
-SpecNode* MonstrousPredator(Record& record, SpecData* /*e*/, SpecNode* tail,
-                            RandomContext& random) {
+SpecNode* MonstrousPredator(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 1);
     {
         AdoptPredatorNotes adopt{record, tail};
-        PredatorSteps(record, random);
+        tail = PredatorSteps(record, random);
     }
     WriteText(record.class_name, "Intelligent Monstrous Predator");
     record.ppe = Roll(random, 1, 6, 0, 10, 0);
     record.psionic_threshold = 15;
-    return LastNode(tail);
+    return tail;
 }
 
 SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
+    ClearEntries(e, 9);
     WriteText(record.class_name, "Monstrous Master Sorcerer");
     FindMagic(e[0]);
     tail = AppendSpecs(e, 1, tail);
@@ -232,8 +233,7 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
-    for (int i = 0; i < 6; ++i)
-        record.attributes[i] = RollDice(random, kAttributes[i]);
+    RollTable<kAttributes>(record.attributes, random);
     record.attributes[6] = Roll(random, 1, 20, 0, 1, 0) == 1 ? Roll(random, 2, 6, 12, 1, 0)
                                                              : Roll(random, 1, 4, 0, 1, 0);
     record.attributes[7] = Speed();
@@ -249,8 +249,7 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
 
 void MakeIntelligentMonster(Record& record) {
     [[maybe_unused]] const KeepLastError keep_last_error;
-    SpecData entries[kScratchEntries];
-    ClearEntries(entries, 9);
+    SpecData entries[kScratchEntries];  // each class clears the entries it uses
 
     SpecNode* tail = StartNotes(record, kTypeNote);
     RandomContext random;  // after the head node: a failed head draws and seeds nothing

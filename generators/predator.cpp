@@ -60,14 +60,13 @@ void ApplyDamageEntry(Record& record, const SpecData& entry, RandomContext& rand
 
 }  // namespace
 
-void varnsgen::PredatorSteps(Record& record, RandomContext& random) {
+SpecNode* varnsgen::PredatorSteps(Record& record, RandomContext& random) {
     SpecData entries[kScratchEntries];
     ClearEntries(entries, 2);
     int slots[2] = {0, 0};  // written by FindDamage and FindAbilities before they are compared
 
     record.class_name[0] = '\0';
-    for (int i = 0; i < 7; ++i)
-        record.attributes[i] = RollDice(random, kAttributes[i]);
+    RollTable<kAttributes>(record.attributes, random);
     record.attributes[7] = Speed();
     record.structure_points = 0;
     record.mdc = Roll(random, 2, 4, 0, 10, 0);
@@ -108,12 +107,13 @@ void varnsgen::PredatorSteps(Record& record, RandomContext& random) {
               "See Varns: RPG for info on attributes, all non-normal attributes are detailed in "
               "the help file");
     WriteText(entries[0].title, "Notes");
-    AppendSpecs(entries, 1, tail);
+    tail = AppendSpecs(entries, 1, tail);
 
     record.bonuses[0] = Roll(random, 1, 4, 0, 1, 0) + great_hearing;
     record.bonuses[1] = 1;
 
     HandOnBonuses(record);
+    return tail;
 }
 
 void MakePredator(Record& record) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "plugin/notes.h"
 #include "plugin/random.h"
@@ -34,6 +36,19 @@ struct Dice {
 
 inline int RollDice(RandomContext& random, const Dice& dice) {
     return Roll(random, dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
+}
+
+// fields[i] = RollDice(kTable[i]) for every row of the table, in row order. Unrolled at compile
+// time, so each roll's sides is a constant and its remainder a multiplication, as in a call
+// written out (a loop over the table divides by the sides it loads).
+template <const auto& kTable, std::size_t... kRow>
+inline void RollRows(int* fields, RandomContext& random, std::index_sequence<kRow...>) {
+    ((fields[kRow] = RollDice(random, kTable[kRow])), ...);
+}
+
+template <const auto& kTable>
+inline void RollTable(int* fields, RandomContext& random) {
+    RollRows<kTable>(fields, random, std::make_index_sequence<std::size(kTable)>());
 }
 
 // Whether the text in a field of `field_size` bytes is exactly `literal`: the whole
@@ -92,7 +107,8 @@ inline void ApplySizeRow(Record& record, const SizeRow& row, RandomContext& rand
 
 // MakePredator's steps, on the caller's random state: all that MakePredator does (its closing
 // AttributeBonuses call included), for MakePredator itself and the monster's predator class.
-void PredatorSteps(Record& record, RandomContext& random);
+// Returns the last node of the list it started (its "Notes" node).
+SpecNode* PredatorSteps(Record& record, RandomContext& random);
 
 // Every generator's last step.
 inline void HandOnBonuses(Record& record) {

@@ -18,10 +18,18 @@ inline void WriteText(char (&field)[FieldSize], const char (&text)[TextSize]) {
     std::memcpy(field, text, TextSize);
 }
 
-// Zeroes `size` bytes at `bytes`. Out of line, so the compiler calls the C library's memset
-// (vector stores) instead of expanding it into a `rep stos`, which is slow to start on some
-// x86 processors.
-void ClearBytes(void* bytes, std::size_t size);
+// `size` as a value the compiler cannot see through, so that a copy or clear of a constant size
+// calls the C library's memcpy or memset (vector moves) instead of being expanded into a
+// `rep movs` or `rep stos`, which is slow to start on some x86 processors. Costs no instruction.
+inline std::size_t OpaqueSize(std::size_t size) {
+    asm("" : "+r"(size));
+    return size;
+}
+
+// Zeroes `size` bytes at `bytes`, through the C library's memset.
+inline void ClearBytes(void* bytes, std::size_t size) {
+    std::memset(bytes, 0, OpaqueSize(size));
+}
 
 // The head note of a generator's list, made at compile time: "Type" and `generator_title`, each
 // with its NUL, and zeros behind them, so no stack or heap contents reach the host.

@@ -1,0 +1,354 @@
+// The floors, one per benchmark case, each the steps of its generator call in the generator's
+// order (generators/*.cpp) with only the items of bench/floor.h. Where the generator decides on a
+// rolled number (extra dice, grade, class, size row, the 1d20 test), the floor takes the path of
+// its case's seed and keeps the roll; the comments name that path.
+#include "bench/floor.h"
+
+namespace bench_floor {
+namespace {
+
+// The head note's 272 bytes, as a compile-time constant: "Type", the generator title, zeros.
+struct TypeNoteBytes {
+    SpecData data{};
+    template <std::size_t N>
+    constexpr explicit TypeNoteBytes(const char (&title)[N]) {
+        for (std::size_t i = 0; i < sizeof "Type"; ++i)
+            data.title[i] = "Type"[i];
+        for (std::size_t i = 0; i < N; ++i)
+            data.text[i] = title[i];
+    }
+};
+
+constexpr TypeNoteBytes kHumanType("The Varns Creator Simple Human");
+constexpr TypeNoteBytes kPredatorType("The Varns Creator Random Predator");
+constexpr TypeNoteBytes kMonsterType("The Varns Creator Random Intelligent Supernatural Demon");
+
+// The path of the size roll: the row's size and its d6 added to mdc (times `multiplier`).
+struct SizePath {
+    int size;
+    int mdc_dice;
+    int multiplier;
+};
+
+// MakePredator's steps (generators/predator.cpp, PredatorSteps) on the caller's state; returns
+// the list's tail, the "Notes" node.
+template <SizePath kSize>
+[[gnu::always_inline]] inline SpecNode* PredatorSteps(Record& record, ThreadState& random) {
+    SpecData e[25];
+    Clear(e, 2);
+    int slots[2] = {0, 0};
+
+    record.class_name[0] = '\0';
+    record.attributes[0] = random.Roll<4>(2, 4, 1, 0);
+    record.attributes[1] = random.Roll<6>(1, 6, 1, 0);
+    record.attributes[2] = random.Roll<6>(1, 3, 1, 0);
+    record.attributes[3] = random.Roll<6>(3, 12, 1, 0);
+    record.attributes[4] = random.Roll<6>(2, 12, 1, 0);
+    record.attributes[5] = random.Roll<4>(4, 12, 1, 0);
+    record.attributes[6] = random.Roll<4>(2, 0, 1, 0);
+    record.attributes[7] = Speed();
+    record.structure_points = 0;
+    record.mdc = random.Roll<4>(2, 0, 10, 0);
+    record.creature_score = random.Roll<4>(3, 4, 1, 0);
+    record.ppe = random.Roll<4>(1, 0, 10, 0);
+    record.psionic_points = random.Roll<6>(2, 0, 1, 0);
+    Keep(random.Roll<10>(1, 0, 1, 0));  // the size roll
+    record.size = kSize.size;
+    if constexpr (kSize.mdc_dice > 0)
+        record.mdc += random.Roll<6>(kSize.mdc_dice, 0, kSize.multiplier, 0);
+    record.attacks = random.Roll<4>(1, 0, 1, 0);
+
+    SpecNode* tail = Head(record, kPredatorType.data);
+
+    FindDamage(e[0], slots[0]);
+    FindDamage(e[1], slots[1]);
+    for (int i = 0; i < 2; ++i) {  // tentacles, prehensile tail, clawed tail, horn: none
+        Keep(Is(e[i].text, "1d6+1MD: 1d4+1 Tentacles for arms"));
+        Keep(Is(e[i].text, "1d4MD: Tail- Prehensile"));
+        Keep(Is(e[i].text, "2d6MD: Tail- Clawed"));
+        Keep(Is(e[i].text, "3d4MD: Horn- Triceratop's crown"));
+    }
+    tail = Append(tail, e[0]);
+    tail = Append(tail, e[1]);
+
+    FindAbilities(e[0], slots[0]);
+    FindAbilities(e[1], slots[1]);
+    Keep(Is(e[0].text, "Great Hearing"));
+    Keep(Is(e[1].text, "Great Hearing"));
+    tail = Append(tail, e[0]);
+    tail = Append(tail, e[1]);
+
+    FindMagic(e[0]);
+    FindMagic(e[1]);
+    Keep(SameText(e[0], e[1]));
+    tail = Append(tail, e[0]);
+    tail = Append(tail, e[1]);
+
+    FindFood(e[0]);
+    FindOrientation(e[1]);
+    tail = Append(tail, e[0]);
+    tail = Append(tail, e[1]);
+
+    FindWeakness(e[0]);
+    tail = Append(tail, e[0]);
+
+    Text(e[0].text,
+         "See Varns: RPG for info on attributes, all non-normal attributes are detailed in the "
+         "help file");
+    Text(e[0].title, "Notes");
+    tail = Append(tail, e[0]);
+
+    record.bonuses[0] = random.Roll<4>(1, 0, 1, 0);  // no "Great Hearing"
+    record.bonuses[1] = 1;
+
+    Bonuses(record);
+    return tail;
+}
+
+// The monster's path after its class: the 1d20 test and the size row.
+struct TailPath {
+    bool high_attribute;  // the 1d20 test showed 1
+    SizePath size;
+};
+
+// MakeIntelligentMonster's common tail (generators/monster.cpp, CommonTail).
+template <TailPath kPath>
+[[gnu::always_inline]] inline void CommonTail(Record& record, SpecData* e, SpecNode* tail,
+                                              ThreadState& random) {
+    Text(e[0].title, "Skills");
+    e[0].text[0] = '\0';
+    Append(tail, e[0]);
+
+    record.attributes[0] = random.Roll<4>(3, 4, 1, 0);
+    record.attributes[1] = random.Roll<6>(3, 0, 1, 0);
+    record.attributes[2] = random.Roll<4>(4, 10, 1, 0);
+    record.attributes[3] = random.Roll<6>(3, 10, 1, 0);
+    record.attributes[4] = random.Roll<6>(2, 8, 1, 0);
+    record.attributes[5] = random.Roll<4>(4, 10, 1, 0);
+    Keep(random.Roll<20>(1, 0, 1, 0));  // the test
+    if constexpr (kPath.high_attribute) {
+        record.attributes[6] = random.Roll<6>(2, 12, 1, 0);
+    } else {
+        record.attributes[6] = random.Roll<4>(1, 0, 1, 0);
+    }
+    record.attributes[7] = Speed();
+    record.creature_score = random.Roll<4>(3, 4, 1, 0);
+    record.structure_points = 0;
+    Keep(random.Roll<20>(1, 0, 1, 0));  // the size roll
+    record.size = kPath.size.size;
+    if constexpr (kPath.size.mdc_dice > 0)
+        record.mdc += random.Roll<6>(kPath.size.mdc_dice, 0, kPath.size.multiplier, 0);
+    record.attacks = random.Roll<4>(1, 1, 1, 0);
+
+    Bonuses(record);
+}
+
+// The monster's three rolls after its head node: 2d6, 1d6x10 and the class roll (kept).
+[[gnu::always_inline]] inline void HeadRolls(Record& record, ThreadState& random) {
+    record.psionic_points = random.Roll<6>(2, 0, 1, 0);
+    record.mdc = random.Roll<6>(1, 0, 10, 0);
+    Keep(random.Roll<20>(1, 0, 1, 0));
+}
+
+}  // namespace
+
+// Seed 1: attributes[6] alone is 16 or more; the grade roll gives "Minor".
+void HumanFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 1);
+    ThreadState random;
+
+    for (int& attribute : record.attributes)
+        attribute = random.Roll<6>(3, 0, 1, 0);
+    record.attributes[6] += random.Roll<6>(1, 0, 1, 0);
+    record.vitality = random.Roll<6>(1, 0, 1, 0) + record.attributes[5];
+    record.ppe = random.Roll<6>(2, 0, 1, 0);
+    record.size = random.Roll<2>(1, 0, 1, 0) + 4;
+    record.psionic_threshold = 15;
+
+    SpecNode* head = Head(record, kHumanType.data);
+    Text(e[0].title, "Psionics");
+    Keep(random.Roll<100>(1, 0, 1, 0));  // the grade roll
+    Text(e[0].text, "Minor");
+    record.psionic_points = random.Roll<6>(2, 0, 1, 0) + record.attributes[1];
+    record.psionic_threshold = 12;
+    Append(head, e[0]);
+
+    Bonuses(record);
+}
+
+// Seed 1: size roll 6, size 15 and 2d6 on mdc.
+void PredatorFloor(Record& record) {
+    ThreadState random;
+    PredatorSteps<SizePath{15, 2, 1}>(record, random);
+}
+
+// Seed 9: no limb text takes an accessory; the test roll is not 1; size roll 8, size 7.
+void CyborgFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 5);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Demonic TW-Cyborg");
+    FindBionicLimb(e[0]);
+    FindBionicLimb(e[1]);
+    for (int i = 0; i < 2; ++i) {
+        Keep(Is(e[i].text, "Hand- 10MDC"));
+        Keep(Is(e[i].text, "Hand and Arm- 50MDC"));
+        Keep(Is(e[i].text, "Leg and Foot- 85MDC"));
+    }
+    tail = Append(tail, e[0]);
+    tail = Append(tail, e[1]);
+
+    FindBionicAccessory(e[0], limb_body);
+    FindCyberneticAccessory(e[1]);
+    FindCyberneticAccessory(e[2]);
+    Keep(SameText(e[1], e[2]));
+    for (int i = 0; i < 3; ++i)
+        tail = Append(tail, e[i]);
+
+    for (int i = 0; i < 3; ++i)
+        FindSpells(i, random.Roll<4>(1, 0, 1, 0), e[i]);
+    Text(e[3].text,
+         "All Bionics and Cybernetics are powered by PPE batteries and last as long as the normal "
+         "enhancements would");
+    Text(e[3].title, "Note");
+    Text(e[4].text, "The Demonic TW/Cyborg has none of the special TW Powers");
+    Text(e[4].title, "Note");
+    for (int i = 0; i < 5; ++i)
+        tail = Append(tail, e[i]);
+
+    record.ppe = random.Roll<6>(1, 0, 10, 0);
+    record.psionic_threshold = 15;
+    CommonTail<TailPath{false, {7, 0, 1}}>(record, e, tail, random);
+}
+
+// Seed 4: the test roll is not 1; size roll 7, size 7.
+void LeyLineWalkerFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 7);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Monstrous Ley-Line Walker");
+    for (int i = 0; i < 7; ++i)
+        FindSpells(i, random.Roll<4>(1, 0, 1, 0), e[i]);
+    for (int i = 0; i < 7; ++i)
+        tail = Append(tail, e[i]);
+    record.ppe = random.Roll<4>(2, 0, 10, 10);
+    record.psionic_threshold = 15;
+    CommonTail<TailPath{false, {7, 0, 1}}>(record, e, tail, random);
+}
+
+// Seed 15: the test roll is not 1; size roll 13, size 10.
+void MasterPsionicistFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 6);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Supernatural Master Psionicist");
+    const auto category = static_cast<psionic_cat>(random.Roll<3>(1, 0, 1, 0) - 1);
+    for (int i = 0; i < 6; ++i)
+        FindPsionic(category, e[i]);
+    Keep(Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text, e[5].text));
+    for (int i = 0; i < 6; ++i)
+        tail = Append(tail, e[i]);
+    for (int i = 0; i < 6; ++i)
+        FindPsionic(psionic_master, e[i]);
+    Keep(Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text, e[5].text));
+    for (int i = 0; i < 6; ++i)
+        tail = Append(tail, e[i]);
+    record.psionic_points = random.Roll<4>(3, 0, 10, 0);
+    record.ppe = random.Roll<6>(4, 0, 1, 0);
+    record.psionic_threshold = 10;
+    CommonTail<TailPath{false, {10, 0, 1}}>(record, e, tail, random);
+}
+
+// Seed 2: the test roll is not 1; size roll 20, size 20 and 4d6 on mdc.
+void DemonMysticFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 6);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Intelligent Demon Mystic");
+    for (int i = 0; i < 5; ++i)
+        FindMagic(e[i]);
+    Keep(Compare(e[0].text, e[1].text, e[2].text, e[3].text, e[4].text));
+    FindWeakness(e[5]);
+    for (int i = 0; i < 6; ++i)
+        tail = Append(tail, e[i]);
+    record.ppe = random.Roll<4>(2, 0, 10, 0);
+    record.mdc += random.Roll<6>(2, 0, 10, 0);
+    record.psionic_threshold = 15;
+    CommonTail<TailPath{false, {20, 4, 1}}>(record, e, tail, random);
+}
+
+// Seed 1: the test roll is not 1; size roll 16, size 12 and 1d6 on mdc.
+void PsionicMageFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 8);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Monstrous Intelligent Psionic Mage");
+    for (int c = 0; c < 4; ++c) {
+        FindPsionic(static_cast<psionic_cat>(c), e[2 * c]);
+        FindPsionic(static_cast<psionic_cat>(c), e[2 * c + 1]);
+        Keep(SameText(e[2 * c], e[2 * c + 1]));
+    }
+    for (int i = 0; i < 8; ++i)
+        tail = Append(tail, e[i]);
+    for (int i = 0; i < 4; ++i)
+        FindSpells(i, 2, e[i]);
+    for (int i = 0; i < 4; ++i)
+        tail = Append(tail, e[i]);
+    record.psionic_points = random.Roll<4>(2, 0, 10, 0);
+    record.ppe = random.Roll<4>(2, 0, 10, 0);
+    record.psionic_threshold = 12;
+    CommonTail<TailPath{false, {12, 1, 1}}>(record, e, tail, random);
+}
+
+// Seed 3: the predator's size roll 9 (size 22, 6d6 on mdc); the test roll is not 1; size roll
+// 17, size 15 and 2d6 on mdc. The predator's list goes behind the monster's head and its own head
+// node is released (design choice 1).
+void MonstrousPredatorFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 1);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    SpecNode* predator_tail = PredatorSteps<SizePath{22, 6, 1}>(record, random);
+    SpecNode* predator_head = record.notes;
+    tail->next = predator_head->next;
+    record.notes = tail;
+    delete predator_head;
+    tail = predator_tail;
+    Text(record.class_name, "Intelligent Monstrous Predator");
+    record.ppe = random.Roll<6>(1, 0, 10, 0);
+    record.psionic_threshold = 15;
+    CommonTail<TailPath{false, {15, 2, 1}}>(record, e, tail, random);
+}
+
+// Seed 5: the test roll is not 1; size roll 17, size 15 and 2d6 on mdc.
+void MasterSorcererFloor(Record& record) {
+    SpecData e[25];
+    Clear(e, 9);
+    SpecNode* tail = Head(record, kMonsterType.data);
+    ThreadState random;
+    HeadRolls(record, random);
+    Text(record.class_name, "Monstrous Master Sorcerer");
+    FindMagic(e[0]);
+    tail = Append(tail, e[0]);
+    for (int i = 0; i < 9; ++i)
+        FindSpells(i, random.Roll<4>(1, 0, 1, 0), e[i]);
+    for (int i = 0; i < 9; ++i)
+        tail = Append(tail, e[i]);
+    record.ppe = random.Roll<6>(3, 0, 10, 10);
+    record.psionic_threshold = 15;
+    CommonTail<TailPath{false, {15, 2, 1}}>(record, e, tail, random);
+}
+
+}  // namespace bench_floor
