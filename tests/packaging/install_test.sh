@@ -104,6 +104,15 @@ $(cat "$work/example-build/compile_commands.json")"
     done
     [[ "$(cd "$work" && "$work/example-build/example_host" monster)" == *"$monster_type"* ]] ||
         fail "example_host monster rolled no monster"
+    # A file that cannot be loaded is named with the loader's reason; a library without the
+    # generator, by the export's name.
+    out=$("$work/example-build/example_host" human /nonexistent.so 2>&1)
+    [[ $? -eq 1 && "$out" == "cannot load /nonexistent.so: "*"No such file or directory" ]] ||
+        fail "example_host with a missing file: $out"
+    common=$prefix/lib/varnsgen/libCommon.so
+    out=$("$work/example-build/example_host" human "$common" 2>&1)
+    [[ $? -eq 1 && "$out" == "$common has no export _Z12MakeHumanRCCR6Record" ]] ||
+        fail "example_host with a library that lacks the generator: $out"
 fi
 
 # The same example from pkg-config's flags and plug-in path.
