@@ -180,7 +180,7 @@ def main():
     parser.add_argument("--bin", required=True, help="the folder of the varns-roll to run")
     parser.add_argument("--root", required=True, help="the source tree")
     parser.add_argument("files", nargs="*")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     bin_dir = os.path.abspath(args.bin)
     root = os.path.abspath(args.root)
     if not os.access(os.path.join(bin_dir, "varns-roll"), os.X_OK):
