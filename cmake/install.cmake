@@ -1,13 +1,18 @@
 # Install rules, in two components:
-#   runtime      varns-roll, the plug-in and Common, the user README and the licence (and the
-#                man page and bash completion, host/CMakeLists.txt)
-#   development  the public headers, the CMake package (varnsgen::headers, varnsgen::plugin,
-#                varnsgen::common) and varnsgen.pc
+#   runtime      varns-roll, the plug-in and Common, the user README, the licence and (Linux)
+#                the Debian copyright and changelog; the man page (cmake/manual.cmake) and the
+#                bash, zsh and fish completions (host/completion/)
+#   development  the public headers (<varnsgen/version.h> made by cmake/version.cmake), the
+#                CMake package (varnsgen::headers, varnsgen::plugin, varnsgen::common),
+#                varnsgen.pc and the example host's sources
+# CPack makes one Debian package of each (cmake/packaging.cmake): varnsgen, libvarnsgen-dev.
 #
 # Linux: the GNUInstallDirs layout. The plug-in and Common are private to varnsgen and loaded by
 # path, so they live together in <prefix>/lib/varnsgen (not the multiarch library folder, which
 # is for libraries that programs link by name); varns-roll finds the plug-in there relative to
-# its own folder, and the plug-in finds Common beside itself.
+# its own folder, and the plug-in finds Common beside itself. The CMake package and varnsgen.pc
+# describe this machine's build, so they go to the multiarch library folder (lib/<triplet>,
+# where CMake and a cross pkg-config look) wherever the compiler has one.
 # Windows: one flat folder, varns-roll.exe beside the DLLs and the GCC runtime, with include/
 # and lib/cmake/ for host authors.
 include(CMakePackageConfigHelpers)
@@ -23,8 +28,12 @@ else()
     set(VARNSGEN_INSTALL_PLUGINDIR lib/varnsgen CACHE STRING
         "Folder of the plug-in and Common, relative to the install prefix")
     set(VARNSGEN_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
-    set(VARNSGEN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/varnsgen)
-    set(VARNSGEN_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    set(VARNSGEN_ARCH_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+    if(CMAKE_LIBRARY_ARCHITECTURE)
+        set(VARNSGEN_ARCH_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+    endif()
+    set(VARNSGEN_INSTALL_CMAKEDIR ${VARNSGEN_ARCH_LIBDIR}/cmake/varnsgen)
+    set(VARNSGEN_INSTALL_PKGCONFIGDIR ${VARNSGEN_ARCH_LIBDIR}/pkgconfig)
 endif()
 set(VARNSGEN_PLUGIN_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}varnsgen${CMAKE_SHARED_LIBRARY_SUFFIX})
 set(VARNSGEN_COMMON_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}Common${CMAKE_SHARED_LIBRARY_SUFFIX})
@@ -55,6 +64,36 @@ install(TARGETS varnsgen Common
 install(FILES cmake/README.installed.md DESTINATION ${VARNSGEN_INSTALL_DOCDIR}
         RENAME README.md COMPONENT runtime)
 install(FILES LICENSE DESTINATION ${VARNSGEN_INSTALL_DOCDIR} COMPONENT runtime)
+# The Debian packages' maintainer (the project, not a person) and revision.
+set(VARNSGEN_MAINTAINER "varnsgen developers <varnsgen@example.org>")
+set(VARNSGEN_DEB_RELEASE 1)
+set(VARNSGEN_DEB_VERSION ${PROJECT_VERSION}-${VARNSGEN_DEB_RELEASE})
+if(NOT WIN32)
+    # The changelog, gzipped with -9n as Debian wants it (the same bytes every time).
+    set(changelog ${PROJECT_BINARY_DIR}/package/changelog.Debian)
+    configure_file(cmake/debian/changelog.in ${changelog} @ONLY)
+    find_program(GZIP gzip REQUIRED)
+    execute_process(COMMAND ${GZIP} -9nf ${changelog} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "gzip -9n ${changelog} failed")
+    endif()
+    set(VARNSGEN_DEB_CHANGELOG ${changelog}.gz)
+    # Debian's copyright and changelog, in each package's own doc folder (cmake/packaging.cmake).
+    foreach(component runtime development)
+        set(package varnsgen)
+        if(component STREQUAL development)
+            set(package libvarnsgen-dev)
+        endif()
+        install(FILES cmake/debian/copyright ${VARNSGEN_DEB_CHANGELOG}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+        # lintian's one override, with its reason (cmake/debian/lintian-overrides.in).
+        set(PACKAGE ${package})
+        configure_file(cmake/debian/lintian-overrides.in
+                       ${PROJECT_BINARY_DIR}/package/lintian/${package} @ONLY)
+        install(FILES ${PROJECT_BINARY_DIR}/package/lintian/${package}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
+    endforeach()
+endif()
 if(WIN32)
     # The GCC runtime DLLs, stripped, and their licence notices (cmake/windows.cmake).
     install(FILES ${VARNSGEN_PACKAGED_RUNTIME_DLLS} ${VARNSGEN_RUNTIME_NOTICES}
@@ -68,6 +107,14 @@ endif()
 # Development: headers, CMake package, pkg-config file.
 install(DIRECTORY include/varnsgen DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development FILES_MATCHING PATTERN "*.h")
+install(FILES ${VARNSGEN_GENERATED_INCLUDEDIR}/varnsgen/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/varnsgen COMPONENT development)
+# The example host (Linux), to copy and build against the installed package.
+if(NOT WIN32)
+    install(FILES examples/host/CMakeLists.txt examples/host/main.cpp
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvarnsgen-dev/examples/host
+            COMPONENT development)
+endif()
 install(TARGETS varnsgen_headers EXPORT varnsgenTargets COMPONENT development)
 install(EXPORT varnsgenTargets NAMESPACE varnsgen:: DESTINATION ${VARNSGEN_INSTALL_CMAKEDIR}
         COMPONENT development)

@@ -1,16 +1,20 @@
 // The smallest complete varnsgen host: loads the plug-in, looks a generator up by its export
-// name, rolls one character, prints it and releases its notes.
+// name, rolls one character, prints it and releases its notes. A file that cannot be loaded is
+// named with the system loader's own reason, a missing generator by its export name.
 //
 //   example_host [human|predator|monster] [PLUGIN]
 //
 // PLUGIN defaults to the installed plug-in's path, which the build takes from the package.
 #include <varnsgen/record.h>
 #include <varnsgen/varnsgen.h>
+#include <varnsgen/version.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,14 +29,60 @@ struct Export {
     const char* name;  // the generator's export name on this platform
 };
 
+constexpr Export kExports[] = {{"human", VARNSGEN_HUMAN_EXPORT},
+                               {"predator", VARNSGEN_PREDATOR_EXPORT},
+                               {"monster", VARNSGEN_MONSTER_EXPORT}};
+
 #if defined(_WIN32)
-constexpr Export kExports[] = {{"human", "@MakeHumanRCC$qr6Record"},
-                               {"predator", "@MakePredator$qr6Record"},
-                               {"monster", "@MakeIntelligentMonster$qr6Record"}};
+using Library = HMODULE;
+
+// The system's text for the last error, on one line.
+std::string LoaderMessage(const char* /*path*/) {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD size = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message =
+        size != 0 && text != nullptr ? std::string(text, size) : "error " + std::to_string(code);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message;
+}
+
+Library Open(const char* path) {
+    // The plug-in's own DLLs (Common.dll) are found in its folder.
+    return LoadLibraryExA(path, nullptr,
+                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+void* Find(Library library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+void Close(Library library) {
+    FreeLibrary(library);
+}
 #else
-constexpr Export kExports[] = {{"human", "_Z12MakeHumanRCCR6Record"},
-                               {"predator", "_Z12MakePredatorR6Record"},
-                               {"monster", "_Z22MakeIntelligentMonsterR6Record"}};
+using Library = void*;
+
+// dlerror's text, without the file name it starts with (the caller's message gives it).
+std::string LoaderMessage(const char* path) {
+    const char* text = dlerror();
+    std::string message = text != nullptr ? text : "unknown error";
+    const std::string prefix = std::string(path) + ": ";
+    if (message.compare(0, prefix.size(), prefix) == 0) message.erase(0, prefix.size());
+    return message;
+}
+
+Library Open(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+void* Find(Library library, const char* name) {
+    return dlsym(library, name);
+}
+void Close(Library library) {
+    dlclose(library);
+}
 #endif
 
 // A text field up to its NUL, and never past the field.
@@ -58,17 +108,15 @@ int main(int argc, char** argv) {
     }
 
     // Load the plug-in; its rules library Common is found beside it.
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryExA(
-        path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    void* symbol =
-        library != nullptr ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
-#else
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    void* symbol = library != nullptr ? dlsym(library, name) : nullptr;
-#endif
-    if (library == nullptr || symbol == nullptr) {
-        std::fprintf(stderr, "cannot load %s from %s\n", name, path);
+    const Library library = Open(path);
+    if (library == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, LoaderMessage(path).c_str());
+        return 1;
+    }
+    void* symbol = Find(library, name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "%s has no export %s\n", path, name);
+        Close(library);
         return 1;
     }
     const auto generate =
@@ -78,13 +126,20 @@ int main(int argc, char** argv) {
     Record record{};
     record.bonus_input_a = 0;
     record.bonus_input_b = 0;
+    // A call throws std::bad_alloc when a node cannot be allocated, and passes on whatever the
+    // rules library throws; the notes made so far are released below either way.
     int status = 0;
     try {
         generate(record);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "out of memory\n");  // the notes made so far are still released
+        std::fprintf(stderr, "out of memory\n");
         status = 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the generator failed: %s\n", e.what());
+        status = 1;
     }
+
+    std::printf("varnsgen %s, %s\n", VARNSGEN_VERSION, name);
 
     PrintField("Class: ", record.class_name, sizeof record.class_name);
     std::printf("Attributes:");
@@ -105,10 +160,6 @@ int main(int argc, char** argv) {
         node = next;
     }
 
-#if defined(_WIN32)
-    FreeLibrary(library);
-#else
-    dlclose(library);
-#endif
+    Close(library);
     return status;
 }

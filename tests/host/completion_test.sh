@@ -27,7 +27,7 @@ expect "varns-roll monster --class M" "mystic mage"
 expect "varns-roll --li" "--list-classes"
 expect "varns-roll --seed " ""
 for option in --seed --format --class --list-classes --output --plugin --bonus-a --version; do
-    if ! grep -q -- "${option//-/\\\\-}" "$2"; then
+    if ! grep -qF -- "$option" "$2"; then
         echo "FAIL: the manual page does not mention $option"
         failures=$((failures + 1))
     fi

@@ -33,7 +33,7 @@ struct LoadedPlugin {
             error = dlerror();
             return;
         }
-        human = reinterpret_cast<GeneratorFunction>(dlsym(plugin, "_Z12MakeHumanRCCR6Record"));
+        human = reinterpret_cast<GeneratorFunction>(dlsym(plugin, VARNSGEN_HUMAN_EXPORT));
         if (human == nullptr) error = "no MakeHumanRCC";
     }
     ~LoadedPlugin() {

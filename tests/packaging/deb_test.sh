@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# deb_test.sh CPACK BUILD_DIR READELF
+# deb_test.sh CPACK BUILD_DIR READELF LIBARCH
 #
-# Makes the .deb and the tarball with CPack (into a temporary folder) and checks:
-#   - the .deb's files (dpkg-deb -c): the install layout under /usr, nothing else
-#   - its control data (dpkg-deb -I): name, version, architecture, section, and dependencies
-#     from dpkg-shlibdeps (the C and C++ runtimes)
-#   - its binaries are stripped (the installed layout itself rolls: installed_roll_test.sh)
-#   - the tarball holds the same files under one top folder
-# Installing the .deb for real (dpkg -i) is in the README, not here.
+# Makes the two .deb packages and the tarball with CPack (into a temporary folder) and checks:
+#   - each package's files (dpkg-deb -c): its component's part of the install layout under
+#     /usr (layout.txt, LIBARCH the multiarch library folder), nothing else
+#   - their control data: names, version, architecture, section, maintainer, dependencies
+#     (dpkg-shlibdeps for varnsgen; libvarnsgen-dev on varnsgen of the same version)
+#   - lintian passes both with no error and no warning
+#   - binaries stripped, the man page and changelogs gzipped, the man page clean for groff
+#   - the tarball holds every file of both under one top folder
+# Installing the .deb for real (dpkg -i) is in docs/building.md, not here.
 set -uo pipefail
-cpack=$1 build=$2 readelf=$3
+cpack=$1 build=$2 readelf=$3 libarch=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,58 +26,87 @@ if ! "$cpack" -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$work/out" >"
     echo "FAIL: cpack failed"
     exit 1
 fi
-debs=("$work"/out/*.deb)
+arch=$(dpkg --print-architecture)
+runtime_deb=$work/out/varnsgen_1.0.0-1_${arch}.deb
+dev_deb=$work/out/libvarnsgen-dev_1.0.0-1_${arch}.deb
 tarballs=("$work"/out/*.tar.gz)
-if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" || ${#tarballs[@]} -ne 1 || ! -f "${tarballs[0]}" ]]; then
-    echo "FAIL: cpack made $(ls "$work/out"), not one .deb and one tarball"
+made=$(cd "$work/out" && ls -- *.deb *.tar.gz 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')
+if [[ ! -f "$runtime_deb" || ! -f "$dev_deb" || ${#tarballs[@]} -ne 1 || ! -f "${tarballs[0]}" ]]; then
+    echo "FAIL: cpack made $made, not varnsgen and libvarnsgen-dev 1.0.0-1 and one tarball"
     exit 1
 fi
-deb=${debs[0]}
-arch=$(dpkg --print-architecture)
-[[ "$(basename "$deb")" == "varnsgen_1.0.0-1_${arch}.deb" ]] || fail "file name $(basename "$deb")"
+[[ $(ls "$work"/out/*.deb | wc -l) -eq 2 ]] || fail "cpack made more than two packages: $made"
 
-# The install layout (layout.txt, which install_test.sh reads too): every component's files.
-files=$(awk '{print $2}' "$(dirname "$0")/layout.txt")
+# The install layout, a component and a path a line (install_test.sh reads it too).
+layout() {
+    awk -v c="$1" '$1 !~ /^#/ && (c == "" || $1 == c) {print $2}' "$(dirname "$0")/layout.txt" |
+        sed "s|^LIBARCH/|$libarch/|"
+}
+# Regular files of a package (directories end in /), without the leading ".".
+deb_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort; }
 
-# File list: regular files only (directories end in /), without the leading ".".
-got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
-want=$(sed 's|^|usr/|' <<<"$files" | LC_ALL=C sort)
-difference=$(diff <(echo "$want") <(echo "$got"))
-[[ -z "$difference" ]] || fail ".deb files differ (< missing, > extra):
+check_deb() {
+    local deb=$1 component=$2 name=$3 section=$4
+    local difference
+    difference=$(diff <(layout "$component" | sed 's|^|usr/|' | LC_ALL=C sort) <(deb_files "$deb"))
+    [[ -z "$difference" ]] || fail "$name: files differ from the $component layout (< missing, > extra):
 $difference"
-# Every entry is a root-owned file of the package (no build paths, no /usr/local).
-if dpkg-deb -c "$deb" | awk '{print $2, $6}' | grep -v '^root/root \./\(usr/.*\)\?$'; then
-    fail "entries not owned by root or outside /usr"
-fi
+    # Every entry is a root-owned file under /usr (no build paths, no /usr/local).
+    if dpkg-deb -c "$deb" | awk '{print $2, $6}' | grep -v '^root/root \./\(usr/.*\)\?$'; then
+        fail "$name: entries not owned by root or outside /usr"
+    fi
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [[ "$(field Package)" == "$name" ]] || fail "$name: Package: $(field Package)"
+    [[ "$(field Version)" == 1.0.0-1 ]] || fail "$name: Version: $(field Version)"
+    [[ "$(field Architecture)" == "$arch" ]] || fail "$name: Architecture: $(field Architecture)"
+    [[ "$(field Section)" == "$section" ]] || fail "$name: Section: $(field Section)"
+    [[ "$(field Maintainer)" == "varnsgen developers <"*@*">" ]] ||
+        fail "$name: Maintainer: $(field Maintainer)"
+    # No maintainer scripts: the private library folder needs no ldconfig.
+    local scripts
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre' || true)
+    [[ -z "$scripts" ]] || fail "$name: maintainer scripts $scripts"
+}
+check_deb "$runtime_deb" runtime varnsgen utils
+check_deb "$dev_deb" development libvarnsgen-dev libdevel
 
-# Control data.
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ "$(field Package)" == varnsgen ]] || fail "Package: $(field Package)"
-[[ "$(field Version)" == 1.0.0-1 ]] || fail "Version: $(field Version)"
-[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
-[[ "$(field Section)" == games ]] || fail "Section: $(field Section)"
-[[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
-[[ "$(field Description)" == "Character-generator plug-in of The Varns Creator"* ]] ||
-    fail "Description: $(field Description)"
-depends=$(field Depends)
+depends=$(dpkg-deb -f "$runtime_deb" Depends)
 for library in libc6 libstdc++6 libgcc-s1; do
     [[ "$depends" =~ (^|, )"$library"\ \(\>=\ [0-9] ]] ||
-        fail "Depends lacks a versioned $library (dpkg-shlibdeps): $depends"
+        fail "varnsgen: Depends lacks a versioned $library (dpkg-shlibdeps): $depends"
 done
-dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I failed"
+[[ "$(dpkg-deb -f "$runtime_deb" Description)" == "Character-generator plug-in of The Varns Creator"* ]] ||
+    fail "varnsgen: Description: $(dpkg-deb -f "$runtime_deb" Description)"
+[[ "$(dpkg-deb -f "$dev_deb" Depends)" == "varnsgen (= 1.0.0-1)" ]] ||
+    fail "libvarnsgen-dev: Depends: $(dpkg-deb -f "$dev_deb" Depends), not varnsgen (= 1.0.0-1)"
 
-# Unpacked: stripped binaries.
-dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+# lintian, as Debian judges a package: no error, no warning (the packages' own overrides
+# count, each with its reason in cmake/debian/lintian-overrides.in).
+if ! lintian --fail-on error,warning "$runtime_deb" "$dev_deb" >"$work/lintian" 2>&1; then
+    fail "lintian:
+$(grep -v 'root privileges' "$work/lintian")"
+fi
+
+# Unpacked: stripped binaries, gzipped documents, a clean manual.
+for deb in "$runtime_deb" "$dev_deb"; do
+    dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x $deb failed"
+done
 for binary in usr/bin/varns-roll usr/lib/varnsgen/libvarnsgen.so usr/lib/varnsgen/libCommon.so; do
     if "$readelf" -S "$work/root/$binary" | grep -q '\.symtab'; then
         fail "$binary is not stripped"
     fi
 done
+for file in usr/share/man/man1/varns-roll.1.gz usr/share/doc/varnsgen/changelog.Debian.gz \
+            usr/share/doc/libvarnsgen-dev/changelog.Debian.gz; do
+    gzip -t "$work/root/$file" || fail "$file is not gzip"
+done
+warnings=$(zcat "$work/root/usr/share/man/man1/varns-roll.1.gz" | groff -ww -z -man 2>&1)
+[[ -z "$warnings" ]] || fail "the packaged manual page: $warnings"
 
-# The tarball: the same files under varnsgen-<version>-linux-<processor>/.
+# The tarball: every file under varnsgen-<version>-linux-<processor>/.
 top=$(basename "${tarballs[0]}" .tar.gz)
 got=$(tar -tzf "${tarballs[0]}" | grep -v '/$' | LC_ALL=C sort)
-want=$(sed "s|^|$top/|" <<<"$files" | LC_ALL=C sort)
+want=$(layout "" | sed "s|^|$top/|" | LC_ALL=C sort)
 difference=$(diff <(echo "$want") <(echo "$got"))
 [[ -z "$difference" ]] || fail "tarball files differ (< missing, > extra):
 $difference"
@@ -84,4 +115,4 @@ if [[ $failures -ne 0 ]]; then
     echo "$failures checks failed"
     exit 1
 fi
-echo "$(basename "$deb"): files, control data, stripped binaries and varns-roll all good"
+echo "varnsgen and libvarnsgen-dev: files, control data, lintian, stripped binaries, tarball all good"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install_test.sh CMAKE BUILD_DIR SOURCE_DIR CXX READELF
+# install_test.sh CMAKE BUILD_DIR SOURCE_DIR CXX READELF LIBARCH
 #
 # Installs the build into temporary prefixes and checks, as a host author and a player would
 # meet them:
@@ -7,10 +7,11 @@
 #   - the run paths: the built and the installed plug-in look for Common in their own folder
 #     alone ($ORIGIN), and nothing else shipped carries a run path with a build path or an empty
 #     entry; a plug-in moved away from Common does not pick one up from the working directory
-#   - the example host, copied out of the source tree, configures with find_package(varnsgen)
-#     against the prefix alone, builds and rolls; and builds again from pkg-config's flags
+#   - the example host, copied from the installed prefix (the development component ships its
+#     sources), configures with find_package(varnsgen) against the prefix alone, builds and
+#     rolls; and builds again from pkg-config's flags
 set -uo pipefail
-cmake=$1 build=$2 source=$3 cxx=$4 readelf=$5
+cmake=$1 build=$2 source=$3 cxx=$4 readelf=$5 libarch=$6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,9 +40,11 @@ run_quiet() {
 }
 
 # The install layout, a component and a path a line (layout.txt, which deb_test.sh reads too).
-layout=$(dirname "$0")/layout.txt
-runtime=$(awk '$1 == "runtime" {print $2}' "$layout")
-development=$(awk '$1 == "development" {print $2}' "$layout")
+layout() {
+    awk -v c="$1" '$1 == c {print $2}' "$(dirname "$0")/layout.txt" | sed "s|^LIBARCH/|$libarch/|"
+}
+runtime=$(layout runtime)
+development=$(layout development)
 
 prefix=$work/prefix
 run_quiet "$cmake" --install "$build" --prefix "$prefix" || exit 1
@@ -81,7 +84,7 @@ monster_type="The Varns Creator Random Intelligent Supernatural Demon"
 
 # The example host against the prefix alone: no system packages, no registry, a copy of its
 # sources, and nothing of the source or build tree on its compile lines.
-cp -r "$source/examples/host" "$work/example"
+cp -r "$prefix/share/doc/libvarnsgen-dev/examples/host" "$work/example"
 if run_quiet "$cmake" -S "$work/example" -B "$work/example-build" -G Ninja \
         -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
@@ -101,10 +104,19 @@ $(cat "$work/example-build/compile_commands.json")"
     done
     [[ "$(cd "$work" && "$work/example-build/example_host" monster)" == *"$monster_type"* ]] ||
         fail "example_host monster rolled no monster"
+    # A file that cannot be loaded is named with the loader's reason; a library without the
+    # generator, by the export's name.
+    out=$("$work/example-build/example_host" human /nonexistent.so 2>&1)
+    [[ $? -eq 1 && "$out" == "cannot load /nonexistent.so: "*"No such file or directory" ]] ||
+        fail "example_host with a missing file: $out"
+    common=$prefix/lib/varnsgen/libCommon.so
+    out=$("$work/example-build/example_host" human "$common" 2>&1)
+    [[ $? -eq 1 && "$out" == "$common has no export _Z12MakeHumanRCCR6Record" ]] ||
+        fail "example_host with a library that lacks the generator: $out"
 fi
 
 # The same example from pkg-config's flags and plug-in path.
-export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
+export PKG_CONFIG_LIBDIR="$prefix/$libarch/pkgconfig" PKG_CONFIG_PATH=
 if ! cflags=$(pkg-config --cflags varnsgen) || ! plugin=$(pkg-config --variable=plugin varnsgen); then
     fail "pkg-config does not read varnsgen.pc"
 elif [[ ! -f "$plugin" ]]; then

@@ -116,10 +116,9 @@ struct GeneratorCase {
 };
 
 const GeneratorCase kGenerators[] = {
-    {"@MakeHumanRCC$qr6Record", "The Varns Creator Simple Human", 2},
-    {"@MakePredator$qr6Record", "The Varns Creator Random Predator", 11},
-    {"@MakeIntelligentMonster$qr6Record", "The Varns Creator Random Intelligent Supernatural Demon",
-     0},
+    {VARNSGEN_HUMAN_EXPORT, "The Varns Creator Simple Human", 2},
+    {VARNSGEN_PREDATOR_EXPORT, "The Varns Creator Random Predator", 11},
+    {VARNSGEN_MONSTER_EXPORT, "The Varns Creator Random Intelligent Supernatural Demon", 0},
 };
 
 void PrintTo(const GeneratorCase& generator, std::ostream* out) {

@@ -54,7 +54,7 @@ TEST(LoaderSeeding, ThreadsBeforeAtAndAfterTheLoad) {
     HMODULE module = LoadLibraryA("varnsgen.dll");
     const std::time_t load_last = std::time(nullptr);
     ASSERT_NE(module, nullptr) << "LoadLibrary failed: error " << GetLastError();
-    const GeneratorFunction human = windows_test::FindGenerator(module, "@MakeHumanRCC$qr6Record");
+    const GeneratorFunction human = windows_test::FindGenerator(module, VARNSGEN_HUMAN_EXPORT);
     ASSERT_NE(human, nullptr);
 
     const Character loading = Generate(human);
@@ -82,7 +82,7 @@ TEST(LoaderSeeding, VariableSetBeforeTheLoadSeedsEveryThread) {
     seed_variable::Scoped variable("2718281828");
     HMODULE module = LoadLibraryA("varnsgen.dll");
     ASSERT_NE(module, nullptr) << "LoadLibrary failed: error " << GetLastError();
-    const GeneratorFunction human = windows_test::FindGenerator(module, "@MakeHumanRCC$qr6Record");
+    const GeneratorFunction human = windows_test::FindGenerator(module, VARNSGEN_HUMAN_EXPORT);
     ASSERT_NE(human, nullptr);
 
     const Character want = ReferenceHuman(2718281828u);

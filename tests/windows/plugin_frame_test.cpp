@@ -18,7 +18,7 @@ using windows_test::Character;
 using windows_test::FindGenerator;
 using windows_test::Generate;
 
-constexpr char kHuman[] = "@MakeHumanRCC$qr6Record";
+constexpr char kHuman[] = VARNSGEN_HUMAN_EXPORT;
 
 // Loads varnsgen.dll and rolls three humans: one on a thread that was running before the load
 // (state 1, since the loader never seeded it), one on the loading thread and one on a thread
@@ -121,8 +121,8 @@ TEST(PluginFrame, LoadFailsWhenANeighbourHoldsEveryTlsSlot) {
 TEST(PluginFrame, GeneratorsLeaveTheLastErrorAlone) {
     HMODULE module = LoadLibraryA("varnsgen.dll");
     ASSERT_NE(module, nullptr) << "error " << GetLastError();
-    for (const char* name : {"@MakeHumanRCC$qr6Record", "@MakePredator$qr6Record",
-                             "@MakeIntelligentMonster$qr6Record"}) {
+    for (const char* name :
+         {VARNSGEN_HUMAN_EXPORT, VARNSGEN_PREDATOR_EXPORT, VARNSGEN_MONSTER_EXPORT}) {
         const GeneratorFunction generator = FindGenerator(module, name);
         ASSERT_NE(generator, nullptr) << name;
         for (int i = 0; i < 20; ++i) {  // the monster's classes differ in their calls

@@ -271,7 +271,8 @@ def check_package(cpack, build_dir, wine, prefix, objdump):
                     "RUNTIME-LICENSES.txt", "COPYING3.txt", "COPYING.RUNTIME.txt",
                     "libwinpthread-COPYING.txt",
                     "include/varnsgen/record.h", "include/varnsgen/varnsgen.h",
-                    "include/varnsgen/common.h", "lib/libCommon-imports.a",
+                    "include/varnsgen/common.h", "include/varnsgen/version.h",
+                    "lib/libCommon-imports.a",
                     "lib/cmake/varnsgen/varnsgenConfig.cmake",
                     "lib/cmake/varnsgen/varnsgenConfigVersion.cmake",
                     "lib/cmake/varnsgen/varnsgenTargets.cmake", "lib/pkgconfig/varnsgen.pc"}

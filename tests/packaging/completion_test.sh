@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# completion_test.sh VARNS_ROLL COMPLETION_DIR WORDS PLUGIN
+#
+# Asks bash, zsh and fish for varns-roll's completions (the generated files in COMPLETION_DIR)
+# at the first word, after each value option and for an option, checks that each shell offers
+# exactly the words of the list WORDS (host/cli/words.txt), and that varns-roll accepts every
+# word offered: each kind and subcommand, format, class and option runs with status 0.
+set -uo pipefail
+roll=$1 dir=$2 words=$3 plugin=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# The words of some sets of the list, sorted, one a line.
+set_words() {
+    local pattern
+    pattern=$(IFS='|'; echo "$*")
+    grep -E "^($pattern):" "$words" | cut -d: -f2- | tr ' \t' '\n\n' | grep -v '^$' | LC_ALL=C sort -u
+}
+first=$(set_words kinds commands)
+formats=$(set_words formats)
+classes=$(set_words classes)
+options=$(set_words flags numbers files format-options class-options)
+format_option=$(set_words format-options | head -n 1)
+class_option=$(set_words class-options | head -n 1)
+
+# What a shell offers for the command line "varns-roll ARGS... CURRENT", sorted.
+bash_offers() {
+    local current=$1
+    shift
+    bash --norc --noprofile -c '
+        source "$1"; shift
+        COMP_WORDS=(varns-roll "$@"); COMP_CWORD=$(($# ))
+        _varns_roll
+        printf "%s\n" "${COMPREPLY[@]}"' bash "$dir/varns-roll.bash" "$@" "$current" |
+        grep -v '^$' | LC_ALL=C sort -u
+}
+zsh_offers() {
+    # The function's body runs with compadd and _message stood in for by printing: no
+    # terminal and no completion system needed.
+    local current=$1
+    shift
+    zsh -f -c '
+        compadd() {
+            while [[ $# -gt 0 && $1 != -- ]]; do shift; done
+            shift
+            print -l -- "$@"
+        }
+        _message() { :; }
+        _files() { :; }
+        file=$1; shift
+        words=(varns-roll "$@"); CURRENT=${#words}; PREFIX=${words[CURRENT]}
+        source "$file"' zsh "$dir/_varns-roll" "$@" "$current" |
+        grep -v '^$' | LC_ALL=C sort -u
+}
+fish_offers() {
+    local current=$1
+    shift
+    local line="varns-roll $* $current"
+    fish --no-config -c "source '$dir/varns-roll.fish'; complete -C '$line'" |
+        cut -f1 | grep -v '^$' | LC_ALL=C sort -u
+}
+
+expect_offers() {
+    local shell=$1 what=$2 want=$3
+    shift 3
+    local got difference
+    got=$("${shell}_offers" "$@")
+    difference=$(diff <(echo "$want") <(echo "$got"))
+    [[ -z "$difference" ]] || fail "$shell offers other words $what (< not offered, > not in the list):
+$difference"
+}
+for shell in bash zsh fish; do
+    command -v "$shell" >/dev/null || { fail "$shell is not installed (tools/setup.sh)"; continue; }
+    expect_offers "$shell" "as the first word" "$first" ""
+    expect_offers "$shell" "for an option" "$options" "-"
+    [[ -n "$format_option" ]] && expect_offers "$shell" "after $format_option" "$formats" "" \
+        "$format_option"
+    [[ -n "$class_option" ]] && expect_offers "$shell" "after $class_option" "$classes" "" \
+        monster "$class_option"
+done
+# The class words match without regard to case in bash, as varns-roll matches them.
+[[ "$(bash_offers SORC monster "$class_option")" == sorcerer ]] ||
+    fail "bash does not complete SORC to sorcerer"
+
+# varns-roll accepts every word: a value option with a value that fits it.
+accepts() {
+    local out
+    if ! out=$(cd "$work" && "$roll" "$@" 2>&1 </dev/null); then
+        fail "varns-roll $* failed: $(head -n 3 <<<"$out")"
+    fi
+}
+value_for() {
+    case $1 in
+        --plugin) echo "$plugin" ;;
+        --rules) "$roll" --print-rules >"$work/rules.toml" && echo "$work/rules.toml" ;;
+        *) echo "$work/out" ;;
+    esac
+}
+while read -r word; do
+    case $word in
+        serve) ;;  # a server that runs until it is stopped: the serve tests cover it
+        *) accepts "$word" --seed 1 ;;
+    esac
+done <<<"$first"
+while read -r format; do accepts --format "$format" --seed 1; done <<<"$formats"
+while read -r class; do accepts monster "$class_option" "$class" --seed 1; done <<<"$classes"
+while read -r option; do accepts "$option"; done <<<"$(set_words flags)"
+while read -r option; do accepts "$option" 1; done <<<"$(set_words numbers)"
+while read -r option; do accepts "$option" "$(value_for "$option")"; done <<<"$(set_words files)"
+
+if [[ $failures -ne 0 ]]; then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "bash, zsh and fish offer exactly the listed words, and varns-roll accepts each"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Rewrites the outputs of the varns-roll samples in README.md and docs/*.md with what the built
+# varns-roll prints now (tests/packaging/samples.py; the packaging.samples test checks them).
+#   tools/update-samples.sh [PRESET]   the build of PRESET (default native), built first
+# Read the diff (git diff) before committing it: every change is a change users will see.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-native}
+cmake --build --preset "$preset" --target varns-roll >/dev/null
+exec python3 tests/packaging/samples.py update --bin "build/$preset/host" --root "$PWD"
