@@ -109,17 +109,18 @@ enum class TargetKind {
 
 struct Target {
     TargetKind kind = TargetKind::absent;
-    std::string path;         // where the output goes: the name the last link names
+    std::string path;         // the file made or replaced: the name the last link names
     int fd = -1;              // open for writing for linked and stream; the caller closes it
     std::uint32_t mode = 0;   // regular: the permission bits to keep (POSIX)
-    std::int64_t owner = -1;  // regular: owner and group to keep, as root (POSIX)
+    std::int64_t owner = -1;  // regular: the owner (root keeps it) and group to keep (POSIX)
     std::int64_t group = -1;
 };
 
 // Looks at `path` before anything is rolled and opens what is written in place; a FIFO without a
 // reader waits for one. False, with `why`, for a target that cannot take the output: a folder, a
-// socket, a loop of links, a name too long, a missing folder, a file the user may not write.
-// (Whether its folder takes a new file shows when CreateTemporary makes one.)
+// socket, a loop of links, a name too long, a missing folder, a file the user may not write
+// (Windows: also a read-only file, and a symbolic link to nothing). Whether the folder takes a
+// new file shows when CreateTemporary makes one.
 bool OpenTarget(const std::string& path, Target& target, std::string& why);
 
 // A new empty file beside `target.path`, "<name>.tmp-<pid>-<n>", with the permission bits of the
@@ -157,8 +158,8 @@ void UseBinaryStandardOutput();
 
 // Until ForgetOnSignal, a catchable signal that ends the process (SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on Windows every console event)
-// first removes the file `path`, then ends the process as that signal does. A signal that was
-// ignored when the process started stays ignored. One file at a time per process.
+// first removes the file `path`, then ends the process as that signal does. A signal ignored
+// when the first file is registered stays ignored. One file at a time per process.
 void RemoveOnSignal(const std::string& path);
 void ForgetOnSignal();
 

@@ -53,7 +53,7 @@ TEST(VarnsRollTarget, CharacterDevicesAreWrittenInPlace) {
     EXPECT_EQ(Lstat(null).st_rdev, makedev(1, 3));
 
     // A full device: the first block fails, and the run stops there with the device named.
-    const Result failed = RunVarnsRoll({"-n", "10000000", "--json", "-o", full});
+    const Result failed = RunVarnsRoll({"-n", "20000", "--json", "-o", full});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("cannot write to " + full + ": No space left on device"),
               std::string::npos)
@@ -66,16 +66,21 @@ TEST(VarnsRollTarget, AFifoGetsTheTextAndOneWithoutAReaderWaits) {
     const Scratch scratch("fifo");
     const std::string fifo = scratch / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
-    const Result read = RunShell("cat " + Quote(fifo) + " & " + Command(RollTo(fifo)) + "; wait");
+    // (A run that does not open the FIFO leaves the reader waiting: `timeout` ends it.)
+    const Result read =
+        RunShell("timeout 20 cat " + Quote(fifo) + " & " + Command(RollTo(fifo)) + "; wait");
     EXPECT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, Rolled());
 
     // Without a reader the run waits, as a shell redirection does, and goes on when one comes.
     const pid_t pid = StartVarnsRoll(RollTo(fifo), scratch / "log");
     usleep(300000);
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the run did not wait for a reader";
-    const std::string got = ReadFile(fifo);
     int status = -1;
+    if (waitpid(pid, &status, WNOHANG) != 0) {
+        FAIL() << "the run did not wait for a reader: status " << status << ", "
+               << ReadFile(scratch / "log");
+    }
+    const std::string got = ReadFile(fifo);
     waitpid(pid, &status, 0);
     EXPECT_EQ(status, 0) << ReadFile(scratch / "log");
     EXPECT_EQ(got, Rolled());
