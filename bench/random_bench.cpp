@@ -50,13 +50,14 @@ void DiceCounts(benchmark::internal::Benchmark* b) {
         b->Arg(dice);
 }
 
-// One batch of context calls, and one of bare calls, with kDice dice per roll.
+// One batch of context calls, and one of bare calls, with kDice dice per roll. Each its own
+// function, as in the shared library, so that neither is compiled into the timing loop around it.
 template <int kDice>
-int ContextBatch() {
+[[gnu::noinline]] int ContextBatch() {
     return roll_calls::Calls(kBatch, [] { return roll_calls::ContextCall<kDice>(); });
 }
 template <int kDice>
-int BareBatch(std::uint32_t& state) {
+[[gnu::noinline]] int BareBatch(std::uint32_t& state) {
     return roll_calls::Calls(kBatch, [&state] { return roll_calls::BareCall<kDice>(state); });
 }
 

@@ -1,8 +1,9 @@
 // What Random/Roll and Random/RollShared time (bench/random_bench.cpp, bench/shared_roll.cpp):
 // the rolls of a generator call, with the generators' constant sides. A call makes its
 // RandomContext (one read of the thread's state), rolls kRollsPerCall times Roll(random, kDice, 6,
-// 1, 1, 0) and stores the state back; the bare call makes the same rolls on a local state, with no
-// thread-local access. Internal to the benchmarks.
+// 1, 1, 0) and stores the state back; the bare call makes the same rolls (Roll's own dice loop,
+// random_detail::RollOn) on a local state, with no thread-local access, so the two differ by the
+// state's access alone. Internal to the benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +26,8 @@ inline int ContextCall() {
 template <int kDice>
 inline int BareCall(std::uint32_t& state) {
     int sum = 0;
-    for (int i = 0; i < kRollsPerCall; ++i) {
-        std::uint32_t dice = 0;
-        for (int d = 0; d < kDice; ++d) {
-            state = state * 22695477u + 1u;
-            dice += static_cast<std::uint32_t>(static_cast<int>((state >> 16) & 0x7FFFu) % 6 + 1);
-        }
-        sum += static_cast<int>(dice + 1u);
-    }
+    for (int i = 0; i < kRollsPerCall; ++i)
+        sum += random_detail::RollOn(state, kDice, 6, 1, 1, 0);
     return sum;
 }
 
