@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "host/formats/makers.h"
 #include "host/formats/write.h"
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -49,6 +51,7 @@ struct Number {
 struct CellBlock {
     std::vector<const FieldSpec*> fields;
     std::vector<std::string> padded;  // each label and the spaces to its value's column
+    std::size_t label_columns = 0;    // the columns of each of them
 };
 
 CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
@@ -63,12 +66,13 @@ CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<Field
         block.padded.emplace_back();
         AppendPadded(block.padded.back(), labels.field[field->id], label_width + 2);
     }
+    block.label_columns = label_width + 2;
     return block;
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
-// its widest label and value.
-void Cells(std::string& out, const CharacterView& view, const CellBlock& block) {
+// its widest label and value. Each row is laid out in `row` (spaces, then the cells over them).
+void Cells(std::string& out, const CharacterView& view, const CellBlock& block, std::string& row) {
     const std::size_t n = block.fields.size();
     if (n == 0) return;
     std::array<Number, kFieldCount> values;
@@ -77,15 +81,24 @@ void Cells(std::string& out, const CharacterView& view, const CellBlock& block) 
         values[i] = Number(view.Value(*block.fields[i]));
         value_width = std::max(value_width, values[i].size);
     }
-    const std::size_t cell = block.padded[0].size() + value_width;
+    const std::size_t cell = block.label_columns + value_width;
     const std::size_t per_row =
         std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % per_row != 0) out.append(kCellGap, ' ');
-        out += block.padded[i];
-        out.append(value_width - values[i].size, ' ');
-        out.append(values[i].text, values[i].size);
-        if (i % per_row == per_row - 1 || i + 1 == n) TrimLine(out);
+    for (std::size_t first = 0; first < n; first += per_row) {
+        const std::size_t last = std::min(n, first + per_row);
+        std::size_t bytes = (last - first - 1) * kCellGap + (last - first) * value_width;
+        for (std::size_t i = first; i < last; ++i)
+            bytes += block.padded[i].size();
+        row.assign(bytes, ' ');
+        char* at = row.data();
+        for (std::size_t i = first; i < last; ++i) {
+            std::memcpy(at, block.padded[i].data(), block.padded[i].size());
+            at += block.padded[i].size() + value_width;
+            std::memcpy(at - values[i].size, values[i].text, values[i].size);
+            at += kCellGap;
+        }
+        out += row;
+        TrimLine(out);
     }
     out += '\n';
 }
@@ -162,8 +175,8 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         Heading(view, out);
-        Cells(out, view, attributes_);
-        Cells(out, view, body_);
+        Cells(out, view, attributes_, row_);
+        Cells(out, view, body_, row_);
         BonusRows(out, view);
         Notes(view, out);
     }
@@ -196,11 +209,12 @@ private:
         out += "Notes (";
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ")\n";
-        indent_.assign(2 + label_width + 2, ' ');
+        const std::size_t indent = 2 + label_width + 2;
+        indent_.assign(indent, ' ');
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const bool same = i > 0 && notes[i - 1].title == notes[i].title;
             if (same) {
-                WrapText(out, notes[i].text, indent_, indent_);
+                WrapText(out, notes[i].text, indent_, indent, indent_, indent);
                 continue;
             }
             first_line_.assign("  ");
@@ -208,7 +222,7 @@ private:
             first_line_ += ':';
             const std::size_t columns = TextColumns(notes[i].title) + 1;
             if (columns < label_width + 2) first_line_.append(label_width + 2 - columns, ' ');
-            WrapText(out, notes[i].text, first_line_, indent_);
+            WrapText(out, notes[i].text, first_line_, indent, indent_, indent);
         }
     }
 
@@ -216,6 +230,7 @@ private:
     CellBlock attributes_;
     CellBlock body_;
     std::string heading_;
+    std::string row_;
     std::string indent_;
     std::string first_line_;
 };
@@ -224,8 +239,14 @@ private:
 
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width) {
+    WrapText(out, text, first, TextColumns(first), indent, TextColumns(indent), width);
+}
+
+void WrapText(std::string& out, std::string_view text, std::string_view first,
+              std::size_t first_columns, std::string_view indent, std::size_t indent_columns,
+              std::size_t width) {
     out += first;
-    std::size_t column = TextColumns(first);
+    std::size_t column = first_columns;
     if (FitsAsItStands(text, width - std::min(width, column))) {
         out += text;
         if (text.empty())
@@ -234,18 +255,18 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
             out += '\n';
         return;
     }
-    const std::size_t indent_columns = TextColumns(indent);
     bool line_has_word = false;
     std::size_t at = 0;
-    while (at < text.size()) {
+    const std::size_t size = text.size();
+    while (at < size) {
         if (text[at] == ' ') {
             ++at;
             continue;
         }
-        std::size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(at, end - at);
-        const std::size_t word_columns = TextColumns(word);
+        std::size_t end = at;
+        std::size_t word_columns = 0;
+        for (; end < size && text[end] != ' '; ++end)
+            word_columns += (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
         if (line_has_word && column + 1 + word_columns > width) {
             out += '\n';
             out += indent;
@@ -256,7 +277,7 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
             out += ' ';
             ++column;
         }
-        out += word;
+        out.append(text.data() + at, end - at);
         column += word_columns;
         line_has_word = true;
         at = end;
