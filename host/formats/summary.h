@@ -1,0 +1,145 @@
+// The --stats summary: how often each class came up, and the minimum, mean and maximum of every
+// field the kind writes with a histogram, in four forms (text, JSON, CSV, HTML). The summary
+// reads from each view only the numbers, the note count and the title, nothing it does not
+// show. One Stats belongs to one thread; the reading functions may run on any thread once
+// adding is done.
+//
+// Memory is bounded whatever the rules library returns: each field keeps kHistogramBins counts
+// of equal width, and when a value falls outside them the width doubles (pairs of bins merge)
+// or the bins move, so a field costs the same at any N and any spread. Up to kMaxClasses class
+// titles are counted by name, any further ones together. Adding a character allocates nothing
+// once each field's first value and each class have been seen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/formats/format.h"
+#include "host/view/fields.h"
+#include "host/view/view.h"
+
+namespace host {
+
+// The rows of the summary: every number of the record but the host's two inputs, in record
+// order (row i is AllFields()[i]; the inputs are the last two fields), then the number of notes.
+constexpr std::size_t kStatFields = kFieldCount - 2 + 1;
+
+// Bins per field. A field whose values span at most half of them is counted value by value.
+constexpr std::int64_t kHistogramBins = 1024;
+
+// Distinct class titles counted by name; characters of any further title count as "other".
+constexpr std::size_t kMaxClasses = 16;
+
+// Counts of one field. min, max and sum are exact; the bins hold every value added, `bins[i]`
+// counting the values from origin + i * 2^shift to origin + (i + 1) * 2^shift - 1.
+struct FieldStats {
+    std::int64_t n = 0;
+    int min = 0;
+    int max = 0;
+    std::int64_t sum = 0;            // int32 values: no overflow below 2^32 characters
+    std::int64_t origin = 0;         // the first value of bins[0], a multiple of 2^shift
+    int shift = 0;                   // each bin covers 2^shift consecutive values
+    std::vector<std::int64_t> bins;  // kHistogramBins counts once a value was added, else empty
+};
+
+// One bin of a field's histogram: `count` values from `low` to `high`, both included.
+struct HistogramBin {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    std::int64_t count = 0;
+};
+
+struct ClassCount {
+    std::string name;  // the title in its readable form
+    std::int64_t count = 0;
+};
+
+struct Stats {
+    std::int64_t characters = 0;
+    std::vector<ClassCount> classes;  // at most kMaxClasses, in the order they first came up
+    std::int64_t other_classes = 0;   // characters whose title came after the first kMaxClasses
+    std::array<FieldStats, kStatFields> fields;
+};
+
+// The record field that row `i` reports, or null for the note count (the last row).
+const FieldSpec* StatField(std::size_t i);
+
+// Row `i`'s label in `labels`, and its stable key ("attribute_1", ..., "note_count").
+std::string_view StatLabel(const Labels& labels, std::size_t i);
+std::string_view StatKey(std::size_t i);
+
+// True when row `i` belongs in a summary of `kind`: the note count, or a field the kind writes
+// that has values.
+bool StatShown(const Stats& stats, Kind kind, std::size_t i);
+
+void AddValue(FieldStats& field, int value);
+// AddValue, with a short path for a value within the field's bins.
+void AddCounted(FieldStats& field, int value);
+void AddCharacter(Stats& stats, const CharacterView& view);
+
+// Counts one character of class `title`; `hint` is where the last one was found, and is moved
+// to where this one is.
+void CountClass(Stats& stats, std::string_view title, std::size_t& hint);
+
+// The mean of the field's values (0 when it has none).
+double Mean(const FieldStats& field);
+
+// The field's histogram from its minimum to its maximum: contiguous bins, empty ones included,
+// the first starting at `min` and the last ending at `max`; each bin of one value where the
+// values span at most kHistogramBins / 2. Empty when the field has no values. At most
+// kHistogramBins entries.
+std::vector<HistogramBin> Bins(const FieldStats& field);
+
+// The class counts as the summary prints them: by name, then "(other classes)" if any
+// character's title was beyond the first kMaxClasses.
+std::vector<ClassCount> ClassCounts(const Stats& stats);
+
+// The summary of `stats`, rolled as `run` describes, in each form: text, one JSON object, CSV
+// and an HTML page (host/formats/summary_*.cpp give their shapes).
+void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run);
+
+// The bins regrouped into at most `cells` cells of whole values from the first bin's low to the
+// last bin's high, equally wide but for rounding; fewer when the span holds fewer values. A bin
+// counts in the cell of its low end.
+std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::int64_t cells);
+
+// A text histogram of the bins: the cells of Regroup(bins, cells), each drawn from
+// " .:-=+*#%@" by its share of the fullest cell (an empty cell is a space, any other at least
+// '.').
+std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
+
+// A summary format: counts every character, writes its form at the end of a whole run. The
+// numbers of up to kBatch characters are kept and then counted field by field, each field's
+// bins in cache for a whole batch; the fields the run's kind never writes are not counted.
+class SummaryFormat : public Format {
+public:
+    static constexpr std::size_t kBatch = 256;
+
+    void Begin(const RunInfo& run, std::string& out) final;
+    void Character(const CharacterView& view, std::string& out) final;
+    void End(const RunInfo& run, bool whole, std::string& out) final;
+
+protected:
+    virtual void Write(const Stats& stats, const RunInfo& run, std::string& out) = 0;
+
+private:
+    void CountBatch();
+    // Counts the batch's values of one field.
+    static void CountColumn(FieldStats& field, std::span<const int> values);
+
+    Stats stats_;
+    std::vector<std::size_t> rows_;  // the rows counted: the fields the kind writes, the notes
+    std::vector<int> columns_;       // kBatch values of each row, row after row
+    std::size_t batched_ = 0;
+    std::size_t last_class_ = 0;  // where the last character's title was found
+};
+
+}  // namespace host

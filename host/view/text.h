@@ -1,0 +1,41 @@
+// Texts from the record and the rules library, made fit to show. The rules library is outside
+// our control: its texts may hold any bytes. Every text is made valid UTF-8 once (each byte
+// that does not start a well-formed sequence becomes U+FFFD: overlong forms, surrogates and
+// values above U+10FFFF included). The formats a person reads take the readable form, which
+// also replaces C0 controls (TAB and LF too), DEL, C1 controls and the Unicode noncharacters
+// with U+FFFD, so no escape sequence reaches a terminal and every page stays well-formed XML.
+// JSON takes the UTF-8 form and escapes the controls itself. Pure functions; any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/view/bytes.h"
+
+namespace host {
+
+enum class TextForm { utf8, readable };
+
+// True when every byte is printable ASCII (0x20 to 0x7E): the text is then its own form, both.
+bool IsPlainText(std::string_view text);
+
+// Appends `text` in `form` to `out`.
+void AppendText(std::string& out, std::string_view text, TextForm form);
+
+// `text` in `form`.
+std::string MakeText(std::string_view text, TextForm form);
+
+// Columns that a terminal gives valid UTF-8 `text`: one per code point.
+inline std::size_t TextColumns(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::size_t tails = 0;  // continuation bytes, 10xxxxxx
+    for (; n >= 8; p += 8, n -= 8)
+        tails += bytes::Continuations(bytes::Load(p));
+    for (; n > 0; ++p, --n)
+        tails += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+    return text.size() - tails;
+}
+
+}  // namespace host

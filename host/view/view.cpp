@@ -1,0 +1,151 @@
+#include "host/view/view.h"
+
+#include <varnsgen/record.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "host/view/bytes.h"
+
+namespace host {
+namespace {
+
+// A field of `size` bytes read as text: up to its first NUL or its end, never beyond.
+std::string_view FieldText(const char* field, std::size_t size) {
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size));
+    return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : size);
+}
+
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
+}
+
+// A field read as text, as FieldText, and whether it is plain text (IsPlainText), in one scan
+// of eight bytes at a time while the bytes are printable ASCII.
+template <std::size_t N>
+std::string_view ScanField(const char (&field)[N], bool& plain) {
+    static_assert(N % 8 == 0);
+    for (std::size_t at = 0; at < N; at += 8) {
+        if (bytes::AnyUnprintable(bytes::Load(field + at)) == 0) continue;
+        std::size_t end = at;
+        while (end < at + 8 && static_cast<unsigned char>(field[end] - 0x20) < 0x5F)
+            ++end;
+        if (field[end] == '\0') {
+            plain = true;
+            return std::string_view(field, end);
+        }
+        plain = false;
+        return FieldText(field, N);
+    }
+    plain = true;
+    return std::string_view(field, N);
+}
+
+}  // namespace
+
+void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
+    record_ = &record;
+    bytes_ = reinterpret_cast<const char*>(&record);
+    kind_ = kind;
+    id_ = id;
+    counted_ = false;
+    for (Form& f : forms_)
+        f.title_made = f.notes_made = f.groups_made = false;
+}
+
+// The record's numbers stand one after the other in the order of AllFields().
+constexpr std::size_t kFirstValue = offsetof(Record, attributes);
+static_assert(offsetof(Record, bonus_input_b) == kFirstValue + (kFieldCount - 1) * sizeof(int));
+
+void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
+    std::memcpy(values.data(), bytes_ + kFirstValue, kFieldCount * sizeof(int));
+}
+
+void CharacterView::MakeTitle(Form& f, TextForm form) const {
+    bool plain = false;
+    const std::string_view name = ScanField(record_->class_name, plain);
+    if (plain) {
+        f.class_name = name;
+    } else {
+        f.class_name_text.clear();
+        AppendText(f.class_name_text, name, form);
+        f.class_name = f.class_name_text;
+    }
+    f.title = f.class_name.empty() ? KindTitle(kind_) : f.class_name;
+    f.title_made = true;
+}
+
+std::string_view CharacterView::Title(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.title_made) MakeTitle(f, form);
+    return f.title;
+}
+
+std::string_view CharacterView::ClassName(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.title_made) MakeTitle(f, form);
+    return f.class_name;
+}
+
+std::size_t CharacterView::NoteCount() const {
+    if (!counted_) {
+        note_count_ = 0;
+        for (const SpecNode* node = record_->notes; node != nullptr; node = node->next)
+            ++note_count_;
+        counted_ = true;
+    }
+    return note_count_;
+}
+
+void CharacterView::MakeNotes(Form& f, TextForm form) const {
+    const auto convert = [&](std::string_view text, bool plain) -> Piece {
+        if (plain) return {text.data(), 0, text.size()};
+        const std::size_t at = f.arena.size();
+        AppendText(f.arena, text, form);
+        return {nullptr, at, f.arena.size() - at};
+    };
+    const auto resolve = [&](const Piece& piece) {
+        return piece.plain != nullptr ? std::string_view(piece.plain, piece.size)
+                                      : std::string_view(f.arena).substr(piece.at, piece.size);
+    };
+    pieces_.clear();
+    f.arena.clear();
+    for (const SpecNode* node = record_->notes; node != nullptr; node = node->next) {
+        bool plain = false;
+        const std::string_view title = ScanField(node->data.title, plain);
+        pieces_.push_back(convert(title, plain));
+        const std::string_view text = ScanField(node->data.text, plain);
+        pieces_.push_back(convert(text, plain));
+    }
+    f.notes.clear();
+    for (std::size_t i = 0; i < pieces_.size(); i += 2)
+        f.notes.push_back({resolve(pieces_[i]), resolve(pieces_[i + 1])});
+    note_count_ = f.notes.size();
+    counted_ = true;
+    f.notes_made = true;
+}
+
+std::span<const Note> CharacterView::Notes(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.notes_made) MakeNotes(f, form);
+    return f.notes;
+}
+
+std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
+    Form& f = FormOf(form);
+    if (f.groups_made) return f.groups;
+    const std::span<const Note> notes = Notes(form);
+    f.groups.clear();
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= notes.size(); ++i) {
+        if (i == notes.size() || notes[i].title != notes[first].title) {
+            f.groups.push_back({notes[first].title, notes.subspan(first, i - first)});
+            first = i;
+        }
+    }
+    f.groups_made = true;
+    return f.groups;
+}
+
+}  // namespace host
