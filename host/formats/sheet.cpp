@@ -147,21 +147,36 @@ void BonusRows(std::string& out, const CharacterView& view) {
     out += '\n';
 }
 
-// True when `text` goes on one line of `room` columns as it stands: its words one space apart,
-// no space at either end, and no wider than the room.
-bool FitsAsItStands(std::string_view text, std::size_t room) {
-    if (text.size() > 4 * room + 4) return false;
+// True when `text` is ASCII (a column a byte) with its words one space apart and no space at
+// either end: then its lines break at its spaces alone.
+bool Simple(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
-    std::size_t tails = 0;
-    unsigned doubled = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        tails += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-        doubled |=
-            static_cast<unsigned>(text[i] == ' ') & static_cast<unsigned>(text[i + 1] == ' ');
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t last = 0;  // the space mark of the byte before this word, in bit 7
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint64_t word = bytes::Load(p);
+        const std::uint64_t spaces = bytes::EqualMask(word, ' ');
+        if (((spaces & ((spaces << 8) | last)) | (word & bytes::kHighs)) != 0) return false;
+        last = spaces >> 56;
     }
-    tails += (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
-    return doubled == 0 && text.size() - tails <= room;
+    bool space = last != 0;
+    for (; n > 0; ++p, --n) {
+        if ((*p == ' ' && space) || (static_cast<unsigned char>(*p) & 0x80) != 0) return false;
+        space = *p == ' ';
+    }
+    return true;
+}
+
+// The length of the first line of Simple `text` in `room` columns: its longest start that ends
+// at a word's end and fits, or its first word where that alone is wider.
+std::size_t FirstLine(std::string_view text, std::size_t room) {
+    if (text.size() <= room) return text.size();
+    if (text[room] == ' ') return room;
+    const std::size_t space = text.rfind(' ', room);
+    if (space != std::string_view::npos) return space;
+    return std::min(text.find(' '), text.size());
 }
 
 class Sheet final : public Format {
@@ -185,7 +200,7 @@ private:
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
         heading_ += view.Title(TextForm::readable);
-        heading_ += "  (";
+        heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
         heading_ += ')';
         const std::size_t start = out.size();
@@ -247,13 +262,21 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::size_t width) {
     out += first;
     std::size_t column = first_columns;
-    if (FitsAsItStands(text, width - std::min(width, column))) {
-        out += text;
-        if (text.empty())
-            TrimLine(out);
-        else
-            out += '\n';
+    if (text.empty()) {
+        TrimLine(out);
         return;
+    }
+    if (Simple(text)) {
+        std::size_t room = width - std::min(width, column);
+        for (;;) {
+            const std::size_t line = FirstLine(text, room);
+            out.append(text.data(), line);
+            out += '\n';
+            if (line == text.size()) return;
+            text.remove_prefix(line + 1);
+            out += indent;
+            room = width - std::min(width, indent_columns);
+        }
     }
     bool line_has_word = false;
     std::size_t at = 0;

@@ -3,6 +3,7 @@
 #include <varnsgen/record.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "host/view/bytes.h"
@@ -27,10 +28,11 @@ template <std::size_t N>
 std::string_view ScanField(const char (&field)[N], bool& plain) {
     static_assert(N % 8 == 0);
     for (std::size_t at = 0; at < N; at += 8) {
-        if (bytes::AnyUnprintable(bytes::Load(field + at)) == 0) continue;
-        std::size_t end = at;
-        while (end < at + 8 && static_cast<unsigned char>(field[end] - 0x20) < 0x5F)
-            ++end;
+        const std::uint64_t unprintable = bytes::AnyUnprintable(bytes::Load(field + at));
+        if (unprintable == 0) continue;
+        // The lowest byte marked is the first that is not printable (a mark can spill only
+        // upwards).
+        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
         if (field[end] == '\0') {
             plain = true;
             return std::string_view(field, end);
