@@ -250,3 +250,30 @@ TEST(RulesNeeds, EveryTestedTextIsInItsBuiltInTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters in the blocks where toml++'s blank test has no answer, at the places it asks.
+TEST(RulesLoad, NonAsciiWhereTheParserLooksForABlank) {
+    const Loaded after_key = LoadRules(
+        "[\xEF\xBB\x88"
+        "e= \".food]\x07",
+        "gap.toml");
+    EXPECT_FALSE(after_key.ok);
+    EXPECT_NE(after_key.errors.at(0).find("syntax error"), std::string::npos);
+
+    const Loaded header = LoadRules("[\xC3\xA9]\n", "h.toml");
+    EXPECT_NE(header.errors.at(0).find("h.toml:1:2: syntax error"), std::string::npos)
+        << header.errors.at(0);
+
+    const Loaded continued = LoadRules(
+        "[tables.food]\ntitle = \"F\"\nrows = [\"\"\"Gl\\\n   \xC3\xA9"
+        "e \xD0\x96\"\"\"]\n",
+        "c.toml");
+    ASSERT_TRUE(continued.ok) << continued.errors.at(0);
+    EXPECT_EQ(continued.rules.tables.at(0).rows.at(0).text,
+              "Gl\xC3\xA9"
+              "e \xD0\x96");
+}
+
+}  // namespace
