@@ -127,6 +127,9 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
         EXPECT_NE(result.out.find("Swiftness"), std::string::npos) << args[1];
         EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
     }
+    const Result cards = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "html"});
+    EXPECT_NE(cards.out.find("<caption>Knacks</caption><tr><th>Bonus 1</th>"), std::string::npos);
+    EXPECT_NE(cards.out.find("<dt>Skills</dt><dd class=\"fill\""), std::string::npos);
     const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
     EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
 
