@@ -16,9 +16,10 @@ case "${1:-}" in
         ;;
 esac
 
-# The release build: compiler, CMake, Ninja, the host's header-only libraries, the man page
-# (scdoc makes it from docs/varns-roll.1.scd).
-release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev scdoc)
+# The release build: compiler, CMake, Ninja, the host's header-only libraries (toml++ for the
+# rules file), the man page (scdoc makes it from docs/varns-roll.1.scd).
+release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
+         scdoc)
 # The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
 # browser test (chromium, poppler-utils), the .deb's dependencies (dpkg-shlibdeps from dpkg-dev,

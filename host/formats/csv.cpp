@@ -53,8 +53,10 @@ void AppendValues(std::string& out, const CharacterView& view) {
 
 class Csv final : public Format {
 public:
-    void Begin(const RunInfo&, std::string& out) override {
+    void Begin(const RunInfo& run, std::string& out) override {
+        rules_ = run.rules;
         out += "generator,title,seed,index";
+        if (!rules_.empty()) out += ",rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
@@ -70,6 +72,10 @@ public:
         AppendInt(out, view.id().seed);
         out += ',';
         AppendInt(out, view.id().index);
+        if (!rules_.empty()) {
+            out += ',';
+            AppendCsvField(out, rules_);
+        }
         AppendValues(out, view);
         const std::span<const Note> notes = view.Notes(TextForm::readable);
         out += ',';
@@ -90,6 +96,9 @@ public:
         }
         out += "\r\n";
     }
+
+private:
+    std::string_view rules_;
 };
 
 }  // namespace

@@ -107,11 +107,12 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</dl>\n";
 }
 
-// A bonus block as a small table: the element numbers over their values, in as many rows of
-// columns as the widest value needs to stay on one line.
+// A bonus block as a small table: the element numbers (with a rules file's labels, the labels)
+// over their values, in as many rows of columns as the widest value needs to stay on one line.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
                  std::string_view caption) {
     std::array<int, kFieldCount> numbers;
+    std::array<const FieldSpec*, kFieldCount> specs;
     std::array<int, kFieldCount> values;
     std::size_t count = 0;
     std::size_t widest = 0;
@@ -121,16 +122,22 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         ++n;
         if (!KindWrites(view.kind(), field)) continue;
         numbers[count] = n;
+        specs[count] = &field;
         values[count] = view.Value(field);
         widest = std::max(widest, Digits(values[count]));
         ++count;
     }
     if (count == 0) return;
+    const bool labelled = view.labels().given;
+    if (labelled) {
+        for (std::size_t i = 0; i < count; ++i)
+            widest = std::max(widest, TextColumns(view.Label(*specs[i])));
+    }
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
         std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, count);
     out += "<table class=\"block\"><caption>";
-    out += caption;
+    AppendHtml(out, caption);
     out += "</caption>";
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
@@ -138,7 +145,11 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
             out += "<th>";
-            AppendInt(out, numbers[i]);
+            if (labelled) {
+                AppendHtml(out, view.Label(*specs[i]));
+            } else {
+                AppendInt(out, numbers[i]);
+            }
             out += "</th>";
         }
         for (std::size_t i = 0; i < blanks; ++i)
@@ -163,6 +174,7 @@ public:
                                         run.count == 1 ? "" : "s", run.seed);
         if (!run.rules.empty()) fmt::format_to(std::back_inserter(title), ", rules {}", run.rules);
         AppendHtmlHead(out, MakeText(title, TextForm::readable), "cards");
+        rules_ = run.rules;
         out += "<main>\n";
     }
 
@@ -174,12 +186,17 @@ public:
         AppendHtml(out, view.Title(TextForm::readable));
         out += "</h2><p class=\"seed\">";
         AppendSeedLabel(out, view.id());
+        if (!rules_.empty()) {
+            std::string rules;
+            AppendRulesLabel(rules, rules_);
+            AppendHtml(out, rules);
+        }
         out += "</p></header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
         AppendCells(out, view, FieldGroup::attributes, "Attributes");
         AppendCells(out, view, FieldGroup::pools, "Pools");
         AppendCells(out, view, FieldGroup::body, "Body");
-        AppendBlock(out, view, FieldGroup::bonuses, "Bonuses");
-        AppendBlock(out, view, FieldGroup::extra_bonuses, "Extra bonuses");
+        AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses);
+        AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses);
         const int a = view.Value(AllFields()[31]), b = view.Value(AllFields()[32]);
         if (a != 0 || b != 0) {
             out += "<p class=\"inputs\">Bonus inputs: a ";
@@ -196,6 +213,12 @@ public:
             AppendHtml(out, group.title);
             out += "</dt>";
             for (const Note& note : group.notes) {
+                // With a rules file's labels, a note without text is a space to write in.
+                if (note.text.empty() && view.labels().given) {
+                    out +=
+                        "<dd class=\"fill\" style=\"height: 3em; "
+                        "border-bottom: 1px solid #888\"></dd>";
+                }
                 if (note.text.empty()) continue;
                 out += "<dd>";
                 AppendHtml(out, note.text);
@@ -209,6 +232,9 @@ public:
     void End(const RunInfo&, bool, std::string& out) override {
         out += "</main>\n</body>\n</html>\n";
     }
+
+private:
+    std::string_view rules_;
 };
 
 constexpr std::array<const char*, 256> MakeEntities() {

@@ -54,20 +54,27 @@ struct CellBlock {
     std::size_t label_columns = 0;    // the columns of each of them
 };
 
-CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
+CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields) {
     CellBlock block;
+    block.fields = std::move(fields);
     std::size_t label_width = 0;
-    for (const FieldSpec* field : KindFields(kind)) {
-        if (std::find(groups.begin(), groups.end(), field->group) == groups.end()) continue;
-        block.fields.push_back(field);
+    for (const FieldSpec* field : block.fields)
         label_width = std::max(label_width, TextColumns(labels.field[field->id]));
-    }
     for (const FieldSpec* field : block.fields) {
         block.padded.emplace_back();
         AppendPadded(block.padded.back(), labels.field[field->id], label_width + 2);
     }
     block.label_columns = label_width + 2;
     return block;
+}
+
+CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
+    std::vector<const FieldSpec*> fields;
+    for (const FieldSpec* field : KindFields(kind)) {
+        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
+            fields.push_back(field);
+    }
+    return MakeBlockOf(labels, std::move(fields));
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
@@ -184,6 +191,11 @@ public:
     void Begin(const RunInfo& run, std::string&) override {
         attributes_ = MakeBlock(*run.labels, run.kind, {FieldGroup::attributes});
         body_ = MakeBlock(*run.labels, run.kind, {FieldGroup::body, FieldGroup::pools});
+        bonuses_ = MakeBlock(*run.labels, run.kind, {FieldGroup::bonuses});
+        extra_ = MakeBlock(*run.labels, run.kind, {FieldGroup::extra_bonuses});
+        // The host's two inputs, which no kind writes.
+        inputs_ = MakeBlockOf(*run.labels, {&AllFields()[31], &AllFields()[32]});
+        rules_ = run.rules;
     }
 
     void Character(const CharacterView& view, std::string& out) override {
@@ -192,16 +204,34 @@ public:
         Heading(view, out);
         Cells(out, view, attributes_, row_);
         Cells(out, view, body_, row_);
-        BonusRows(out, view);
+        if (view.labels().given) {
+            LabelledBonuses(out, view);
+        } else {
+            BonusRows(out, view);
+        }
         Notes(view, out);
     }
 
 private:
+    // With a rules file's labels, each bonus block is a block of cells under its own label.
+    void LabelledBonuses(std::string& out, const CharacterView& view) {
+        for (const auto& [label, block] : {std::pair{view.labels().bonuses, &bonuses_},
+                                           std::pair{view.labels().extra_bonuses, &extra_}}) {
+            if (block->fields.empty()) continue;
+            out += label;
+            out += '\n';
+            Cells(out, view, *block, row_);
+        }
+        if (view.Value(*inputs_.fields[0]) != 0 || view.Value(*inputs_.fields[1]) != 0)
+            Cells(out, view, inputs_, row_);
+    }
+
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
         heading_ += view.Title(TextForm::readable);
         heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
+        AppendRulesLabel(heading_, rules_);
         heading_ += ')';
         const std::size_t start = out.size();
         WrapText(out, heading_, "", "");
@@ -232,6 +262,10 @@ private:
                 WrapText(out, notes[i].text, indent_, indent, indent_, indent);
                 continue;
             }
+            if (notes[i].text.empty() && view.labels().given) {
+                FillIn(out, notes[i].title);
+                continue;
+            }
             first_line_.assign("  ");
             first_line_ += notes[i].title;
             first_line_ += ':';
@@ -241,9 +275,27 @@ private:
         }
     }
 
+    // A note without text, such as "Skills", as a heading with lines to write on.
+    static void FillIn(std::string& out, std::string_view title) {
+        out += "  ";
+        out += title;
+        out += '\n';
+        for (int line = 0; line < kFillInLines; ++line) {
+            out += "  ";
+            out.append(kSheetWidth - 2, '_');
+            out += '\n';
+        }
+    }
+
+    static constexpr int kFillInLines = 3;
+
     bool first_ = true;
     CellBlock attributes_;
     CellBlock body_;
+    CellBlock bonuses_;
+    CellBlock extra_;
+    CellBlock inputs_;
+    std::string_view rules_;
     std::string heading_;
     std::string row_;
     std::string indent_;

@@ -184,6 +184,10 @@ void CloseLibrary(void* library) {
     ::dlclose(library);
 }
 
+void* DependencySymbol(void* library, const wchar_t*, const char* name) {
+    return library == nullptr ? nullptr : ::dlsym(library, name);
+}
+
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;

@@ -329,6 +329,11 @@ void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
+void* DependencySymbol(void*, const wchar_t* module_file, const char* name) {
+    HMODULE module = GetModuleHandleW(module_file);
+    return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;
