@@ -33,6 +33,7 @@
 #include "host/output.h"
 #include "host/platform.h"
 #include "host/plugin.h"
+#include "host/serve/serve.h"
 #include "host/stats.h"
 #include "plugin/seed_override.h"
 
@@ -171,6 +172,8 @@ std::string FormatNames() {
 int main(int argc, char** argv) {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
+    if (arguments.count() > 1 && arguments.text[1] == "serve")
+        return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     CLI::App app{
         "Rolls characters with the varnsgen plug-in and prints them as character sheets, "
         "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
