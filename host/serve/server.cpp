@@ -84,7 +84,7 @@ public:
     // False when the queue is full (or the server stops): the task is not taken.
     bool Submit(Task task) {
         std::lock_guard lock(mutex_);
-        if (stopped_ || waiting_.size() >= queue_limit_) return false;
+        if (stopped_ || waiting_.size() + busy_ >= threads_.size() + queue_limit_) return false;
         waiting_.push_back(std::move(task));
         ready_.notify_one();
         return true;
@@ -115,8 +115,12 @@ private:
                 if (waiting_.empty()) return;
                 task = std::move(waiting_.front());
                 waiting_.pop_front();
+                ++busy_;
             }
             task(true);
+            task = nullptr;  // its captures go before the worker counts itself idle
+            std::lock_guard lock(mutex_);
+            --busy_;
         }
     }
 
@@ -124,6 +128,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Task> waiting_;
+    std::size_t busy_ = 0;  // tasks running
     bool stopped_ = false;
     std::vector<std::thread> threads_;
 };
@@ -225,11 +230,9 @@ private:
 
     void OnHeader(beast::error_code ec) {
         if (ec == http::error::header_limit) {
-            // 414 when the request line alone is past the limit, else 431.
-            const auto data = buffer_.cdata();
-            const std::string_view seen(static_cast<const char*>(data.data()), data.size());
-            const bool line_too_long =
-                seen.substr(0, server_.options.max_header).find('\n') == std::string_view::npos;
+            // 414 when the request line alone is past the limit (the parser has no target
+            // yet), else 431.
+            const bool line_too_long = parser_->get().target().empty();
             Answer a = Error(line_too_long ? http::status::uri_too_long
                                            : http::status::request_header_fields_too_large,
                              fmt::format("the request line and headers are larger than {} bytes",
