@@ -70,22 +70,26 @@ std::string SeedLineMarkup(std::uint32_t seed, long long index, std::string_view
     return "<p class=\"seed\"><a href=\"" + HtmlEscape(href) + "\">" + line + "</a></p>";
 }
 
-// Each card's seed line as a link to that one character.
+// Each card's seed line as a link to that one character. A card's number is its place in the
+// seed's stream (with a class chosen, not 1 to n), so it is read from the line itself; no text
+// of a character can hold this markup, since every text is escaped.
 void LinkSeedLines(std::string& page, const Request& request) {
     const std::uint32_t seed = request.seed.value_or(0);
-    const long long first = request.index ? *request.index : 1;
-    const long long last = request.index ? *request.index : request.count;
-    std::size_t from = 0;
-    for (long long k = first; k <= last; ++k) {
-        const std::string plain = SeedLineMarkup(seed, k, "");
-        const std::size_t at = page.find(plain, from);
-        if (at == std::string::npos) continue;
+    const std::string zero = SeedLineMarkup(seed, 0, "");
+    const std::string prefix = zero.substr(0, zero.size() - std::string_view("0</p>").size());
+    for (std::size_t at = page.find(prefix); at != std::string::npos;
+         at = page.find(prefix, at + 1)) {
+        std::size_t end = at + prefix.size();
+        long long index = 0;
+        while (end < page.size() && page[end] >= '0' && page[end] <= '9' && index < kMaxIndex)
+            index = index * 10 + (page[end++] - '0');
+        if (page.compare(end, 4, "</p>") != 0 || index == 0) continue;
         Request one = request;
-        one.index = k;
+        one.index = index;
         one.download = Download::none;
-        const std::string linked = SeedLineMarkup(seed, k, RequestPath(one));
-        page.replace(at, plain.size(), linked);
-        from = at + linked.size();
+        const std::string linked = SeedLineMarkup(seed, index, RequestPath(one));
+        page.replace(at, end + 4 - at, linked);
+        at += linked.size() - 1;
     }
 }
 
