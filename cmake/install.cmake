@@ -38,8 +38,8 @@ endif()
 set(VARNSGEN_PLUGIN_DIR_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_PLUGINDIR})
 cmake_path(RELATIVE_PATH VARNSGEN_PLUGIN_DIR_FROM_BIN
            BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_BINDIR})
-if(TARGET host_objects)
-    target_compile_definitions(host_objects PUBLIC
+if(TARGET host_system)
+    target_compile_definitions(host_system PRIVATE
         VARNSGEN_PLUGIN_DIR_FROM_BIN="${VARNSGEN_PLUGIN_DIR_FROM_BIN}")
 endif()
 

@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "host/fields.h"
-#include "host/format.h"
-#include "host/html.h"
+#include "host/cli/classes.h"
+#include "host/formats/html.h"
 
 namespace host::serve {
 namespace {
@@ -63,34 +62,14 @@ std::string ClassSelect() {
     return out + "</select>\n";
 }
 
-// The seed line of card `index` as the html format writes it, and the same with a link.
-std::string SeedLineMarkup(std::uint32_t seed, long long index, std::string_view href) {
-    const std::string line = HtmlEscape(SeedLine(CharacterId{seed, index}));
-    if (href.empty()) return "<p class=\"seed\">" + line + "</p>";
-    return "<p class=\"seed\"><a href=\"" + HtmlEscape(href) + "\">" + line + "</a></p>";
-}
-
-// Each card's seed line as a link to that one character. A card's number is its place in the
-// seed's stream (with a class chosen, not 1 to n), so it is read from the line itself; no text
-// of a character can hold this markup, since every text is escaped.
+// Each card's seed line as a link to that one character.
 void LinkSeedLines(std::string& page, const Request& request) {
-    const std::uint32_t seed = request.seed.value_or(0);
-    const std::string zero = SeedLineMarkup(seed, 0, "");
-    const std::string prefix = zero.substr(0, zero.size() - std::string_view("0</p>").size());
-    for (std::size_t at = page.find(prefix); at != std::string::npos;
-         at = page.find(prefix, at + 1)) {
-        std::size_t end = at + prefix.size();
-        long long index = 0;
-        while (end < page.size() && page[end] >= '0' && page[end] <= '9' && index < kMaxIndex)
-            index = index * 10 + (page[end++] - '0');
-        if (page.compare(end, 4, "</p>") != 0 || index == 0) continue;
+    LinkHtmlSeedLines(page, request.seed.value_or(0), [&request](const CharacterId& id) {
         Request one = request;
-        one.index = index;
+        one.index = id.index;
         one.download = Download::none;
-        const std::string linked = SeedLineMarkup(seed, index, RequestPath(one));
-        page.replace(at, end + 4 - at, linked);
-        at += linked.size() - 1;
-    }
+        return RequestPath(one);
+    });
 }
 
 std::string Bar(const Request& request, std::uint32_t new_seed) {

@@ -7,8 +7,7 @@
 #include <charconv>
 #include <limits>
 
-#include "host/classes.h"
-#include "host/fields.h"
+#include "host/cli/classes.h"
 
 namespace host::serve {
 namespace {
@@ -135,11 +134,14 @@ bool CheckClass(const Values& v, Request& r, std::string& error) {
                 "; the classes: " + ClassList();
         return false;
     }
-    const ClassMatch match = FindMonsterClass(v.class_name, r.class_title);
-    if (match == ClassMatch::found) return true;
-    error = fmt::format("class '{}' {} of the classes: {}", v.class_name,
-                        match == ClassMatch::ambiguous ? "names more than one" : "names none",
-                        ClassList());
+    const ClassMatch match = FindMonsterClass(v.class_name);
+    if (match.result == ClassMatch::found) {
+        r.class_title = match.titles.front();
+        return true;
+    }
+    error = fmt::format(
+        "class '{}' {} of the classes: {}", v.class_name,
+        match.result == ClassMatch::ambiguous ? "names more than one" : "names none", ClassList());
     return false;
 }
 
@@ -156,7 +158,7 @@ bool CheckNumbers(const Values& v, Request& r, std::string& error) {
     }
     if (!v.index.empty()) {
         if (!v.n.empty()) {
-            error = "index shows one character of the seed: give n or index, not both";
+            error = "index shows one character: drop n";
             return false;
         }
         long long index = 0;
@@ -264,7 +266,7 @@ std::string RequestPath(const Request& request) {
 }
 
 std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup) {
-    std::vector<std::string> args{setup.program, KindName(request.kind)};
+    std::vector<std::string> args{setup.program, std::string(KindName(request.kind))};
     if (!request.class_title.empty()) {
         args.emplace_back("--class");
         args.emplace_back(request.class_title);
@@ -294,7 +296,7 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
 }
 
 std::string DownloadName(const Request& request) {
-    std::string name = KindName(request.kind);
+    std::string name(KindName(request.kind));
     name += "-seed-" + std::to_string(request.seed.value_or(0));
     if (request.index) name += "-" + std::to_string(*request.index);
     name += '.';

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/character.h"
+#include "host/view/kind.h"
 
 namespace host::serve {
 

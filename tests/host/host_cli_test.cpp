@@ -119,25 +119,81 @@ TEST(VarnsRollSeed, OneSeedPrintsTheSameBytesInEveryFormat) {
 }
 
 TEST(VarnsRollSeed, CharacterKOfARunIsTheLastOfMinusNK) {
-    for (const std::vector<std::string>& kind : std::vector<std::vector<std::string>>{
-             {"human"}, {"monster"}, {"monster", "--class", "cyb"}}) {
-        SCOPED_TRACE(kind.back());
-        std::vector<std::string> args = kind;
-        args.insert(args.end(), {"--seed", "99", "--json", "-n"});
-        std::vector<std::string> all_args = args;
-        all_args.push_back("6");
-        const Result all = RunVarnsRoll(all_args);
+    for (const char* kind : {"human", "monster"}) {
+        SCOPED_TRACE(kind);
+        const Result all = RunVarnsRoll({kind, "--seed", "99", "--json", "-n", "6"});
         ASSERT_EQ(all.status, 0) << all.err;
         const std::vector<json> characters = JsonLines(all.out);
         ASSERT_EQ(characters.size(), 6u);
         for (int k : {1, 4, 6}) {
-            std::vector<std::string> k_args = args;
-            k_args.push_back(std::to_string(k));
-            const std::vector<json> run = JsonLines(RunVarnsRoll(k_args).out);
+            const std::vector<json> run = JsonLines(
+                RunVarnsRoll({kind, "--seed", "99", "--json", "-n", std::to_string(k)}).out);
             ASSERT_EQ(run.size(), static_cast<std::size_t>(k));
             EXPECT_EQ(run.back(), characters[k - 1]) << k;
             EXPECT_EQ(run.back()["index"], k);
         }
+    }
+}
+
+// "seed S, #K" names the K-th roll of the seed's stream, with --class too, and --seed S
+// --index K prints that character alone, with or without the --class that found it.
+TEST(VarnsRollSeed, TheLabelNamesOneCharacterThatIndexGivesBack) {
+    const Result cyborgs = RunVarnsRoll({"--seed", "3", "--class", "cyb", "-n", "4", "--json"});
+    ASSERT_EQ(cyborgs.status, 0) << cyborgs.err;
+    const std::vector<json> found = JsonLines(cyborgs.out);
+    ASSERT_EQ(found.size(), 4u);
+    const Result stream = RunVarnsRoll({"--seed", "3", "-n", "200", "--json"});
+    const std::vector<json> all = JsonLines(stream.out);
+    long long previous = 0;
+    for (const json& cyborg : found) {
+        const long long k = cyborg["index"].get<long long>();
+        EXPECT_GT(k, previous);
+        previous = k;
+        ASSERT_LE(k, 200);
+        EXPECT_EQ(all[k - 1], cyborg) << k;
+        for (const std::vector<std::string>& extra :
+             std::vector<std::vector<std::string>>{{}, {"--class", "tw-cyborg"}}) {
+            std::vector<std::string> args = {"--seed", "3", "--index", std::to_string(k), "--json"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            EXPECT_EQ(JsonLines(RunVarnsRoll(args).out), std::vector<json>{cyborg}) << k;
+        }
+    }
+    // Seed 3 rolls a predator, then a mage: the mage is #2 however it was found.
+    const Result mage = RunVarnsRoll({"--seed", "3", "--class", "mage"});
+    EXPECT_NE(mage.out.find("Monstrous Intelligent Psionic Mage (seed 3, #2)\n"), std::string::npos)
+        << mage.out;
+
+    // The sheet's label says the same.
+    const std::string k = found[0]["index"].dump();
+    const Result sheet = RunVarnsRoll({"--seed", "3", "--index", k});
+    EXPECT_NE(sheet.out.find("(seed 3, #" + k + ")\n"), std::string::npos) << sheet.out;
+
+    // With --class, character #K must be of that class.
+    const Result other = RunVarnsRoll({"--seed", "3", "--index", k, "--class", "sorcerer"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.out, "");
+    EXPECT_NE(other.err.find("#" + k +
+                             " of seed 3 is a Demonic TW-Cyborg, not a Monstrous Master "
+                             "Sorcerer"),
+              std::string::npos)
+        << other.err;
+}
+
+// VARNSGEN_SEED seeds a run without --seed; --seed wins over it; empty counts as unset.
+TEST(VarnsRollSeed, TheSeedVariableSeedsARunWithoutSeed) {
+    const std::string five = RunVarnsRoll({"-n", "3", "--json", "--seed", "5"}).out;
+    const Result from_variable = RunShell("VARNSGEN_SEED=5 " + Command({"-n", "3", "--json"}));
+    EXPECT_EQ(from_variable.status, 0) << from_variable.err;
+    EXPECT_EQ(from_variable.out, five);
+    EXPECT_EQ(RunShell("VARNSGEN_SEED=8 " + Command({"-n", "3", "--json", "--seed", "5"})).out,
+              five);
+    const Result empty = RunShell("VARNSGEN_SEED= " + Command({"--json"}));
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    for (const char* bad : {"x5", "-1", "4294967296", " 5"}) {
+        const Result refused = RunShell(std::string("VARNSGEN_SEED='") + bad + "' " + Command({}));
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("VARNSGEN_SEED"), std::string::npos) << refused.err;
     }
 }
 
@@ -182,7 +238,9 @@ TEST(VarnsRollClass, RollsOnlyTheChosenClassAndCountsOnlyIt) {
         for (std::size_t i = 0; i < monsters.size(); ++i) {
             EXPECT_EQ(monsters[i]["class_name"], c.title);
             EXPECT_EQ(monsters[i]["title"], c.title);
-            EXPECT_EQ(monsters[i]["index"], i + 1);
+            if (i > 0) {
+                EXPECT_GT(monsters[i]["index"], monsters[i - 1]["index"]);
+            }
         }
     }
     // The summary counts the chosen class alone and names it.
@@ -236,10 +294,16 @@ TEST(VarnsRollUsage, NamesTheBadWordWithStatusTwo) {
         {{"--plugin", ""}, {"--plugin", "empty"}},
         {{"-o", ""}, {"-o", "empty"}},
         {{"--format", "xml"}, {"xml", "sheet", "markdown", "json", "csv"}},
-        {{"--stats", "--json"}, {"--json"}},
-        {{"--stats", "--format", "csv"}, {"--format"}},
+        {{"--stats", "--format", "markdown"}, {"--format markdown", "sheet, json, csv, html"}},
+        {{"--format", ""}, {"--format", "empty"}},
+        {{"--json", "--format", "csv"}, {"--json", "--format"}},
+        {{"--index", "0"}, {"--index 0"}},
+        {{"--index", "2", "-n", "3"}, {"--index", "-n"}},
+        {{"--index", "2", "--stats"}, {"--index", "--stats"}},
         {{"human", "--class", "mage"}, {"human", "Monstrous Master Sorcerer", "Demonic TW-Cyborg"}},
-        {{"--class", "master"}, {"master", "more than one", "Supernatural Master Psionicist"}},
+        {{"--class", "master"},
+         {"master", "more than one", "Supernatural Master Psionicist", "Monstrous Master Sorcerer"},
+         "Demonic TW-Cyborg"},
         {{"--class", "dragon"}, {"dragon", "Intelligent Demon Mystic"}},
     };
     for (const Case& c : cases) {
@@ -253,8 +317,8 @@ TEST(VarnsRollUsage, NamesTheBadWordWithStatusTwo) {
             EXPECT_EQ(result.err.find(c.not_named), std::string::npos) << result.err;
         }
     }
-    // Leading zeros stay decimal.
-    EXPECT_EQ(JsonLines(RunVarnsRoll({"human", "-n", "010", "--json"}).out).size(), 10u);
+    // Leading zeros stay decimal; --format ignores case.
+    EXPECT_EQ(JsonLines(RunVarnsRoll({"human", "-n", "010", "--format", "JSON"}).out).size(), 10u);
 }
 
 TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {

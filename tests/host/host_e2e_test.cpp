@@ -332,8 +332,6 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         {"Creature score", 7, 16},
         {"PPE", 4, 190},
         {"Psionic points", 2, 120},
-        {"Vitality", 0, 0},
-        {"Structure points", 0, 0},
         {"MDC", 10, 204},
         {"Size", 5, 20},
         {"Attacks", 2, 5},
@@ -354,6 +352,9 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         EXPECT_LE(high, b.high) << b.label;
         EXPECT_TRUE(mean >= low && mean <= high) << b.label;
     }
+    // Only the fields a monster's call writes.
+    for (const char* absent : {"Vitality", "Structure points", "Bonus input"})
+        EXPECT_EQ(result.out.find(absent), std::string::npos) << absent;
 }
 
 TEST(VarnsRollPlugin, LoadsAPlugInGivenByPath) {

@@ -2,19 +2,24 @@
 // filled badly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/character.h"
-#include "host/classes.h"
-#include "host/csv.h"
-#include "host/markdown.h"
-#include "host/record_json.h"
-#include "host/sheet.h"
+#include "host/cli/classes.h"
+#include "host/cli/cli.h"
+#include "host/formats/csv.h"
+#include "host/formats/markdown.h"
+#include "host/formats/sheet.h"
+#include "host/run/character.h"
+#include "host/view/view.h"
+#include "render.h"
+#include "run.h"
 
 namespace {
 
@@ -32,23 +37,23 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
     node->next = nullptr;
     character.record.notes = node;
 
-    const nlohmann::ordered_json j = host::CharacterJson(character, host::CharacterId{1, 1});
+    const std::string line = host_test::RenderCharacter("json", character, {1, 1});
+    ASSERT_EQ(line.back(), '\n');
+    const nlohmann::json j = nlohmann::json::parse(line);
     EXPECT_EQ(j["class_name"], std::string(256, 'C'));
     ASSERT_EQ(j["notes"].size(), 1u);
     EXPECT_EQ(j["notes"][0]["title"], std::string(16, 'T'));
-    const std::string line = host::JsonLine(j);
-    const nlohmann::json back = nlohmann::json::parse(line);
-    EXPECT_EQ(back["notes"][0]["text"],
+    EXPECT_EQ(j["notes"][0]["text"],
               "\x01"
               "\xef\xbf\xbd" +
                   std::string(254, 'x'));  // U+FFFD for the stray byte
+    EXPECT_NE(line.find("\"text\":\"\\u0001\xef\xbf\xbd"), std::string::npos) << line;
 
-    const std::string sheet = host::FormatSheet(character, host::CharacterId{1, 1});
+    const std::string sheet = host_test::RenderCharacter("sheet", character, {1, 1});
     EXPECT_EQ(sheet.rfind(std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u);
     EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ":  \xef\xbf\xbd\xef\xbf\xbd" +
                          std::string(254, 'x') + "\n"),
               std::string::npos);
-    EXPECT_EQ(host::CountNotes(character.record.notes), 1u);
 }  // the Character releases the node
 
 SpecNode* Note(const char* title, const char* text, SpecNode* next) {
@@ -100,7 +105,9 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "             of a sheet and so wraps\n"
         "  Spell:     Three\n"
         "  Skills:\n";
-    EXPECT_EQ(host::FormatSheet(character, host::CharacterId{7, 3}), "\n" + expected);
+    EXPECT_EQ(host_test::RenderCharacter("sheet", character, {7, 3}), expected);
+    // Each sheet after the first is set off by a blank line.
+    EXPECT_EQ(host_test::RenderRun("sheet", character, {7, 3}, 2), expected + "\n" + expected);
 }
 
 TEST(HostSheet, WrapsWordsAndGivesALongWordALineOfItsOwn) {
@@ -117,45 +124,100 @@ TEST(HostSheet, WrapsWordsAndGivesALongWordALineOfItsOwn) {
         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 ab", 9,
          "> \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 ab\n"},  // columns, not bytes
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(host::WrapText(c.text, "> ", "  ", c.width), c.expected) << c.text;
+    for (const Case& c : cases) {
+        std::string out;
+        host::WrapText(out, c.text, "> ", "  ", c.width);
+        EXPECT_EQ(out, c.expected) << c.text;
+    }
 }
 
 TEST(HostClasses, PicksATitleByNameWordOrUniqueStart) {
     struct Case {
         const char* name;
-        host::ClassMatch match;
-        const char* title;
+        host::ClassMatch::Result match;
+        std::vector<std::string_view> titles;
     };
-    using enum host::ClassMatch;
+    using enum host::ClassMatch::Result;
     const Case cases[] = {
-        {"cyborg", found, "Demonic TW-Cyborg"},
-        {"ley", found, "Monstrous Ley-Line Walker"},
-        {"psionicist", found, "Supernatural Master Psionicist"},
-        {"mystic", found, "Intelligent Demon Mystic"},
-        {"mage", found, "Monstrous Intelligent Psionic Mage"},
-        {"predator", found, "Intelligent Monstrous Predator"},
-        {"Sorcerer", found, "Monstrous Master Sorcerer"},
-        {"monstrous master SORCERER", found, "Monstrous Master Sorcerer"},
-        {"psionic", found, "Monstrous Intelligent Psionic Mage"},  // a whole word before a start
-        {"demon", found, "Intelligent Demon Mystic"},
-        {"tw", found, "Demonic TW-Cyborg"},
-        {"walk", found, "Monstrous Ley-Line Walker"},
-        {"master", ambiguous, ""},
-        {"m", ambiguous, ""},
-        {"intelligent", ambiguous, ""},
-        {"dragon", unknown, ""},
-        {"", unknown, ""},
-        {"sorcerers", unknown, ""},
-        {"Monstrous Master", unknown, ""},
+        {"cyborg", found, {"Demonic TW-Cyborg"}},
+        {"tw-cyborg", found, {"Demonic TW-Cyborg"}},  // a hyphenated word whole and in parts
+        {"TW", found, {"Demonic TW-Cyborg"}},
+        {"ley", found, {"Monstrous Ley-Line Walker"}},
+        {"Ley-Line", found, {"Monstrous Ley-Line Walker"}},
+        {"ley-l", found, {"Monstrous Ley-Line Walker"}},
+        {"psionicist", found, {"Supernatural Master Psionicist"}},
+        {"mystic", found, {"Intelligent Demon Mystic"}},
+        {"mage", found, {"Monstrous Intelligent Psionic Mage"}},
+        {"predator", found, {"Intelligent Monstrous Predator"}},
+        {"Sorcerer", found, {"Monstrous Master Sorcerer"}},
+        {"monstrous master SORCERER", found, {"Monstrous Master Sorcerer"}},
+        {"psionic", found, {"Monstrous Intelligent Psionic Mage"}},  // a whole word before a start
+        {"demon", found, {"Intelligent Demon Mystic"}},
+        {"walk", found, {"Monstrous Ley-Line Walker"}},
+        {"master", ambiguous, {"Supernatural Master Psionicist", "Monstrous Master Sorcerer"}},
+        {"myst", found, {"Intelligent Demon Mystic"}},
+        {"ma",
+         ambiguous,
+         {"Supernatural Master Psionicist", "Monstrous Intelligent Psionic Mage",
+          "Monstrous Master Sorcerer"}},
+        {"intelligent",
+         ambiguous,
+         {"Intelligent Demon Mystic", "Monstrous Intelligent Psionic Mage",
+          "Intelligent Monstrous Predator"}},
+        {"dragon", unknown, {}},
+        {"", unknown, {}},
+        {"sorcerers", unknown, {}},
+        {"Monstrous Master", unknown, {}},
+        {"line-ley", unknown, {}},
     };
     for (const Case& c : cases) {
-        std::string_view title;
-        EXPECT_EQ(host::FindMonsterClass(c.name, title), c.match) << c.name;
-        if (c.match == found) {
-            EXPECT_EQ(title, c.title) << c.name;
-        }
+        const host::ClassMatch match = host::FindMonsterClass(c.name);
+        EXPECT_EQ(match.result, c.match) << c.name;
+        EXPECT_EQ(match.titles, c.titles) << c.name;
     }
+}
+
+// host/cli/words.txt, from which the shell completions are made, offers exactly what the
+// command line takes: the kinds, the formats, every option, and the class words the matcher
+// accepts as words.
+TEST(HostWords, TheCompletionListIsWhatTheCommandLineTakes) {
+    std::map<std::string, std::vector<std::string>> sets;
+    std::istringstream lines(host_test::ReadFile(WORDS_TXT));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string set;
+        words >> set;
+        ASSERT_EQ(set.back(), ':') << line;
+        set.pop_back();
+        for (std::string word; words >> word;)
+            sets[set].push_back(word);
+    }
+    auto sorted = [](std::vector<std::string> words) {
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    std::vector<std::string> kinds, formats;
+    for (host::Kind kind : host::kKinds)
+        kinds.emplace_back(host::KindName(kind));
+    for (const host::FormatEntry& format : host::Formats())
+        formats.emplace_back(format.name);
+    EXPECT_EQ(sets["kinds"], kinds);
+    EXPECT_EQ(sets["formats"], formats);
+    EXPECT_EQ(sorted(sets["classes"]), sorted(host::ClassWords()));
+    for (const std::string& word : sets["classes"]) {
+        EXPECT_EQ(host::FindMonsterClass(word).result, host::ClassMatch::found) << word;
+    }
+    // Every word of a title that stands in two or more is left out, and the matcher refuses it
+    // as a word of its own.
+    for (const char* shared : {"monstrous", "intelligent", "master"}) {
+        EXPECT_EQ(std::count(sets["classes"].begin(), sets["classes"].end(), shared), 0) << shared;
+        EXPECT_EQ(host::FindMonsterClass(shared).result, host::ClassMatch::ambiguous) << shared;
+    }
+    std::vector<std::string> options;
+    for (const char* set : {"flags", "numbers", "files", "format-options", "class-options"})
+        options.insert(options.end(), sets[set].begin(), sets[set].end());
+    EXPECT_EQ(sorted(options), sorted(host::OptionNames()));
 }
 
 TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
@@ -168,8 +230,11 @@ TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
          "a\\@\xE2\x81\xA0"
          "b\\.com"},
     };
-    for (const auto& [text, expected] : markdown)
-        EXPECT_EQ(host::MarkdownText(text), expected) << text;
+    for (const auto& [text, expected] : markdown) {
+        std::string out;
+        host::AppendMarkdownText(out, text);
+        EXPECT_EQ(out, expected) << text;
+    }
     const std::pair<const char*, const char*> csv[] = {
         {"plain", "plain"},
         {"", ""},
@@ -178,8 +243,11 @@ TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
         {"line\nbreak", "\"line\nbreak\""},
         {"cr\r", "\"cr\r\""},
     };
-    for (const auto& [text, expected] : csv)
-        EXPECT_EQ(host::CsvField(text), expected) << text;
+    for (const auto& [text, expected] : csv) {
+        std::string out;
+        host::AppendCsvField(out, text);
+        EXPECT_EQ(out, expected) << text;
+    }
 }
 
 }  // namespace

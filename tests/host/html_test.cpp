@@ -1,7 +1,7 @@
 // The HTML cards and summary page, built from records filled by hand: hostile texts stay text,
 // each kind shows its own fields, notes of one title are grouped, the summary's bars add up; and
 // varns-roll's html format end to end. (tests/browser renders the pages.)
-#include "host/html.h"
+#include "host/formats/html.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/character.h"
-#include "host/stats.h"
-#include "host/text.h"
+#include "host/formats/summary.h"
+#include "host/run/character.h"
+#include "host/view/text.h"
+#include "tests/host/render.h"
 #include "tests/host/run.h"
 
 namespace {
@@ -47,6 +48,16 @@ std::string Repeat(const std::string& text, std::size_t n) {
 
 const std::string kReplacement = "\xef\xbf\xbd";  // U+FFFD
 
+// The summary page of `stats` for a run of `kind` with `seed`.
+std::string Page(const host::Stats& stats, host::Kind kind, std::uint32_t seed) {
+    host::RunInfo run;
+    run.kind = kind;
+    run.seed = seed;
+    std::string page;
+    host::AppendSummaryPage(page, stats, run);
+    return page;
+}
+
 // A rules library's texts with markup, entities, quotes, control and invalid bytes, in the class
 // title, a note title and a note text, and texts that fill their fields without a NUL.
 TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
@@ -57,7 +68,7 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
     SetNotes(character,
              {{"<b>Magic</b>\x7f\"", hostile}, {std::string(16, '<'), std::string(256, '&')}});
 
-    const std::string card = host::HtmlCard(character, {11, 1});
+    const std::string card = host_test::RenderCharacter("html", character, {11, 1});
     EXPECT_EQ(card.find("<script"), std::string::npos);
     EXPECT_EQ(card.find("<b>"), std::string::npos);
     const std::string escaped =
@@ -74,7 +85,7 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
     // Apart from its line breaks, the card is valid UTF-8 without a control character.
     std::string flat = card;
     std::erase(flat, '\n');
-    EXPECT_EQ(host::SafeText(flat), flat);
+    EXPECT_EQ(host::MakeText(flat, host::TextForm::readable), flat);
 }
 
 // Each kind shows the fields its generator writes, and no others; the bonus inputs only when
@@ -101,7 +112,7 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
         host::Character character;
         character.kind = c.kind;
         if (c.kind == host::Kind::monster) std::strcpy(character.record.class_name, "Odd One");
-        const std::string card = host::HtmlCard(character, {4294967295u, 12});
+        const std::string card = host_test::RenderCharacter("html", character, {4294967295u, 12});
         EXPECT_NE(card.find("seed 4294967295, #12"), std::string::npos);
         for (const std::string& label : c.shown) {
             EXPECT_NE(card.find(">" + label + "<"), std::string::npos)
@@ -117,7 +128,8 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     host::Character character;
     character.kind = host::Kind::human;
     character.record.bonus_input_b = -2147483647 - 1;
-    EXPECT_NE(host::HtmlCard(character, {1, 1}).find("Bonus inputs: a 0, b -2147483648"),
+    EXPECT_NE(host_test::RenderCharacter("html", character, {1, 1})
+                  .find("Bonus inputs: a 0, b -2147483648"),
               std::string::npos);
 }
 
@@ -125,14 +137,14 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
 TEST(HtmlCard, WideNumbersGetFewerColumns) {
     host::Character character;
     character.kind = host::Kind::monster;
-    const std::string narrow = host::HtmlCard(character, {1, 1});
+    const std::string narrow = host_test::RenderCharacter("html", character, {1, 1});
     EXPECT_NE(narrow.find("<dl class=\"cells\">"), std::string::npos);
     EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of numbers, one of values
 
     character.record.attributes[6] = -2147483647 - 1;
     for (int& bonus : character.record.extra_bonuses)
         bonus = -2147483647 - 1;
-    const std::string wide = host::HtmlCard(character, {1, 1});
+    const std::string wide = host_test::RenderCharacter("html", character, {1, 1});
     EXPECT_NE(wide.find("<dl class=\"cells two\">"), std::string::npos);
     const std::string extra = wide.substr(wide.find("Extra bonuses"));
     EXPECT_EQ(Count(extra, "<tr>"), 6u);  // three rows of three
@@ -152,7 +164,7 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
                          {"Food", "Fish"},
                          {"Magic", "Four"},
                          {"Skills", ""}});
-    const std::string card = host::HtmlCard(character, {3, 2});
+    const std::string card = host_test::RenderCharacter("html", character, {3, 2});
     EXPECT_NE(card.find("Notes (7)"), std::string::npos);
     EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
                         "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd>\n"
@@ -164,8 +176,14 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
 }
 
 TEST(HtmlPage, IsOneSelfContainedDocument) {
-    const host::RunInfo run{host::Kind::monster, 7, 2};
-    const std::string page = host::HtmlBegin(run) + host::HtmlEnd(run);
+    host::RunInfo run;
+    run.kind = host::Kind::monster;
+    run.seed = 7;
+    run.count = 2;
+    const std::unique_ptr<host::Format> html = host::FindFormat("html")->cards();
+    std::string page;
+    html->Begin(run, page);
+    html->End(run, true, page);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
     EXPECT_NE(page.find("<title>2 monsters, seed 7</title>"), std::string::npos);
@@ -189,11 +207,10 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
         host::AddValue(stats.fields[1], v);
         host::AddValue(stats.fields[11], 0);  // Vitality: a human's, not a monster's
     }
-    ASSERT_STREQ(host::StatLabels()[11], "Vitality");
-    EXPECT_NE(host::HtmlStatsPage(stats, host::Kind::human, "human").find("<b>Vitality</b>"),
-              std::string::npos);
+    ASSERT_EQ(host::StatLabel(host::DefaultLabels(), 11), "Vitality");
+    EXPECT_NE(Page(stats, host::Kind::human, 0).find("<b>Vitality</b>"), std::string::npos);
 
-    const std::string page = host::HtmlStatsPage(stats, host::Kind::monster, "monster, seed 9");
+    const std::string page = Page(stats, host::Kind::monster, 9);
     EXPECT_EQ(page.find("Vitality"), std::string::npos);
     EXPECT_NE(page.find("<title>Summary of 4 \xc3\x97 monster, seed 9</title>"), std::string::npos);
     EXPECT_NE(page.find(">A &lt;&amp;&gt; class</text>"), std::string::npos);
@@ -228,8 +245,7 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
     EXPECT_EQ(Count(wide, "\"middle\""), 0u);
     for (int v : {0, 2})
         host::AddValue(stats.fields[2], v);
-    const std::string narrow =
-        figure(host::HtmlStatsPage(stats, host::Kind::monster, "monster"), "Attribute 3");
+    const std::string narrow = figure(Page(stats, host::Kind::monster, 0), "Attribute 3");
     EXPECT_EQ(Count(narrow, "\"middle\""), 3u);
     for (const char* value : {"0", "1", "2"}) {
         EXPECT_NE(narrow.find(std::string("\"middle\" font-size=\"11\">") + value + "</text>"),
@@ -238,8 +254,7 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
     }
 }
 
-// varns-roll end to end: the page whole and the same for one seed; --stats takes html alone of
-// the formats.
+// varns-roll end to end: the page whole and the same for one seed, and the summary page.
 TEST(VarnsRollHtml, WritesOnePageAndTheSummaryPage) {
     using host_test::RunVarnsRoll;
     const host_test::Result cards =
@@ -260,13 +275,11 @@ TEST(VarnsRollHtml, WritesOnePageAndTheSummaryPage) {
     EXPECT_NE(stats.out.find("<b>Vitality</b>"), std::string::npos);
     EXPECT_EQ(stats.out.find("<b>MDC</b>"), std::string::npos);
 
-    for (const char* format : {"sheet", "markdown", "json", "csv"}) {
-        const host_test::Result refused = RunVarnsRoll({"--stats", "--format", format});
-        EXPECT_EQ(refused.status, 2) << format;
-        EXPECT_NE(refused.err.find(std::string("--format ") + format), std::string::npos)
-            << refused.err;
-        EXPECT_EQ(refused.out, "");
-    }
+    // Markdown alone has no summary form.
+    const host_test::Result refused = RunVarnsRoll({"--stats", "--format", "markdown"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--format markdown"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
 }
 
 }  // namespace

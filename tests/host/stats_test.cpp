@@ -1,7 +1,5 @@
 // The summary's counting: bins that merge and move as a field's range grows keep every value in
 // the bin that holds it, the extremes and sum stay exact, and the class list stays bounded.
-#include "host/stats.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/character.h"
+#include "host/formats/summary.h"
+#include "host/run/character.h"
+#include "host/view/view.h"
 
 namespace {
 
@@ -117,7 +117,9 @@ TEST(HostStats, AddCharacterCountsEveryFieldAsAddValue) {
     for (std::uint32_t i = 0; i < 5000; ++i) {
         const int v = i < 100 ? static_cast<int>(i % 13) : static_cast<int>(Hash(i)) >> 8;
         character.record.attributes[0] = v;
-        host::AddCharacter(stats, character);
+        host::CharacterView view;
+        view.Show(character.record, character.kind, {1, i + 1});
+        host::AddCharacter(stats, view);
         host::AddValue(reference, v);
     }
     const host::FieldStats& field = stats.fields[0];
@@ -142,7 +144,9 @@ TEST(HostStats, ClassLabelsBeyondTheCapCountTogether) {
         for (std::size_t k = 0; k <= i; ++k) {
             std::memset(character.record.class_name, 0, sizeof character.record.class_name);
             std::memcpy(character.record.class_name, name.data(), name.size());
-            host::AddCharacter(stats, character);
+            host::CharacterView view;
+            view.Show(character.record, character.kind, {1, 1});
+            host::AddCharacter(stats, view);
         }
     }
     EXPECT_EQ(stats.classes.size(), host::kMaxClasses);
@@ -162,7 +166,9 @@ TEST(HostStats, ClassLabelsBeyondTheCapCountTogether) {
     const auto m = static_cast<std::int64_t>(host::kMaxClasses);
     EXPECT_EQ(counts.back().count, (m + 1) + (m + 2) + (m + 3) + (m + 4));
     EXPECT_EQ(total + counts.back().count, stats.characters);
-    EXPECT_NE(host::FormatStats(stats, "monster").find("\n  (other classes)"), std::string::npos);
+    std::string text;
+    host::AppendTextSummary(text, stats, host::RunInfo{});
+    EXPECT_NE(text.find("\n  (other classes)"), std::string::npos);
 }
 
 TEST(HostStats, HistogramDrawsTheBinsFromLowToHigh) {

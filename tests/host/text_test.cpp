@@ -1,5 +1,6 @@
-// SafeText: what a rules library's bytes become before they reach a terminal or a document.
-#include "host/text.h"
+// The text forms: what a rules library's bytes become before they reach a terminal, a document
+// or a JSON file.
+#include "host/view/text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "host/fields.h"
+#include "host/view/fields.h"
 
 namespace {
 
@@ -16,20 +17,28 @@ const std::string kFffd = "\xEF\xBF\xBD";
 struct TextCase {
     const char* name;
     std::string in;
-    std::string out;
+    std::string out;        // readable
+    std::string utf8 = {};  // the UTF-8 form, where it differs
 };
 
-TEST(SafeText, KeepsValidTextAndReplacesEveryControlAndInvalidByte) {
+TEST(TextForms, KeepValidTextAndReplaceEveryInvalidByteAndInReadableEveryControl) {
     const TextCase cases[] = {
         {"plain ASCII", "Hand- 10MDC", "Hand- 10MDC"},
         {"two- to four-byte UTF-8", "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xB2",
          "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xB2"},
         {"C0 controls, DEL", "a\x1b[31mb\x7f\tc\n",
-         "a" + kFffd + "[31mb" + kFffd + kFffd + "c" + kFffd},
+         "a" + kFffd + "[31mb" + kFffd + kFffd + "c" + kFffd, "a\x1b[31mb\x7f\tc\n"},
         {"C1 CSI as UTF-8",
          "x\xC2\x9B"
          "2J",
-         "x" + kFffd + "2J"},
+         "x" + kFffd + "2J",
+         "x\xC2\x9B"
+         "2J"},
+        {"noncharacters U+FDD0, U+FDEF, U+FFFE, U+FFFF, U+10FFFF",
+         "\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+         kFffd + kFffd + kFffd + kFffd + kFffd,
+         "\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF"},
+        {"U+FDCF and U+FFFD stay", "\xEF\xB7\x8F\xEF\xBF\xBD", "\xEF\xB7\x8F\xEF\xBF\xBD"},
         {"raw C1 byte",
          "x\x9B"
          "2J",
@@ -46,8 +55,18 @@ TEST(SafeText, KeepsValidTextAndReplacesEveryControlAndInvalidByte) {
          "b"},
     };
     for (const TextCase& c : cases) {
-        EXPECT_EQ(host::SafeText(c.in), c.out) << c.name;
+        EXPECT_EQ(host::MakeText(c.in, host::TextForm::readable), c.out) << c.name;
+        EXPECT_EQ(host::MakeText(c.in, host::TextForm::utf8), c.utf8.empty() ? c.out : c.utf8)
+            << c.name;
     }
+}
+
+// Plain text, printable ASCII alone, is its own form and is not copied.
+TEST(TextForms, PlainTextIsPrintableAsciiAlone) {
+    for (const char* plain : {"", " ", "Hand- 10MDC", "~!{}"})
+        EXPECT_TRUE(host::IsPlainText(plain)) << plain;
+    for (const char* other : {"a\x7f", "\x1f", "tab\tbed", "caf\xC3\xA9", "\x80"})
+        EXPECT_FALSE(host::IsPlainText(other)) << other;
 }
 
 // The fields that a kind's sheet leaves out: those its call never writes, structure points

@@ -170,7 +170,7 @@ def test_safety(command):
         ("class=%22Sorc%22+%26+co&seed=1", "class '\"Sorc\" & co' names none"),
         ("kind=human&class=sorcerer&seed=1", "class chooses a monster class, not a human"),
         ("format=sheet&seed=1", "unknown format 'sheet': choose json, csv or markdown"),
-        ("n=2&index=1&seed=1", "give n or index, not both"),
+        ("n=2&index=1&seed=1", "index shows one character: drop n"),
         ("colour=red", "unknown parameter 'colour'"),
         ("n=1&n=2", "parameter 'n' given more than once"),
         ("class=%zz", "not followed by two hex digits"),

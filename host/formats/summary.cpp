@@ -1,11 +1,10 @@
-#include "host/stats.h"
+#include "host/formats/summary.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <string_view>
 
-#include "host/text.h"
+#include "host/formats/makers.h"
 
 namespace host {
 namespace {
@@ -21,24 +20,6 @@ std::array<const FieldSpec*, kStatFields - 1> MakeStatFields() {
 }
 
 const std::array<const FieldSpec*, kStatFields - 1> kStatRecordFields = MakeStatFields();
-
-}  // namespace
-
-const FieldSpec* StatField(std::size_t i) {
-    return i < kStatRecordFields.size() ? kStatRecordFields[i] : nullptr;
-}
-
-const std::array<const char*, kStatFields>& StatLabels() {
-    static const std::array<const char*, kStatFields> labels = [] {
-        std::array<const char*, kStatFields> all{};
-        for (std::size_t i = 0; i < kStatFields; ++i)
-            all[i] = StatField(i) != nullptr ? StatField(i)->label : "Notes";
-        return all;
-    }();
-    return labels;
-}
-
-namespace {
 
 constexpr std::int64_t BinOf(std::int64_t value, int shift) {
     return value >> shift;  // floor division by 2^shift, negative values included
@@ -89,11 +70,11 @@ void AddValue(FieldStats& field, int value) {
     ++field.bins[static_cast<std::size_t>(index)];
 }
 
-void AddCharacter(Stats& stats, const Character& character) {
+void AddCharacter(Stats& stats, const CharacterView& view) {
     std::array<int, kStatFields> values;
     for (std::size_t i = 0; i + 1 < kStatFields; ++i)
-        values[i] = FieldValue(character.record, *kStatRecordFields[i]);
-    values[kStatFields - 1] = static_cast<int>(CountNotes(character.record.notes));
+        values[i] = view.Value(*kStatRecordFields[i]);
+    values[kStatFields - 1] = static_cast<int>(view.NoteCount());
     for (std::size_t i = 0; i < kStatFields; ++i) {
         FieldStats& field = stats.fields[i];
         // Nearly every value falls within the bins: count it there. A first value (no bins yet)
@@ -113,16 +94,16 @@ void AddCharacter(Stats& stats, const Character& character) {
         }
     }
 
-    const std::string_view label = ClassLabel(character);
+    const std::string_view title = view.Title(TextForm::readable);
     ++stats.characters;
     for (ClassCount& seen : stats.classes) {
-        if (seen.name == label) {
+        if (seen.name == title) {
             ++seen.count;
             return;
         }
     }
     if (stats.classes.size() < kMaxClasses) {
-        stats.classes.push_back({std::string(label), 1});
+        stats.classes.push_back({std::string(title), 1});
     } else {
         ++stats.other_classes;
     }
@@ -150,7 +131,7 @@ std::vector<HistogramBin> Bins(const FieldStats& field) {
 std::vector<ClassCount> ClassCounts(const Stats& stats) {
     std::vector<ClassCount> classes;
     for (const ClassCount& c : stats.classes)
-        classes.push_back({SafeText(c.name), c.count});
+        classes.push_back(c);
     std::sort(classes.begin(), classes.end(),
               [](const ClassCount& a, const ClassCount& b) { return a.name < b.name; });
     if (stats.other_classes > 0) classes.push_back({"(other classes)", stats.other_classes});
@@ -190,32 +171,31 @@ std::string Histogram(const std::vector<HistogramBin>& bins, int cells) {
     return out;
 }
 
-std::string FormatStats(const Stats& stats, const std::string& what) {
-    std::string out = std::to_string(stats.characters) + " x " + what + "\n\nClasses\n";
-    const std::vector<ClassCount> classes = ClassCounts(stats);
-    std::size_t width = 0;
-    std::int64_t most = 1;
-    for (const ClassCount& c : classes) {
-        width = std::max(width, c.name.size());
-        most = std::max(most, c.count);
-    }
-    for (const ClassCount& c : classes) {
-        const double share = stats.characters > 0 ? 100.0 * static_cast<double>(c.count) /
-                                                        static_cast<double>(stats.characters)
-                                                  : 0.0;
-        out += fmt::format("  {}{}{:8} {:6.1f}%  {}\n", c.name,
-                           std::string(width - c.name.size(), ' '), c.count, share,
-                           std::string(static_cast<std::size_t>(c.count * 30 / most), '#'));
-    }
-    out += "\nFields                   min       mean        max  histogram, min to max\n";
-    for (std::size_t i = 0; i < kStatFields; ++i) {
-        const FieldStats& field = stats.fields[i];
-        if (field.n == 0) continue;
-        const std::string label = StatLabels()[i];
-        out += fmt::format("  {:<18}{:8} {:10.2f} {:10}  |{}|\n", label, field.min, Mean(field),
-                           field.max, Histogram(Bins(field), 20));
-    }
-    return out;
+const FieldSpec* StatField(std::size_t i) {
+    return i < kStatRecordFields.size() ? kStatRecordFields[i] : nullptr;
+}
+
+std::string_view StatLabel(const Labels& labels, std::size_t i) {
+    const FieldSpec* field = StatField(i);
+    return field != nullptr ? labels.field[field->id] : labels.notes;
+}
+
+std::string_view StatKey(std::size_t i) {
+    const FieldSpec* field = StatField(i);
+    return field != nullptr ? std::string_view(field->column) : "note_count";
+}
+
+bool StatShown(const Stats& stats, Kind kind, std::size_t i) {
+    const FieldSpec* field = StatField(i);
+    return stats.fields[i].n > 0 && (field == nullptr || KindWrites(kind, *field));
+}
+
+void SummaryFormat::Character(const CharacterView& view, std::string&) {
+    AddCharacter(stats_, view);
+}
+
+void SummaryFormat::End(const RunInfo& run, bool whole, std::string& out) {
+    if (whole) Write(stats_, run, out);
 }
 
 }  // namespace host

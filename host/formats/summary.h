@@ -1,11 +1,13 @@
 // The --stats summary: how often each class came up, and the minimum, mean and maximum of every
-// rolled field with a small histogram. One Stats belongs to one thread; the reading functions
-// (Bins, Mean, ClassCounts, FormatStats) may run on any thread once adding is done.
+// field the kind writes with a histogram, in four forms (text, JSON, CSV, HTML). The summary
+// reads from each view only the numbers, the note count and the title, nothing it does not
+// show. One Stats belongs to one thread; the reading functions may run on any thread once
+// adding is done.
 //
 // Memory is bounded whatever the rules library returns: each field keeps kHistogramBins counts
 // of equal width, and when a value falls outside them the width doubles (pairs of bins merge)
 // or the bins move, so a field costs the same at any N and any spread. Up to kMaxClasses class
-// labels are counted by name, any further ones together. Adding a character allocates nothing
+// titles are counted by name, any further ones together. Adding a character allocates nothing
 // once each field's first value and each class have been seen.
 #pragma once
 
@@ -13,21 +15,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/character.h"
-#include "host/fields.h"
+#include "host/formats/format.h"
+#include "host/view/fields.h"
+#include "host/view/view.h"
 
 namespace host {
 
-// The fields that Stats reports: every number of the record that host/fields.h lists but the
-// host's two inputs, in record order, then the number of notes.
+// The rows of the summary: every number of the record but the host's two inputs, in record
+// order, then the number of notes.
 constexpr std::size_t kStatFields = kFieldCount - 2 + 1;
 
 // Bins per field. A field whose values span at most half of them is counted value by value.
 constexpr std::int64_t kHistogramBins = 1024;
 
-// Distinct class labels counted by name; characters of any further label count as "other".
+// Distinct class titles counted by name; characters of any further title count as "other".
 constexpr std::size_t kMaxClasses = 16;
 
 // Counts of one field. min, max and sum are exact; the bins hold every value added, `bins[i]`
@@ -50,26 +54,30 @@ struct HistogramBin {
 };
 
 struct ClassCount {
-    std::string name;  // ClassLabel as it came from the record; ClassCounts makes it printable
+    std::string name;  // the title in its readable form
     std::int64_t count = 0;
 };
 
 struct Stats {
     std::int64_t characters = 0;
     std::vector<ClassCount> classes;  // at most kMaxClasses, in the order they first came up
-    std::int64_t other_classes = 0;   // characters whose label came after the first kMaxClasses
+    std::int64_t other_classes = 0;   // characters whose title came after the first kMaxClasses
     std::array<FieldStats, kStatFields> fields;
 };
-
-// The labels of the fields, in order: "Attribute 1" ... "Attribute 7", "Speed",
-// "Creature score", ..., "Notes".
-const std::array<const char*, kStatFields>& StatLabels();
 
 // The record field that row `i` reports, or null for the note count (the last row).
 const FieldSpec* StatField(std::size_t i);
 
+// Row `i`'s label in `labels`, and its stable key ("attribute_1", ..., "note_count").
+std::string_view StatLabel(const Labels& labels, std::size_t i);
+std::string_view StatKey(std::size_t i);
+
+// True when row `i` belongs in a summary of `kind`: the note count, or a field the kind writes
+// that has values.
+bool StatShown(const Stats& stats, Kind kind, std::size_t i);
+
 void AddValue(FieldStats& field, int value);
-void AddCharacter(Stats& stats, const Character& character);
+void AddCharacter(Stats& stats, const CharacterView& view);
 
 // The mean of the field's values (0 when it has none).
 double Mean(const FieldStats& field);
@@ -80,12 +88,16 @@ double Mean(const FieldStats& field);
 // kHistogramBins entries.
 std::vector<HistogramBin> Bins(const FieldStats& field);
 
-// The class counts as the summary prints them: by name, names made printable (SafeText), then
-// "(other classes)" if any character's label was beyond the first kMaxClasses.
+// The class counts as the summary prints them: by name, then "(other classes)" if any
+// character's title was beyond the first kMaxClasses.
 std::vector<ClassCount> ClassCounts(const Stats& stats);
 
-// The printed summary; `what` names the characters, e.g. "monster".
-std::string FormatStats(const Stats& stats, const std::string& what);
+// The summary of `stats`, rolled as `run` describes, in each form: text, one JSON object, CSV
+// and an HTML page (host/formats/summary_*.cpp give their shapes).
+void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run);
+void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run);
 
 // The bins regrouped into at most `cells` cells of whole values from the first bin's low to the
 // last bin's high, equally wide but for rounding; fewer when the span holds fewer values. A bin
@@ -96,5 +108,18 @@ std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::in
 // " .:-=+*#%@" by its share of the fullest cell (an empty cell is a space, any other at least
 // '.').
 std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
+
+// A summary format: counts every character, writes its form at the end of a whole run.
+class SummaryFormat : public Format {
+public:
+    void Character(const CharacterView& view, std::string& out) final;
+    void End(const RunInfo& run, bool whole, std::string& out) final;
+
+protected:
+    virtual void Write(const Stats& stats, const RunInfo& run, std::string& out) = 0;
+
+private:
+    Stats stats_;
+};
 
 }  // namespace host

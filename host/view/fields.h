@@ -1,17 +1,13 @@
-// What each kind of character shows: the record's numbers as the host labels them, which
-// generator writes which of them, and the seven monster class titles. Plain constant tables;
-// any thread may read them.
+// What each kind of character shows: the record's numbers with their stable keys, where a
+// sheet groups them, and which generator writes which of them. A constant table; any thread.
+// The labels a person reads are not here but in host/view/labels.h, so that a rules file can
+// rename them.
 #pragma once
 
-#include <varnsgen/record.h>
-
 #include <cstddef>
-#include <initializer_list>
 #include <span>
-#include <string_view>
-#include <vector>
 
-#include "host/character.h"
+#include "host/view/kind.h"
 
 namespace host {
 
@@ -20,10 +16,10 @@ enum class FieldGroup { attributes, body, pools, bonuses, extra_bonuses, inputs 
 
 // One signed 32-bit number of the record.
 struct FieldSpec {
-    const char* label;   // "Attribute 1", "Speed", "PPE", "Bonus 1"
+    std::size_t id;      // position in AllFields(), and in a Labels table
     const char* column;  // CSV column and stable key: "attribute_1", "speed", "ppe", "bonus_1"
     FieldGroup group;
-    std::size_t offset;  // byte offset in Record
+    std::size_t offset;  // byte offset in the record
     unsigned kinds;      // KindBit() of every kind whose call writes it with a value that varies
 };
 
@@ -35,19 +31,17 @@ constexpr unsigned KindBit(Kind kind) {
 constexpr std::size_t kFieldCount = 33;
 std::span<const FieldSpec, kFieldCount> AllFields();
 
-// The fields of `groups` that a character of `kind` has written by its call (KindWrites), in
-// record order.
-std::vector<const FieldSpec*> KindFields(Kind kind, std::initializer_list<FieldGroup> groups);
-
 // True when a character of `kind` has `field` written by its call (the generator or the rules
 // library's AttributeBonuses): the fields a sheet shows. structure_points is written as 0 by two
 // kinds and shown by none; the two host inputs are the host's own and belong to no kind.
-bool KindWrites(Kind kind, const FieldSpec& field);
+constexpr bool KindWrites(Kind kind, const FieldSpec& field) {
+    return (field.kinds & KindBit(kind)) != 0;
+}
 
-// The field's value in `record`.
-int FieldValue(const Record& record, const FieldSpec& field);
+// The fields of `group` that `kind` writes, in record order.
+std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group);
 
-// The seven class titles of the monster generator, in the order of its class table.
-std::span<const std::string_view> MonsterClassTitles();
+// Every field that `kind` writes, in record order.
+std::span<const FieldSpec* const> KindFields(Kind kind);
 
 }  // namespace host

@@ -1,6 +1,4 @@
-#include "host/text.h"
-
-#include <cstdint>
+#include "host/view/text.h"
 
 namespace host {
 namespace {
@@ -34,27 +32,53 @@ std::size_t SequenceLength(std::string_view s, char32_t& code) {
     return length;
 }
 
-bool IsControl(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+// C0, DEL, C1 and the noncharacters (U+FDD0 to U+FDEF, and the last two of every plane).
+bool Unreadable(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0xFDD0 && code <= 0xFDEF) ||
+           (code & 0xFFFEu) == 0xFFFEu;
 }
 
 }  // namespace
 
-std::string SafeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+bool IsPlainText(std::string_view text) {
+    bool plain = true;
+    for (char c : text)
+        plain &= static_cast<unsigned char>(c - 0x20) < 0x5F;
+    return plain;
+}
+
+void AppendText(std::string& out, std::string_view text, TextForm form) {
     while (!text.empty()) {
+        // Runs of printable ASCII go across whole.
+        std::size_t plain = 0;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain] - 0x20) < 0x5F)
+            ++plain;
+        out.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty()) break;
         char32_t code = 0;
         const std::size_t length = SequenceLength(text, code);
-        if (length == 0 || IsControl(code)) {
+        if (length == 0 || (form == TextForm::readable && Unreadable(code))) {
             out += kReplacement;
-            text.remove_prefix(length == 0 ? 1 : length);
         } else {
             out.append(text.substr(0, length));
-            text.remove_prefix(length);
         }
+        text.remove_prefix(length == 0 ? 1 : length);
     }
+}
+
+std::string MakeText(std::string_view text, TextForm form) {
+    std::string out;
+    out.reserve(text.size());
+    AppendText(out, text, form);
     return out;
+}
+
+std::size_t TextColumns(std::string_view text) {
+    std::size_t columns = 0;
+    for (char c : text)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
 }
 
 }  // namespace host

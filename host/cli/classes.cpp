@@ -1,0 +1,99 @@
+#include "host/cli/classes.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace host {
+namespace {
+
+constexpr std::array<std::string_view, 7> kClassTitles = {
+    "Demonic TW-Cyborg",
+    "Monstrous Ley-Line Walker",
+    "Supernatural Master Psionicist",
+    "Intelligent Demon Mystic",
+    "Monstrous Intelligent Psionic Mage",
+    "Intelligent Monstrous Predator",
+    "Monstrous Master Sorcerer",
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool StartsWith(std::string_view word, std::string_view start) {
+    return word.size() >= start.size() && SameLetters(word.substr(0, start.size()), start);
+}
+
+// Appends the pieces of `text` between `separator`s, empty ones left out.
+void Split(std::string_view text, char separator, std::vector<std::string_view>& pieces) {
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(separator, at);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > at) pieces.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+// A title's words: each between spaces, and a hyphenated one's parts after it.
+std::vector<std::string_view> Words(std::string_view title) {
+    std::vector<std::string_view> spaced, words;
+    Split(title, ' ', spaced);
+    for (std::string_view word : spaced) {
+        words.push_back(word);
+        if (word.find('-') != std::string_view::npos) Split(word, '-', words);
+    }
+    return words;
+}
+
+template <typename Test>
+std::vector<std::string_view> TitlesWhere(Test test) {
+    std::vector<std::string_view> titles;
+    for (std::string_view title : kClassTitles) {
+        const std::vector<std::string_view> words = Words(title);
+        if (std::any_of(words.begin(), words.end(), test)) titles.push_back(title);
+    }
+    return titles;
+}
+
+}  // namespace
+
+std::span<const std::string_view> MonsterClassTitles() {
+    return kClassTitles;
+}
+
+ClassMatch FindMonsterClass(std::string_view name) {
+    if (name.empty()) return {};
+    for (std::string_view title : kClassTitles) {
+        if (SameLetters(title, name)) return {ClassMatch::found, {title}};
+    }
+    std::vector<std::string_view> titles =
+        TitlesWhere([&](std::string_view word) { return SameLetters(word, name); });
+    if (titles.empty()) {
+        titles = TitlesWhere([&](std::string_view word) { return StartsWith(word, name); });
+    }
+    if (titles.empty()) return {};
+    return {titles.size() == 1 ? ClassMatch::found : ClassMatch::ambiguous, std::move(titles)};
+}
+
+std::vector<std::string> ClassWords() {
+    std::vector<std::string> words;
+    for (std::string_view title : kClassTitles) {
+        for (std::string_view word : Words(title)) {
+            std::string lower(word);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const bool unique =
+                TitlesWhere([&](std::string_view w) { return SameLetters(w, lower); }).size() == 1;
+            if (unique && std::find(words.begin(), words.end(), lower) == words.end()) {
+                words.push_back(std::move(lower));
+            }
+        }
+    }
+    return words;
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// Choosing a monster class by name, as `--class` takes it. Pure functions over the constant
+// class titles; any thread.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// The seven class titles of the monster generator, in the order of its class table.
+std::span<const std::string_view> MonsterClassTitles();
+
+struct ClassMatch {
+    enum Result { found, unknown, ambiguous } result = unknown;
+    std::vector<std::string_view> titles;  // found: the one title; ambiguous: those matched
+};
+
+// The class title that `name` picks, compared without regard to ASCII case: the full title; or
+// the one title with a word equal to `name`; or else the one title with a word that starts with
+// `name`. A title's words are those between its spaces, and a hyphenated word counts whole and
+// by its parts ("TW-Cyborg": "TW-Cyborg", "TW", "Cyborg").
+ClassMatch FindMonsterClass(std::string_view name);
+
+// Every word, in lower case, that stands in exactly one title: the words `--class` takes and
+// the shell completions offer, in title order.
+std::vector<std::string> ClassWords();
+
+}  // namespace host

@@ -1,0 +1,295 @@
+#include "host/cli/cli.h"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+#include "host/cli/classes.h"
+#include "host/formats/format.h"
+
+#ifndef VARNS_VERSION
+#error "VARNS_VERSION is the project's version, defined by the build"
+#endif
+
+namespace host {
+namespace {
+
+constexpr long long kDefaultStatsCount = 1000;
+constexpr long long kMaxCount = 100000000;
+
+struct UsageError {
+    std::string message;
+};
+
+// A decimal number from `text`, within [low, high]: no sign but a leading '-', no base prefix,
+// no spaces; leading zeros stay decimal. `what` names the value in messages.
+template <typename Int>
+Int Decimal(std::string_view what, const std::string& text, Int low, Int high) {
+    Int value{};
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.empty()) throw UsageError{fmt::format("{} needs a number, not an empty value", what)};
+    const auto [end, error] = std::from_chars(first, last, value, 10);
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc{} && end == last && (value < low || value > high))) {
+        throw UsageError{fmt::format("{} {}: not within {} to {}", what, text, low, high)};
+    }
+    if (error != std::errc{} || end != last) {
+        throw UsageError{fmt::format("{} {}: not a decimal number", what, text)};
+    }
+    return value;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string TitleList(const std::vector<std::string_view>& titles) {
+    std::string list;
+    for (std::string_view title : titles)
+        fmt::format_to(std::back_inserter(list), "\n  {}", title);
+    return list;
+}
+
+std::string AllTitles() {
+    const auto titles = MonsterClassTitles();
+    return TitleList({titles.begin(), titles.end()});
+}
+
+std::string FormatNames(std::string_view separator) {
+    std::string names;
+    for (const FormatEntry& format : Formats())
+        names += std::string(names.empty() ? "" : separator) + format.name;
+    return names;
+}
+
+std::string SummaryNames() {
+    std::string names;
+    for (const FormatEntry& format : Formats()) {
+        if (format.summary_form != nullptr)
+            names += std::string(names.empty() ? "" : ", ") + format.name;
+    }
+    return names;
+}
+
+// The options as they were given, before any check.
+struct Options {
+    std::string kind = "monster";
+    std::string count, seed, index, format, class_name, output, plugin, bonus_a, bonus_b;
+    bool json = false, stats = false, list_classes = false, version = false;
+};
+
+std::string Footer() {
+    std::string formats;
+    for (const FormatEntry& format : Formats())
+        formats += fmt::format("  {:<10}{}\n", format.name, format.summary);
+    return "Kinds: human (a simple human), predator (a random predator), monster (a random\n"
+           "intelligent monster, the default).\n\n"
+           "Seeds: a run rolls one seed's stream, and each output names a character by\n"
+           "its place in it, \"seed S, #K\" (the K-th roll, whatever --class kept), so\n"
+           "--seed S --index K prints that character again. Without --seed the seed is\n"
+           "VARNSGEN_SEED from the environment (0 to 4294967295; empty counts as unset),\n"
+           "else a random one.\n\n"
+           "Formats:\n" +
+           formats + "--stats takes --format too: " + SummaryNames() +
+           " (sheet is the text summary).\n\n"
+           "The plug-in is looked for beside varns-roll, then in ../lib/varnsgen.\n\n"
+           "Examples:\n"
+           "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
+           "  varns-roll human -n 100 --format csv -o humans.csv\n"
+           "  varns-roll --seed 3 --index 2\n\n"
+           "Exit status: 0 done; 1 plug-in, rules library or output failure; 2 usage error;\n"
+           "3 out of memory.";
+}
+
+// The command line's options, bound to `o`.
+std::unique_ptr<CLI::App> MakeApp(Options& o) {
+    auto app = std::make_unique<CLI::App>(
+        "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
+        "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
+        "varns-roll");
+    app->footer(Footer());
+    app->get_formatter()->column_width(26);
+    app->add_option("-n,--count", o.count, "How many characters (default 1; --stats: 1000)")
+        ->type_name("N");
+    app->add_option("kind", o.kind, "What to roll: human, predator or monster")->type_name("KIND");
+    app->add_option("--seed", o.seed, "The run's seed, 0 to 4294967295 (see Seeds)")
+        ->type_name("S");
+    app->add_option("--index", o.index, "Print only character #K of the seed")->type_name("K");
+    app->add_option("--format", o.format, "Output format (default sheet; see Formats)")
+        ->type_name("FORMAT");
+    app->add_flag("--json", o.json, "Short for --format json");
+    app->add_flag("--stats", o.stats, "A summary of the run instead of each one");
+    app->add_option("--class", o.class_name, "monster: only this class; a title or a word of one")
+        ->type_name("NAME");
+    app->add_flag("--list-classes", o.list_classes, "Print the monster class titles and stop");
+    app->add_option("-o,--output", o.output, "Write to FILE, which appears only when complete")
+        ->type_name("FILE");
+    app->add_option("--plugin", o.plugin, "The plug-in to load (default: see below)")
+        ->type_name("PATH");
+    app->add_option("--bonus-a", o.bonus_a, "The host input bonus_input_a (default 0)")
+        ->type_name("N");
+    app->add_option("--bonus-b", o.bonus_b, "The host input bonus_input_b (default 0)")
+        ->type_name("N");
+    app->add_flag("--version", o.version, "Print the version and stop");
+    return app;
+}
+
+bool Given(const CLI::App& app, const char* name) {
+    return app.get_option(name)->count() > 0;
+}
+
+Kind ParseKind(const std::string& name) {
+    for (Kind kind : kKinds) {
+        if (name == KindName(kind)) return kind;
+    }
+    throw UsageError{"unknown kind '" + name + "': choose human, predator or monster"};
+}
+
+std::uint32_t ParseSeed(const CLI::App& app, const Options& o,
+                        std::optional<std::string_view> variable, bool& given) {
+    constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+    given = true;
+    if (Given(app, "--seed")) return Decimal<std::uint32_t>("--seed", o.seed, 0, kMax);
+    if (variable.has_value() && !variable->empty()) {
+        try {
+            return Decimal<std::uint32_t>(kSeedVariable, std::string(*variable), 0, kMax);
+        } catch (const UsageError& e) {
+            throw UsageError{e.message + " (in the environment; unset it or give a seed)"};
+        }
+    }
+    given = false;
+    return 0;
+}
+
+// The format asked for: --format (any case) or --json; the summary needs a summary form.
+std::string ParseFormat(const CLI::App& app, const Options& o) {
+    const bool format_given = Given(app, "--format");
+    if (o.json && format_given)
+        throw UsageError{"--json is short for --format json: give one of them"};
+    if (o.json) return "json";
+    if (!format_given) return "sheet";
+    if (o.format.empty()) throw UsageError{"--format needs a format name, not an empty value"};
+    const std::string name = Lower(o.format);
+    const FormatEntry* format = FindFormat(name);
+    if (format == nullptr) {
+        throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames("|")};
+    }
+    if (o.stats && format->summary_form == nullptr) {
+        throw UsageError{"--stats --format " + name + ": the summary has no " + name +
+                         " form; choose " + SummaryNames()};
+    }
+    return name;
+}
+
+std::string ParseClass(const Options& o, Kind kind) {
+    if (kind != Kind::monster) {
+        throw UsageError{"--class chooses a monster class, not a " + o.kind +
+                         "; the classes:" + AllTitles()};
+    }
+    const ClassMatch match = FindMonsterClass(o.class_name);
+    if (match.result == ClassMatch::ambiguous) {
+        throw UsageError{fmt::format("--class '{}' names more than one of the classes:{}",
+                                     o.class_name, TitleList(match.titles))};
+    }
+    if (match.result == ClassMatch::unknown) {
+        throw UsageError{
+            fmt::format("--class '{}' names none of the classes:{}", o.class_name, AllTitles())};
+    }
+    return std::string(match.titles.front());
+}
+
+void CheckPath(const CLI::App& app, const char* option, const std::string& value,
+               const char* message) {
+    if (Given(app, option) && value.empty()) throw UsageError{message};
+}
+
+RunPlan MakePlan(const CLI::App& app, const Options& o,
+                 std::optional<std::string_view> seed_variable) {
+    constexpr int kIntMin = std::numeric_limits<int>::min();
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    RunPlan plan;
+    plan.kind = ParseKind(o.kind);
+    plan.stats = o.stats;
+    if (Given(app, "--count")) {
+        plan.count = Decimal<long long>("-n", o.count, 1, kMaxCount);
+    } else if (o.stats) {
+        plan.count = kDefaultStatsCount;
+    }
+    bool seeded = false;
+    const std::uint32_t seed = ParseSeed(app, o, seed_variable, seeded);
+    if (seeded) plan.seed = seed;
+    if (Given(app, "--index")) {
+        plan.index = Decimal<long long>("--index", o.index, 1, kMaxCount);
+        if (Given(app, "--count")) throw UsageError{"--index prints one character: drop -n"};
+        if (o.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
+    }
+    if (Given(app, "--bonus-a"))
+        plan.bonus_a = Decimal<int>("--bonus-a", o.bonus_a, kIntMin, kIntMax);
+    if (Given(app, "--bonus-b"))
+        plan.bonus_b = Decimal<int>("--bonus-b", o.bonus_b, kIntMin, kIntMax);
+    CheckPath(app, "--plugin", o.plugin, "--plugin needs a path, not an empty value");
+    CheckPath(app, "--output", o.output, "-o needs a file name, not an empty value");
+    plan.plugin = o.plugin;
+    plan.output = o.output;
+    plan.format = ParseFormat(app, o);
+    if (Given(app, "--class")) plan.class_title = ParseClass(o, plan.kind);
+    return plan;
+}
+
+ParseResult Print(std::string text) {
+    return {ParseResult::print, {}, std::move(text)};
+}
+
+}  // namespace
+
+ParseResult ParseRun(const std::vector<std::string>& arguments,
+                     std::optional<std::string_view> seed_variable) {
+    Options o;
+    const std::unique_ptr<CLI::App> app = MakeApp(o);
+    std::vector<const char*> argv = {"varns-roll"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    try {
+        try {
+            app->parse(static_cast<int>(argv.size()), argv.data());
+        } catch (const CLI::CallForHelp&) {
+            return Print(app->help());
+        } catch (const CLI::ParseError& e) {
+            throw UsageError{e.what()};
+        }
+        if (o.version) return Print("varns-roll " VARNS_VERSION "\n");
+        if (o.list_classes) {
+            std::string lines;
+            for (std::string_view title : MonsterClassTitles())
+                fmt::format_to(std::back_inserter(lines), "{}\n", title);
+            return Print(std::move(lines));
+        }
+        return {ParseResult::run, MakePlan(*app, o, seed_variable), {}};
+    } catch (const UsageError& e) {
+        return {ParseResult::usage_error, {}, e.message};
+    }
+}
+
+std::vector<std::string> OptionNames() {
+    Options o;
+    const std::unique_ptr<CLI::App> app = MakeApp(o);
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app->get_options()) {
+        for (const std::string& name : option->get_snames())
+            names.push_back("-" + name);
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+    }
+    return names;
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// The output formats of varns-roll. A format renders character views (host/view/view.h) into
+// the output's block: it appends with fmt::format_to or append, and the run writes the block out
+// between characters, so a format never writes, flushes or fails by itself and builds no tree or
+// string per character. Formats read only the view and the run's description below; they know
+// nothing of the record, the plug-in, the command line or the run loop.
+//
+// A format object belongs to one run on one thread; the table is constant, any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/view/kind.h"
+#include "host/view/labels.h"
+#include "host/view/view.h"
+
+namespace host {
+
+// What a run rolls: the same for every character of it.
+struct RunInfo {
+    Kind kind = Kind::monster;
+    std::uint32_t seed = 0;        // VARNSGEN_SEED of the run
+    long long count = 0;           // characters asked for
+    std::string_view class_title;  // the --class filter's title, empty for none
+    std::string_view rules;        // the rules file's name and digest, empty without one
+    const Labels* labels = &DefaultLabels();
+};
+
+class Format {
+public:
+    virtual ~Format() = default;
+    // Text before the first character (a CSV header, a document's head).
+    virtual void Begin(const RunInfo& run, std::string& out);
+    // One character, with whatever separates it from the one written before.
+    virtual void Character(const CharacterView& view, std::string& out) = 0;
+    // Text after the last character; `whole` is false when the run stopped early (a page is
+    // still closed then, a summary is not written).
+    virtual void End(const RunInfo& run, bool whole, std::string& out);
+};
+
+struct FormatEntry {
+    const char* name;     // as given to --format
+    const char* summary;  // one line for --help
+    std::unique_ptr<Format> (*cards)();
+    std::unique_ptr<Format> (*summary_form)();  // --stats in this format, or null
+};
+
+// Every format, the default (the sheet) first.
+std::span<const FormatEntry> Formats();
+
+// The format named `name` (exactly, lower case), or null.
+const FormatEntry* FindFormat(std::string_view name);
+
+// "monster, seed 7" or "Monstrous Master Sorcerer, seed 7": what a run's headings name, with
+// the rules file where the run has one.
+std::string RunName(const RunInfo& run);
+
+}  // namespace host

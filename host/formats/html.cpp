@@ -1,0 +1,295 @@
+#include "host/formats/html.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "host/formats/makers.h"
+#include "host/formats/write.h"
+
+namespace host {
+namespace {
+
+// Shared by both pages. Plain CSS without '<' or '&', so that the page stays well-formed XML.
+// Print: black on white, no backgrounds; a card never splits and a page holds two of them.
+constexpr std::string_view kStyle = R"css(
+html { color: #000; background: #fff; }
+body { font: 14px/1.35 "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
+       margin: 16px auto; padding: 0 12px; max-width: 62em; }
+h1 { font-size: 1.1em; font-weight: normal; margin: 0 0 10px; }
+.card { border: 1.5px solid #000; border-radius: 6px; padding: 8px 12px 10px; margin: 0 0 14px;
+        break-inside: avoid; page-break-inside: avoid; }
+.card header { display: flex; flex-wrap: wrap; justify-content: space-between;
+               align-items: baseline; gap: 0 1em; border-bottom: 1.5px solid #000;
+               padding-bottom: 3px; margin-bottom: 8px; }
+.card h2 { font-size: 1.3em; margin: 0; }
+.card .seed { margin: 0; font-size: .85em; font-variant-numeric: tabular-nums; }
+.card .sheet { display: grid; grid-template-columns: minmax(0, 23em) minmax(0, 1fr);
+               gap: 8px 18px; align-items: start; }
+.card h3 { font-size: .7em; letter-spacing: .08em; text-transform: uppercase;
+           margin: 6px 0 2px; }
+.card .numbers h3:first-child, .card .notes h3:first-child { margin-top: 0; }
+.cells { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 3px;
+         margin: 0; }
+.cells.two { grid-template-columns: repeat(2, minmax(0, 1fr)); }
+.cells.flow { display: flex; flex-wrap: wrap; }
+.cells.flow div { flex: 1 1 0; min-width: max-content; }
+.cells.flow dt { white-space: nowrap; }
+.cells div { border: 1px solid #888; border-radius: 3px; padding: 1px 2px 2px;
+             text-align: center; }
+.cells dt { font-size: .68em; line-height: 1.2; overflow-wrap: anywhere; }
+.cells dd { margin: 0; font-size: 1.15em; font-weight: bold; line-height: 1.15;
+            font-variant-numeric: tabular-nums; white-space: nowrap; }
+table.block { border-collapse: collapse; width: 100%; table-layout: fixed; margin: 0; }
+table.block caption { text-align: left; font-size: .7em; font-weight: bold; letter-spacing: .08em;
+                      text-transform: uppercase; margin: 6px 0 2px; }
+table.block th, table.block td { border: 1px solid #888; text-align: center; padding: 0 1px;
+                                 font-variant-numeric: tabular-nums; white-space: nowrap; }
+table.block th { font-size: .68em; font-weight: normal; }
+table.block td { font-weight: bold; }
+.inputs { font-size: .85em; margin: 6px 0 0; }
+dl.notes-list { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 1px 10px;
+                margin: 0; font-size: .95em; }
+dl.notes-list dt { grid-column: 1; font-weight: bold; max-width: 11em; overflow-wrap: anywhere; }
+dl.notes-list dd { grid-column: 2; margin: 0; overflow-wrap: anywhere; }
+.summary .classes { break-inside: avoid; page-break-inside: avoid; }
+.summary h2 { font-size: 1.1em; margin: 14px 0 6px; }
+.fields { display: grid; grid-template-columns: repeat(auto-fill, minmax(22em, 1fr));
+          gap: 10px 18px; }
+figure { margin: 0; break-inside: avoid; page-break-inside: avoid; }
+figcaption { font-size: .85em; margin-bottom: 2px; }
+figcaption b { font-size: 1.05em; }
+svg { display: block; width: 100%; height: auto; }
+svg text { font-family: inherit; fill: #000; }
+@media (max-width: 40em) { .card .sheet { grid-template-columns: minmax(0, 1fr); } }
+@page { margin: 12mm; }
+@media print {
+  body { font-size: 9pt; margin: 0; padding: 0; max-width: none; }
+  h1 { font-size: 9pt; margin: 0 0 3mm; }
+  .card { margin: 0 0 5mm; border-width: 1pt; }
+  .card:nth-of-type(2n) { break-after: page; page-break-after: always; }
+  .card:last-of-type { break-after: auto; page-break-after: auto; }
+  .summary h2 { font-size: 10pt; }
+}
+)css";
+
+// Numbers never break across lines, so wide ones get fewer columns. Widths in em of the card's
+// font: the numbers column is at most 23em; a bold digit or sign takes about 0.62em.
+constexpr double kNumbersWidth = 23.0;
+constexpr double kDigitWidth = 0.62;
+
+// The fields of `group` that the kind writes, as labelled cells. The attributes sit in a grid of
+// four columns (two when a value is too wide for four); the cells of other groups share their
+// row by the width of their contents.
+void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
+                 std::string_view heading) {
+    const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
+    if (fields.empty()) return;
+    std::size_t widest = 0;
+    for (const FieldSpec* field : fields)
+        widest = std::max(widest, Digits(view.Value(*field)));
+    out += "<h3>";
+    out += heading;
+    if (group != FieldGroup::attributes) {
+        out += "</h3>\n<dl class=\"cells flow\">";
+    } else if (static_cast<double>(widest) * kDigitWidth * 1.15 > kNumbersWidth / 4 - 0.6) {
+        out += "</h3>\n<dl class=\"cells two\">";
+    } else {
+        out += "</h3>\n<dl class=\"cells\">";
+    }
+    for (const FieldSpec* field : fields) {
+        out += "<div><dt>";
+        AppendHtml(out, view.Label(*field));
+        out += "</dt><dd>";
+        AppendInt(out, view.Value(*field));
+        out += "</dd></div>";
+    }
+    out += "</dl>\n";
+}
+
+// A bonus block as a small table: the element numbers over their values, in as many rows of
+// columns as the widest value needs to stay on one line.
+void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
+                 std::string_view caption) {
+    std::array<int, kFieldCount> numbers;
+    std::array<int, kFieldCount> values;
+    std::size_t count = 0;
+    std::size_t widest = 0;
+    int n = 0;
+    for (const FieldSpec& field : AllFields()) {
+        if (field.group != group) continue;
+        ++n;
+        if (!KindWrites(view.kind(), field)) continue;
+        numbers[count] = n;
+        values[count] = view.Value(field);
+        widest = std::max(widest, Digits(values[count]));
+        ++count;
+    }
+    if (count == 0) return;
+    const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
+    const std::size_t columns =
+        std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, count);
+    out += "<table class=\"block\"><caption>";
+    out += caption;
+    out += "</caption>";
+    for (std::size_t first = 0; first < count; first += columns) {
+        const std::size_t end = std::min(count, first + columns);
+        const std::size_t blanks = first > 0 ? first + columns - end : 0;
+        out += "<tr>";
+        for (std::size_t i = first; i < end; ++i) {
+            out += "<th>";
+            AppendInt(out, numbers[i]);
+            out += "</th>";
+        }
+        for (std::size_t i = 0; i < blanks; ++i)
+            out += "<th></th>";
+        out += "</tr><tr>";
+        for (std::size_t i = first; i < end; ++i) {
+            out += "<td>";
+            AppendInt(out, values[i]);
+            out += "</td>";
+        }
+        for (std::size_t i = 0; i < blanks; ++i)
+            out += "<td></td>";
+        out += "</tr>";
+    }
+    out += "</table>\n";
+}
+
+class Html final : public Format {
+public:
+    void Begin(const RunInfo& run, std::string& out) override {
+        std::string title = fmt::format("{} {}{}, seed {}", run.count, KindName(run.kind),
+                                        run.count == 1 ? "" : "s", run.seed);
+        if (!run.rules.empty()) fmt::format_to(std::back_inserter(title), ", rules {}", run.rules);
+        AppendHtmlHead(out, MakeText(title, TextForm::readable), "cards");
+        out += "<main>\n";
+    }
+
+    // One character's card: heading (the class title), "seed S, #K", the fields that its kind
+    // writes, the bonus inputs when one is not zero, and the notes with consecutive notes of one
+    // title grouped under it. In print a card never splits across pages, and two share a page.
+    void Character(const CharacterView& view, std::string& out) override {
+        out += "<article class=\"card\">\n<header><h2>";
+        AppendHtml(out, view.Title(TextForm::readable));
+        out += "</h2>";
+        AppendHtmlSeedLine(out, view.id());
+        out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
+        AppendCells(out, view, FieldGroup::attributes, "Attributes");
+        AppendCells(out, view, FieldGroup::pools, "Pools");
+        AppendCells(out, view, FieldGroup::body, "Body");
+        AppendBlock(out, view, FieldGroup::bonuses, "Bonuses");
+        AppendBlock(out, view, FieldGroup::extra_bonuses, "Extra bonuses");
+        const int a = view.Value(AllFields()[31]), b = view.Value(AllFields()[32]);
+        if (a != 0 || b != 0) {
+            out += "<p class=\"inputs\">Bonus inputs: a ";
+            AppendInt(out, a);
+            out += ", b ";
+            AppendInt(out, b);
+            out += "</p>\n";
+        }
+        out += "</div>\n<div class=\"notes\">\n<h3>Notes (";
+        AppendInt(out, static_cast<long long>(view.NoteCount()));
+        out += ")</h3>\n<dl class=\"notes-list\">\n";
+        for (const NoteGroup& group : view.Groups(TextForm::readable)) {
+            out += "<dt>";
+            AppendHtml(out, group.title);
+            out += "</dt>";
+            for (const Note& note : group.notes) {
+                if (note.text.empty()) continue;
+                out += "<dd>";
+                AppendHtml(out, note.text);
+                out += "</dd>";
+            }
+            out += '\n';
+        }
+        out += "</dl>\n</div>\n</div>\n</article>\n";
+    }
+
+    void End(const RunInfo&, bool, std::string& out) override {
+        out += "</main>\n</body>\n</html>\n";
+    }
+};
+
+constexpr std::array<const char*, 256> MakeEntities() {
+    std::array<const char*, 256> table{};
+    table['&'] = "&amp;";
+    table['<'] = "&lt;";
+    table['>'] = "&gt;";
+    table['"'] = "&quot;";
+    table['\''] = "&#39;";
+    return table;
+}
+constexpr std::array<const char*, 256> kEntities = MakeEntities();
+
+}  // namespace
+
+void AppendHtml(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        if (entity == nullptr) continue;
+        out.append(text.substr(run, i - run));
+        out += entity;
+        run = i + 1;
+    }
+    out.append(text.substr(run));
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    AppendHtml(out, MakeText(text, TextForm::readable));
+    return out;
+}
+
+void AppendHtmlHead(std::string& out, std::string_view title, std::string_view body_class) {
+    out +=
+        "<!DOCTYPE html>\n"
+        "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
+    AppendHtml(out, title);
+    out += "</title>\n<style>";
+    out += kStyle;
+    out += "</style>\n</head>\n<body class=\"";
+    out += body_class;
+    out += "\">\n<h1>";
+    AppendHtml(out, title);
+    out += "</h1>\n";
+}
+
+void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_view href) {
+    out += "<p class=\"seed\">";
+    if (!href.empty()) {
+        out += "<a href=\"";
+        AppendHtml(out, href);
+        out += "\">";
+    }
+    AppendSeedLabel(out, id);
+    out += href.empty() ? "</p>" : "</a></p>";
+}
+
+void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
+                       const std::function<std::string(const CharacterId&)>& href) {
+    std::string prefix;
+    AppendHtmlSeedLine(prefix, CharacterId{seed, 0});
+    prefix.resize(prefix.size() - std::string_view("0</p>").size());
+    for (std::size_t at = page.find(prefix); at != std::string::npos;
+         at = page.find(prefix, at + 1)) {
+        std::size_t end = at + prefix.size();
+        CharacterId id{seed, 0};
+        while (end < page.size() && page[end] >= '0' && page[end] <= '9' &&
+               end - at - prefix.size() < 18)
+            id.index = id.index * 10 + (page[end++] - '0');
+        if (id.index == 0 || page.compare(end, 4, "</p>") != 0) continue;
+        std::string linked;
+        AppendHtmlSeedLine(linked, id, href(id));
+        page.replace(at, end + 4 - at, linked);
+        at += linked.size() - 1;
+    }
+}
+
+std::unique_ptr<Format> MakeHtml() {
+    return std::make_unique<Html>();
+}
+
+}  // namespace host

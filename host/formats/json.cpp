@@ -1,0 +1,126 @@
+#include "host/formats/json.h"
+
+#include <array>
+
+#include "host/formats/makers.h"
+#include "host/formats/write.h"
+
+namespace host {
+namespace {
+
+// The array that a field's group forms in the object, or null for a field of its own.
+const char* ArrayName(FieldGroup group) {
+    switch (group) {
+        case FieldGroup::attributes:
+            return "attributes";
+        case FieldGroup::bonuses:
+            return "bonuses";
+        case FieldGroup::extra_bonuses:
+            return "extra_bonuses";
+        default:
+            return nullptr;
+    }
+}
+
+// The record's numbers, in record order: each block of a group with an array name as one array.
+void AppendFields(std::string& out, const CharacterView& view) {
+    const char* open = nullptr;
+    for (const FieldSpec& field : AllFields()) {
+        const char* array = ArrayName(field.group);
+        if (open != nullptr && array != open) out += ']';
+        if (array != nullptr && array == open) {
+            out += ',';
+        } else {
+            out += ",\"";
+            out += array != nullptr ? array : field.column;
+            out += array != nullptr ? "\":[" : "\":";
+        }
+        open = array;
+        AppendInt(out, view.Value(field));
+    }
+    if (open != nullptr) out += ']';
+}
+
+class Json final : public Format {
+public:
+    void Character(const CharacterView& view, std::string& out) override {
+        out += "{\"generator\":\"";
+        out += KindName(view.kind());
+        out += "\",\"seed\":";
+        AppendInt(out, view.id().seed);
+        out += ",\"index\":";
+        AppendInt(out, view.id().index);
+        out += ",\"title\":";
+        AppendJsonString(out, view.Title(TextForm::utf8));
+        out += ",\"class_name\":";
+        AppendJsonString(out, view.ClassName(TextForm::utf8));
+        AppendFields(out, view);
+        out += ",\"notes\":[";
+        bool first = true;
+        for (const Note& note : view.Notes(TextForm::utf8)) {
+            out += first ? "{\"title\":" : ",{\"title\":";
+            first = false;
+            AppendJsonString(out, note.title);
+            out += ",\"text\":";
+            AppendJsonString(out, note.text);
+            out += '}';
+        }
+        out += "]}\n";
+    }
+};
+
+// What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else
+// the character after a backslash.
+constexpr std::array<char, 128> MakeEscapes() {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 1;
+    table[0x7F] = 1;
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}
+constexpr std::array<char, 128> kEscapes = MakeEscapes();
+
+void AppendUnicodeEscape(std::string& out, unsigned code) {
+    constexpr char kHex[] = "0123456789abcdef";
+    const char escape[6] = {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 15]};
+    out.append(escape, sizeof escape);
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t run = 0;  // start of the bytes not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            const char escape = kEscapes[b];
+            if (escape == 0) continue;
+            out.append(text.substr(run, i - run));
+            if (escape == 1) {
+                AppendUnicodeEscape(out, b);
+            } else {
+                out += '\\';
+                out += escape;
+            }
+            run = i + 1;
+        } else if (b == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            // U+0080 to U+009F, the C1 controls (the text is valid UTF-8: a tail byte follows).
+            out.append(text.substr(run, i - run));
+            AppendUnicodeEscape(out, static_cast<unsigned char>(text[i + 1]));
+            ++i;
+            run = i + 1;
+        }
+    }
+    out.append(text.substr(run));
+    out += '"';
+}
+
+std::unique_ptr<Format> MakeJson() {
+    return std::make_unique<Json>();
+}
+
+}  // namespace host

@@ -1,0 +1,89 @@
+#include "host/formats/markdown.h"
+
+#include <array>
+
+#include "host/formats/makers.h"
+#include "host/formats/write.h"
+
+namespace host {
+namespace {
+
+constexpr std::array<bool, 256> MakePunctuation() {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kPunctuation = MakePunctuation();
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+class Markdown final : public Format {
+public:
+    void Character(const CharacterView& view, std::string& out) override {
+        if (!first_) out += '\n';
+        first_ = false;
+        out += "## ";
+        AppendMarkdownText(out, view.Title(TextForm::readable));
+        out += " (";
+        AppendSeedLabel(out, view.id());
+        out += ")\n\n| Field | Value |\n| :--- | ---: |\n";
+        for (const FieldSpec& field : AllFields()) {
+            const int value = view.Value(field);
+            if (!KindWrites(view.kind(), field) &&
+                (field.group != FieldGroup::inputs || value == 0)) {
+                continue;
+            }
+            out += "| ";
+            AppendMarkdownText(out, view.Label(field));
+            out += " | ";
+            AppendInt(out, value);
+            out += " |\n";
+        }
+        const std::span<const Note> notes = view.Notes(TextForm::readable);
+        out += "\n### Notes (";
+        AppendInt(out, static_cast<long long>(notes.size()));
+        out += ")\n\n";
+        for (const Note& note : notes) {
+            const std::string_view title = Trimmed(note.title);
+            const std::string_view text = Trimmed(note.text);
+            out += "- ";
+            if (!title.empty()) {
+                out += "**";
+                AppendMarkdownText(out, title);
+                out += text.empty() ? ":**" : ":** ";
+            }
+            if (text.empty() && title.empty()) out += "\\-";
+            AppendMarkdownText(out, text);
+            out += '\n';
+        }
+    }
+
+private:
+    bool first_ = true;
+};
+
+}  // namespace
+
+void AppendMarkdownText(std::string& out, std::string_view text) {
+    text = Trimmed(text);
+    for (char c : text) {
+        // A backslash before any ASCII punctuation is a literal character in CommonMark, inside
+        // a table cell too (where it also keeps '|' from ending the cell).
+        if (kPunctuation[static_cast<unsigned char>(c)]) out += '\\';
+        out += c;
+        // GitHub's extended autolinks find e-mail addresses across escapes; a word joiner
+        // (U+2060, invisible) after the '@' leaves no domain to link.
+        if (c == '@') out += "\xE2\x81\xA0";
+    }
+}
+
+std::unique_ptr<Format> MakeMarkdown() {
+    return std::make_unique<Markdown>();
+}
+
+}  // namespace host

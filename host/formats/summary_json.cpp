@@ -1,0 +1,70 @@
+// The summary as one JSON object: "seed", "kind", "class" (the --class filter's title or null),
+// "count", "classes" ({"title", "count"} each), "fields" ({"name", "label", "min", "max",
+// "mean", "bins"} each, the bins as {"lower", "upper", "count"} from the minimum to the
+// maximum), and "rules" where the run has a rules file. One line, ending in a newline.
+#include <fmt/format.h>
+
+#include "host/formats/json.h"
+#include "host/formats/makers.h"
+#include "host/formats/summary.h"
+#include "host/formats/write.h"
+
+namespace host {
+namespace {
+
+class JsonSummary final : public SummaryFormat {
+    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
+        AppendJsonSummary(out, stats, run);
+    }
+};
+
+}  // namespace
+
+void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run) {
+    auto it = std::back_inserter(out);
+    fmt::format_to(it, "{{\"seed\":{},\"kind\":\"{}\",\"class\":", run.seed, KindName(run.kind));
+    if (run.class_title.empty()) {
+        out += "null";
+    } else {
+        AppendJsonString(out, MakeText(run.class_title, TextForm::utf8));
+    }
+    if (!run.rules.empty()) {
+        out += ",\"rules\":";
+        AppendJsonString(out, MakeText(run.rules, TextForm::utf8));
+    }
+    fmt::format_to(it, ",\"count\":{},\"classes\":[", stats.characters);
+    bool first = true;
+    for (const ClassCount& c : ClassCounts(stats)) {
+        out += first ? "{\"title\":" : ",{\"title\":";
+        first = false;
+        AppendJsonString(out, c.name);
+        fmt::format_to(it, ",\"count\":{}}}", c.count);
+    }
+    out += "],\"fields\":[";
+    first = true;
+    for (std::size_t i = 0; i < kStatFields; ++i) {
+        if (!StatShown(stats, run.kind, i)) continue;
+        const FieldStats& field = stats.fields[i];
+        out += first ? "{\"name\":\"" : ",{\"name\":\"";
+        first = false;
+        out += StatKey(i);
+        out += "\",\"label\":";
+        AppendJsonString(out, StatLabel(*run.labels, i));
+        fmt::format_to(it, ",\"min\":{},\"max\":{},\"mean\":{},\"bins\":[", field.min, field.max,
+                       Mean(field));
+        bool first_bin = true;
+        for (const HistogramBin& bin : Bins(field)) {
+            fmt::format_to(it, "{}{{\"lower\":{},\"upper\":{},\"count\":{}}}", first_bin ? "" : ",",
+                           bin.low, bin.high, bin.count);
+            first_bin = false;
+        }
+        out += "]}";
+    }
+    out += "]}\n";
+}
+
+std::unique_ptr<Format> MakeJsonSummary() {
+    return std::make_unique<JsonSummary>();
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// The summary as text: the run's name, the class counts with bars, and a row per field with its
+// minimum, mean, maximum and a histogram drawn in characters.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "host/formats/makers.h"
+#include "host/formats/summary.h"
+
+namespace host {
+namespace {
+
+class TextSummary final : public SummaryFormat {
+    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
+        AppendTextSummary(out, stats, run);
+    }
+};
+
+}  // namespace
+
+void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run) {
+    auto it = std::back_inserter(out);
+    fmt::format_to(it, "{} x {}\n\nClasses\n", stats.characters,
+                   MakeText(RunName(run), TextForm::readable));
+    const std::vector<ClassCount> classes = ClassCounts(stats);
+    std::size_t width = 0;
+    std::int64_t most = 1;
+    for (const ClassCount& c : classes) {
+        width = std::max(width, c.name.size());
+        most = std::max(most, c.count);
+    }
+    for (const ClassCount& c : classes) {
+        const double share = stats.characters > 0 ? 100.0 * static_cast<double>(c.count) /
+                                                        static_cast<double>(stats.characters)
+                                                  : 0.0;
+        fmt::format_to(it, "  {}{}{:8} {:6.1f}%  {}\n", c.name,
+                       std::string(width - c.name.size(), ' '), c.count, share,
+                       std::string(static_cast<std::size_t>(c.count * 30 / most), '#'));
+    }
+    out += "\nFields                   min       mean        max  histogram, min to max\n";
+    for (std::size_t i = 0; i < kStatFields; ++i) {
+        if (!StatShown(stats, run.kind, i)) continue;
+        const FieldStats& field = stats.fields[i];
+        fmt::format_to(it, "  {:<18}{:8} {:10.2f} {:10}  |{}|\n", StatLabel(*run.labels, i),
+                       field.min, Mean(field), field.max, Histogram(Bins(field), 20));
+    }
+}
+
+std::unique_ptr<Format> MakeTextSummary() {
+    return std::make_unique<TextSummary>();
+}
+
+}  // namespace host

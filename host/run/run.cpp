@@ -1,0 +1,230 @@
+#include "host/run/run.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <random>
+
+#include "host/formats/format.h"
+#include "host/output.h"
+#include "host/plugin.h"
+#include "host/run/character.h"
+#include "host/run/console.h"
+#include "host/view/view.h"
+
+namespace host {
+namespace {
+
+constexpr long long kProgressFrom = 2000;  // runs at least this long show progress
+constexpr int kClassRolls = 10000;         // rolls for one character of a chosen class
+
+// Progress on stderr, where stderr is a terminal that does not also show the output.
+struct Progress {
+    long long total = 0;
+    bool shown = false;
+    long long next = 0;
+
+    void Update(long long done) {
+        if (!shown || (done < next && done != total)) return;
+        std::fprintf(stderr, "\rrolling %lld/%lld", done, total);
+        std::fflush(stderr);
+        next = done + (total / 100 > 0 ? total / 100 : 1);
+    }
+    void Finish() {
+        if (shown) std::fprintf(stderr, "\r%*s\r", 40, "");
+    }
+};
+
+// A failure that ends the rolling, with its message.
+struct Stop {
+    RunResult result;
+    std::string message;
+};
+
+// Rolls the seed's stream and shows each character that the plan keeps in `view`.
+class Roller {
+public:
+    Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed)
+        : plan_(plan), plugin_(plugin), seed_(seed) {}
+
+    long long rolls() const { return rolls_; }
+
+    // The next character the plan keeps, shown in `view`; throws Stop where there is none.
+    void Next(CharacterView& view) {
+        if (plan_.index > 0) {
+            while (rolls_ < plan_.index)
+                RollOne(view);
+            if (!Kept(view)) {
+                throw Stop{RunResult::failed,
+                           fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index,
+                                       seed_, view.Title(TextForm::readable), plan_.class_title)};
+            }
+            return;
+        }
+        for (int tries = 0; tries < kClassRolls; ++tries) {
+            RollOne(view);
+            if (Kept(view)) return;
+        }
+        throw Stop{RunResult::failed,
+                   fmt::format("no {} in {} rolls (#{} to #{} of seed {})", plan_.class_title,
+                               kClassRolls, rolls_ - kClassRolls + 1, rolls_, seed_)};
+    }
+
+private:
+    void RollOne(CharacterView& view) {
+        ++rolls_;
+        RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
+        view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+    }
+
+    bool Kept(const CharacterView& view) const {
+        return plan_.class_title.empty() || view.Title(TextForm::readable) == plan_.class_title;
+    }
+
+    const RunPlan& plan_;
+    const Plugin& plugin_;
+    std::uint32_t seed_;
+    long long rolls_ = 0;
+    Character character_;
+};
+
+// The message for an exception from the plug-in or its rules library while rolling #roll.
+Stop Failure(const RunPlan& plan, long long roll) {
+    const std::string what = fmt::format("{} #{}", KindName(plan.kind), roll);
+    try {
+        throw;
+    } catch (const Stop& stop) {
+        return stop;
+    } catch (const std::bad_alloc&) {
+        return {RunResult::out_of_memory, "out of memory while rolling " + what};
+    } catch (const std::exception& e) {
+        return {RunResult::failed,
+                fmt::format("the plug-in or its rules library failed while rolling {}: {}", what,
+                            e.what())};
+    } catch (...) {
+        return {RunResult::failed, "the plug-in or its rules library failed while rolling " + what};
+    }
+}
+
+// Writes the block out once it is full. False once the output has failed.
+bool Pass(Output& out) {
+    return Write(out, {});
+}
+
+// Rolls every character of the plan into `format`; returns how the rolling ended.
+RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
+                  const RunInfo& info, Output& out) {
+    Progress progress;
+    progress.total = plan.index > 0 ? plan.index : plan.count;
+    progress.shown = progress.total >= kProgressFrom && ErrorIsTerminal() &&
+                     (!plan.output.empty() || !OutputSharesTheTerminal());
+    const long long wanted = plan.index > 0 ? 1 : plan.count;
+    RunResult result = RunResult::done;
+    {
+        Roller roller(plan, plugin, seed);
+        CharacterView view(*info.labels);
+        for (long long written = 0; written < wanted && !out.failed; ++written) {
+            const std::size_t mark = out.block.size();
+            try {
+                roller.Next(view);
+                format.Character(view, out.block);
+            } catch (...) {
+                out.block.resize(mark);  // a character is written whole or not at all
+                const Stop stop = Failure(plan, roller.rolls());
+                Message(stop.message);
+                result = stop.result;
+                break;
+            }
+            Pass(out);
+            progress.Update(plan.index > 0 ? roller.rolls() : written + 1);
+        }
+    }
+    progress.Finish();
+    return result;
+}
+
+std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
+    const FormatEntry* entry = FindFormat(plan.format);
+    return plan.stats ? entry->summary_form() : entry->cards();
+}
+
+// Ends the output: a file is kept only when the whole run went well; standard output keeps
+// every character completed before a failure.
+RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
+    if (!plan.output.empty() && result != RunResult::done) {
+        Discard(out);
+        Message(plan.output + " is not written");
+        return result;
+    }
+    if (!Commit(out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    return result;
+}
+
+RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin) {
+    Output out;
+    if (plan.output.empty()) {
+        OpenStandardOutput(out);
+    } else if (!OpenFileOutput(plan.output, out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    RunInfo info;
+    info.kind = plan.kind;
+    info.seed = seed;
+    info.count = plan.index > 0 ? 1 : plan.count;
+    info.class_title = plan.class_title;
+    const std::unique_ptr<Format> format = MakeFormat(plan);
+    format->Begin(info, out.block);
+    Pass(out);
+    RunResult result = RollAll(plan, plugin, seed, *format, info, out);
+    UnloadPlugin(plugin);
+    try {
+        format->End(info, result == RunResult::done, out.block);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory while writing the output");
+        return RunResult::out_of_memory;
+    }
+    return Finish(plan, out, result);
+}
+
+}  // namespace
+
+void Message(std::string_view text) {
+    std::fputs(fmt::format("varns-roll: {}\n", text).c_str(), stderr);
+}
+
+RunResult PrintText(std::string_view text) {
+    Output out;
+    OpenStandardOutput(out);
+    if (Write(out, text) && Commit(out)) return RunResult::done;
+    Message(out.error);
+    return RunResult::failed;
+}
+
+RunResult Run(const RunPlan& plan) {
+    std::uint32_t seed = 0;
+    try {
+        seed = plan.seed.has_value() ? *plan.seed : std::random_device{}();
+    } catch (const std::exception& e) {  // no random source for the seed
+        Message(e.what());
+        return RunResult::failed;
+    }
+    // The plug-in and Common read the seed when the plug-in loads.
+    SetSeedVariable(seed);
+    Plugin plugin;
+    std::string error;
+    if (!LoadPlugin(plan.plugin.empty() ? DefaultPluginPath() : plan.plugin, plugin, error)) {
+        Message(error);
+        return RunResult::failed;
+    }
+    const RunResult result = RunWith(plan, seed, plugin);
+    if (plugin.handle != nullptr) UnloadPlugin(plugin);
+    return result;
+}
+
+}  // namespace host

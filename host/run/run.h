@@ -1,0 +1,28 @@
+// The run: loads the plug-in with the plan's seed, rolls (the class filter, the index), hands
+// each character's view to the format, shows progress, and commits the output. Messages go to
+// standard error, each starting "varns-roll: ". Call from the main thread, once per process
+// (the seed reaches the plug-in through the environment when it loads).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/cli/cli.h"
+
+namespace host {
+
+enum class RunResult {
+    done,
+    failed,  // the plug-in, its rules library or the output failed
+    out_of_memory,
+};
+
+RunResult Run(const RunPlan& plan);
+
+// Writes `text` (help, version) to standard output.
+RunResult PrintText(std::string_view text);
+
+// "varns-roll: TEXT" on standard error.
+void Message(std::string_view text);
+
+}  // namespace host

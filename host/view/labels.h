@@ -1,0 +1,22 @@
+// The labels a person reads for each field of the record. The view hands them to the formats;
+// DefaultLabels() gives today's names, and a rules file's [labels] may give others (the rules
+// loader makes such a table, with texts already made readable, and keeps it alive for the run).
+// Constant once made; any thread.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "host/view/fields.h"
+
+namespace host {
+
+struct Labels {
+    std::array<std::string_view, kFieldCount> field;  // by FieldSpec::id
+    std::string_view notes = "Notes";                 // the note count's row in a summary
+};
+
+// "Attribute 1" ... "Attribute 7", "Speed", "Creature score", "PPE", ..., "Bonus input b".
+const Labels& DefaultLabels();
+
+}  // namespace host

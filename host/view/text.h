@@ -1,0 +1,30 @@
+// Texts from the record and the rules library, made fit to show. The rules library is outside
+// our control: its texts may hold any bytes. Every text is made valid UTF-8 once (each byte
+// that does not start a well-formed sequence becomes U+FFFD: overlong forms, surrogates and
+// values above U+10FFFF included). The formats a person reads take the readable form, which
+// also replaces C0 controls (TAB and LF too), DEL, C1 controls and the Unicode noncharacters
+// with U+FFFD, so no escape sequence reaches a terminal and every page stays well-formed XML.
+// JSON takes the UTF-8 form and escapes the controls itself. Pure functions; any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class TextForm { utf8, readable };
+
+// True when every byte is printable ASCII (0x20 to 0x7E): the text is then its own form, both.
+bool IsPlainText(std::string_view text);
+
+// Appends `text` in `form` to `out`.
+void AppendText(std::string& out, std::string_view text, TextForm form);
+
+// `text` in `form`.
+std::string MakeText(std::string_view text, TextForm form);
+
+// Columns that a terminal gives valid UTF-8 `text`: one per code point.
+std::size_t TextColumns(std::string_view text);
+
+}  // namespace host

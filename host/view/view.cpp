@@ -1,0 +1,131 @@
+#include "host/view/view.h"
+
+#include <varnsgen/record.h>
+
+#include <cstring>
+
+namespace host {
+namespace {
+
+// A field of `size` bytes read as text: up to its first NUL or its end, never beyond.
+std::string_view FieldText(const char* field, std::size_t size) {
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size));
+    return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(nul - field) : size);
+}
+
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
+}
+
+// `text` in `form`: itself when plain, else converted into `store`.
+std::string_view InForm(std::string_view text, TextForm form, std::string& store) {
+    if (IsPlainText(text)) return text;
+    store.clear();
+    AppendText(store, text, form);
+    return store;
+}
+
+// Where a converted text sits in the arena until every text is in (the arena may move).
+struct Piece {
+    const char* plain;  // the text itself when plain, else null
+    std::size_t at;
+    std::size_t size;
+};
+
+Piece Convert(std::string_view text, TextForm form, std::string& arena) {
+    if (IsPlainText(text)) return {text.data(), 0, text.size()};
+    const std::size_t at = arena.size();
+    AppendText(arena, text, form);
+    return {nullptr, at, arena.size() - at};
+}
+
+std::string_view Resolve(const Piece& piece, const std::string& arena) {
+    return piece.plain != nullptr ? std::string_view(piece.plain, piece.size)
+                                  : std::string_view(arena).substr(piece.at, piece.size);
+}
+
+}  // namespace
+
+void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
+    record_ = &record;
+    kind_ = kind;
+    id_ = id;
+    counted_ = false;
+    for (Form& f : forms_)
+        f.title_made = f.notes_made = f.groups_made = false;
+}
+
+int CharacterView::Value(const FieldSpec& field) const {
+    int value;
+    std::memcpy(&value, reinterpret_cast<const char*>(record_) + field.offset, sizeof value);
+    return value;
+}
+
+void CharacterView::MakeTitle(Form& f, TextForm form) const {
+    f.class_name = InForm(FieldText(record_->class_name), form, f.class_name_text);
+    f.title = f.class_name.empty() ? KindTitle(kind_) : f.class_name;
+    f.title_made = true;
+}
+
+std::string_view CharacterView::Title(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.title_made) MakeTitle(f, form);
+    return f.title;
+}
+
+std::string_view CharacterView::ClassName(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.title_made) MakeTitle(f, form);
+    return f.class_name;
+}
+
+std::size_t CharacterView::NoteCount() const {
+    if (!counted_) {
+        note_count_ = 0;
+        for (const SpecNode* node = record_->notes; node != nullptr; node = node->next)
+            ++note_count_;
+        counted_ = true;
+    }
+    return note_count_;
+}
+
+void CharacterView::MakeNotes(Form& f, TextForm form) const {
+    thread_local std::vector<Piece> pieces;
+    pieces.clear();
+    f.arena.clear();
+    for (const SpecNode* node = record_->notes; node != nullptr; node = node->next) {
+        pieces.push_back(Convert(FieldText(node->data.title), form, f.arena));
+        pieces.push_back(Convert(FieldText(node->data.text), form, f.arena));
+    }
+    f.notes.clear();
+    for (std::size_t i = 0; i < pieces.size(); i += 2)
+        f.notes.push_back({Resolve(pieces[i], f.arena), Resolve(pieces[i + 1], f.arena)});
+    note_count_ = f.notes.size();
+    counted_ = true;
+    f.notes_made = true;
+}
+
+std::span<const Note> CharacterView::Notes(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.notes_made) MakeNotes(f, form);
+    return f.notes;
+}
+
+std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
+    Form& f = FormOf(form);
+    if (f.groups_made) return f.groups;
+    const std::span<const Note> notes = Notes(form);
+    f.groups.clear();
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= notes.size(); ++i) {
+        if (i == notes.size() || notes[i].title != notes[first].title) {
+            f.groups.push_back({notes[first].title, notes.subspan(first, i - first)});
+            first = i;
+        }
+    }
+    f.groups_made = true;
+    return f.groups;
+}
+
+}  // namespace host

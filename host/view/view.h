@@ -1,0 +1,98 @@
+// The character view: what every format renders, one character at a time. It shows a record
+// that the run rolled: its kind, title, seed and index, the numbers with their labels, and the
+// notes (also grouped: consecutive notes of one title), every text in the form a format asks
+// for (host/view/text.h). Parts are made on demand and kept until the next Show, so a format
+// pays only for what it reads; the view keeps its buffers from one character to the next, and
+// a text that is printable ASCII is not copied at all.
+//
+// Only the view (and the run, which calls the plug-in) reads a record or its note list. A view
+// belongs to one thread; its texts stay valid until the next Show or the record's release.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/view/fields.h"
+#include "host/view/kind.h"
+#include "host/view/labels.h"
+#include "host/view/text.h"
+
+struct Record;
+
+namespace host {
+
+// Which character of a run this is: the `index`-th roll of the seed's stream, counting from 1,
+// whatever filter the run had. `--seed seed --index index` rolls it again.
+struct CharacterId {
+    std::uint32_t seed = 0;
+    long long index = 0;
+};
+
+struct Note {
+    std::string_view title;
+    std::string_view text;
+};
+
+// Consecutive notes with one title.
+struct NoteGroup {
+    std::string_view title;
+    std::span<const Note> notes;
+};
+
+class CharacterView {
+public:
+    explicit CharacterView(const Labels& labels = DefaultLabels()) : labels_(&labels) {}
+    CharacterView(const CharacterView&) = delete;
+    CharacterView& operator=(const CharacterView&) = delete;
+
+    // Shows `record`, rolled as `kind`, as character `id`. The record must stay as it is while
+    // the view shows it.
+    void Show(const Record& record, Kind kind, CharacterId id);
+
+    Kind kind() const { return kind_; }
+    CharacterId id() const { return id_; }
+    const Labels& labels() const { return *labels_; }
+
+    std::string_view Label(const FieldSpec& field) const { return labels_->field[field.id]; }
+    int Value(const FieldSpec& field) const;
+
+    // The class title: the record's class name, or the kind's title where that is empty.
+    std::string_view Title(TextForm form) const;
+    // The record's class name as it stands (empty for humans and predators).
+    std::string_view ClassName(TextForm form) const;
+
+    std::size_t NoteCount() const;
+    std::span<const Note> Notes(TextForm form) const;
+    std::span<const NoteGroup> Groups(TextForm form) const;
+
+private:
+    struct Form {
+        bool title_made = false;
+        bool notes_made = false;
+        bool groups_made = false;
+        std::string_view title;
+        std::string_view class_name;
+        std::string class_name_text;  // the class name converted, where it is not plain text
+        std::string arena;            // the notes' converted texts
+        std::vector<Note> notes;
+        std::vector<NoteGroup> groups;
+    };
+
+    Form& FormOf(TextForm form) const { return forms_[static_cast<std::size_t>(form)]; }
+    void MakeTitle(Form& f, TextForm form) const;
+    void MakeNotes(Form& f, TextForm form) const;
+
+    const Labels* labels_;
+    const Record* record_ = nullptr;
+    Kind kind_ = Kind::monster;
+    CharacterId id_;
+    mutable std::array<Form, 2> forms_;
+    mutable std::size_t note_count_ = 0;
+    mutable bool counted_ = false;
+};
+
+}  // namespace host

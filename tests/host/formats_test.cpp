@@ -1,0 +1,179 @@
+// The text rules in the formats, and the summary's JSON and CSV read back: hostile bytes of
+// every class stay out of what a person reads and leave every HTML page well-formed XML, JSON
+// keeps each valid character and escapes the controls, and the summary's machine forms agree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/formats/summary.h"
+#include "render.h"
+#include "run.h"
+
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+// Each class of text a rules library might hand over, by name.
+const std::pair<const char*, std::string> kBadTexts[] = {
+    {"invalid bytes", "a\xFF\xC0\xAF\xED\xA0\x80z"},
+    {"C0 with TAB and LF", "a\x01\t\nz"},
+    {"DEL", "a\x7Fz"},
+    {"C1", "a\xC2\x80\xC2\x9Bz"},
+    {"noncharacters", "a\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90z"},
+    {"markup", "<b a=\"'&amp;'\">]]></b>"},
+};
+
+void SetText(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(size, text.size()));
+}
+
+// A monster with `text` in its class name, a note's title and its text.
+void Fill(host::Character& character, const std::string& text) {
+    character.kind = host::Kind::monster;
+    SetText(character.record.class_name, sizeof character.record.class_name, text);
+    auto* node = new SpecNode{};
+    SetText(node->data.title, sizeof node->data.title, text.substr(0, 15));
+    SetText(node->data.text, sizeof node->data.text, text);
+    host::ReleaseNotes(character.record.notes);
+    character.record.notes = node;
+}
+
+TEST(FormatsText, EveryPageStaysWellFormedXmlWhateverTheTexts) {
+    for (const auto& [name, text] : kBadTexts) {
+        SCOPED_TRACE(name);
+        host::Character character;
+        Fill(character, text);
+        const std::string page = host_test::RenderRun("html", character, {1, 1});
+        const std::string file = host_test::TempPath("page.xhtml");
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << page;
+        }
+        const host_test::Result parsed = host_test::RunShell(
+            std::string(PYTHON) +
+            " -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' " +
+            host_test::Quote(file));
+        std::remove(file.c_str());
+        EXPECT_EQ(parsed.status, 0) << parsed.err;
+    }
+}
+
+TEST(FormatsText, ReadableFormatsReplaceControlsAndNoncharacters) {
+    for (const char* format : {"sheet", "markdown", "csv", "html"}) {
+        for (const auto& [name, text] : kBadTexts) {
+            SCOPED_TRACE(std::string(format) + ": " + name);
+            host::Character character;
+            Fill(character, text);
+            std::string out = host_test::RenderCharacter(format, character, {1, 1});
+            for (const char* left_out : {"\x01", "\t", "\x7F", "\xC2\x80", "\xC2\x9B",
+                                         "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xB7\x90", "\xFF"}) {
+                EXPECT_EQ(out.find(left_out), std::string::npos);
+            }
+            if (std::string(name) != "markup") {
+                EXPECT_NE(out.find("a" + kFffd), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(FormatsText, JsonKeepsValidCharactersAndEscapesControls) {
+    host::Character character;
+    Fill(character, "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\"\\\xFFz");
+    const std::string line = host_test::RenderCharacter("json", character, {1, 1});
+    const std::string expected =
+        "\"a\\u0001\\u001f\\u007f\\u0080\\u009f\xC2\xA0\xEF\xBF\xBE\\\"\\\\" + kFffd + "z\"";
+    EXPECT_NE(line.find("\"class_name\":" + expected), std::string::npos) << line;
+    EXPECT_NE(line.find("\"text\":" + expected), std::string::npos) << line;
+    const nlohmann::json back = nlohmann::json::parse(line);
+    EXPECT_EQ(back["title"], "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\"\\" + kFffd + "z");
+}
+
+// One CSV row split at commas outside quotes (the summary's fields have no quotes but labels).
+std::vector<std::string> CsvCells(const std::string& row) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (char c : row) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+TEST(SummaryForms, JsonAndCsvReadBackAndAgree) {
+    const host_test::Result json_run = host_test::RunVarnsRoll(
+        {"monster", "--stats", "-n", "300", "--seed", "4", "--class", "mage", "--json"});
+    ASSERT_EQ(json_run.status, 0) << json_run.err;
+    const nlohmann::json summary = nlohmann::json::parse(json_run.out);
+    EXPECT_EQ(summary["seed"], 4);
+    EXPECT_EQ(summary["kind"], "monster");
+    EXPECT_EQ(summary["class"], "Monstrous Intelligent Psionic Mage");
+    EXPECT_EQ(summary["count"], 300);
+    ASSERT_EQ(summary["classes"].size(), 1u);
+    EXPECT_EQ(summary["classes"][0]["title"], "Monstrous Intelligent Psionic Mage");
+    EXPECT_EQ(summary["classes"][0]["count"], 300);
+
+    const host_test::Result csv_run = host_test::RunVarnsRoll(
+        {"monster", "--stats", "-n", "300", "--seed", "4", "--class", "mage", "--format", "csv"});
+    ASSERT_EQ(csv_run.status, 0) << csv_run.err;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(csv_run.out);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        rows.push_back(CsvCells(line));
+    }
+    ASSERT_EQ(rows.size(), summary["fields"].size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"name", "label", "min", "max", "mean", "bins"}));
+
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < summary["fields"].size(); ++i) {
+        const nlohmann::json& field = summary["fields"][i];
+        const std::vector<std::string>& row = rows[i + 1];
+        SCOPED_TRACE(field["name"].get<std::string>());
+        names.push_back(field["name"]);
+        std::int64_t count = 0;
+        const nlohmann::json& bins = field["bins"];
+        ASSERT_FALSE(bins.empty());
+        EXPECT_EQ(bins.front()["lower"], field["min"]);
+        EXPECT_EQ(bins.back()["upper"], field["max"]);
+        ASSERT_EQ(row.size(), 5 + bins.size());
+        EXPECT_EQ(row[0], field["name"]);
+        EXPECT_EQ(row[1], field["label"]);
+        EXPECT_EQ(std::stoi(row[2]), field["min"]);
+        EXPECT_EQ(std::stoi(row[3]), field["max"]);
+        EXPECT_DOUBLE_EQ(std::stod(row[4]), field["mean"].get<double>());
+        for (std::size_t b = 0; b < bins.size(); ++b) {
+            count += bins[b]["count"].get<std::int64_t>();
+            EXPECT_EQ(row[5 + b], bins[b]["lower"].dump() + "-" + bins[b]["upper"].dump() + ":" +
+                                      bins[b]["count"].dump());
+            if (b > 0) {
+                EXPECT_EQ(bins[b]["lower"], bins[b - 1]["upper"].get<std::int64_t>() + 1);
+            }
+        }
+        EXPECT_EQ(count, 300);
+        EXPECT_GE(field["mean"].get<double>(), field["min"].get<double>());
+        EXPECT_LE(field["mean"].get<double>(), field["max"].get<double>());
+    }
+    // The fields a monster writes and the note count; nothing a monster never writes.
+    EXPECT_EQ(names.front(), "attribute_1");
+    EXPECT_EQ(names.back(), "note_count");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "vitality"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "structure_points"), 0);
+    EXPECT_EQ(names.size(), 30u);
+
+    const nlohmann::json unfiltered = nlohmann::json::parse(
+        host_test::RunVarnsRoll({"human", "--stats", "-n", "20", "--format", "json"}).out);
+    EXPECT_TRUE(unfiltered["class"].is_null());
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Rendering hand-filled characters with varns-roll's formats, in process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/formats/format.h"
+#include "host/run/character.h"
+#include "host/view/view.h"
+
+namespace host_test {
+
+inline host::RunInfo RunOf(const host::Character& character, host::CharacterId id) {
+    host::RunInfo run;
+    run.kind = character.kind;
+    run.seed = id.seed;
+    run.count = 1;
+    return run;
+}
+
+// One character as the format named `format` writes it first in a run, without the run's
+// head and end.
+inline std::string RenderCharacter(std::string_view format, const host::Character& character,
+                                   host::CharacterId id) {
+    const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+    std::string head, out;
+    f->Begin(RunOf(character, id), head);
+    host::CharacterView view;
+    view.Show(character.record, character.kind, id);
+    f->Character(view, out);
+    return out;
+}
+
+// A whole run of the format: its head, the character `times` times, its end.
+inline std::string RenderRun(std::string_view format, const host::Character& character,
+                             host::CharacterId id, int times = 1) {
+    const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+    const host::RunInfo run = RunOf(character, id);
+    std::string out;
+    f->Begin(run, out);
+    host::CharacterView view;
+    view.Show(character.record, character.kind, id);
+    for (int i = 0; i < times; ++i)
+        f->Character(view, out);
+    f->End(run, true, out);
+    return out;
+}
+
+}  // namespace host_test
