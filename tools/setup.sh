@@ -19,13 +19,14 @@ esac
 # The release build: compiler, CMake, Ninja, the host's header-only libraries (Boost for the
 # server's Beast and Asio), the man page.
 release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev help2man)
-# The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks, valgrind, the
-# Python checks, the Markdown test (cmark-gfm), the browser tests (chromium, poppler-utils, and
-# Selenium with chromium-driver for the server's pages), the
-# .deb's dependencies (dpkg-shlibdeps from dpkg-dev, which CPack runs on the binaries that
-# `file` finds) and pkg-config for the packaging tests.
-tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind python3
-       cmark-gfm chromium poppler-utils python3-selenium chromium-driver dpkg-dev file pkgconf)
+# The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
+# other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
+# browser tests (chromium, poppler-utils, and Selenium with chromium-driver for the server's
+# pages), the .deb's dependencies (dpkg-shlibdeps from dpkg-dev, which CPack runs on the binaries
+# that `file` finds) and pkg-config for the packaging tests.
+tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev valgrind
+       python3 cmark-gfm chromium poppler-utils python3-selenium chromium-driver dpkg-dev file
+       pkgconf)
 # The 32-bit Windows build: mingw-w64 (posix threads), wine, GoogleTest's sources.
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 

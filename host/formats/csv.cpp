@@ -1,15 +1,28 @@
 #include "host/formats/csv.h"
 
+#include <cstdint>
+
 #include "host/formats/makers.h"
 #include "host/formats/write.h"
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
 
-constexpr std::string_view kSpecial = ",\"\r\n";
-
+// True when a byte of `text` is ',', '"', CR or LF.
 bool NeedsQuotes(std::string_view text) {
-    return text.find_first_of(kSpecial) != std::string_view::npos;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint64_t w = bytes::Load(p);
+        if ((bytes::AnyEqual(w, ',') | bytes::AnyEqual(w, '"') | bytes::AnyBelow(w, 0x0E)) != 0) {
+            break;  // a candidate: the byte loop below decides
+        }
+    }
+    unsigned special = 0;
+    for (; n > 0; ++p, --n)
+        special |= static_cast<unsigned>(*p == ',' || *p == '"' || *p == '\r' || *p == '\n');
+    return special != 0;
 }
 
 // The quoted body of a field: quotes doubled.

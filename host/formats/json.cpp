@@ -1,9 +1,11 @@
 #include "host/formats/json.h"
 
 #include <array>
+#include <cstdint>
 
 #include "host/formats/makers.h"
 #include "host/formats/write.h"
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -94,6 +96,16 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t run = 0;  // start of the bytes not yet written
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Eight bytes at a time past those that stand for themselves.
+        while (i + 8 <= text.size()) {
+            const std::uint64_t w = bytes::Load(text.data() + i);
+            if ((bytes::AnyUnprintable(w) | bytes::AnyEqual(w, '"') | bytes::AnyEqual(w, '\\')) !=
+                0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == text.size()) break;
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             const char escape = kEscapes[b];

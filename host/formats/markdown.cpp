@@ -71,15 +71,21 @@ private:
 
 void AppendMarkdownText(std::string& out, std::string_view text) {
     text = Trimmed(text);
-    for (char c : text) {
+    std::size_t run = 0;  // start of the bytes not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!kPunctuation[static_cast<unsigned char>(c)]) continue;
         // A backslash before any ASCII punctuation is a literal character in CommonMark, inside
         // a table cell too (where it also keeps '|' from ending the cell).
-        if (kPunctuation[static_cast<unsigned char>(c)]) out += '\\';
+        out.append(text.substr(run, i - run));
+        out += '\\';
         out += c;
         // GitHub's extended autolinks find e-mail addresses across escapes; a word joiner
         // (U+2060, invisible) after the '@' leaves no domain to link.
         if (c == '@') out += "\xE2\x81\xA0";
+        run = i + 1;
     }
+    out.append(text.substr(run));
 }
 
 std::unique_ptr<Format> MakeMarkdown() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "host/formats/makers.h"
@@ -30,19 +31,37 @@ void AppendRight(std::string& out, int value, std::size_t width) {
     out.append(text.data(), text.size());
 }
 
-// The fields of one block of cells, with the width of their widest label: the same for every
+// A number's decimal form, kept for a second look.
+struct Number {
+    char text[12];
+    std::size_t size = 0;
+
+    Number() = default;
+    explicit Number(int value) {
+        const fmt::format_int digits(value);
+        size = digits.size();
+        std::memcpy(text, digits.data(), size);
+    }
+};
+
+// The fields of one block of cells with their labels padded to the widest: the same for every
 // character of a kind, so made once per run.
 struct CellBlock {
     std::vector<const FieldSpec*> fields;
-    std::size_t label_width = 0;
+    std::vector<std::string> padded;  // each label and the spaces to its value's column
 };
 
 CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
     CellBlock block;
+    std::size_t label_width = 0;
     for (const FieldSpec* field : KindFields(kind)) {
         if (std::find(groups.begin(), groups.end(), field->group) == groups.end()) continue;
         block.fields.push_back(field);
-        block.label_width = std::max(block.label_width, TextColumns(labels.field[field->id]));
+        label_width = std::max(label_width, TextColumns(labels.field[field->id]));
+    }
+    for (const FieldSpec* field : block.fields) {
+        block.padded.emplace_back();
+        AppendPadded(block.padded.back(), labels.field[field->id], label_width + 2);
     }
     return block;
 }
@@ -50,18 +69,22 @@ CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<Field
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
 // its widest label and value.
 void Cells(std::string& out, const CharacterView& view, const CellBlock& block) {
-    if (block.fields.empty()) return;
+    const std::size_t n = block.fields.size();
+    if (n == 0) return;
+    std::array<Number, kFieldCount> values;
     std::size_t value_width = 0;
-    for (const FieldSpec* field : block.fields)
-        value_width = std::max(value_width, Digits(view.Value(*field)));
-    const std::size_t cell = block.label_width + 2 + value_width;
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] = Number(view.Value(*block.fields[i]));
+        value_width = std::max(value_width, values[i].size);
+    }
+    const std::size_t cell = block.padded[0].size() + value_width;
     const std::size_t per_row =
         std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
-    const std::size_t n = block.fields.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i % per_row != 0) out.append(kCellGap, ' ');
-        AppendPadded(out, view.Label(*block.fields[i]), block.label_width + 2);
-        AppendRight(out, view.Value(*block.fields[i]), value_width);
+        out += block.padded[i];
+        out.append(value_width - values[i].size, ' ');
+        out.append(values[i].text, values[i].size);
         if (i % per_row == per_row - 1 || i + 1 == n) TrimLine(out);
     }
     out += '\n';
@@ -109,6 +132,23 @@ void BonusRows(std::string& out, const CharacterView& view) {
         out += '\n';
     }
     out += '\n';
+}
+
+// True when `text` goes on one line of `room` columns as it stands: its words one space apart,
+// no space at either end, and no wider than the room.
+bool FitsAsItStands(std::string_view text, std::size_t room) {
+    if (text.size() > 4 * room + 4) return false;
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    std::size_t tails = 0;
+    unsigned doubled = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        tails += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        doubled |=
+            static_cast<unsigned>(text[i] == ' ') & static_cast<unsigned>(text[i + 1] == ' ');
+    }
+    tails += (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
+    return doubled == 0 && text.size() - tails <= room;
 }
 
 class Sheet final : public Format {
@@ -186,6 +226,14 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width) {
     out += first;
     std::size_t column = TextColumns(first);
+    if (FitsAsItStands(text, width - std::min(width, column))) {
+        out += text;
+        if (text.empty())
+            TrimLine(out);
+        else
+            out += '\n';
+        return;
+    }
     const std::size_t indent_columns = TextColumns(indent);
     bool line_has_word = false;
     std::size_t at = 0;

@@ -1,5 +1,7 @@
 #include "host/view/text.h"
 
+#include "host/view/bytes.h"
+
 namespace host {
 namespace {
 
@@ -41,10 +43,15 @@ bool Unreadable(char32_t code) {
 }  // namespace
 
 bool IsPlainText(std::string_view text) {
-    bool plain = true;
-    for (char c : text)
-        plain &= static_cast<unsigned char>(c - 0x20) < 0x5F;
-    return plain;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        if (bytes::AnyUnprintable(bytes::Load(p)) != 0) return false;
+    }
+    unsigned bad = 0;
+    for (; n > 0; ++p, --n)
+        bad |= static_cast<unsigned char>(*p - 0x20) >= 0x5F;
+    return bad == 0;
 }
 
 void AppendText(std::string& out, std::string_view text, TextForm form) {
@@ -75,10 +82,10 @@ std::string MakeText(std::string_view text, TextForm form) {
 }
 
 std::size_t TextColumns(std::string_view text) {
-    std::size_t columns = 0;
+    std::size_t tails = 0;  // continuation bytes, 10xxxxxx
     for (char c : text)
-        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return columns;
+        tails += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    return text.size() - tails;
 }
 
 }  // namespace host

@@ -26,25 +26,6 @@ std::string_view InForm(std::string_view text, TextForm form, std::string& store
     return store;
 }
 
-// Where a converted text sits in the arena until every text is in (the arena may move).
-struct Piece {
-    const char* plain;  // the text itself when plain, else null
-    std::size_t at;
-    std::size_t size;
-};
-
-Piece Convert(std::string_view text, TextForm form, std::string& arena) {
-    if (IsPlainText(text)) return {text.data(), 0, text.size()};
-    const std::size_t at = arena.size();
-    AppendText(arena, text, form);
-    return {nullptr, at, arena.size() - at};
-}
-
-std::string_view Resolve(const Piece& piece, const std::string& arena) {
-    return piece.plain != nullptr ? std::string_view(piece.plain, piece.size)
-                                  : std::string_view(arena).substr(piece.at, piece.size);
-}
-
 }  // namespace
 
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
@@ -91,16 +72,25 @@ std::size_t CharacterView::NoteCount() const {
 }
 
 void CharacterView::MakeNotes(Form& f, TextForm form) const {
-    thread_local std::vector<Piece> pieces;
-    pieces.clear();
+    const auto convert = [&](std::string_view text) -> Piece {
+        if (IsPlainText(text)) return {text.data(), 0, text.size()};
+        const std::size_t at = f.arena.size();
+        AppendText(f.arena, text, form);
+        return {nullptr, at, f.arena.size() - at};
+    };
+    const auto resolve = [&](const Piece& piece) {
+        return piece.plain != nullptr ? std::string_view(piece.plain, piece.size)
+                                      : std::string_view(f.arena).substr(piece.at, piece.size);
+    };
+    pieces_.clear();
     f.arena.clear();
     for (const SpecNode* node = record_->notes; node != nullptr; node = node->next) {
-        pieces.push_back(Convert(FieldText(node->data.title), form, f.arena));
-        pieces.push_back(Convert(FieldText(node->data.text), form, f.arena));
+        pieces_.push_back(convert(FieldText(node->data.title)));
+        pieces_.push_back(convert(FieldText(node->data.text)));
     }
     f.notes.clear();
-    for (std::size_t i = 0; i < pieces.size(); i += 2)
-        f.notes.push_back({Resolve(pieces[i], f.arena), Resolve(pieces[i + 1], f.arena)});
+    for (std::size_t i = 0; i < pieces_.size(); i += 2)
+        f.notes.push_back({resolve(pieces_[i]), resolve(pieces_[i + 1])});
     note_count_ = f.notes.size();
     counted_ = true;
     f.notes_made = true;

@@ -86,11 +86,19 @@ private:
     void MakeTitle(Form& f, TextForm form) const;
     void MakeNotes(Form& f, TextForm form) const;
 
+    // Where a converted text sits in a form's arena until every text is in (the arena moves).
+    struct Piece {
+        const char* plain;  // the text itself when plain, else null
+        std::size_t at;
+        std::size_t size;
+    };
+
     const Labels* labels_;
     const Record* record_ = nullptr;
     Kind kind_ = Kind::monster;
     CharacterId id_;
     mutable std::array<Form, 2> forms_;
+    mutable std::vector<Piece> pieces_;
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
 };
