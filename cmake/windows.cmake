@@ -124,6 +124,14 @@ if(EXISTS /usr/include/boost/version.hpp)
     set(Boost_DIR ${dir} CACHE PATH "Header-only Boost for the cross build" FORCE)
 endif()
 
+# toml++ is header-only as well (TOML_HEADER_ONLY): its headers alone; host/rules takes the
+# folder from this variable.
+if(EXISTS /usr/include/toml++)
+    file(CREATE_LINK /usr/include/toml++ ${headers}/toml++ SYMBOLIC)
+    set(VARNSGEN_TOML_INCLUDE_DIR ${headers} CACHE PATH "Header-only toml++ for the cross build"
+        FORCE)
+endif()
+
 # printf and friends with the C99 formats (%zu, %lld) that the code uses, as on Linux.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 # GCC 12 warns falsely about overlapping copies in std::string's operator+ (a temporary string

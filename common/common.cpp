@@ -38,7 +38,8 @@ struct Run {
 };
 
 struct ThreadState {
-    std::uint64_t random;  // xorshift64* state; 0 until the thread's first draw seeds it
+    std::uint64_t random;           // xorshift64* state; 0 until the thread's first draw seeds it
+    std::uint32_t rows_generation;  // g_rows_generation when recent[] and runs[] were valid
     Recent recent[stand_in::kTableCount];
     Run runs[4];
 };
@@ -46,11 +47,25 @@ struct ThreadState {
 constinit thread_local ThreadState t_state = {};
 static_assert(std::is_trivially_destructible_v<ThreadState>);
 
+// Moves on each time the tables' rows change (ForgetRecentPicks), so that every thread drops
+// the row numbers it kept for the old rows.
+std::atomic<std::uint32_t> g_rows_generation{0};
+
+[[gnu::noinline, gnu::cold]] void Forget(ThreadState& state, std::uint32_t generation) {
+    std::memset(state.recent, 0, sizeof state.recent);
+    std::memset(state.runs, 0, sizeof state.runs);
+    state.rows_generation = generation;
+}
+
 // The calling thread's state. Kept out of line so that the caller holds the address in a
 // register: inlined, the compiler repeats the TLS lookup (a call in a shared library) after
 // every call that the operation makes.
 [[gnu::noinline]] ThreadState& State() {
-    return t_state;
+    ThreadState& state = t_state;
+    const std::uint32_t generation = g_rows_generation.load(std::memory_order_acquire);
+    if (state.rows_generation != generation) [[unlikely]]
+        Forget(state, generation);
+    return state;
 }
 
 static_assert(stand_in::kMaxRows <= 256, "row numbers are kept in 8 bits");
@@ -125,7 +140,8 @@ std::size_t Deal(ThreadState& state, const Table& table) {
         Lay(recent.free, table.size);
         recent.laid = true;
     }
-    // At least 1: every table has two rows or more (checked with the tables).
+    // A table of one row deals it every time; the built-in tables all have two or more.
+    if (table.size == 1) return 0;
     const std::size_t hold =
         stand_in::kNoRepeat < table.size ? stand_in::kNoRepeat : table.size - 1;
     const std::size_t free = table.size - recent.count;
@@ -184,6 +200,10 @@ int WrapAdd(int a, int b) {
 }
 
 }  // namespace
+
+void stand_in::ForgetRecentPicks() {
+    g_rows_generation.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void FindDamage(SpecData& entry, int& index) {
     index = static_cast<int>(Fill(entry, stand_in::DamageTable()));

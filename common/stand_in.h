@@ -15,6 +15,8 @@
 //   environment variable VARNSGEN_SEED holds a valid seed at that first use, the source is
 //   seeded from it alone (mixed with a constant of the library's own), so every thread seeded
 //   under one value deals the same rows.
+// - Its tables are the built-in ones below until varnsgen_common_take_tables
+//   (common/take_tables.h) gives rows for some of them; a table may then have a single row.
 // - No repeats close together: a table never deals one of its last min(6, rows - 1) picks on the
 //   same thread again. Six draws in a row from one table therefore differ, so the plug-in's
 //   pairs and its batches of five and six are accepted at their first draw.
@@ -51,6 +53,7 @@ struct Row {
     std::uint16_t title_size;
     std::uint16_t text_size;
 
+    // Measures at compile time for the built-in rows, at run time for rows a caller gives.
     constexpr Row(const char* row_title, const char* row_text)
         : title(row_title),
           text(row_text),
@@ -70,13 +73,29 @@ struct Table {
     const char* name;  // for test messages: "damage", "spells level 2", ...
     const Row* rows;
     std::size_t size;
+    const char* key;  // its name in a rules file: "damage", "spells_2", ...
 };
 
 // How many tables the library has.
 constexpr std::size_t kTableCount = 21;
 
-// Every table of the library, in a fixed order; `count` receives their number (kTableCount).
+// Every table of the library as the operations deal from it, in a fixed order; `count` receives
+// their number (kTableCount).
 const Table* AllTables(std::size_t& count);
+
+// The built-in tables, in the same order, whatever rows the library was given.
+const Table* BuiltInTables(std::size_t& count);
+
+// Table `table` (an AllTables position) deals from `rows` from now on; the caller keeps them
+// alive and calls this only while no operation runs (common/take_tables.cpp does both).
+void ReplaceRows(std::size_t table, const Row* rows, std::size_t size);
+
+// Every table deals from its built-in rows again.
+void RestoreBuiltInRows();
+
+// Every thread forgets its recent picks and spell runs at its next operation: the rows they
+// name may have changed.
+void ForgetRecentPicks();
 
 // The tables behind the Find operations, as the operations pick them.
 const Table& DamageTable();
@@ -94,8 +113,9 @@ const Table& PsionicTable(int category);      // 0 to 3
 // How many of a table's latest picks it never deals again on the same thread.
 constexpr std::size_t kNoRepeat = 6;
 
-// The most rows a table has (checked at compile time): the library keeps, per thread, an array
-// of this many row numbers for each table.
-constexpr std::size_t kMaxRows = 64;
+// The most rows a table has (checked at compile time for the built-in rows, by
+// varnsgen_common_take_tables for given ones): the library keeps, per thread, an array of this
+// many row numbers for each table.
+constexpr std::size_t kMaxRows = 100;
 
 }  // namespace stand_in

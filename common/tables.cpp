@@ -1,5 +1,6 @@
 // The stand-in's tables. Every text that the plug-in tests by exact equality stands here exactly
 // as the plug-in spells it; the rest is our own.
+#include <array>
 #include <cstddef>
 
 #include "common/stand_in.h"
@@ -258,36 +259,37 @@ static_assert(Checked(kDamage) && Checked(kAbilities) && Checked(kMagic) && Chec
               Checked(kPsionicsMaster));
 
 template <std::size_t N>
-constexpr Table Make(const char* name, const Row (&rows)[N]) {
-    return Table{name, rows, N};
+constexpr Table Make(const char* name, const char* key, const Row (&rows)[N]) {
+    return Table{name, rows, N, key};
 }
 
 // The order of this array is that of AllTables; the accessors below index into it.
-constexpr Table kTables[] = {
-    Make("damage", kDamage),                             // 0
-    Make("abilities", kAbilities),                       // 1
-    Make("magic", kMagic),                               // 2
-    Make("food", kFood),                                 // 3
-    Make("orientation", kOrientation),                   // 4
-    Make("weakness", kWeakness),                         // 5
-    Make("bionic limbs", kBionicLimbs),                  // 6
-    Make("cybernetics", kCybernetics),                   // 7
-    Make("bionic accessories, hand", kAccessoriesHand),  // 8 + limb value
-    Make("bionic accessories, hand and arm", kAccessoriesHandArm),
-    Make("bionic accessories, leg", kAccessoriesLeg),
-    Make("bionic accessories, leg and foot", kAccessoriesLegFoot),
-    Make("bionic accessories, body", kAccessoriesBody),
-    Make("spells level 1", kSpellsLevel1),  // 12 + level
-    Make("spells level 2", kSpellsLevel2),
-    Make("spells level 3", kSpellsLevel3),
-    Make("spells level 4", kSpellsLevel4),
-    Make("psionics, mind", kPsionicsMind),  // 17 + category
-    Make("psionics, body", kPsionicsBody),
-    Make("psionics, mending", kPsionicsMending),
-    Make("psionics, master", kPsionicsMaster),
+constexpr std::array<Table, kTableCount> kBuiltIn = {
+    Make("damage", "damage", kDamage),                                           // 0
+    Make("abilities", "abilities", kAbilities),                                  // 1
+    Make("magic", "magic", kMagic),                                              // 2
+    Make("food", "food", kFood),                                                 // 3
+    Make("orientation", "orientation", kOrientation),                            // 4
+    Make("weakness", "weakness", kWeakness),                                     // 5
+    Make("bionic limbs", "bionic_limbs", kBionicLimbs),                          // 6
+    Make("cybernetics", "cybernetics", kCybernetics),                            // 7
+    Make("bionic accessories, hand", "bionic_accessories_0", kAccessoriesHand),  // 8 + limb
+    Make("bionic accessories, hand and arm", "bionic_accessories_1", kAccessoriesHandArm),
+    Make("bionic accessories, leg", "bionic_accessories_2", kAccessoriesLeg),
+    Make("bionic accessories, leg and foot", "bionic_accessories_3", kAccessoriesLegFoot),
+    Make("bionic accessories, body", "bionic_accessories_4", kAccessoriesBody),
+    Make("spells level 1", "spells_1", kSpellsLevel1),  // 12 + level
+    Make("spells level 2", "spells_2", kSpellsLevel2),
+    Make("spells level 3", "spells_3", kSpellsLevel3),
+    Make("spells level 4", "spells_4", kSpellsLevel4),
+    Make("psionics, mind", "psionics_0", kPsionicsMind),  // 17 + category
+    Make("psionics, body", "psionics_1", kPsionicsBody),
+    Make("psionics, mending", "psionics_2", kPsionicsMending),
+    Make("psionics, master", "psionics_3", kPsionicsMaster),
 };
 
-static_assert(sizeof kTables / sizeof kTables[0] == kTableCount);
+// The tables the operations deal from: the built-in ones until ReplaceRows gives others.
+constinit std::array<Table, kTableCount> g_tables = kBuiltIn;
 
 constexpr int kFirstAccessory = 8;
 constexpr int kFirstSpell = 13;
@@ -296,46 +298,60 @@ constexpr int kFirstPsionic = 17;
 }  // namespace
 
 const Table* AllTables(std::size_t& count) {
-    count = sizeof kTables / sizeof kTables[0];
-    return kTables;
+    count = g_tables.size();
+    return g_tables.data();
+}
+
+const Table* BuiltInTables(std::size_t& count) {
+    count = kBuiltIn.size();
+    return kBuiltIn.data();
+}
+
+void ReplaceRows(std::size_t table, const Row* rows, std::size_t size) {
+    g_tables[table].rows = rows;
+    g_tables[table].size = size;
+}
+
+void RestoreBuiltInRows() {
+    g_tables = kBuiltIn;
 }
 
 const Table& DamageTable() {
-    return kTables[0];
+    return g_tables[0];
 }
 const Table& AbilitiesTable() {
-    return kTables[1];
+    return g_tables[1];
 }
 const Table& MagicTable() {
-    return kTables[2];
+    return g_tables[2];
 }
 const Table& FoodTable() {
-    return kTables[3];
+    return g_tables[3];
 }
 const Table& OrientationTable() {
-    return kTables[4];
+    return g_tables[4];
 }
 const Table& WeaknessTable() {
-    return kTables[5];
+    return g_tables[5];
 }
 const Table& BionicLimbTable() {
-    return kTables[6];
+    return g_tables[6];
 }
 const Table& CyberneticTable() {
-    return kTables[7];
+    return g_tables[7];
 }
 
 const Table& BionicAccessoryTable(int limb) {
-    return kTables[kFirstAccessory + (limb >= 0 && limb <= 4 ? limb : 4)];
+    return g_tables[kFirstAccessory + (limb >= 0 && limb <= 4 ? limb : 4)];
 }
 
 const Table& SpellTable(int level) {
     const int clamped = level < 1 ? 1 : (level > 4 ? 4 : level);
-    return kTables[kFirstSpell + clamped - 1];
+    return g_tables[kFirstSpell + clamped - 1];
 }
 
 const Table& PsionicTable(int category) {
-    return kTables[kFirstPsionic + (category >= 0 && category <= 3 ? category : 0)];
+    return g_tables[kFirstPsionic + (category >= 0 && category <= 3 ? category : 0)];
 }
 
 }  // namespace stand_in

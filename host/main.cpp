@@ -25,6 +25,8 @@ int Status(host::RunResult result) {
             return 0;
         case host::RunResult::out_of_memory:
             return kOutOfMemory;
+        case host::RunResult::bad_rules:
+            return kUsage;
         case host::RunResult::failed:
             break;
     }

@@ -11,6 +11,7 @@
 
 #include "host/cli/classes.h"
 #include "host/formats/format.h"
+#include "host/rules/rules.h"
 
 #ifndef VARNS_VERSION
 #error "VARNS_VERSION is the project's version, defined by the build"
@@ -83,8 +84,8 @@ std::string SummaryNames() {
 // The options as they were given, before any check.
 struct Options {
     std::string kind = "monster";
-    std::string count, seed, index, format, class_name, output, plugin, bonus_a, bonus_b;
-    bool json = false, stats = false, list_classes = false, version = false;
+    std::string count, seed, index, format, class_name, output, plugin, rules, bonus_a, bonus_b;
+    bool json = false, stats = false, list_classes = false, version = false, print_rules = false;
 };
 
 std::string Footer() {
@@ -102,12 +103,15 @@ std::string Footer() {
            formats + "--stats takes --format too: " + SummaryNames() +
            " (sheet is the text summary).\n\n"
            "The plug-in is looked for beside varns-roll, then in ../lib/varnsgen.\n\n"
+           "Rules: --rules FILE rolls with the labels and tables of a TOML rules file,\n"
+           "checked whole before the first roll; --print-rules writes the built-in ones\n"
+           "as a file to start from.\n\n"
            "Examples:\n"
            "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
            "  varns-roll human -n 100 --format csv -o humans.csv\n"
            "  varns-roll --seed 3 --index 2\n\n"
-           "Exit status: 0 done; 1 plug-in, rules library or output failure; 2 usage error;\n"
-           "3 out of memory.";
+           "Exit status: 0 done; 1 plug-in, rules library or output failure; 2 usage error\n"
+           "or a rules file that cannot be used; 3 out of memory.";
 }
 
 // The command line's options, bound to `o`.
@@ -135,6 +139,9 @@ std::unique_ptr<CLI::App> MakeApp(Options& o) {
         ->type_name("FILE");
     app->add_option("--plugin", o.plugin, "The plug-in to load (default: see below)")
         ->type_name("PATH");
+    app->add_option("--rules", o.rules, "Roll with the labels and tables of a rules file")
+        ->type_name("FILE");
+    app->add_flag("--print-rules", o.print_rules, "Print the built-in rules as a file and stop");
     app->add_option("--bonus-a", o.bonus_a, "The host input bonus_input_a (default 0)")
         ->type_name("N");
     app->add_option("--bonus-b", o.bonus_b, "The host input bonus_input_b (default 0)")
@@ -238,7 +245,9 @@ RunPlan MakePlan(const CLI::App& app, const Options& o,
         plan.bonus_b = Decimal<int>("--bonus-b", o.bonus_b, kIntMin, kIntMax);
     CheckPath(app, "--plugin", o.plugin, "--plugin needs a path, not an empty value");
     CheckPath(app, "--output", o.output, "-o needs a file name, not an empty value");
+    CheckPath(app, "--rules", o.rules, "--rules needs a file name, not an empty value");
     plan.plugin = o.plugin;
+    plan.rules = o.rules;
     plan.output = o.output;
     plan.format = ParseFormat(app, o);
     if (Given(app, "--class")) plan.class_title = ParseClass(o, plan.kind);
@@ -267,6 +276,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments,
             throw UsageError{e.what()};
         }
         if (o.version) return Print("varns-roll " VARNS_VERSION "\n");
+        if (o.print_rules) return Print(rules::PrintBuiltInRules());
         if (o.list_classes) {
             std::string lines;
             for (std::string_view title : MonsterClassTitles())

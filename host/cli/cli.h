@@ -28,6 +28,7 @@ struct RunPlan {
     std::string class_title;            // --class: one of MonsterClassTitles(), or empty
     std::string output;                 // -o FILE, empty for standard output
     std::string plugin;                 // --plugin, empty for the default path
+    std::string rules;                  // --rules FILE, empty for the built-in rules
     int bonus_a = 0;
     int bonus_b = 0;
 

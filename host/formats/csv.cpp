@@ -41,8 +41,10 @@ void AppendQuotedBody(std::string& out, std::string_view text) {
 
 class Csv final : public Format {
 public:
-    void Begin(const RunInfo&, std::string& out) override {
+    void Begin(const RunInfo& run, std::string& out) override {
+        rules_ = run.rules;
         out += "generator,title,seed,index";
+        if (!rules_.empty()) out += ",rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
@@ -58,6 +60,10 @@ public:
         AppendInt(out, view.id().seed);
         out += ',';
         AppendInt(out, view.id().index);
+        if (!rules_.empty()) {
+            out += ',';
+            AppendCsvField(out, rules_);
+        }
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             AppendInt(out, view.Value(field));
@@ -79,6 +85,9 @@ public:
         if (quoted) out += '"';
         out += "\r\n";
     }
+
+private:
+    std::string_view rules_;
 };
 
 }  // namespace

@@ -107,11 +107,12 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</dl>\n";
 }
 
-// A bonus block as a small table: the element numbers over their values, in as many rows of
-// columns as the widest value needs to stay on one line.
+// A bonus block as a small table: the element numbers (with a rules file's labels, the labels)
+// over their values, in as many rows of columns as the widest value needs to stay on one line.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
                  std::string_view caption) {
     std::array<int, kFieldCount> numbers;
+    std::array<const FieldSpec*, kFieldCount> specs;
     std::array<int, kFieldCount> values;
     std::size_t count = 0;
     std::size_t widest = 0;
@@ -121,16 +122,22 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         ++n;
         if (!KindWrites(view.kind(), field)) continue;
         numbers[count] = n;
+        specs[count] = &field;
         values[count] = view.Value(field);
         widest = std::max(widest, Digits(values[count]));
         ++count;
     }
     if (count == 0) return;
+    const bool labelled = view.labels().given;
+    if (labelled) {
+        for (std::size_t i = 0; i < count; ++i)
+            widest = std::max(widest, TextColumns(view.Label(*specs[i])));
+    }
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
         std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, count);
     out += "<table class=\"block\"><caption>";
-    out += caption;
+    AppendHtml(out, caption);
     out += "</caption>";
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
@@ -138,7 +145,11 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
             out += "<th>";
-            AppendInt(out, numbers[i]);
+            if (labelled) {
+                AppendHtml(out, view.Label(*specs[i]));
+            } else {
+                AppendInt(out, numbers[i]);
+            }
             out += "</th>";
         }
         for (std::size_t i = 0; i < blanks; ++i)
@@ -163,6 +174,7 @@ public:
                                         run.count == 1 ? "" : "s", run.seed);
         if (!run.rules.empty()) fmt::format_to(std::back_inserter(title), ", rules {}", run.rules);
         AppendHtmlHead(out, MakeText(title, TextForm::readable), "cards");
+        rules_ = run.rules;
         out += "<main>\n";
     }
 
@@ -173,13 +185,13 @@ public:
         out += "<article class=\"card\">\n<header><h2>";
         AppendHtml(out, view.Title(TextForm::readable));
         out += "</h2>";
-        AppendHtmlSeedLine(out, view.id());
+        AppendHtmlSeedLine(out, view.id(), rules_);
         out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
         AppendCells(out, view, FieldGroup::attributes, "Attributes");
         AppendCells(out, view, FieldGroup::pools, "Pools");
         AppendCells(out, view, FieldGroup::body, "Body");
-        AppendBlock(out, view, FieldGroup::bonuses, "Bonuses");
-        AppendBlock(out, view, FieldGroup::extra_bonuses, "Extra bonuses");
+        AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses);
+        AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses);
         const int a = view.Value(AllFields()[31]), b = view.Value(AllFields()[32]);
         if (a != 0 || b != 0) {
             out += "<p class=\"inputs\">Bonus inputs: a ";
@@ -209,6 +221,9 @@ public:
     void End(const RunInfo&, bool, std::string& out) override {
         out += "</main>\n</body>\n</html>\n";
     }
+
+private:
+    std::string_view rules_;
 };
 
 constexpr std::array<const char*, 256> MakeEntities() {
@@ -257,7 +272,11 @@ void AppendHtmlHead(std::string& out, std::string_view title, std::string_view b
     out += "</h1>\n";
 }
 
-void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_view href) {
+namespace {
+
+// The seed line with `tail` (markup already) after the seed label.
+void SeedLineMarkup(std::string& out, const CharacterId& id, std::string_view tail,
+                    std::string_view href) {
     out += "<p class=\"seed\">";
     if (!href.empty()) {
         out += "<a href=\"";
@@ -265,13 +284,25 @@ void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_vie
         out += "\">";
     }
     AppendSeedLabel(out, id);
-    out += href.empty() ? "</p>" : "</a></p>";
+    if (!href.empty()) out += "</a>";
+    out += tail;
+    out += "</p>";
+}
+
+}  // namespace
+
+void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_view rules,
+                        std::string_view href) {
+    std::string label, tail;
+    AppendRulesLabel(label, rules);
+    AppendHtml(tail, label);
+    SeedLineMarkup(out, id, tail, href);
 }
 
 void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
                        const std::function<std::string(const CharacterId&)>& href) {
     std::string prefix;
-    AppendHtmlSeedLine(prefix, CharacterId{seed, 0});
+    SeedLineMarkup(prefix, CharacterId{seed, 0}, "", "");
     prefix.resize(prefix.size() - std::string_view("0</p>").size());
     for (std::size_t at = page.find(prefix); at != std::string::npos;
          at = page.find(prefix, at + 1)) {
@@ -280,10 +311,13 @@ void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
         while (end < page.size() && page[end] >= '0' && page[end] <= '9' &&
                end - at - prefix.size() < 18)
             id.index = id.index * 10 + (page[end++] - '0');
-        if (id.index == 0 || page.compare(end, 4, "</p>") != 0) continue;
+        // What follows the number up to the line's end is the escaped rules label, if any.
+        const std::size_t close = page.find('<', end);
+        if (id.index == 0 || close == std::string::npos || page.compare(close, 4, "</p>") != 0)
+            continue;
         std::string linked;
-        AppendHtmlSeedLine(linked, id, href(id));
-        page.replace(at, end + 4 - at, linked);
+        SeedLineMarkup(linked, id, std::string_view(page).substr(end, close - end), href(id));
+        page.replace(at, close + 4 - at, linked);
         at += linked.size() - 1;
     }
 }

@@ -45,6 +45,8 @@ void AppendFields(std::string& out, const CharacterView& view) {
 
 class Json final : public Format {
 public:
+    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
+
     void Character(const CharacterView& view, std::string& out) override {
         out += "{\"generator\":\"";
         out += KindName(view.kind());
@@ -52,6 +54,10 @@ public:
         AppendInt(out, view.id().seed);
         out += ",\"index\":";
         AppendInt(out, view.id().index);
+        if (!rules_.empty()) {
+            out += ",\"rules\":";
+            AppendJsonString(out, rules_);
+        }
         out += ",\"title\":";
         AppendJsonString(out, view.Title(TextForm::utf8));
         out += ",\"class_name\":";
@@ -69,6 +75,9 @@ public:
         }
         out += "]}\n";
     }
+
+private:
+    std::string_view rules_;
 };
 
 // What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else

@@ -24,6 +24,8 @@ std::string_view Trimmed(std::string_view text) {
 
 class Markdown final : public Format {
 public:
+    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
+
     void Character(const CharacterView& view, std::string& out) override {
         if (!first_) out += '\n';
         first_ = false;
@@ -31,6 +33,7 @@ public:
         AppendMarkdownText(out, view.Title(TextForm::readable));
         out += " (";
         AppendSeedLabel(out, view.id());
+        AppendMarkdownText(out, MakeRulesLabel());
         out += ")\n\n| Field | Value |\n| :--- | ---: |\n";
         for (const FieldSpec& field : AllFields()) {
             const int value = view.Value(field);
@@ -64,7 +67,14 @@ public:
     }
 
 private:
+    std::string MakeRulesLabel() const {
+        std::string label;
+        AppendRulesLabel(label, rules_);
+        return label;
+    }
+
     bool first_ = true;
+    std::string_view rules_;
 };
 
 }  // namespace

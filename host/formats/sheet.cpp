@@ -156,6 +156,9 @@ public:
     void Begin(const RunInfo& run, std::string&) override {
         attributes_ = MakeBlock(*run.labels, run.kind, {FieldGroup::attributes});
         body_ = MakeBlock(*run.labels, run.kind, {FieldGroup::body, FieldGroup::pools});
+        bonuses_ = MakeBlock(*run.labels, run.kind, {FieldGroup::bonuses});
+        extra_ = MakeBlock(*run.labels, run.kind, {FieldGroup::extra_bonuses});
+        rules_ = run.rules;
     }
 
     void Character(const CharacterView& view, std::string& out) override {
@@ -164,16 +167,32 @@ public:
         Heading(view, out);
         Cells(out, view, attributes_);
         Cells(out, view, body_);
-        BonusRows(out, view);
+        if (view.labels().given) {
+            LabelledBonuses(out, view);
+        } else {
+            BonusRows(out, view);
+        }
         Notes(view, out);
     }
 
 private:
+    // With a rules file's labels, each bonus block is a block of cells under its own label.
+    void LabelledBonuses(std::string& out, const CharacterView& view) {
+        for (const auto& [label, block] : {std::pair{view.labels().bonuses, &bonuses_},
+                                           std::pair{view.labels().extra_bonuses, &extra_}}) {
+            if (block->fields.empty()) continue;
+            out += label;
+            out += '\n';
+            Cells(out, view, *block);
+        }
+    }
+
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
         heading_ += view.Title(TextForm::readable);
         heading_ += "  (";
         AppendSeedLabel(heading_, view.id());
+        AppendRulesLabel(heading_, rules_);
         heading_ += ')';
         const std::size_t start = out.size();
         WrapText(out, heading_, "", "");
@@ -203,6 +222,10 @@ private:
                 WrapText(out, notes[i].text, indent_, indent_);
                 continue;
             }
+            if (notes[i].text.empty() && view.labels().given) {
+                FillIn(out, notes[i].title);
+                continue;
+            }
             first_line_.assign("  ");
             first_line_ += notes[i].title;
             first_line_ += ':';
@@ -212,9 +235,26 @@ private:
         }
     }
 
+    // A note without text, such as "Skills", as a heading with lines to write on.
+    static void FillIn(std::string& out, std::string_view title) {
+        out += "  ";
+        out += title;
+        out += '\n';
+        for (int line = 0; line < kFillInLines; ++line) {
+            out += "  ";
+            out.append(kSheetWidth - 2, '_');
+            out += '\n';
+        }
+    }
+
+    static constexpr int kFillInLines = 3;
+
     bool first_ = true;
     CellBlock attributes_;
     CellBlock body_;
+    CellBlock bonuses_;
+    CellBlock extra_;
+    std::string_view rules_;
     std::string heading_;
     std::string indent_;
     std::string first_line_;

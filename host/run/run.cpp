@@ -10,8 +10,10 @@
 #include "host/formats/format.h"
 #include "host/output.h"
 #include "host/plugin.h"
+#include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/run/console.h"
+#include "host/system/module_symbol.h"
 #include "host/view/view.h"
 
 namespace host {
@@ -165,7 +167,32 @@ RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     return result;
 }
 
-RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin) {
+// Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
+bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
+    if (plan.rules.empty()) return true;
+    std::vector<std::string> errors, notices;
+    const bool ok = rules::ReadRules(plan.rules, run_rules, errors, notices);
+    for (const std::string& notice : notices)
+        Message("notice: " + MakeText(notice, TextForm::readable));
+    for (const std::string& error : errors)
+        Message(MakeText(error, TextForm::readable));
+    if (!ok) Message(plan.rules + " changes nothing: nothing is rolled");
+    return ok;
+}
+
+// Hands the rules file's tables to the Common that the plug-in loaded.
+bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
+    if (plan.rules.empty()) return true;
+    const auto take = reinterpret_cast<CommonTakeTables>(
+        ModuleSymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    const std::string error = rules::GiveTables(run_rules.rules, take);
+    if (error.empty()) return true;
+    Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
+    return false;
+}
+
+RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
+                  const rules::RunRules& run_rules) {
     Output out;
     if (plan.output.empty()) {
         OpenStandardOutput(out);
@@ -178,6 +205,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin) {
     info.seed = seed;
     info.count = plan.index > 0 ? 1 : plan.count;
     info.class_title = plan.class_title;
+    if (!plan.rules.empty()) {
+        info.rules = run_rules.shown;
+        info.labels = &run_rules.labels;
+    }
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);
@@ -214,6 +245,8 @@ RunResult Run(const RunPlan& plan) {
         Message(e.what());
         return RunResult::failed;
     }
+    rules::RunRules run_rules;
+    if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // The plug-in and Common read the seed when the plug-in loads.
     SetSeedVariable(seed);
     Plugin plugin;
@@ -222,7 +255,11 @@ RunResult Run(const RunPlan& plan) {
         Message(error);
         return RunResult::failed;
     }
-    const RunResult result = RunWith(plan, seed, plugin);
+    if (!GivePlanTables(plan, run_rules, plugin)) {
+        UnloadPlugin(plugin);
+        return RunResult::bad_rules;
+    }
+    const RunResult result = RunWith(plan, seed, plugin, run_rules);
     if (plugin.handle != nullptr) UnloadPlugin(plugin);
     return result;
 }

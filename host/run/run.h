@@ -15,6 +15,7 @@ enum class RunResult {
     done,
     failed,  // the plug-in, its rules library or the output failed
     out_of_memory,
+    bad_rules,  // the rules file cannot be read, fails its checks, or Common cannot take it
 };
 
 RunResult Run(const RunPlan& plan);

@@ -4,10 +4,14 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "host/platform.h"
 #include "host/plugin.h"
+#include "host/rules/apply.h"
+#include "host/rules/rules.h"
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 
@@ -28,6 +32,47 @@ std::string Absolute(const std::string& path) {
     if (ec) return path;
     const std::u8string text = full.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path Utf8Path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+// The rules file read once and checked as a run checks it (its messages name `path`), then put
+// in a private copy of the same name that every child reads: a change to the file on disk does
+// not reach a running server.
+bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(Utf8Path(path), code);
+    if (code || size > rules::kMaxFileBytes) {
+        Message(path + (code ? ": cannot read the rules file: " + code.message()
+                             : ": the rules file is larger than " +
+                                   std::to_string(rules::kMaxFileBytes) + " bytes"));
+        return false;
+    }
+    std::ifstream in(Utf8Path(path), std::ios::binary);
+    const std::string contents{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        Message(path + ": cannot read the rules file");
+        return false;
+    }
+    const rules::Loaded loaded = rules::LoadRules(contents, path);
+    for (const std::string& notice : loaded.notices)
+        Message(notice);
+    for (const std::string& error : loaded.errors)
+        Message(error);
+    if (!loaded.ok) {
+        Message(path + " changes nothing: the server does not start");
+        return false;
+    }
+    const std::u8string name = Utf8Path(path).filename().u8string();
+    std::string error;
+    if (!copy.Make(contents, std::string(name.begin(), name.end()), error)) {
+        Message(error);
+        return false;
+    }
+    return true;
 }
 
 // One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
@@ -61,13 +106,16 @@ int ServeMain(const std::vector<std::string>& arguments) {
     Options options;
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     unsigned timeout_s = 10;
-    std::string plugin;
+    std::string plugin, rules_file;
     app.add_option("--port", options.port,
                    fmt::format("Port to listen on, 0 for a free one (default {})", kDefaultPort))
         ->type_name("N");
     app.add_option("--plugin", plugin,
                    "The plug-in every roll loads (default: as varns-roll finds it)")
         ->type_name("PATH");
+    app.add_option("--rules", rules_file,
+                   "The rules file every roll takes, read and checked once at start-up")
+        ->type_name("FILE");
     app.add_option("--jobs", options.jobs, "Rolls at once (default: the number of cores)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
@@ -104,6 +152,11 @@ int ServeMain(const std::vector<std::string>& arguments) {
         return kFailed;
     }
     options.setup.plugin = Absolute(plugin.empty() ? DefaultPluginPath() : plugin);
+    process::PrivateCopy rules_copy;
+    if (!rules_file.empty()) {
+        if (!PrepareRules(rules_file, rules_copy)) return kUsage;
+        options.setup.rules = rules_copy.path();
+    }
     std::string error;
     if (!TrialRoll(options.setup, error)) {
         Message("serve: " + error);

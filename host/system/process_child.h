@@ -61,6 +61,24 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A private copy of a file's contents, so that every child reads the same bytes however the
+// file on disk changes: a new folder in the temporary folder that only this user may enter,
+// holding one read-only file called `name`. Both go when the object does. Main thread.
+class PrivateCopy {
+public:
+    PrivateCopy() = default;
+    ~PrivateCopy();
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+
+    // False with `error` set when the folder or the file cannot be made.
+    bool Make(std::string_view contents, const std::string& name, std::string& error);
+    const std::string& path() const { return path_; }  // UTF-8
+
+private:
+    std::string folder_, path_;
+};
+
 // `argument` quoted so that CommandLineToArgvW (and the C runtime's own parser) read it back
 // as the one argument it is: in quotes when it is empty or holds a space, tab or quote, with
 // backslashes doubled only where a quote follows them. Pure; any thread, any system.

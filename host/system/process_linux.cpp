@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/pidfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -202,6 +205,39 @@ void Children::Stop() {
     state_->stopped = true;
     for (int fd : state_->pidfds)
         pidfd_send_signal(fd, SIGKILL, nullptr, 0);
+}
+
+bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/varns-roll-serve-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {  // mode 0700
+        error = SystemError(("cannot make a folder in " + folder).c_str(), errno);
+        return false;
+    }
+    folder_ = folder;
+    const std::string path = folder + "/" + name;
+    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400));
+    if (file.fd < 0) {
+        error = SystemError(("cannot write " + path).c_str(), errno);
+        return false;
+    }
+    path_ = path;
+    for (std::size_t done = 0; done < contents.size();) {
+        const ssize_t n = ::write(file.fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = SystemError(("cannot write " + path).c_str(), errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+PrivateCopy::~PrivateCopy() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!folder_.empty()) ::rmdir(folder_.c_str());
 }
 
 std::size_t Children::Running() const {

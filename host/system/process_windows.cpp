@@ -34,6 +34,16 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        nullptr, nullptr);
+    return text;
+}
+
 std::string SystemError(const char* what) {
     return std::string(what) + " failed with error " + std::to_string(GetLastError());
 }
@@ -187,6 +197,55 @@ void Children::Stop() {
     state_->stopped = true;
     for (HANDLE process : state_->processes)
         TerminateProcess(process, 1);
+}
+
+bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) {
+        error = SystemError("GetTempPathW");
+        return false;
+    }
+    // A new folder of a name not taken yet; the user's temporary folder is private to them.
+    std::wstring folder;
+    for (unsigned attempt = 0; folder.empty(); ++attempt) {
+        const std::wstring tried = std::wstring(temp) + L"varns-roll-serve-" +
+                                   std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(attempt);
+        if (CreateDirectoryW(tried.c_str(), nullptr)) {
+            folder = tried;
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100) {
+            error = SystemError("CreateDirectoryW");
+            return false;
+        }
+    }
+    folder_ = Narrow(folder);
+    const std::wstring path = folder + L"\\" + Widen(name);
+    Handle file;
+    file.h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_READONLY, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) {
+        error = SystemError("CreateFileW");
+        return false;
+    }
+    path_ = Narrow(path);
+    DWORD written = 0;
+    if (!WriteFile(file.h, contents.data(), static_cast<DWORD>(contents.size()), &written,
+                   nullptr) ||
+        written != contents.size()) {
+        error = SystemError("WriteFile");
+        return false;
+    }
+    return true;
+}
+
+PrivateCopy::~PrivateCopy() {
+    if (!path_.empty()) {
+        const std::wstring path = Widen(path_);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+    if (!folder_.empty()) RemoveDirectoryW(Widen(folder_).c_str());
 }
 
 std::size_t Children::Running() const {

@@ -14,6 +14,11 @@ namespace host {
 struct Labels {
     std::array<std::string_view, kFieldCount> field;  // by FieldSpec::id
     std::string_view notes = "Notes";                 // the note count's row in a summary
+    std::string_view bonuses = "Bonuses";             // the sheet's two bonus blocks
+    std::string_view extra_bonuses = "Extra bonuses";
+    // A rules file gave labels: the sheet labels every number, bonuses included, and shows a
+    // note without text as a heading to fill in.
+    bool given = false;
 };
 
 // "Attribute 1" ... "Attribute 7", "Speed", "Creature score", "PPE", ..., "Bonus input b".

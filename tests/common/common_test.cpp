@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/stand_in.h"
+#include "common/take_tables.h"
 #include "plugin/random.h"
 #include "tests/support/seed_variable.h"
 
@@ -391,3 +392,82 @@ TEST(StandInRandom, VariableSeedsEveryThreadAlike) {
 }
 
 }  // namespace
+
+// The stand-in's own export: rows given for some tables, the rest built-in, all or nothing.
+class StandInTakeTables : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(varnsgen_common_take_tables(nullptr, 0, nullptr, 0), 0u); }
+
+    static std::string Take(const std::vector<CommonTable>& tables, std::uint32_t* faults) {
+        char errors[512];
+        *faults = varnsgen_common_take_tables(
+            tables.data(), static_cast<std::uint32_t>(tables.size()), errors, sizeof errors);
+        return errors;
+    }
+
+    std::size_t count_ = 0;
+};
+
+TEST_F(StandInTakeTables, DealsTheGivenRowsAndKeepsTheOtherTablesBuiltIn) {
+    SpecData entry;
+    FindFood(entry);  // this thread has dealt food from the built-in rows before the change
+    const CommonRow food[] = {{"Diet", "Moss"}, {"Diet", "Rust"}, {"Diet", "Salt"}};
+    const CommonRow one[] = {{"Only", "The one row"}};
+    std::uint32_t faults = 1;
+    Take({{"food", food, 3}, {"spells_2", one, 1}}, &faults);
+    ASSERT_EQ(faults, 0u);
+
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        FindFood(entry);
+        EXPECT_STREQ(entry.title, "Diet");
+        seen.insert(Text(entry));
+        FindSpells(i % 4, 2, entry);
+        EXPECT_EQ(Text(entry), "The one row");
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"Moss", "Rust", "Salt"}));
+    FindMagic(entry);
+    EXPECT_EQ(TableTexts(stand_in::MagicTable()).count(Text(entry)), 1u);
+    EXPECT_EQ(stand_in::MagicTable().rows, stand_in::BuiltInTables(count_)[2].rows);
+
+    // Another thread deals the given rows too.
+    std::string other;
+    std::thread([&] {
+        SpecData e;
+        FindFood(e);
+        other = Text(e);
+    }).join();
+    EXPECT_EQ(seen.count(other), 1u);
+}
+
+TEST_F(StandInTakeTables, RefusesAFaultySetWholeAndSaysWhy) {
+    const std::string long_title(16, 't');
+    const std::string long_text(256, 'x');
+    const CommonRow good[] = {{"Diet", "Moss"}};
+    const CommonRow bad_title[] = {{long_title.c_str(), "x"}};
+    const CommonRow bad_text[] = {{"T", long_text.c_str()}, {"T", nullptr}};
+    std::uint32_t faults = 0;
+    const std::string errors = Take({{"food", good, 1},
+                                     {"fod", good, 1},
+                                     {"magic", good, 0},
+                                     {"weakness", bad_title, 1},
+                                     {"orientation", bad_text, 2},
+                                     {"food", good, 1}},
+                                    &faults);
+    EXPECT_EQ(faults, 6u);
+    EXPECT_EQ(errors,
+              "table fod: no such table\n"
+              "table magic: 0 rows; a table has 1 to 100\n"
+              "table weakness row 1: the title takes 17 bytes with its NUL; its field holds 16\n"
+              "table orientation row 1: the text takes 257 bytes with its NUL; its field holds "
+              "256\n"
+              "table orientation row 2: no text\n"
+              "table food: given twice\n");
+    SpecData entry;
+    FindFood(entry);
+    EXPECT_EQ(TableTexts(stand_in::BuiltInTables(count_)[3]).count(Text(entry)), 1u);
+
+    char small[8];
+    EXPECT_EQ(varnsgen_common_take_tables(nullptr, 2, small, sizeof small), 1u);
+    EXPECT_STREQ(small, "no tabl");
+}

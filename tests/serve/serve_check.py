@@ -18,10 +18,12 @@ import html
 import json
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -239,6 +241,37 @@ def test_rolls(command):
     status, _, body = get(port, "/stats?kind=monster&n=1000000&seed=3")
     check(status == 200 and b"Summary of 1000000" in body, f"/stats n=1000000: {status}")
     server.stop()
+
+    # A rules file: read once at start-up; every roll takes that content, whatever happens to
+    # the file on disk later.
+    folder = tempfile.mkdtemp(prefix="serve-rules-")
+    try:
+        rules = os.path.join(folder, "mine.toml")
+        built_in = cli(command, "--print-rules").decode()
+        check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
+        with open(rules, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
+                    .replace('attribute_1 = "Attribute 1"', 'attribute_1 = "Might"'))
+        query = "/roll?kind=monster&n=20&seed=5&format=markdown"
+        arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
+        want = cli(command, *arguments, "--rules", rules)
+        check(b"Eats only moonlight" in want and b"Might" in want, "the rules file changes nothing")
+        server = Server(command, "--rules", rules)
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, f"--rules: {status}, not the command's output")
+        with open(rules, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, "a change to the rules file reached the server")
+        server.stop()
+        with open(rules, "w", encoding="utf-8") as f:
+            f.write("[tables.nonesuch]\nrows = 1\n")
+        result = subprocess.run(command + ["serve", "--port", "0", "--rules", rules],
+                                capture_output=True, timeout=60)
+        check(result.returncode == 2 and b"mine.toml:" in result.stderr,
+              f"serve with a bad rules file: {result.returncode} {result.stderr!r}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
     # A plug-in that cannot load stops the server at start-up with the loader's message.
     result = subprocess.run(command + ["serve", "--port", "0", "--plugin", "no-such-plugin"],

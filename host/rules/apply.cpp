@@ -1,0 +1,110 @@
+#include "host/rules/apply.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/view/fields.h"
+#include "host/view/text.h"
+
+namespace host::rules {
+namespace {
+
+// The whole file, or false with the reason. std::filesystem takes the UTF-8 path as the
+// platform's own (UTF-16 on Windows).
+bool ReadFile(const std::string& path, std::string& contents, std::string& error) {
+    const std::u8string utf8(path.begin(), path.end());
+    const std::filesystem::path file(utf8);
+    std::error_code code;
+    const auto size = std::filesystem::file_size(file, code);
+    if (code) {
+        error = path + ": cannot read the rules file: " + code.message();
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        error = path + ": the rules file is " + std::to_string(size) + " bytes; the limit is " +
+                std::to_string(kMaxFileBytes);
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = path + ": cannot read the rules file";
+        return false;
+    }
+    return true;
+}
+
+// The labels a view shows: the built-in ones with the file's in their place.
+void MakeLabels(RunRules& run) {
+    run.labels = DefaultLabels();
+    // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
+    // game's own sheet.
+    for (const Label& label : run.rules.labels)
+        run.labels.given = run.labels.given || label.text != LabelFor(Rules{}, label.key);
+    run.texts.reserve(run.rules.labels.size());
+    for (const Label& label : run.rules.labels) {
+        const std::string_view text =
+            run.texts.emplace_back(MakeText(label.text, TextForm::readable));
+        if (label.key == "bonuses") run.labels.bonuses = text;
+        if (label.key == "extra_bonuses") run.labels.extra_bonuses = text;
+        for (const FieldSpec& field : AllFields()) {
+            if (label.key == field.column) run.labels.field[field.id] = text;
+        }
+    }
+}
+
+std::string FileName(const std::string& path) {
+    const std::u8string name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    return MakeText(std::string(name.begin(), name.end()), TextForm::readable);
+}
+
+}  // namespace
+
+bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
+               std::vector<std::string>& notices) {
+    std::string contents, error;
+    if (!ReadFile(path, contents, error)) {
+        errors.push_back(error);
+        return false;
+    }
+    Loaded loaded = LoadRules(contents, path);
+    notices = std::move(loaded.notices);
+    if (!loaded.ok) {
+        errors = std::move(loaded.errors);
+        return false;
+    }
+    run.rules = std::move(loaded.rules);
+    run.texts.clear();
+    MakeLabels(run);
+    run.shown = FileName(path) + " " + run.rules.digest;
+    return true;
+}
+
+std::string GiveTables(const Rules& rules, CommonTakeTables take) {
+    if (rules.tables.empty()) return "";
+    if (take == nullptr) return "this Common cannot take tables";
+    std::vector<std::vector<CommonRow>> rows;
+    std::vector<CommonTable> tables;
+    rows.reserve(rules.tables.size());
+    for (const Table& table : rules.tables) {
+        std::vector<CommonRow>& these = rows.emplace_back();
+        for (const Row& row : table.rows)
+            these.push_back({row.title.c_str(), row.text.c_str()});
+        tables.push_back({TableNames()[table.id].data(), these.data(),
+                          static_cast<std::uint32_t>(these.size())});
+    }
+    std::string errors(4096, '\0');
+    const std::uint32_t faults = take(tables.data(), static_cast<std::uint32_t>(tables.size()),
+                                      errors.data(), static_cast<std::uint32_t>(errors.size()));
+    if (faults == 0) return "";
+    errors.resize(errors.find('\0'));
+    while (!errors.empty() && errors.back() == '\n')
+        errors.pop_back();
+    for (std::size_t at = errors.find('\n'); at != std::string::npos; at = errors.find('\n', at))
+        errors.replace(at, 1, "; ");
+    return "Common refused the tables: " + MakeText(errors, TextForm::readable);
+}
+
+}  // namespace host::rules

@@ -1,0 +1,40 @@
+// A rules file for a run: read it (a UTF-8 path, wide on Windows), check it, make the view's
+// labels from it, and hand its tables to the rules library. Main thread, before the first roll;
+// what it makes stays constant for the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/take_tables.h"
+#include "host/rules/rules.h"
+#include "host/view/labels.h"
+
+namespace host::rules {
+
+// What a run takes from its rules file. Not to be copied: `labels` views `texts`.
+struct RunRules {
+    Rules rules;
+    Labels labels;                   // DefaultLabels() with the file's labels
+    std::vector<std::string> texts;  // the file's labels in their readable form
+    std::string shown;               // how outputs name it: "mine.toml 1a2b3c4d5e6f"
+
+    RunRules() = default;
+    RunRules(const RunRules&) = delete;
+    RunRules& operator=(const RunRules&) = delete;
+};
+
+// The most bytes of a rules file.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+// Reads and checks the file at `path` into `run`. False with every error in `errors` when it
+// cannot be read or fails a check; `notices` receives what the file changes without being
+// wrong (a tested text it lacks).
+bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
+               std::vector<std::string>& notices);
+
+// Hands the tables of `rules` to the rules library through `take` (null: the library has no
+// such function). "" when the library took them or there were none; else why not.
+std::string GiveTables(const Rules& rules, CommonTakeTables take);
+
+}  // namespace host::rules

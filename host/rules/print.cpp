@@ -1,0 +1,102 @@
+// PrintBuiltInRules: the built-in labels and the stand-in's built-in tables as a rules file,
+// with comments on who draws from each table, what it must hold and which texts are tested.
+#include <cstdio>
+#include <string>
+
+#include "common/stand_in.h"
+#include "host/rules/needs.h"
+#include "host/rules/rules.h"
+
+namespace host::rules {
+namespace {
+
+constexpr std::string_view kHeader =
+    "# A rules file for varns-roll: the built-in labels and the stand-in Common's built-in\n"
+    "# tables. `varns-roll --rules FILE` rolls with it. Change what you like; leave out\n"
+    "# [labels] or a label to keep the built-in name, and a table to keep its built-in rows.\n"
+    "#\n"
+    "# A label is at most 32 bytes, a title 15 and a text 255 (each UTF-8, no control\n"
+    "# characters). A row is a text that takes its table's title, or { title = ..., text = ... }.\n"
+    "# A table has 1 to 100 rows; some need more (see each table's note).\n";
+
+// A TOML basic string: quotes, backslashes and control characters escaped.
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Whether every row of the table has the first row's title.
+bool OneTitle(const stand_in::Table& table) {
+    for (std::size_t r = 1; r < table.size; ++r) {
+        if (std::string_view(table.rows[r].title) != table.rows[0].title) return false;
+    }
+    return true;
+}
+
+void Labels(std::string& out) {
+    out +=
+        "\n# The names the sheet, Markdown, HTML cards and the summary show for the record's\n"
+        "# numbers and the two bonus blocks (CSV and JSON keep the keys).\n[labels]\n";
+    for (const LabelKey& label : LabelKeys())
+        out += std::string(label.key) + " = " + Quoted(label.built_in) + "\n";
+}
+
+void Needs(std::string& out, std::size_t id) {
+    const TableNeed& need = TableNeeds()[id];
+    out += "\n# " + std::string(need.drawn_by) + ".\n";
+    if (need.at_least > 1) {
+        out += std::string("# At least ") + std::to_string(need.at_least) +
+               (need.by_row ? " rows" : " different texts") + ": " + need.why + ".\n";
+    }
+    for (const TestedText& tested : TestedTexts()) {
+        if (tested.table == id) {
+            out += "# Tested exactly: " + Quoted(tested.text) + "; without it, " + tested.without +
+                   ".\n";
+        }
+    }
+}
+
+void Rows(std::string& out, const stand_in::Table& table) {
+    const bool one_title = OneTitle(table);
+    if (one_title) out += "title = " + Quoted(table.rows[0].title) + "\n";
+    out += "rows = [\n";
+    for (std::size_t r = 0; r < table.size; ++r) {
+        const stand_in::Row& row = table.rows[r];
+        if (one_title) {
+            out += "    " + Quoted(row.text) + ",\n";
+        } else {
+            out += "    { title = " + Quoted(row.title) + ", text = " + Quoted(row.text) + " },\n";
+        }
+    }
+    out += "]\n";
+}
+
+}  // namespace
+
+std::string PrintBuiltInRules() {
+    std::string out(kHeader);
+    Labels(out);
+    std::size_t count = 0;
+    const stand_in::Table* tables = stand_in::BuiltInTables(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        Needs(out, t);
+        out += "[tables." + std::string(TableNames()[t]) + "]\n";
+        Rows(out, tables[t]);
+    }
+    return out;
+}
+
+}  // namespace host::rules

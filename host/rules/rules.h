@@ -1,0 +1,86 @@
+// The rules file: a TOML file with the host's labels ([labels]) and rows for the stand-in
+// Common's tables ([tables.NAME]), both optional. Loading is a pure function of the file's bytes:
+// it checks the whole file (syntax, keys, types, sizes, UTF-8, what the generators need of a
+// table) and gives either the rules or every error, each naming file:line:col, the table and the
+// row. Printing gives the built-in labels and tables as a commented rules file that loads back to
+// the same rules. Every function here may run on any thread; none keeps state.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::rules {
+
+// A label the host shows, by its key in [labels] ("attribute_1", "bonuses").
+struct LabelKey {
+    const char* key;
+    const char* built_in;  // today's label: "Attribute 1", "Bonuses"
+};
+
+// The label keys: every number's column name and the two bonus blocks, with today's labels.
+std::span<const LabelKey> LabelKeys();
+
+// The most bytes of a label, and of a title and a text without their NUL (the record's fields
+// hold 16 and 256 bytes).
+constexpr std::size_t kLabelBytes = 32;
+constexpr std::size_t kTitleBytes = 15;
+constexpr std::size_t kTextBytes = 255;
+
+// The most errors a load reports; a last line says how many more there were.
+constexpr std::size_t kMaxErrors = 20;
+
+struct Row {
+    std::string title;
+    std::string text;
+    bool operator==(const Row&) const = default;
+};
+
+// One of the stand-in's 21 tables, by its position in TableNames().
+struct Table {
+    std::size_t id;
+    std::vector<Row> rows;
+    bool operator==(const Table&) const = default;
+};
+
+struct Label {
+    std::string key;
+    std::string text;
+    bool operator==(const Label&) const = default;
+};
+
+// What a rules file gives: only the labels and tables it names, labels in LabelKeys() order and
+// tables in TableNames() order.
+struct Rules {
+    std::vector<Label> labels;
+    std::vector<Table> tables;
+    std::string digest;  // 12 hex digits of the labels and rows (not of comments or layout)
+    bool operator==(const Rules&) const = default;
+};
+
+struct Loaded {
+    bool ok = false;  // no errors: `rules` holds the file's rules
+    Rules rules;
+    std::vector<std::string> errors;   // "FILE:LINE:COL: [tables.magic] row 2: ..."
+    std::vector<std::string> notices;  // a text a generator tests is missing, and what that changes
+};
+
+// Loads and checks a rules file's contents; `file` names it in every message.
+Loaded LoadRules(std::string_view contents, std::string_view file);
+
+// The 21 table names of a rules file, in the stand-in's table order: "damage", "abilities", ...
+std::span<const std::string_view> TableNames();
+
+// The built-in labels and every built-in table as a commented rules file.
+std::string PrintBuiltInRules();
+
+// Why a text cannot be a label, title or text: "" when it can. Invalid UTF-8 and control
+// characters (C0, DEL, C1) are refused; `limit` is the most bytes.
+std::string TextFault(std::string_view text, std::size_t limit);
+
+// The label for `key` in `rules`, or the built-in one.
+std::string_view LabelFor(const Rules& rules, std::string_view key);
+
+}  // namespace host::rules

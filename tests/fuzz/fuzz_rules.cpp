@@ -1,0 +1,71 @@
+// libFuzzer target: the rules-file loader on hostile TOML (deep nesting, huge strings, bad
+// UTF-8, duplicate keys, anything). A load either fails with errors and no rules, or gives rules
+// that keep every promise of the checks; any breach aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include "host/rules/rules.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "rules loader broke a promise: %s\n", what);
+        std::abort();
+    }
+}
+
+bool Clean(const std::string& text, std::size_t limit) {
+    return host::rules::TextFault(text, limit).empty();
+}
+
+void CheckFailed(const host::rules::Loaded& loaded) {
+    Require(!loaded.errors.empty(), "a failed load names no error");
+    Require(loaded.errors.size() <= host::rules::kMaxErrors + 1, "more errors than the bound");
+    Require(loaded.rules.labels.empty() && loaded.rules.tables.empty(),
+            "a failed load still gives rules");
+    for (const std::string& error : loaded.errors) {
+        Require(error.rfind("fuzz.toml:", 0) == 0, "an error does not name the file");
+        Require(Clean(error, error.size()), "an error carries a control or invalid UTF-8");
+    }
+}
+
+void CheckLoaded(const host::rules::Loaded& loaded) {
+    Require(loaded.errors.empty(), "a good load has errors");
+    Require(loaded.rules.digest.size() == 12, "the digest is not 12 digits");
+    std::set<std::string> keys;
+    for (const host::rules::Label& label : loaded.rules.labels) {
+        Require(keys.insert(label.key).second, "a label twice");
+        Require(!label.text.empty() && Clean(label.text, host::rules::kLabelBytes),
+                "a label the checks refuse");
+    }
+    std::size_t last = 0;
+    for (const host::rules::Table& table : loaded.rules.tables) {
+        Require(table.id < host::rules::TableNames().size(), "a table beyond the 21");
+        Require(last == 0 || table.id > last - 1, "tables out of order or twice");
+        last = table.id + 1;
+        Require(!table.rows.empty() && table.rows.size() <= 100, "a table's row count");
+        for (const host::rules::Row& row : table.rows) {
+            Require(!row.title.empty() && Clean(row.title, host::rules::kTitleBytes),
+                    "a title the checks refuse");
+            Require(Clean(row.text, host::rules::kTextBytes), "a text the checks refuse");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view contents(reinterpret_cast<const char*>(data), size);
+    const host::rules::Loaded loaded = host::rules::LoadRules(contents, "fuzz.toml");
+    if (loaded.ok) {
+        CheckLoaded(loaded);
+    } else {
+        CheckFailed(loaded);
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+// varns-roll with a rules file: the printed built-in rules give the same characters back, an
+// edited label and row show in every format a person reads, every bad file is refused with
+// status 2 before anything is rolled, and a Common without the tables function takes labels
+// but not tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+using namespace host_test;
+namespace fs = std::filesystem;
+
+// A folder for the test's rules files, gone when the test ends.
+struct RulesFolder {
+    fs::path dir = TempPath("rules");
+
+    RulesFolder() { fs::create_directories(dir); }
+    ~RulesFolder() { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& contents) const {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+};
+
+std::string PrintedRules() {
+    const Result printed = RunVarnsRoll({"--print-rules"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    return printed.out;
+}
+
+// The output with every mention of the rules file taken out: the heading's ", rules NAME
+// DIGEST" (and the sheet's rule under it, which follows the heading's width), JSON's field and
+// CSV's column.
+std::string WithoutRules(std::string out, const std::string& stem) {
+    const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
+    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",  // JSON
+                                       std::string(",rules(?=,)"), "," + name,  // CSV
+                                       "(\\\\)?,\\s+rules\\s+" + name}) {       // headings
+        out = std::regex_replace(out, std::regex(pattern), "");
+    }
+    return std::regex_replace(out, std::regex("\n=+\n"), "\n=\n");
+}
+
+// The first line where two outputs differ, for a short message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const std::vector<std::string> x = Lines(a), y = Lines(b);
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const std::string left = i < x.size() ? x[i] : "(end)";
+        const std::string right = i < y.size() ? y[i] : "(end)";
+        if (left != right) return "line " + std::to_string(i + 1) + ": " + left + " | " + right;
+    }
+    return "";
+}
+
+TEST(VarnsRollRules, ThePrintedBuiltInRulesGiveTheSameCharactersInEveryFormat) {
+    const RulesFolder folder;
+    const std::string file = folder.Write("printed.toml", PrintedRules());
+    const std::vector<std::vector<std::string>> cases = {
+        {"monster", "-n", "30", "--seed", "7"},
+        {"monster", "-n", "30", "--seed", "4242", "--format", "markdown"},
+        {"predator", "-n", "10", "--seed", "9", "--json"},
+        {"monster", "-n", "10", "--seed", "11", "--format", "csv"},
+        {"human", "-n", "5", "--seed", "3", "--format", "html"},
+        {"monster", "--stats", "-n", "300", "--seed", "5"},
+        {"monster", "--stats", "-n", "300", "--seed", "5", "--format", "json"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result plain = RunVarnsRoll(args);
+        args.insert(args.end(), {"--rules", file});
+        const Result ruled = RunVarnsRoll(args);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(ruled.status, 0) << ruled.err;
+        EXPECT_EQ(ruled.err, "");
+        EXPECT_NE(ruled.out, plain.out) << "the output names the rules file";
+        EXPECT_NE(ruled.out.find("printed"), std::string::npos);
+        EXPECT_EQ(
+            FirstDifference(WithoutRules(ruled.out, "printed"), WithoutRules(plain.out, "printed")),
+            "");
+    }
+}
+
+// The printed file with a label and a damage row changed.
+std::string Edited(std::string rules) {
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = rules.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) rules.replace(at, from.size(), to);
+    };
+    replace("speed = \"Speed\"", "speed = \"Swiftness\"");
+    replace("bonuses = \"Bonuses\"", "bonuses = \"Knacks\"");
+    replace("\"2d4MD: Claws- Hooked and black\"", "\"2d4MD: Claws- Glass-edged\"");
+    return rules;
+}
+
+TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
+    const RulesFolder folder;
+    const std::string file = folder.Write("mine.toml", Edited(PrintedRules()));
+    const Result sheet = RunVarnsRoll({"--rules", file, "--seed", "7"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find("Swiftness"), std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("Speed"), std::string::npos);
+    EXPECT_NE(sheet.out.find("\nKnacks\n"), std::string::npos) << "the bonus block's label";
+    EXPECT_NE(sheet.out.find("Bonus 2 "), std::string::npos) << "each bonus labelled";
+    EXPECT_NE(sheet.out.find("  Skills\n  ____"), std::string::npos) << "a heading to fill in";
+    EXPECT_NE(sheet.out.find(", rules mine.toml "), std::string::npos);
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "markdown"},
+                                                 {"--format", "html"},
+                                                 {"--stats"},
+                                                 {"--stats", "--format", "html"}}) {
+        std::vector<std::string> all = {"--rules", file, "--seed", "7", "-n", "3"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result result = RunVarnsRoll(all);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("Swiftness"), std::string::npos) << args[1];
+        EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
+    }
+    const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
+    EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
+
+    const Result predators = RunVarnsRoll({"predator", "--rules", file, "-n", "60", "--json"});
+    ASSERT_EQ(predators.status, 0) << predators.err;
+    EXPECT_NE(predators.out.find("2d4MD: Claws- Glass-edged"), std::string::npos);
+    EXPECT_EQ(predators.out.find("Hooked and black"), std::string::npos);
+}
+
+TEST(VarnsRollRules, EveryBadFileGivesItsMessageAndStatusTwoAndRollsNothing) {
+    const RulesFolder folder;
+    const struct {
+        std::string contents;
+        std::string message;
+    } cases[] = {
+        {"[labels\n", "bad.toml:1:8: syntax error"},
+        {"[labels]\nsped = \"Pace\"\n", "bad.toml:2:1: [labels]: unknown label \"sped\""},
+        {"[tables.magik]\nrows = [\"x\"]\n", "unknown table \"magik\""},
+        {"[labels]\nspeed = 7\n", "must be a string, not an integer"},
+        {"[tables.food]\nrows = [{ title = \"A title of 17 b.\", text = \"x\" }]\n",
+         "bad.toml:2:19: [tables.food] row 1: the title is 16 bytes; the limit is 15"},
+        {"[tables.food]\ntitle = \"F\"\nrows = [\"" + std::string(300, 'x') + "\"]\n",
+         "the text is 300 bytes; the limit is 255"},
+        {"[labels]\nspeed = \"\xC3\x28\"\n", "bad.toml:2:"},
+        {"[labels]\nspeed = \"a\\u0007\"\n", "control character U+0007"},
+        {"[tables.magic]\ntitle = \"M\"\nrows = [\"a\", \"b\"]\n",
+         "has 2 different texts; the demon mystic draws five magic powers"},
+        {"[tables.damage]\ntitle = \"D\"\nrows = [\"a\"]\n", "has 1 row; the predator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents.substr(0, 60));
+        const std::string file = folder.Write("bad.toml", c.contents);
+        const Result result = RunVarnsRoll({"--rules", file, "--seed", "7"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("changes nothing: nothing is rolled"), std::string::npos);
+    }
+    const Result missing = RunVarnsRoll({"--rules", (folder.dir / "none.toml").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("none.toml: cannot read the rules file"), std::string::npos);
+    const Result empty = RunVarnsRoll({"--rules", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("--rules needs a file name"), std::string::npos);
+}
+
+TEST(VarnsRollRules, AMissingTestedTextIsANoticeAndTheRunRolls) {
+    const RulesFolder folder;
+    const std::string file =
+        folder.Write("hear.toml",
+                     "[tables.abilities]\ntitle = \"Gift\"\nrows = [\"Keen nose\", "
+                     "\"Night eyes\"]\n");
+    const Result result = RunVarnsRoll({"predator", "--rules", file, "-n", "20", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("notice: " + file +
+                              ":3:8: [tables.abilities]: no row has the text "
+                              "\"Great Hearing\""),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("Keen nose"), std::string::npos);
+}
+
+// A Common without varnsgen_common_take_tables, as the real host's: labels, yes; tables, no.
+TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
+    const RulesFolder folder;
+    const fs::path dir = folder.dir / "other";
+    fs::create_directories(dir);
+    fs::copy_file(BUILT_PLUGIN, dir / "libvarnsgen.so");
+    fs::copy_file(SPREAD_COMMON, dir / "libCommon.so");
+    const std::string plugin = (dir / "libvarnsgen.so").string();
+
+    const std::string labels = folder.Write("labels.toml", "[labels]\nspeed = \"Pace\"\n");
+    const Result with_labels = RunVarnsRoll({"--plugin", plugin, "--rules", labels, "--seed", "1"});
+    EXPECT_EQ(with_labels.status, 0) << with_labels.err;
+    EXPECT_NE(with_labels.out.find("Pace"), std::string::npos);
+
+    const std::string tables =
+        folder.Write("tables.toml", "[tables.food]\ntitle = \"F\"\nrows = [\"Moss\"]\n");
+    const Result with_tables = RunVarnsRoll({"--plugin", plugin, "--rules", tables});
+    EXPECT_EQ(with_tables.status, 2);
+    EXPECT_EQ(with_tables.out, "");
+    EXPECT_NE(with_tables.err.find("this Common cannot take tables"), std::string::npos)
+        << with_tables.err;
+}
+
+}  // namespace
