@@ -46,9 +46,9 @@ def check(condition, message):
 class Server:
     """varns-roll serve on a free port; stopped with SIGTERM by stop()."""
 
-    def __init__(self, command, *options):
+    def __init__(self, command, *options, env=None):
         self.process = subprocess.Popen(command + ["serve", "--port", "0", *options],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         line = self.process.stdout.readline().decode()
         match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\r?\n", line)
         if not match:
@@ -198,6 +198,47 @@ def cli(command, *arguments):
                           timeout=120).stdout
 
 
+def check_rules(command, native, private_copy_in_tmpdir):
+    """A rules file is read once at start-up; every roll takes that content, whatever happens to
+    the file on disk later. `native` gives a file's path as the program takes it. Where the
+    server makes its private copy under TMPDIR (Linux), none is left after it stops."""
+    folder = tempfile.mkdtemp(prefix="serve-rules-")
+    try:
+        path = os.path.join(folder, "mine.toml")
+        rules = native(path)
+        built_in = cli(command, "--print-rules").decode()
+        check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
+                    .replace('attribute_1 = "Attribute 1"', 'attribute_1 = "Might"'))
+        query = "/roll?kind=monster&n=20&seed=5&format=markdown"
+        arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
+        want = cli(command, *arguments, "--rules", rules)
+        check(b"Eats only moonlight" in want and b"Might" in want, "the rules file changes nothing")
+        tmp = os.path.join(folder, "tmp")
+        os.mkdir(tmp)
+        server = Server(command, "--rules", rules, env=dict(os.environ, TMPDIR=tmp))
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, f"--rules: {status}, not the command's output")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, "a change to the rules file reached the server")
+        if private_copy_in_tmpdir:
+            check(len(os.listdir(tmp)) == 1, f"no private copy of the rules: {os.listdir(tmp)}")
+        server.stop(signal.SIGINT)
+        if private_copy_in_tmpdir:
+            check(os.listdir(tmp) == [], f"left after the server stopped: {os.listdir(tmp)}")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("[tables.nonesuch]\nrows = 1\n")
+        result = subprocess.run(command + ["serve", "--port", "0", "--rules", rules],
+                                capture_output=True, timeout=60)
+        check(result.returncode == 2 and b"mine.toml:" in result.stderr,
+              f"serve with a bad rules file: {result.returncode} {result.stderr!r}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def test_rolls(command):
     server = Server(command)
     port = server.port
@@ -242,36 +283,7 @@ def test_rolls(command):
     check(status == 200 and b"Summary of 1000000" in body, f"/stats n=1000000: {status}")
     server.stop()
 
-    # A rules file: read once at start-up; every roll takes that content, whatever happens to
-    # the file on disk later.
-    folder = tempfile.mkdtemp(prefix="serve-rules-")
-    try:
-        rules = os.path.join(folder, "mine.toml")
-        built_in = cli(command, "--print-rules").decode()
-        check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
-        with open(rules, "w", encoding="utf-8") as f:
-            f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
-                    .replace('attribute_1 = "Attribute 1"', 'attribute_1 = "Might"'))
-        query = "/roll?kind=monster&n=20&seed=5&format=markdown"
-        arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
-        want = cli(command, *arguments, "--rules", rules)
-        check(b"Eats only moonlight" in want and b"Might" in want, "the rules file changes nothing")
-        server = Server(command, "--rules", rules)
-        status, _, body = get(server.port, query)
-        check(status == 200 and body == want, f"--rules: {status}, not the command's output")
-        with open(rules, "w", encoding="utf-8") as f:
-            f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
-        status, _, body = get(server.port, query)
-        check(status == 200 and body == want, "a change to the rules file reached the server")
-        server.stop()
-        with open(rules, "w", encoding="utf-8") as f:
-            f.write("[tables.nonesuch]\nrows = 1\n")
-        result = subprocess.run(command + ["serve", "--port", "0", "--rules", rules],
-                                capture_output=True, timeout=60)
-        check(result.returncode == 2 and b"mine.toml:" in result.stderr,
-              f"serve with a bad rules file: {result.returncode} {result.stderr!r}")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    check_rules(command, lambda path: path, True)
 
     # A plug-in that cannot load stops the server at start-up with the loader's message.
     result = subprocess.run(command + ["serve", "--port", "0", "--plugin", "no-such-plugin"],
@@ -368,6 +380,7 @@ def test_smoke(command):
         status, _, _ = raw(port, (request + "Connection: close\r\n\r\n").encode())
         check(status == wanted, f"{what}: {status}, not {wanted}")
     server.stop(signal.SIGINT)  # wine hands it on as Ctrl-C
+    check_rules(command, lambda path: "Z:" + path.replace("/", "\\"), False)
 
 
 def main():

@@ -10,8 +10,9 @@
 #include "host/system/process_child.h"
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 #endif
 
 namespace host::serve {
