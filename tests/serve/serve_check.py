@@ -71,7 +71,7 @@ class Server:
 def raw(port, data, family=socket.AF_INET, address="127.0.0.1"):
     """Sends `data` as it is and reads the answer to its end: (status, headers, body)."""
     with socket.socket(family, socket.SOCK_STREAM) as s:
-        s.settimeout(30)
+        s.settimeout(320)  # a sanitized build rolls a million characters slowly
         s.connect((address, port))
         s.sendall(data)
         chunks = []
@@ -240,7 +240,7 @@ def check_rules(command, native, private_copy_in_tmpdir):
 
 
 def test_rolls(command):
-    server = Server(command)
+    server = Server(command, "--timeout", "300")  # a million rolls take long when sanitized
     port = server.port
     # A roll without a seed: 303 to the address with the seed the server drew.
     status, headers, _ = get(port, "/roll?kind=monster&class=sorcer&n=3&seed=")
@@ -274,9 +274,9 @@ def test_rolls(command):
                         r'%20Sorcerer&amp;index=\2&amp;seed=7">\1</a></p>', card)
         check(linked in page, "a card of the page differs from the command's, or has no link")
     check(len(re.findall(r'<article class="card">', page)) == 2, "not two cards")
-    again = re.search(r'<a href="(/roll\?[^"]*)">Roll again</a>', page)
-    check(again is not None and "seed=7" not in again.group(1).replace("&amp;", "&").split("&")[-1],
-          f"roll again: {again and again.group(1)}")
+    again = re.search(r'<a href="/roll\?kind=monster&amp;class=Monstrous%20Master%20Sorcerer'
+                      r'&amp;n=2&amp;seed=(\d+)">Roll again</a>', page)
+    check(again is not None and again.group(1) != "7", f"roll again: {again and again.group(0)}")
 
     # The summary page of a million characters.
     status, _, body = get(port, "/stats?kind=monster&n=1000000&seed=3")
