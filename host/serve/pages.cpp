@@ -135,7 +135,7 @@ std::string DecoratePage(std::string page, const Request& request, std::uint32_t
     // each is the format's own markup.
     const std::size_t head_end = page.find("</head>");
     if (head_end != std::string::npos)
-        page.insert(head_end, "<style>" + std::string(kBarStyle) + "</style>\n");
+        page.insert(head_end, fmt::format("<style>{}</style>\n", kBarStyle));
     const std::size_t heading_end = page.find("</h1>\n");
     if (heading_end != std::string::npos) page.insert(heading_end + 6, Bar(request, new_seed));
     if (request.page == Page::roll) LinkSeedLines(page, request);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <limits>
 
 #include "host/cli/classes.h"
@@ -130,8 +131,8 @@ bool CheckKind(const Values& v, Request& r, std::string& error) {
 bool CheckClass(const Values& v, Request& r, std::string& error) {
     if (v.class_name.empty()) return true;
     if (r.kind != Kind::monster) {
-        error = "class chooses a monster class, not a " + std::string(KindName(r.kind)) +
-                "; the classes: " + ClassList();
+        error = fmt::format("class chooses a monster class, not a {}; the classes: {}",
+                            KindName(r.kind), ClassList());
         return false;
     }
     const ClassMatch match = FindMonsterClass(v.class_name);
@@ -248,11 +249,11 @@ std::string CanonicalQuery(const Request& request, std::uint32_t seed, bool with
         AppendEncoded(q, request.class_title);
     }
     if (with_index && request.index) {
-        q += "&index=" + std::to_string(*request.index);
+        fmt::format_to(std::back_inserter(q), "&index={}", *request.index);
     } else {
-        q += "&n=" + std::to_string(request.count);
+        fmt::format_to(std::back_inserter(q), "&n={}", request.count);
     }
-    q += "&seed=" + std::to_string(seed);
+    fmt::format_to(std::back_inserter(q), "&seed={}", seed);
     if (request.download != Download::none) {
         q += "&format=";
         q += DownloadOf(request.download).name;
@@ -296,11 +297,9 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
 }
 
 std::string DownloadName(const Request& request) {
-    std::string name(KindName(request.kind));
-    name += "-seed-" + std::to_string(request.seed.value_or(0));
-    if (request.index) name += "-" + std::to_string(*request.index);
-    name += '.';
-    name += DownloadOf(request.download).extension;
+    std::string name = fmt::format("{}-seed-{}", KindName(request.kind), request.seed.value_or(0));
+    if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
+    fmt::format_to(std::back_inserter(name), ".{}", DownloadOf(request.download).extension);
     return name;
 }
 

@@ -194,7 +194,7 @@ Answer RollAnswer(Server& server, const Request& request, Clock::time_point arri
 }
 
 bool HostAllowed(std::string_view host, std::uint16_t port) {
-    const std::string suffix = ":" + std::to_string(port);
+    const std::string suffix = fmt::format(":{}", port);
     if (host.size() <= suffix.size() || host.substr(host.size() - suffix.size()) != suffix)
         return false;
     const std::string_view name = host.substr(0, host.size() - suffix.size());
@@ -409,7 +409,7 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
     for (int attempt = 0; attempt < (port == 0 ? 8 : 1); ++attempt) {
         server.acceptors.clear();
         if (const beast::error_code ec = Listen(server, v4, port)) {
-            error = "cannot listen on 127.0.0.1 port " + std::to_string(port) + ": " + ec.message();
+            error = fmt::format("cannot listen on 127.0.0.1 port {}: {}", port, ec.message());
             return false;
         }
         const beast::error_code ec = Listen(server, v6, server.port);
@@ -417,7 +417,7 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
             ec == boost::system::errc::address_not_available) {
             return true;
         }
-        error = "cannot listen on [::1] port " + std::to_string(server.port) + ": " + ec.message();
+        error = fmt::format("cannot listen on [::1] port {}: {}", server.port, ec.message());
     }
     return false;
 }
