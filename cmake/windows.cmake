@@ -98,6 +98,32 @@ if(EXISTS /usr/include/fmt)
     set(fmt_DIR ${dir} CACHE PATH "Header-only fmt for the cross build" FORCE)
 endif()
 
+# Boost is header-only here too (Beast and Asio for varns-roll serve): its headers alone, as
+# Boost::headers.
+if(EXISTS /usr/include/boost/version.hpp)
+    file(CREATE_LINK /usr/include/boost ${headers}/boost SYMBOLIC)
+    set(dir ${CMAKE_BINARY_DIR}/cross-packages/Boost)
+    file(STRINGS /usr/include/boost/version.hpp boost_version REGEX "^#define BOOST_VERSION [0-9]+")
+    string(REGEX REPLACE ".* ([0-9]+)$" "\\1" boost_version "${boost_version}")
+    math(EXPR boost_major "${boost_version} / 100000")
+    math(EXPR boost_minor "${boost_version} / 100 % 1000")
+    math(EXPR boost_patch "${boost_version} % 100")
+    file(WRITE ${dir}/BoostConfig.cmake
+         "if(NOT TARGET Boost::headers)\n"
+         "  add_library(Boost::headers INTERFACE IMPORTED)\n"
+         "  set_target_properties(Boost::headers PROPERTIES\n"
+         "    INTERFACE_INCLUDE_DIRECTORIES ${headers})\n"
+         "endif()\n")
+    file(WRITE ${dir}/BoostConfigVersion.cmake
+         "set(PACKAGE_VERSION ${boost_major}.${boost_minor}.${boost_patch})\n"
+         "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+         "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+         "else()\n"
+         "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+         "endif()\n")
+    set(Boost_DIR ${dir} CACHE PATH "Header-only Boost for the cross build" FORCE)
+endif()
+
 # toml++ is header-only as well (TOML_HEADER_ONLY): its headers alone; host/rules takes the
 # folder from this variable.
 if(EXISTS /usr/include/toml++)

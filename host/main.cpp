@@ -10,6 +10,7 @@
 
 #include "host/cli/cli.h"
 #include "host/run/run.h"
+#include "host/serve/serve.h"
 #include "host/system/system.h"
 
 namespace {
@@ -37,6 +38,8 @@ int Status(host::RunResult result) {
 int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
+    if (arguments.count() > 1 && arguments.text[1] == "serve")
+        return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     const std::optional<std::string> seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str());
     const host::ParseResult parsed = host::ParseRun(

@@ -17,16 +17,19 @@ case "${1:-}" in
 esac
 
 # The release build: compiler, CMake, Ninja, the host's header-only libraries (toml++ for the
-# rules file), the man page (scdoc makes it from docs/varns-roll.1.scd).
+# rules file, Boost for the server's Beast and Asio), the man page (scdoc makes it from
+# docs/varns-roll.1.scd).
 release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
-         scdoc)
+         libboost-dev scdoc)
 # The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
-# browser test (chromium, poppler-utils), the .deb's dependencies (dpkg-shlibdeps from dpkg-dev,
-# which CPack runs on the binaries that `file` finds), pkg-config, lintian, the manual page's
-# check (groff, man) and the shells whose completions the packaging tests ask (zsh, fish).
+# browser tests (chromium, poppler-utils, and Selenium with chromium-driver for the server's
+# pages), the .deb's dependencies (dpkg-shlibdeps from dpkg-dev, which CPack runs on the binaries
+# that `file` finds), pkg-config, lintian, the manual page's check (groff, man) and the shells
+# whose completions the packaging tests ask (zsh, fish).
 tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev valgrind
-       python3 cmark-gfm chromium poppler-utils dpkg-dev file pkgconf lintian groff-base man-db zsh fish)
+       python3 cmark-gfm chromium poppler-utils python3-selenium chromium-driver dpkg-dev file
+       pkgconf lintian groff-base man-db zsh fish)
 # The 32-bit Windows build: mingw-w64 (posix threads), wine, GoogleTest's sources.
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 

@@ -184,14 +184,9 @@ public:
     void Character(const CharacterView& view, std::string& out) override {
         out += "<article class=\"card\">\n<header><h2>";
         AppendHtml(out, view.Title(TextForm::readable));
-        out += "</h2><p class=\"seed\">";
-        AppendSeedLabel(out, view.id());
-        if (!rules_.empty()) {
-            std::string rules;
-            AppendRulesLabel(rules, rules_);
-            AppendHtml(out, rules);
-        }
-        out += "</p></header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
+        out += "</h2>";
+        AppendHtmlSeedLine(out, view.id(), rules_);
+        out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
         AppendCells(out, view, FieldGroup::attributes, "Attributes");
         AppendCells(out, view, FieldGroup::pools, "Pools");
         AppendCells(out, view, FieldGroup::body, "Body");
@@ -281,6 +276,56 @@ void AppendHtmlHead(std::string& out, std::string_view title, std::string_view b
     out += "\">\n<h1>";
     AppendHtml(out, title);
     out += "</h1>\n";
+}
+
+namespace {
+
+// The seed line with `tail` (markup already) after the seed label.
+void SeedLineMarkup(std::string& out, const CharacterId& id, std::string_view tail,
+                    std::string_view href) {
+    out += "<p class=\"seed\">";
+    if (!href.empty()) {
+        out += "<a href=\"";
+        AppendHtml(out, href);
+        out += "\">";
+    }
+    AppendSeedLabel(out, id);
+    if (!href.empty()) out += "</a>";
+    out += tail;
+    out += "</p>";
+}
+
+}  // namespace
+
+void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_view rules,
+                        std::string_view href) {
+    std::string label, tail;
+    AppendRulesLabel(label, rules);
+    AppendHtml(tail, label);
+    SeedLineMarkup(out, id, tail, href);
+}
+
+void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
+                       const std::function<std::string(const CharacterId&)>& href) {
+    std::string prefix;
+    SeedLineMarkup(prefix, CharacterId{seed, 0}, "", "");
+    prefix.resize(prefix.size() - std::string_view("0</p>").size());
+    for (std::size_t at = page.find(prefix); at != std::string::npos;
+         at = page.find(prefix, at + 1)) {
+        std::size_t end = at + prefix.size();
+        CharacterId id{seed, 0};
+        while (end < page.size() && page[end] >= '0' && page[end] <= '9' &&
+               end - at - prefix.size() < 18)
+            id.index = id.index * 10 + (page[end++] - '0');
+        // What follows the number up to the line's end is the escaped rules label, if any.
+        const std::size_t close = page.find('<', end);
+        if (id.index == 0 || close == std::string::npos || page.compare(close, 4, "</p>") != 0)
+            continue;
+        std::string linked;
+        SeedLineMarkup(linked, id, std::string_view(page).substr(end, close - end), href(id));
+        page.replace(at, close + 4 - at, linked);
+        at += linked.size() - 1;
+    }
 }
 
 std::unique_ptr<Format> MakeHtml() {

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""varns-roll serve in a real browser: headless Chromium driven by Selenium.
+
+  serve_test.py --varns-roll PATH --out DIR
+
+Opens the form, chooses monster, class Monstrous Master Sorcerer, seed 7 and count 2 and
+presses Roll: the page shows two cards whose title, seed line, attributes and notes are those of
+`varns-roll monster --class sorcerer --seed 7 -n 2 --format json`. A card's seed line links to
+that one card; the page prints (print_page) on one A4 page; a bad count shows the error page
+with its message. Keeps a screenshot and the PDF in DIR.
+
+The driver is Debian's chromium-driver, given by path, so Selenium never looks for one on the
+network. Exits 77 (skipped) only when Chromium, its driver or Selenium is missing.
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+SKIPPED = 77
+DRIVER = "/usr/bin/chromedriver"
+SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-selenium is
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.print_page_options import PrintOptions
+    from selenium.webdriver.support.ui import Select, WebDriverWait
+except ImportError:
+    if os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(
+            SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+    print("SKIPPED: Selenium is missing (Debian's python3-selenium; tools/setup.sh installs it)")
+    sys.exit(SKIPPED)
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def start_server(varns_roll):
+    process = subprocess.Popen([varns_roll, "serve", "--port", "0"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    line = process.stdout.readline().decode()
+    if not re.fullmatch(r"http://127\.0\.0\.1:\d+/\n", line):
+        process.kill()
+        sys.exit(f"FAILED: serve printed {line!r}: {process.stderr.read().decode()}")
+    return process, line.strip()
+
+
+def browser(profile):
+    chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)),
+                    None)
+    if chromium is None or not os.access(DRIVER, os.X_OK):
+        print(f"SKIPPED: no Chromium or no {DRIVER} (Debian's chromium and chromium-driver)")
+        sys.exit(SKIPPED)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for argument in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--disable-default-apps", "--window-size=1000,1400",
+                     f"--user-data-dir={profile}"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to start as root
+    env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
+    service = Service(DRIVER, env=env)
+    return webdriver.Chrome(service=service, options=options)
+
+
+def card_facts(card):
+    """What a card shows: title, seed line, attribute values, note titles and texts."""
+    return {
+        "title": card.find_element(By.CSS_SELECTOR, "h2").text,
+        "seed": card.find_element(By.CSS_SELECTOR, "p.seed").text,
+        "attributes": [int(d.text) for d in
+                       card.find_elements(By.CSS_SELECTOR, ".numbers dl.cells")[0]
+                       .find_elements(By.CSS_SELECTOR, "dd")],
+        "notes": [(e.tag_name, e.text) for e in
+                  card.find_elements(By.CSS_SELECTOR, "dl.notes-list > *")],
+    }
+
+
+def json_facts(j):
+    """The same from a JSON line: consecutive notes of one title under one heading."""
+    notes = []
+    last = None
+    for note in j["notes"]:
+        if note["title"] != last:
+            notes.append(("dt", note["title"]))
+            last = note["title"]
+        if note["text"]:
+            notes.append(("dd", note["text"]))
+    return {"title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
+            "attributes": j["attributes"], "notes": notes}
+
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, check=True).stdout.decode()
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    size = re.search(r"^Page size:\s+(.*)$", info, re.M).group(1)
+    return pages, size
+
+
+def test(driver, url, varns_roll, out):
+    wait = WebDriverWait(driver, 60)
+    driver.get(url)
+    check(driver.title == "Roll characters", f"/: title {driver.title!r}")
+    Select(driver.find_element(By.ID, "kind")).select_by_value("monster")
+    Select(driver.find_element(By.ID, "class")).select_by_visible_text("Monstrous Master Sorcerer")
+    count = driver.find_element(By.ID, "n")
+    count.clear()
+    count.send_keys("2")
+    driver.find_element(By.ID, "seed").send_keys("7")
+    driver.find_element(By.ID, "roll").click()
+    wait.until(lambda d: "/roll?" in d.current_url)
+    check(driver.current_url ==
+          url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7",
+          f"the form went to {driver.current_url}")
+
+    want = [json_facts(json.loads(line)) for line in subprocess.run(
+        [varns_roll, "monster", "--class", "sorcerer", "--seed", "7", "-n", "2", "--format",
+         "json"], capture_output=True, check=True).stdout.decode().splitlines()]
+    cards = driver.find_elements(By.CSS_SELECTOR, "article.card")
+    check(len(cards) == 2, f"{len(cards)} cards, not 2")
+    got = [card_facts(c) for c in cards]
+    for i, (g, w) in enumerate(zip(got, want)):
+        check(g["title"] == "Monstrous Master Sorcerer", f"card {i + 1}: title {g['title']!r}")
+        for key in w:
+            check(g[key] == w[key], f"card {i + 1}: {key} {g[key]!r}, not {w[key]!r}")
+    driver.save_screenshot(os.path.join(out, "serve-cards.png"))
+
+    # Two cards on one A4 page; the bar above them is not printed.
+    options = PrintOptions()
+    options.page_width = 21.0
+    options.page_height = 29.7
+    pdf = os.path.join(out, "serve-cards-A4.pdf")
+    with open(pdf, "wb") as f:
+        f.write(base64.b64decode(driver.print_page(options)))
+    pages, size = pdf_pages(pdf)
+    check(pages == 1, f"{pdf}: {pages} pages for two cards, not 1")
+    check("(A4)" in size, f"{pdf}: printed on {size}")
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    check("Roll again" not in text, f"{pdf}: the bar is printed")
+    check(all(w["seed"] in text for w in want), f"{pdf}: a seed line is missing")
+
+    # The second card's seed line leads to that card alone.
+    second = cards[1].find_element(By.CSS_SELECTOR, "p.seed a")
+    second.click()
+    wait.until(lambda d: "index=" in d.current_url)
+    one = driver.find_elements(By.CSS_SELECTOR, "article.card")
+    check(len(one) == 1 and card_facts(one[0]) == got[1] if len(got) > 1 else False,
+          f"the second card's link ({driver.current_url}) does not give that card alone")
+
+    # Roll again: the same choice with another seed.
+    driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
+    driver.find_element(By.LINK_TEXT, "Roll again").click()
+    wait.until(lambda d: "seed=7" not in d.current_url)
+    again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
+    check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
+          f"roll again: {[e.text for e in again]}")
+
+    # A bad count: the error page with the command line's words.
+    driver.get(url + "roll?kind=monster&n=500&seed=7")
+    message = driver.find_elements(By.ID, "message")
+    check(driver.title == "400 Bad Request" and message and
+          message[0].text == "n 500: not within 1 to 100",
+          f"a bad count: {driver.title!r} {message and message[0].text!r}")
+    driver.save_screenshot(os.path.join(out, "serve-error.png"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--varns-roll", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    profile = tempfile.mkdtemp(prefix="serve-profile-", dir=args.out)
+    server, url = start_server(args.varns_roll)
+    driver = None
+    try:
+        driver = browser(profile)
+        test(driver, url, args.varns_roll, args.out)
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.send_signal(signal.SIGTERM)
+        check(server.wait(timeout=30) == 0, "serve did not stop cleanly")
+        shutil.rmtree(profile, ignore_errors=True)
+    for failure in failures:
+        print("FAILED:", failure)
+    if failures:
+        return 1
+    print(f"passed: serve in Chromium; screenshots and PDF in {args.out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,400 @@
+#!/usr/bin/env python3
+"""varns-roll serve over loopback: what it answers, what it refuses, and that it leaves no child.
+
+  serve_check.py safety COMMAND...   the Host check, methods, paths, sizes, the security
+                                     headers, bad queries, HEAD
+  serve_check.py rolls COMMAND...    pages and downloads against the command line, the seed
+                                     redirect, a plug-in that does not load
+  serve_check.py limits COMMAND...   the queue (503), the time bound (504) and the stop on
+                                     SIGTERM, with no child left (Linux: reads /proc)
+  serve_check.py smoke COMMAND...    the Windows build under wine: pages, downloads as the
+                                     command line writes them (a class title with spaces
+                                     through CreateProcessW), refusals, a stop on SIGINT
+
+COMMAND runs varns-roll (under wine for the Windows build). Requests go to 127.0.0.1 or ::1
+only.
+"""
+import html
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+failures = []
+SECURITY = {
+    "content-security-policy": "default-src 'none'; style-src 'unsafe-inline'; img-src data:; "
+                               "frame-ancestors 'none'",
+    "x-content-type-options": "nosniff",
+    "referrer-policy": "no-referrer",
+}
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+class Server:
+    """varns-roll serve on a free port; stopped with SIGTERM by stop()."""
+
+    def __init__(self, command, *options, env=None):
+        self.process = subprocess.Popen(command + ["serve", "--port", "0", *options],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        line = self.process.stdout.readline().decode()
+        match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\r?\n", line)
+        if not match:
+            self.process.kill()
+            sys.exit(f"FAILED: serve printed {line!r}, not its URL:\n"
+                     f"{self.process.stderr.read().decode(errors='replace')}")
+        self.port = int(match.group(1))
+
+    def stop(self, sig=signal.SIGTERM):
+        self.process.send_signal(sig)
+        try:
+            status = self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            status = "killed after 20 s"
+        check(status == 0, f"serve ended with {status} on {signal.Signals(sig).name}")
+        return status
+
+
+def raw(port, data, family=socket.AF_INET, address="127.0.0.1"):
+    """Sends `data` as it is and reads the answer to its end: (status, headers, body)."""
+    with socket.socket(family, socket.SOCK_STREAM) as s:
+        s.settimeout(320)  # a sanitized build rolls a million characters slowly
+        s.connect((address, port))
+        s.sendall(data)
+        chunks = []
+        while True:
+            try:
+                chunk = s.recv(65536)
+            except ConnectionResetError:
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+    answer = b"".join(chunks)
+    head, _, body = answer.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    if not lines[0].startswith("HTTP/1.1 "):
+        return None, {}, answer
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return int(lines[0].split()[1]), headers, body
+
+
+def get(port, target, method="GET", host=None, extra=""):
+    host = host if host is not None else f"127.0.0.1:{port}"
+    host_line = f"Host: {host}\r\n" if host != "" else ""
+    return raw(port, f"{method} {target} HTTP/1.1\r\n{host_line}{extra}Connection: close\r\n\r\n"
+                     .encode())
+
+
+def message(body):
+    found = re.search(rb'<p class="message" id="message">(.*?)</p>', body, re.S)
+    return html.unescape(found.group(1).decode()) if found else None
+
+
+def test_safety(command):
+    server = Server(command)
+    port = server.port
+    ok, headers, _ = get(port, "/")
+    check(ok == 200, f"/ answered {ok}")
+    for name, value in SECURITY.items():
+        check(headers.get(name) == value, f"/: header {name} is {headers.get(name)!r}")
+
+    # (what, request bytes, wanted status)
+    big = "a" * 9000
+    cases = [
+        ("a foreign Host", f"GET / HTTP/1.1\r\nHost: example.com:{port}\r\n\r\n", 421),
+        ("a rebinding name on our port", f"GET / HTTP/1.1\r\nHost: attacker.test:{port}\r\n\r\n",
+         421),
+        ("another port", f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port + 1}\r\n\r\n", 421),
+        ("no port", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 421),
+        ("no Host", "GET / HTTP/1.0\r\n\r\n", 400),
+        ("two Hosts", f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nHost: example.com\r\n\r\n",
+         400),
+        ("a POST", f"POST / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 3\r\n\r\nx=1",
+         405),
+        ("a PUT", f"PUT /roll HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 0\r\n\r\n",
+         405),
+        ("a path with ..", f"GET /../../etc/passwd HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n",
+         404),
+        ("an escaped ..", f"GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: localhost:{port}\r\n\r\n",
+         404),
+        ("a file beside the program", f"GET /varns-roll HTTP/1.1\r\nHost: [::1]:{port}\r\n\r\n",
+         404),
+        ("an oversized query", f"GET /roll?kind={big} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n",
+         414),
+        ("oversized headers",
+         f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Pad: {big}\r\n\r\n", 431),
+        ("a GET with a body",
+         f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 2\r\n\r\nab", 400),
+    ]
+    for what, request, wanted in cases:
+        request = request.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n", 1)
+        status, headers, body = raw(port, request.encode())
+        check(status == wanted, f"{what}: status {status}, not {wanted}")
+        check(b"root:" not in body, f"{what}: the answer holds a system file")
+        for name, value in SECURITY.items():
+            check(headers.get(name) == value, f"{what}: header {name} is {headers.get(name)!r}")
+    status, headers, _ = get(port, "/", method="DELETE")
+    check(headers.get("allow") == "GET, HEAD", f"405 without Allow: GET, HEAD: {headers}")
+
+    # Each name the server answers for, over both loopback addresses.
+    for family, address in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+        for host in (f"127.0.0.1:{port}", f"[::1]:{port}", f"LocalHost:{port}"):
+            status, _, _ = raw(port, f"GET / HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n"
+                               .encode(), family, address)
+            check(status == 200, f"Host {host} over {address}: {status}")
+
+    # Bad queries: 400 with the command line's own words.
+    for query, wanted in [
+        ("kind=dragon&seed=1", "unknown kind 'dragon': choose human, predator or monster"),
+        ("n=0&seed=1", "n 0: not within 1 to 100"),
+        ("n=101&seed=1", "n 101: not within 1 to 100"),
+        ("n=1e3&seed=1", "n 1e3: not a decimal number"),
+        ("seed=4294967296", "seed 4294967296: not within 0 to 4294967295"),
+        ("seed=-1", "seed -1: not a decimal number"),
+        ("class=x&seed=1", "class 'x' names none of the classes"),
+        ("class=%22Sorc%22+%26+co&seed=1", "class '\"Sorc\" & co' names none"),
+        ("kind=human&class=sorcerer&seed=1", "class chooses a monster class, not a human"),
+        ("format=sheet&seed=1", "unknown format 'sheet': choose json, csv or markdown"),
+        ("n=2&index=1&seed=1", "index shows one character: drop n"),
+        ("colour=red", "unknown parameter 'colour'"),
+        ("n=1&n=2", "parameter 'n' given more than once"),
+        ("class=%zz", "not followed by two hex digits"),
+    ]:
+        status, _, body = get(port, "/roll?" + query)
+        text = message(body) or ""
+        check(status == 400 and wanted in text, f"/roll?{query}: {status} {text!r}")
+    status, _, body = get(port, "/stats?n=1000001&seed=1")
+    check(status == 400 and "n 1000001: not within 1 to 1000000" in (message(body) or ""),
+          f"/stats n=1000001: {status}")
+
+    # HEAD: the same status and length, no body (a download: a page's "roll again" seed varies).
+    _, got, body = get(port, "/roll?n=2&seed=5&format=csv")
+    status, head, head_body = get(port, "/roll?n=2&seed=5&format=csv", method="HEAD")
+    check(status == 200 and head.get("content-length") == str(len(body)) and head_body == b"",
+          f"HEAD: {status}, length {head.get('content-length')} for {len(body)}, "
+          f"{len(head_body)} bytes of body")
+    server.stop()
+
+
+def cli(command, *arguments):
+    return subprocess.run(command + list(arguments), capture_output=True, check=True,
+                          timeout=120).stdout
+
+
+def check_rules(command, native, private_copy_in_tmpdir):
+    """A rules file is read once at start-up; every roll takes that content, whatever happens to
+    the file on disk later. `native` gives a file's path as the program takes it. Where the
+    server makes its private copy under TMPDIR (Linux), none is left after it stops."""
+    folder = tempfile.mkdtemp(prefix="serve-rules-")
+    try:
+        path = os.path.join(folder, "mine.toml")
+        rules = native(path)
+        built_in = cli(command, "--print-rules").decode()
+        check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
+                    .replace('attribute_1 = "Attribute 1"', 'attribute_1 = "Might"'))
+        query = "/roll?kind=monster&n=20&seed=5&format=markdown"
+        arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
+        want = cli(command, *arguments, "--rules", rules)
+        check(b"Eats only moonlight" in want and b"Might" in want, "the rules file changes nothing")
+        tmp = os.path.join(folder, "tmp")
+        os.mkdir(tmp)
+        server = Server(command, "--rules", rules, env=dict(os.environ, TMPDIR=tmp))
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, f"--rules: {status}, not the command's output")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
+        status, _, body = get(server.port, query)
+        check(status == 200 and body == want, "a change to the rules file reached the server")
+        if private_copy_in_tmpdir:
+            check(len(os.listdir(tmp)) == 1, f"no private copy of the rules: {os.listdir(tmp)}")
+        server.stop(signal.SIGINT)
+        if private_copy_in_tmpdir:
+            check(os.listdir(tmp) == [], f"left after the server stopped: {os.listdir(tmp)}")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("[tables.nonesuch]\nrows = 1\n")
+        result = subprocess.run(command + ["serve", "--port", "0", "--rules", rules],
+                                capture_output=True, timeout=60)
+        check(result.returncode == 2 and b"mine.toml:" in result.stderr,
+              f"serve with a bad rules file: {result.returncode} {result.stderr!r}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_rolls(command):
+    server = Server(command, "--timeout", "300")  # a million rolls take long when sanitized
+    port = server.port
+    # A roll without a seed: 303 to the address with the seed the server drew.
+    status, headers, _ = get(port, "/roll?kind=monster&class=sorcer&n=3&seed=")
+    location = headers.get("location", "")
+    check(status == 303 and re.fullmatch(
+        r"/roll\?kind=monster&class=Monstrous%20Master%20Sorcerer&n=3&seed=\d+", location),
+        f"a roll without a seed: {status} to {location!r}")
+    status, headers, _ = get(port, "/stats?kind=human")
+    check(status == 303 and re.fullmatch(r"/stats\?kind=human&n=1000&seed=\d+",
+                                         headers.get("location", "")),
+          f"a summary without a seed: {status} {headers.get('location')!r}")
+
+    # Downloads are the command line's output byte for byte, with a file name.
+    for fmt, name, extension in (("json", "json", "jsonl"), ("csv", "csv", "csv"),
+                                 ("markdown", "markdown", "md")):
+        status, headers, body = get(port, f"/roll?kind=predator&n=3&seed=12&format={fmt}")
+        want = cli(command, "predator", "-n", "3", "--seed", "12", "--format", name)
+        check(status == 200 and body == want, f"format={fmt}: {status}, not the command's output")
+        check(headers.get("content-disposition") ==
+              f'attachment; filename="predator-seed-12.{extension}"',
+              f"format={fmt}: {headers.get('content-disposition')!r}")
+
+    # The cards page holds the command line's cards, each seed line linking to its character.
+    status, _, body = get(port, "/roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
+    page = body.decode()
+    cards = cli(command, "monster", "--class", "sorcerer", "-n", "2", "--seed", "7", "--format",
+                "html").decode()
+    for card in re.findall(r'<article class="card">.*?</article>', cards, re.S):
+        linked = re.sub(r'<p class="seed">(seed 7, #(\d+))</p>',
+                        r'<p class="seed"><a href="/roll?kind=monster&amp;class=Monstrous%20Master'
+                        r'%20Sorcerer&amp;index=\2&amp;seed=7">\1</a></p>', card)
+        check(linked in page, "a card of the page differs from the command's, or has no link")
+    check(len(re.findall(r'<article class="card">', page)) == 2, "not two cards")
+    again = re.search(r'<a href="/roll\?kind=monster&amp;class=Monstrous%20Master%20Sorcerer'
+                      r'&amp;n=2&amp;seed=(\d+)">Roll again</a>', page)
+    check(again is not None and again.group(1) != "7", f"roll again: {again and again.group(0)}")
+
+    # The summary page of a million characters.
+    status, _, body = get(port, "/stats?kind=monster&n=1000000&seed=3")
+    check(status == 200 and b"Summary of 1000000" in body, f"/stats n=1000000: {status}")
+    server.stop()
+
+    check_rules(command, lambda path: path, True)
+
+    # A plug-in that cannot load stops the server at start-up with the loader's message.
+    result = subprocess.run(command + ["serve", "--port", "0", "--plugin", "no-such-plugin"],
+                            capture_output=True, timeout=60)
+    check(result.returncode == 1 and b"no-such-plugin" in result.stderr,
+          f"serve with a missing plug-in: {result.returncode} {result.stderr!r}")
+
+
+def children_of(pid):
+    """The ids of `pid`'s child processes (Linux /proc)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def test_limits(command):
+    slow = "/stats?kind=monster&class=sorcerer&n=1000000&seed=9"  # seconds of rolling
+    server = Server(command, "--jobs", "1", "--queue", "0", "--timeout", "1")
+    pid = server.process.pid
+    results = {}
+
+    def fetch(name, target):
+        results[name] = get(server.port, target)
+
+    first = threading.Thread(target=fetch, args=("first", slow))
+    first.start()
+    check(wait_for(lambda: len(children_of(pid)) == 1, 10), "no child for the first request")
+    status, headers, _ = get(server.port, "/roll?seed=1")
+    check(status == 503 and headers.get("retry-after") == "1",
+          f"a request past the queue: {status}, Retry-After {headers.get('retry-after')}")
+    first.join()
+    status, _, body = results["first"]
+    check(status == 504, f"a roll past its time: {status} {message(body)!r}")
+    check(wait_for(lambda: children_of(pid) == [], 5), "a child left after the 504")
+
+    # SIGTERM while a roll runs: the server ends it and stops cleanly.
+    server2 = Server(command, "--timeout", "60")
+    pid2 = server2.process.pid
+    threading.Thread(target=lambda: get(server2.port, slow), daemon=True).start()
+    check(wait_for(lambda: len(children_of(pid2)) == 1, 10), "no child for the request")
+    child = children_of(pid2)
+    server2.stop()
+    for c in child:
+        check(not os.path.exists(f"/proc/{c}") or
+              open(f"/proc/{c}/stat").read().rsplit(")", 1)[1].split()[0] == "Z",
+              f"child {c} still runs after the server stopped")
+    server.stop()
+
+
+def test_smoke(command):
+    server = Server(command)
+    port = server.port
+    status, headers, body = get(port, "/")
+    check(status == 200 and b'<form method="get" action="/roll">' in body, f"/: {status}")
+    check(all(headers.get(k) == v for k, v in SECURITY.items()), f"/: headers {headers}")
+    for query, arguments in [
+        ("kind=monster&n=2&seed=7&format=json", ["monster", "-n", "2", "--seed", "7"]),
+        ("class=Monstrous+Master+Sorcerer&n=1&seed=3&format=json",
+         ["monster", "--class", "Monstrous Master Sorcerer", "-n", "1", "--seed", "3"]),
+    ]:
+        status, _, body = get(port, "/roll?" + query)
+        want = cli(command, *arguments, "--format", "json")
+        check(status == 200 and body == want, f"/roll?{query}: {status}, not the command's output")
+    status, _, body = get(port, "/roll?kind=predator&n=2&seed=7")
+    check(status == 200 and body.count(b'<article class="card">') == 2, f"cards: {status}")
+    status, _, body = get(port, "/roll?class=%22a%22+%26+b+c&seed=1")
+    check(status == 400 and "class '\"a\" & b c' names none" in (message(body) or ""),
+          f"a class with quotes, & and spaces: {status} {message(body)!r}")
+    for what, request, wanted in [
+        ("a foreign Host", f"GET / HTTP/1.1\r\nHost: example.com:{port}\r\n", 421),
+        ("a POST", f"POST / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 0\r\n", 405),
+        ("a path with ..", f"GET /../x HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n", 404),
+        ("an oversized query", f"GET /roll?n={'1' * 9000} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n",
+         414),
+    ]:
+        status, _, _ = raw(port, (request + "Connection: close\r\n\r\n").encode())
+        check(status == wanted, f"{what}: {status}, not {wanted}")
+    server.stop(signal.SIGINT)  # wine hands it on as Ctrl-C
+    check_rules(command, lambda path: "Z:" + path.replace("/", "\\"), False)
+
+
+def main():
+    what, command = sys.argv[1], sys.argv[2:]
+    tests = {"safety": test_safety, "rolls": test_rolls, "limits": test_limits,
+             "smoke": test_smoke}
+    tests[what](command)
+    for failure in failures:
+        print("FAILED:", failure)
+    if failures:
+        return 1
+    print(f"passed: serve {what}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
