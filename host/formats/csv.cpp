@@ -1,5 +1,8 @@
 #include "host/formats/csv.h"
 
+#include <fmt/compile.h>
+
+#include <array>
 #include <cstdint>
 
 #include "host/formats/makers.h"
@@ -9,34 +12,43 @@
 namespace host {
 namespace {
 
-// True when a byte of `text` is ',', '"', CR or LF.
-bool NeedsQuotes(std::string_view text) {
+// Appends readable `text` (no CR, no LF) as the inside of a quoted field, its quotes doubled;
+// true when it holds a ',' or a '"', so that its field must be quoted.
+bool AppendBody(std::string& out, std::string_view text) {
+    std::uint64_t commas = 0, quotes = 0;
     const char* p = text.data();
     std::size_t n = text.size();
     for (; n >= 8; p += 8, n -= 8) {
-        const std::uint64_t w = bytes::Load(p);
-        if ((bytes::AnyEqual(w, ',') | bytes::AnyEqual(w, '"') | bytes::AnyBelow(w, 0x0E)) != 0) {
-            break;  // a candidate: the byte loop below decides
-        }
+        const std::uint64_t word = bytes::Load(p);
+        commas |= bytes::AnyEqual(word, ',');
+        quotes |= bytes::AnyEqual(word, '"');
     }
-    unsigned special = 0;
-    for (; n > 0; ++p, --n)
-        special |= static_cast<unsigned>(*p == ',' || *p == '"' || *p == '\r' || *p == '\n');
-    return special != 0;
+    for (; n > 0; ++p, --n) {
+        commas |= static_cast<std::uint64_t>(*p == ',');
+        quotes |= static_cast<std::uint64_t>(*p == '"');
+    }
+    if (quotes == 0) {
+        out += text;
+        return commas != 0;
+    }
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return true;
 }
 
-// The quoted body of a field: quotes doubled.
-void AppendQuotedBody(std::string& out, std::string_view text) {
-    for (std::size_t at = 0;;) {
-        const std::size_t quote = text.find('"', at);
-        if (quote == std::string_view::npos) {
-            out.append(text.substr(at));
-            return;
-        }
-        out.append(text.substr(at, quote + 1 - at));
-        out += '"';
-        at = quote + 1;
+// Appends ",value" for every field of the record, in one piece.
+void AppendValues(std::string& out, const CharacterView& view) {
+    std::array<int, kFieldCount> values;
+    view.CopyValues(values);
+    char text[kFieldCount * 12];
+    char* at = text;
+    for (int value : values) {
+        *at++ = ',';
+        at = fmt::format_to(at, FMT_COMPILE("{}"), value);
     }
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
 class Csv final : public Format {
@@ -64,25 +76,24 @@ public:
             out += ',';
             AppendCsvField(out, rules_);
         }
-        for (const FieldSpec& field : AllFields()) {
-            out += ',';
-            AppendInt(out, view.Value(field));
-        }
+        AppendValues(out, view);
         const std::span<const Note> notes = view.Notes(TextForm::readable);
         out += ',';
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ',';
+        // Written as the inside of a quoted field; the quotes go round it where it needs them.
+        const std::size_t cell = out.size();
         bool quoted = false;
-        for (const Note& note : notes)
-            quoted = quoted || NeedsQuotes(note.title) || NeedsQuotes(note.text);
-        if (quoted) out += '"';
         for (std::size_t i = 0; i < notes.size(); ++i) {
             if (i > 0) out += " | ";
-            AppendQuotedBody(out, notes[i].title);
+            quoted |= AppendBody(out, notes[i].title);
             out += ": ";
-            AppendQuotedBody(out, notes[i].text);
+            quoted |= AppendBody(out, notes[i].text);
         }
-        if (quoted) out += '"';
+        if (quoted) {
+            out.insert(cell, 1, '"');
+            out += '"';
+        }
         out += "\r\n";
     }
 
@@ -93,12 +104,12 @@ private:
 }  // namespace
 
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (!NeedsQuotes(text)) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
         return;
     }
     out += '"';
-    AppendQuotedBody(out, text);
+    AppendBody(out, text);
     out += '"';
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "host/formats/makers.h"
 #include "host/formats/write.h"
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -49,6 +51,7 @@ struct Number {
 struct CellBlock {
     std::vector<const FieldSpec*> fields;
     std::vector<std::string> padded;  // each label and the spaces to its value's column
+    std::size_t label_columns = 0;    // the columns of each of them
 };
 
 CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields) {
@@ -61,6 +64,7 @@ CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields
         block.padded.emplace_back();
         AppendPadded(block.padded.back(), labels.field[field->id], label_width + 2);
     }
+    block.label_columns = label_width + 2;
     return block;
 }
 
@@ -74,8 +78,8 @@ CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<Field
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
-// its widest label and value.
-void Cells(std::string& out, const CharacterView& view, const CellBlock& block) {
+// its widest label and value. Each row is laid out in `row` (spaces, then the cells over them).
+void Cells(std::string& out, const CharacterView& view, const CellBlock& block, std::string& row) {
     const std::size_t n = block.fields.size();
     if (n == 0) return;
     std::array<Number, kFieldCount> values;
@@ -84,15 +88,24 @@ void Cells(std::string& out, const CharacterView& view, const CellBlock& block) 
         values[i] = Number(view.Value(*block.fields[i]));
         value_width = std::max(value_width, values[i].size);
     }
-    const std::size_t cell = block.padded[0].size() + value_width;
+    const std::size_t cell = block.label_columns + value_width;
     const std::size_t per_row =
         std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % per_row != 0) out.append(kCellGap, ' ');
-        out += block.padded[i];
-        out.append(value_width - values[i].size, ' ');
-        out.append(values[i].text, values[i].size);
-        if (i % per_row == per_row - 1 || i + 1 == n) TrimLine(out);
+    for (std::size_t first = 0; first < n; first += per_row) {
+        const std::size_t last = std::min(n, first + per_row);
+        std::size_t bytes = (last - first - 1) * kCellGap + (last - first) * value_width;
+        for (std::size_t i = first; i < last; ++i)
+            bytes += block.padded[i].size();
+        row.assign(bytes, ' ');
+        char* at = row.data();
+        for (std::size_t i = first; i < last; ++i) {
+            std::memcpy(at, block.padded[i].data(), block.padded[i].size());
+            at += block.padded[i].size() + value_width;
+            std::memcpy(at - values[i].size, values[i].text, values[i].size);
+            at += kCellGap;
+        }
+        out += row;
+        TrimLine(out);
     }
     out += '\n';
 }
@@ -141,21 +154,36 @@ void BonusRows(std::string& out, const CharacterView& view) {
     out += '\n';
 }
 
-// True when `text` goes on one line of `room` columns as it stands: its words one space apart,
-// no space at either end, and no wider than the room.
-bool FitsAsItStands(std::string_view text, std::size_t room) {
-    if (text.size() > 4 * room + 4) return false;
+// True when `text` is ASCII (a column a byte) with its words one space apart and no space at
+// either end: then its lines break at its spaces alone.
+bool Simple(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
-    std::size_t tails = 0;
-    unsigned doubled = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        tails += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-        doubled |=
-            static_cast<unsigned>(text[i] == ' ') & static_cast<unsigned>(text[i + 1] == ' ');
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t last = 0;  // the space mark of the byte before this word, in bit 7
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint64_t word = bytes::Load(p);
+        const std::uint64_t spaces = bytes::EqualMask(word, ' ');
+        if (((spaces & ((spaces << 8) | last)) | (word & bytes::kHighs)) != 0) return false;
+        last = spaces >> 56;
     }
-    tails += (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
-    return doubled == 0 && text.size() - tails <= room;
+    bool space = last != 0;
+    for (; n > 0; ++p, --n) {
+        if ((*p == ' ' && space) || (static_cast<unsigned char>(*p) & 0x80) != 0) return false;
+        space = *p == ' ';
+    }
+    return true;
+}
+
+// The length of the first line of Simple `text` in `room` columns: its longest start that ends
+// at a word's end and fits, or its first word where that alone is wider.
+std::size_t FirstLine(std::string_view text, std::size_t room) {
+    if (text.size() <= room) return text.size();
+    if (text[room] == ' ') return room;
+    const std::size_t space = text.rfind(' ', room);
+    if (space != std::string_view::npos) return space;
+    return std::min(text.find(' '), text.size());
 }
 
 class Sheet final : public Format {
@@ -174,8 +202,8 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         Heading(view, out);
-        Cells(out, view, attributes_);
-        Cells(out, view, body_);
+        Cells(out, view, attributes_, row_);
+        Cells(out, view, body_, row_);
         if (view.labels().given) {
             LabelledBonuses(out, view);
         } else {
@@ -192,16 +220,16 @@ private:
             if (block->fields.empty()) continue;
             out += label;
             out += '\n';
-            Cells(out, view, *block);
+            Cells(out, view, *block, row_);
         }
         if (view.Value(*inputs_.fields[0]) != 0 || view.Value(*inputs_.fields[1]) != 0)
-            Cells(out, view, inputs_);
+            Cells(out, view, inputs_, row_);
     }
 
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
         heading_ += view.Title(TextForm::readable);
-        heading_ += "  (";
+        heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
         AppendRulesLabel(heading_, rules_);
         heading_ += ')';
@@ -226,11 +254,12 @@ private:
         out += "Notes (";
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ")\n";
-        indent_.assign(2 + label_width + 2, ' ');
+        const std::size_t indent = 2 + label_width + 2;
+        indent_.assign(indent, ' ');
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const bool same = i > 0 && notes[i - 1].title == notes[i].title;
             if (same) {
-                WrapText(out, notes[i].text, indent_, indent_);
+                WrapText(out, notes[i].text, indent_, indent, indent_, indent);
                 continue;
             }
             if (notes[i].text.empty() && view.labels().given) {
@@ -242,7 +271,7 @@ private:
             first_line_ += ':';
             const std::size_t columns = TextColumns(notes[i].title) + 1;
             if (columns < label_width + 2) first_line_.append(label_width + 2 - columns, ' ');
-            WrapText(out, notes[i].text, first_line_, indent_);
+            WrapText(out, notes[i].text, first_line_, indent, indent_, indent);
         }
     }
 
@@ -268,6 +297,7 @@ private:
     CellBlock inputs_;
     std::string_view rules_;
     std::string heading_;
+    std::string row_;
     std::string indent_;
     std::string first_line_;
 };
@@ -276,28 +306,42 @@ private:
 
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width) {
+    WrapText(out, text, first, TextColumns(first), indent, TextColumns(indent), width);
+}
+
+void WrapText(std::string& out, std::string_view text, std::string_view first,
+              std::size_t first_columns, std::string_view indent, std::size_t indent_columns,
+              std::size_t width) {
     out += first;
-    std::size_t column = TextColumns(first);
-    if (FitsAsItStands(text, width - std::min(width, column))) {
-        out += text;
-        if (text.empty())
-            TrimLine(out);
-        else
-            out += '\n';
+    std::size_t column = first_columns;
+    if (text.empty()) {
+        TrimLine(out);
         return;
     }
-    const std::size_t indent_columns = TextColumns(indent);
+    if (Simple(text)) {
+        std::size_t room = width - std::min(width, column);
+        for (;;) {
+            const std::size_t line = FirstLine(text, room);
+            out.append(text.data(), line);
+            out += '\n';
+            if (line == text.size()) return;
+            text.remove_prefix(line + 1);
+            out += indent;
+            room = width - std::min(width, indent_columns);
+        }
+    }
     bool line_has_word = false;
     std::size_t at = 0;
-    while (at < text.size()) {
+    const std::size_t size = text.size();
+    while (at < size) {
         if (text[at] == ' ') {
             ++at;
             continue;
         }
-        std::size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(at, end - at);
-        const std::size_t word_columns = TextColumns(word);
+        std::size_t end = at;
+        std::size_t word_columns = 0;
+        for (; end < size && text[end] != ' '; ++end)
+            word_columns += (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
         if (line_has_word && column + 1 + word_columns > width) {
             out += '\n';
             out += indent;
@@ -308,7 +352,7 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
             out += ' ';
             ++column;
         }
-        out += word;
+        out.append(text.data() + at, end - at);
         column += word_columns;
         line_has_word = true;
         at = end;

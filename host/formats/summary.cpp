@@ -70,40 +70,50 @@ void AddValue(FieldStats& field, int value) {
     ++field.bins[static_cast<std::size_t>(index)];
 }
 
-void AddCharacter(Stats& stats, const CharacterView& view) {
-    std::array<int, kStatFields> values;
-    for (std::size_t i = 0; i + 1 < kStatFields; ++i)
-        values[i] = view.Value(*kStatRecordFields[i]);
-    values[kStatFields - 1] = static_cast<int>(view.NoteCount());
-    for (std::size_t i = 0; i < kStatFields; ++i) {
-        FieldStats& field = stats.fields[i];
-        // Nearly every value falls within the bins: count it there. A first value (no bins yet)
-        // or one outside them takes the general path.
-        const auto index =
-            static_cast<std::uint64_t>(BinOf(std::int64_t{values[i]} - field.origin, field.shift));
-        if (index < field.bins.size()) {
-            ++field.n;
-            field.sum += values[i];
-            if (values[i] < field.min || values[i] > field.max) [[unlikely]] {
-                field.min = std::min(field.min, values[i]);
-                field.max = std::max(field.max, values[i]);
-            }
-            ++field.bins[static_cast<std::size_t>(index)];
-        } else {
-            AddValue(field, values[i]);
-        }
+void AddCounted(FieldStats& field, int value) {
+    // Nearly every value falls within the bins: count it there. A first value (no bins yet) or
+    // one outside them takes the general path.
+    const auto index =
+        static_cast<std::uint64_t>(BinOf(std::int64_t{value} - field.origin, field.shift));
+    if (index < field.bins.size()) [[likely]] {
+        ++field.n;
+        field.sum += value;
+        field.min = std::min(field.min, value);
+        field.max = std::max(field.max, value);
+        ++field.bins[static_cast<std::size_t>(index)];
+    } else {
+        AddValue(field, value);
     }
+}
 
-    const std::string_view title = view.Title(TextForm::readable);
+void AddCharacter(Stats& stats, const CharacterView& view) {
+    std::array<int, kFieldCount> values;
+    view.CopyValues(values);
+    values[kStatFields - 1] = static_cast<int>(view.NoteCount());
+    for (std::size_t i = 0; i < kStatFields; ++i)
+        AddCounted(stats.fields[i], values[i]);
+
+    std::size_t hint = 0;
+    CountClass(stats, view.Title(TextForm::readable), hint);
+}
+
+void CountClass(Stats& stats, std::string_view title, std::size_t& hint) {
     ++stats.characters;
-    for (ClassCount& seen : stats.classes) {
-        if (seen.name == title) {
-            ++seen.count;
+    std::vector<ClassCount>& classes = stats.classes;
+    if (hint < classes.size() && classes[hint].name == title) {
+        ++classes[hint].count;
+        return;
+    }
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        if (classes[i].name == title) {
+            ++classes[i].count;
+            hint = i;
             return;
         }
     }
-    if (stats.classes.size() < kMaxClasses) {
-        stats.classes.push_back({std::string(title), 1});
+    if (classes.size() < kMaxClasses) {
+        classes.push_back({std::string(title), 1});
+        hint = classes.size() - 1;
     } else {
         ++stats.other_classes;
     }
@@ -190,11 +200,89 @@ bool StatShown(const Stats& stats, Kind kind, std::size_t i) {
     return stats.fields[i].n > 0 && (field == nullptr || KindWrites(kind, *field));
 }
 
+void SummaryFormat::Begin(const RunInfo& run, std::string&) {
+    rows_.clear();
+    for (std::size_t i = 0; i < kStatFields; ++i) {
+        const FieldSpec* field = StatField(i);
+        if (field == nullptr || KindWrites(run.kind, *field)) rows_.push_back(i);
+    }
+    columns_.assign(kStatFields * kBatch, 0);
+}
+
 void SummaryFormat::Character(const CharacterView& view, std::string&) {
-    AddCharacter(stats_, view);
+    std::array<int, kFieldCount> values;
+    view.CopyValues(values);
+    values[kStatFields - 1] = static_cast<int>(view.NoteCount());
+    for (std::size_t row : rows_)
+        columns_[row * kBatch + batched_] = values[row];
+    if (++batched_ == kBatch) CountBatch();
+    CountClass(stats_, view.Title(TextForm::readable), last_class_);
+}
+
+void SummaryFormat::CountBatch() {
+    for (std::size_t row : rows_)
+        CountColumn(stats_.fields[row], std::span<const int>(&columns_[row * kBatch], batched_));
+    batched_ = 0;
+}
+
+// The bins a batch of one field may span to be counted by comparisons, or in small tables.
+constexpr std::int64_t kByValue = 8;
+constexpr std::int64_t kNarrow = 32;
+
+void SummaryFormat::CountColumn(FieldStats& field, std::span<const int> values) {
+    if (values.empty()) return;
+    // The extremes and the sum in one pass the compiler can vectorise; where every value then
+    // falls within the bins as they stand, the counts alone; else value by value.
+    int min = values[0], max = values[0];
+    std::int64_t sum = 0;
+    for (int value : values) {
+        min = std::min(min, value);
+        max = std::max(max, value);
+        sum += value;
+    }
+    const std::int64_t width = std::int64_t{1} << field.shift;
+    const bool within =
+        !field.bins.empty() && min >= field.origin && max < field.origin + kHistogramBins * width;
+    if (!within) {
+        for (int value : values)
+            AddValue(field, value);
+        return;
+    }
+    std::int64_t* bins = field.bins.data();
+    const std::int64_t origin = field.origin;
+    const int shift = field.shift;
+    const std::int64_t low = BinOf(min - origin, shift);
+    const std::int64_t span = BinOf(max - origin, shift) - low + 1;
+    if (shift == 0 && span <= kByValue) {
+        // A bin a value and few of them: each bin's count is one comparison over the batch,
+        // which the compiler does several values at a time.
+        for (std::int64_t j = 0; j < span; ++j) {
+            const int target = static_cast<int>(origin + low + j);
+            std::int64_t count = 0;
+            for (int value : values)
+                count += value == target;
+            bins[low + j] += count;
+        }
+    } else if (span <= kNarrow) {
+        // Few bins: counted in four small tables by turns, so that a run of one value does not
+        // wait on its own count, then added up.
+        std::array<std::array<std::uint32_t, kNarrow>, 4> counts{};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ++counts[i % 4][BinOf(std::int64_t{values[i]} - origin, shift) - low];
+        for (std::int64_t j = 0; j < span; ++j)
+            bins[low + j] += counts[0][j] + counts[1][j] + counts[2][j] + counts[3][j];
+    } else {
+        for (int value : values)
+            ++bins[BinOf(std::int64_t{value} - origin, shift)];
+    }
+    field.n += static_cast<std::int64_t>(values.size());
+    field.sum += sum;
+    field.min = std::min(field.min, min);
+    field.max = std::max(field.max, max);
 }
 
 void SummaryFormat::End(const RunInfo& run, bool whole, std::string& out) {
+    CountBatch();
     if (whole) Write(stats_, run, out);
 }
 

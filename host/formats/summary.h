@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@
 namespace host {
 
 // The rows of the summary: every number of the record but the host's two inputs, in record
-// order, then the number of notes.
+// order (row i is AllFields()[i]; the inputs are the last two fields), then the number of notes.
 constexpr std::size_t kStatFields = kFieldCount - 2 + 1;
 
 // Bins per field. A field whose values span at most half of them is counted value by value.
@@ -77,7 +78,13 @@ std::string_view StatKey(std::size_t i);
 bool StatShown(const Stats& stats, Kind kind, std::size_t i);
 
 void AddValue(FieldStats& field, int value);
+// AddValue, with a short path for a value within the field's bins.
+void AddCounted(FieldStats& field, int value);
 void AddCharacter(Stats& stats, const CharacterView& view);
+
+// Counts one character of class `title`; `hint` is where the last one was found, and is moved
+// to where this one is.
+void CountClass(Stats& stats, std::string_view title, std::size_t& hint);
 
 // The mean of the field's values (0 when it has none).
 double Mean(const FieldStats& field);
@@ -109,9 +116,14 @@ std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::in
 // '.').
 std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
 
-// A summary format: counts every character, writes its form at the end of a whole run.
+// A summary format: counts every character, writes its form at the end of a whole run. The
+// numbers of up to kBatch characters are kept and then counted field by field, each field's
+// bins in cache for a whole batch; the fields the run's kind never writes are not counted.
 class SummaryFormat : public Format {
 public:
+    static constexpr std::size_t kBatch = 256;
+
+    void Begin(const RunInfo& run, std::string& out) final;
     void Character(const CharacterView& view, std::string& out) final;
     void End(const RunInfo& run, bool whole, std::string& out) final;
 
@@ -119,7 +131,15 @@ protected:
     virtual void Write(const Stats& stats, const RunInfo& run, std::string& out) = 0;
 
 private:
+    void CountBatch();
+    // Counts the batch's values of one field.
+    static void CountColumn(FieldStats& field, std::span<const int> values);
+
     Stats stats_;
+    std::vector<std::size_t> rows_;  // the rows counted: the fields the kind writes, the notes
+    std::vector<int> columns_;       // kBatch values of each row, row after row
+    std::size_t batched_ = 0;
+    std::size_t last_class_ = 0;  // where the last character's title was found
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // `n` must be at most 128. Pure; any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -32,6 +33,19 @@ constexpr std::uint64_t AnyAbove(std::uint64_t word, unsigned n) {
 // Non-zero when a byte of `word` equals `c`.
 constexpr std::uint64_t AnyEqual(std::uint64_t word, unsigned char c) {
     return AnyBelow(word ^ (kOnes * c), 1);
+}
+
+// 0x80 in exactly the bytes of `word` that equal `c`, 0 in every other bit.
+constexpr std::uint64_t EqualMask(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The number of UTF-8 continuation bytes (10xxxxxx) in `word`.
+constexpr std::size_t Continuations(std::uint64_t word) {
+    // One bit a byte, summed into the top byte by the multiplication.
+    return static_cast<std::size_t>((((word & ~(word << 1) & kHighs) >> 7) * kOnes) >> 56);
 }
 
 // Non-zero when a byte of `word` is not printable ASCII (0x20 to 0x7E).

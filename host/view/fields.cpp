@@ -59,6 +59,18 @@ constexpr std::array kFields = {
 #undef VARNS_FIELD
 static_assert(kFields.size() == kFieldCount);
 
+// The numbers stand one after the other in the record, in the table's order (the view copies
+// them in one piece), each at its id.
+constexpr bool InRecordOrder() {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (kFields[i].id != i || kFields[i].offset != kFields[0].offset + i * sizeof(int)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(InRecordOrder());
+
 constexpr std::size_t kGroups = 6;
 
 // The fields of each kind, whole and by group, made once.

@@ -1,7 +1,5 @@
 #include "host/view/text.h"
 
-#include "host/view/bytes.h"
-
 namespace host {
 namespace {
 
@@ -79,13 +77,6 @@ std::string MakeText(std::string_view text, TextForm form) {
     out.reserve(text.size());
     AppendText(out, text, form);
     return out;
-}
-
-std::size_t TextColumns(std::string_view text) {
-    std::size_t tails = 0;  // continuation bytes, 10xxxxxx
-    for (char c : text)
-        tails += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    return text.size() - tails;
 }
 
 }  // namespace host

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/view/bytes.h"
+
 namespace host {
 
 enum class TextForm { utf8, readable };
@@ -25,6 +27,15 @@ void AppendText(std::string& out, std::string_view text, TextForm form);
 std::string MakeText(std::string_view text, TextForm form);
 
 // Columns that a terminal gives valid UTF-8 `text`: one per code point.
-std::size_t TextColumns(std::string_view text);
+inline std::size_t TextColumns(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::size_t tails = 0;  // continuation bytes, 10xxxxxx
+    for (; n >= 8; p += 8, n -= 8)
+        tails += bytes::Continuations(bytes::Load(p));
+    for (; n > 0; ++p, --n)
+        tails += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+    return text.size() - tails;
+}
 
 }  // namespace host

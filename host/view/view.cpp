@@ -2,7 +2,11 @@
 
 #include <varnsgen/record.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -18,18 +22,33 @@ std::string_view FieldText(const char (&field)[N]) {
     return FieldText(field, N);
 }
 
-// `text` in `form`: itself when plain, else converted into `store`.
-std::string_view InForm(std::string_view text, TextForm form, std::string& store) {
-    if (IsPlainText(text)) return text;
-    store.clear();
-    AppendText(store, text, form);
-    return store;
+// A field read as text, as FieldText, and whether it is plain text (IsPlainText), in one scan
+// of eight bytes at a time while the bytes are printable ASCII.
+template <std::size_t N>
+std::string_view ScanField(const char (&field)[N], bool& plain) {
+    static_assert(N % 8 == 0);
+    for (std::size_t at = 0; at < N; at += 8) {
+        const std::uint64_t unprintable = bytes::AnyUnprintable(bytes::Load(field + at));
+        if (unprintable == 0) continue;
+        // The lowest byte marked is the first that is not printable (a mark can spill only
+        // upwards).
+        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
+        if (field[end] == '\0') {
+            plain = true;
+            return std::string_view(field, end);
+        }
+        plain = false;
+        return FieldText(field, N);
+    }
+    plain = true;
+    return std::string_view(field, N);
 }
 
 }  // namespace
 
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     record_ = &record;
+    bytes_ = reinterpret_cast<const char*>(&record);
     kind_ = kind;
     id_ = id;
     counted_ = false;
@@ -37,14 +56,24 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
         f.title_made = f.notes_made = f.groups_made = false;
 }
 
-int CharacterView::Value(const FieldSpec& field) const {
-    int value;
-    std::memcpy(&value, reinterpret_cast<const char*>(record_) + field.offset, sizeof value);
-    return value;
+// The record's numbers stand one after the other in the order of AllFields().
+constexpr std::size_t kFirstValue = offsetof(Record, attributes);
+static_assert(offsetof(Record, bonus_input_b) == kFirstValue + (kFieldCount - 1) * sizeof(int));
+
+void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
+    std::memcpy(values.data(), bytes_ + kFirstValue, kFieldCount * sizeof(int));
 }
 
 void CharacterView::MakeTitle(Form& f, TextForm form) const {
-    f.class_name = InForm(FieldText(record_->class_name), form, f.class_name_text);
+    bool plain = false;
+    const std::string_view name = ScanField(record_->class_name, plain);
+    if (plain) {
+        f.class_name = name;
+    } else {
+        f.class_name_text.clear();
+        AppendText(f.class_name_text, name, form);
+        f.class_name = f.class_name_text;
+    }
     f.title = f.class_name.empty() ? KindTitle(kind_) : f.class_name;
     f.title_made = true;
 }
@@ -72,8 +101,8 @@ std::size_t CharacterView::NoteCount() const {
 }
 
 void CharacterView::MakeNotes(Form& f, TextForm form) const {
-    const auto convert = [&](std::string_view text) -> Piece {
-        if (IsPlainText(text)) return {text.data(), 0, text.size()};
+    const auto convert = [&](std::string_view text, bool plain) -> Piece {
+        if (plain) return {text.data(), 0, text.size()};
         const std::size_t at = f.arena.size();
         AppendText(f.arena, text, form);
         return {nullptr, at, f.arena.size() - at};
@@ -85,8 +114,11 @@ void CharacterView::MakeNotes(Form& f, TextForm form) const {
     pieces_.clear();
     f.arena.clear();
     for (const SpecNode* node = record_->notes; node != nullptr; node = node->next) {
-        pieces_.push_back(convert(FieldText(node->data.title)));
-        pieces_.push_back(convert(FieldText(node->data.text)));
+        bool plain = false;
+        const std::string_view title = ScanField(node->data.title, plain);
+        pieces_.push_back(convert(title, plain));
+        const std::string_view text = ScanField(node->data.text, plain);
+        pieces_.push_back(convert(text, plain));
     }
     f.notes.clear();
     for (std::size_t i = 0; i < pieces_.size(); i += 2)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,7 +59,14 @@ public:
     const Labels& labels() const { return *labels_; }
 
     std::string_view Label(const FieldSpec& field) const { return labels_->field[field.id]; }
-    int Value(const FieldSpec& field) const;
+    int Value(const FieldSpec& field) const {
+        int value;
+        std::memcpy(&value, bytes_ + field.offset, sizeof value);
+        return value;
+    }
+
+    // Every field's value, in the order of AllFields().
+    void CopyValues(std::span<int, kFieldCount> values) const;
 
     // The class title: the record's class name, or the kind's title where that is empty.
     std::string_view Title(TextForm form) const;
@@ -95,6 +103,7 @@ private:
 
     const Labels* labels_;
     const Record* record_ = nullptr;
+    const char* bytes_ = nullptr;  // the record's bytes
     Kind kind_ = Kind::monster;
     CharacterId id_;
     mutable std::array<Form, 2> forms_;

@@ -132,6 +132,10 @@ TEST(HostStats, AddCharacterCountsEveryFieldAsAddValue) {
     EXPECT_EQ(stats.fields[1].min, 0);  // the other fields saw 5000 zeros
     EXPECT_EQ(stats.fields[1].max, 0);
     EXPECT_EQ(host::Bins(stats.fields[1]).size(), 1u);
+    // Row i is field i, the note count last.
+    for (std::size_t i = 0; i + 1 < host::kStatFields; ++i)
+        EXPECT_EQ(host::StatField(i), &host::AllFields()[i]);
+    EXPECT_EQ(host::StatField(host::kStatFields - 1), nullptr);
 }
 
 TEST(HostStats, ClassLabelsBeyondTheCapCountTogether) {
