@@ -94,6 +94,10 @@ public:
 
 }  // namespace
 
+std::unique_ptr<Format> MakeCsv() {
+    return std::make_unique<Csv>();
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
@@ -102,10 +106,6 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += '"';
     AppendBody(out, text);
     out += '"';
-}
-
-std::unique_ptr<Format> MakeCsv() {
-    return std::make_unique<Csv>();
 }
 
 }  // namespace host
