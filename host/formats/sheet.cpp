@@ -109,9 +109,8 @@ void BonusRows(std::string& out, const CharacterView& view) {
     const std::span<const FieldSpec* const> bonuses = KindFields(view.kind(), FieldGroup::bonuses);
     const std::span<const FieldSpec* const> extra =
         KindFields(view.kind(), FieldGroup::extra_bonuses);
-    const int a = view.Value(AllFields()[31]), b = view.Value(AllFields()[32]);
-    const bool inputs = a != 0 || b != 0;
-    if (bonuses.empty() && extra.empty() && !inputs) return;
+    const BonusInputs inputs = InputsOf(view);
+    if (bonuses.empty() && extra.empty() && !inputs.shown()) return;
     constexpr std::string_view kBonuses = "Bonuses", kExtra = "Extra bonuses",
                                kInputs = "Bonus inputs";
     constexpr std::size_t kLabelWidth = kExtra.size() + 2;
@@ -141,12 +140,9 @@ void BonusRows(std::string& out, const CharacterView& view) {
             out += '\n';
         }
     }
-    if (inputs) {
+    if (inputs.shown()) {
         AppendPadded(out, kInputs, kLabelWidth);
-        out += "a ";
-        AppendInt(out, a);
-        out += ", b ";
-        AppendInt(out, b);
+        AppendInputs(out, inputs);
         out += '\n';
     }
     out += '\n';
@@ -298,6 +294,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<Format> MakeSheet() {
+    return std::make_unique<Sheet>();
+}
+
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width) {
     WrapText(out, text, first, TextColumns(first), indent, TextColumns(indent), width);
@@ -356,10 +356,6 @@ void WrapAfter(std::string& out, std::string_view text, std::size_t column, std:
         at = end;
     }
     TrimLine(out);
-}
-
-std::unique_ptr<Format> MakeSheet() {
-    return std::make_unique<Sheet>();
 }
 
 }  // namespace host
