@@ -7,15 +7,13 @@
 namespace host {
 namespace {
 
-constexpr std::array<std::string_view, 7> kClassTitles = {
-    "Demonic TW-Cyborg",
-    "Monstrous Ley-Line Walker",
-    "Supernatural Master Psionicist",
-    "Intelligent Demon Mystic",
-    "Monstrous Intelligent Psionic Mage",
-    "Intelligent Monstrous Predator",
-    "Monstrous Master Sorcerer",
-};
+constexpr std::array<std::string_view, 7> kClassTitles = {"Demonic TW-Cyborg",
+                                                          "Monstrous Ley-Line Walker",
+                                                          "Supernatural Master Psionicist",
+                                                          "Intelligent Demon Mystic",
+                                                          "Monstrous Intelligent Psionic Mage",
+                                                          "Intelligent Monstrous Predator",
+                                                          "Monstrous Master Sorcerer"};
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

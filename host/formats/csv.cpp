@@ -103,6 +103,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<Format> MakeCsv() {
+    return std::make_unique<Csv>();
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
@@ -111,10 +115,6 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += '"';
     AppendBody(out, text);
     out += '"';
-}
-
-std::unique_ptr<Format> MakeCsv() {
-    return std::make_unique<Csv>();
 }
 
 }  // namespace host

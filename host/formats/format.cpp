@@ -5,18 +5,21 @@
 #include <array>
 
 #include "host/formats/makers.h"
+#include "host/formats/summary.h"
 
 namespace host {
 namespace {
 
 constexpr std::array kFormats = {
     FormatEntry{"sheet", "a character sheet for the table (the default)", MakeSheet,
-                MakeTextSummary},
+                MakeSummary<AppendTextSummary>},
     FormatEntry{"markdown", "Markdown with GitHub tables", MakeMarkdown, nullptr},
-    FormatEntry{"json", "one JSON object per character (JSON Lines)", MakeJson, MakeJsonSummary},
+    FormatEntry{"json", "one JSON object per character (JSON Lines)", MakeJson,
+                MakeSummary<AppendJsonSummary>},
     FormatEntry{"csv", "comma-separated values, a header and a row per character", MakeCsv,
-                MakeCsvSummary},
-    FormatEntry{"html", "printable cards on one HTML page", MakeHtml, MakeHtmlSummary},
+                MakeSummary<AppendCsvSummary>},
+    FormatEntry{"html", "printable cards on one HTML page", MakeHtml,
+                MakeSummary<AppendSummaryPage>},
 };
 
 }  // namespace

@@ -107,6 +107,18 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</dl>\n";
 }
 
+// A table row of `cells` in elements named `tag`, then `blanks` empty ones.
+void AppendRow(std::string& out, std::string_view tag, std::span<const int> cells,
+               std::size_t blanks) {
+    out += "<tr>";
+    for (int cell : cells) {
+        fmt::format_to(std::back_inserter(out), "<{}>{}</{}>", tag, cell, tag);
+    }
+    for (std::size_t i = 0; i < blanks; ++i)
+        fmt::format_to(std::back_inserter(out), "<{}></{}>", tag, tag);
+    out += "</tr>";
+}
+
 // A bonus block as a small table: the element numbers (with a rules file's labels, the labels)
 // over their values, in as many rows of columns as the widest value needs to stay on one line.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
@@ -142,27 +154,20 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
         const std::size_t blanks = first > 0 ? first + columns - end : 0;
-        out += "<tr>";
-        for (std::size_t i = first; i < end; ++i) {
-            out += "<th>";
-            if (labelled) {
+        if (labelled) {
+            out += "<tr>";
+            for (std::size_t i = first; i < end; ++i) {
+                out += "<th>";
                 AppendHtml(out, view.Label(*specs[i]));
-            } else {
-                AppendInt(out, numbers[i]);
+                out += "</th>";
             }
-            out += "</th>";
+            for (std::size_t i = 0; i < blanks; ++i)
+                out += "<th></th>";
+            out += "</tr>";
+        } else {
+            AppendRow(out, "th", std::span(numbers).subspan(first, end - first), blanks);
         }
-        for (std::size_t i = 0; i < blanks; ++i)
-            out += "<th></th>";
-        out += "</tr><tr>";
-        for (std::size_t i = first; i < end; ++i) {
-            out += "<td>";
-            AppendInt(out, values[i]);
-            out += "</td>";
-        }
-        for (std::size_t i = 0; i < blanks; ++i)
-            out += "<td></td>";
-        out += "</tr>";
+        AppendRow(out, "td", std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table>\n";
 }
@@ -192,12 +197,9 @@ public:
         AppendCells(out, view, FieldGroup::body, "Body");
         AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses);
         AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses);
-        const int a = view.Value(AllFields()[31]), b = view.Value(AllFields()[32]);
-        if (a != 0 || b != 0) {
-            out += "<p class=\"inputs\">Bonus inputs: a ";
-            AppendInt(out, a);
-            out += ", b ";
-            AppendInt(out, b);
+        if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
+            out += "<p class=\"inputs\">Bonus inputs: ";
+            AppendInputs(out, inputs);
             out += "</p>\n";
         }
         out += "</div>\n<div class=\"notes\">\n<h3>Notes (";
@@ -244,6 +246,10 @@ constexpr std::array<const char*, 256> MakeEntities() {
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
 }  // namespace
+
+std::unique_ptr<Format> MakeHtml() {
+    return std::make_unique<Html>();
+}
 
 void AppendHtml(std::string& out, std::string_view text) {
     std::size_t run = 0;
@@ -326,10 +332,6 @@ void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
         page.replace(at, close + 4 - at, linked);
         at += linked.size() - 1;
     }
-}
-
-std::unique_ptr<Format> MakeHtml() {
-    return std::make_unique<Html>();
 }
 
 }  // namespace host

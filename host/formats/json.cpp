@@ -10,18 +10,13 @@
 namespace host {
 namespace {
 
-// The array that a field's group forms in the object, or null for a field of its own.
+// The array that each group's fields form in the object, or null for fields of their own (by
+// FieldGroup: attributes, body, pools, bonuses, extra_bonuses, inputs).
+constexpr std::array<const char*, 6> kArrays = {"attributes", nullptr,         nullptr,
+                                                "bonuses",    "extra_bonuses", nullptr};
+
 const char* ArrayName(FieldGroup group) {
-    switch (group) {
-        case FieldGroup::attributes:
-            return "attributes";
-        case FieldGroup::bonuses:
-            return "bonuses";
-        case FieldGroup::extra_bonuses:
-            return "extra_bonuses";
-        default:
-            return nullptr;
-    }
+    return kArrays[static_cast<std::size_t>(group)];
 }
 
 // The record's numbers, in record order: each block of a group with an array name as one array.
@@ -101,6 +96,10 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
 
 }  // namespace
 
+std::unique_ptr<Format> MakeJson() {
+    return std::make_unique<Json>();
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t run = 0;  // start of the bytes not yet written
@@ -138,10 +137,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
     }
     out.append(text.substr(run));
     out += '"';
-}
-
-std::unique_ptr<Format> MakeJson() {
-    return std::make_unique<Json>();
 }
 
 }  // namespace host

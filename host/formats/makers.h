@@ -1,4 +1,5 @@
-// The formats' constructors, for the table of host/formats/format.cpp only.
+// The formats' constructors, for the table of host/formats/format.cpp only (the summary's
+// forms come from MakeSummary in host/formats/summary.h).
 #pragma once
 
 #include <memory>
@@ -12,9 +13,5 @@ std::unique_ptr<Format> MakeMarkdown();
 std::unique_ptr<Format> MakeJson();
 std::unique_ptr<Format> MakeCsv();
 std::unique_ptr<Format> MakeHtml();
-std::unique_ptr<Format> MakeTextSummary();
-std::unique_ptr<Format> MakeJsonSummary();
-std::unique_ptr<Format> MakeCsvSummary();
-std::unique_ptr<Format> MakeHtmlSummary();
 
 }  // namespace host

@@ -79,6 +79,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<Format> MakeMarkdown() {
+    return std::make_unique<Markdown>();
+}
+
 void AppendMarkdownText(std::string& out, std::string_view text) {
     text = Trimmed(text);
     std::size_t run = 0;  // start of the bytes not yet written
@@ -96,10 +100,6 @@ void AppendMarkdownText(std::string& out, std::string_view text) {
         run = i + 1;
     }
     out.append(text.substr(run));
-}
-
-std::unique_ptr<Format> MakeMarkdown() {
-    return std::make_unique<Markdown>();
 }
 
 }  // namespace host

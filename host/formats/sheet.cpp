@@ -1,5 +1,7 @@
 #include "host/formats/sheet.h"
 
+#include <fmt/compile.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -27,23 +29,14 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
     if (columns < width) out.append(width - columns, ' ');
 }
 
-void AppendRight(std::string& out, int value, std::size_t width) {
-    const fmt::format_int text(value);
-    if (text.size() < width) out.append(width - text.size(), ' ');
-    out.append(text.data(), text.size());
-}
-
 // A number's decimal form, kept for a second look.
 struct Number {
-    char text[12];
+    char text[12];  // "-2147483648" at the most
     std::size_t size = 0;
 
     Number() = default;
-    explicit Number(int value) {
-        const fmt::format_int digits(value);
-        size = digits.size();
-        std::memcpy(text, digits.data(), size);
-    }
+    explicit Number(int value)
+        : size(static_cast<std::size_t>(fmt::format_to(text, FMT_COMPILE("{}"), value) - text)) {}
 };
 
 // The fields of one block of cells with their labels padded to the widest: the same for every
@@ -78,8 +71,8 @@ CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<Field
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
-// its widest label and value. Each row is laid out in `row` (spaces, then the cells over them).
-void Cells(std::string& out, const CharacterView& view, const CellBlock& block, std::string& row) {
+// its widest label and value.
+void Cells(std::string& out, const CharacterView& view, const CellBlock& block) {
     const std::size_t n = block.fields.size();
     if (n == 0) return;
     std::array<Number, kFieldCount> values;
@@ -96,16 +89,17 @@ void Cells(std::string& out, const CharacterView& view, const CellBlock& block, 
         std::size_t bytes = (last - first - 1) * kCellGap + (last - first) * value_width;
         for (std::size_t i = first; i < last; ++i)
             bytes += block.padded[i].size();
-        row.assign(bytes, ' ');
-        char* at = row.data();
+        // Spaces, then each cell over them; a row ends with its last value.
+        const std::size_t start = out.size();
+        out.append(bytes, ' ');
+        char* at = out.data() + start;
         for (std::size_t i = first; i < last; ++i) {
             std::memcpy(at, block.padded[i].data(), block.padded[i].size());
             at += block.padded[i].size() + value_width;
             std::memcpy(at - values[i].size, values[i].text, values[i].size);
             at += kCellGap;
         }
-        out += row;
-        TrimLine(out);
+        out += '\n';
     }
     out += '\n';
 }
@@ -115,40 +109,40 @@ void BonusRows(std::string& out, const CharacterView& view) {
     const std::span<const FieldSpec* const> bonuses = KindFields(view.kind(), FieldGroup::bonuses);
     const std::span<const FieldSpec* const> extra =
         KindFields(view.kind(), FieldGroup::extra_bonuses);
-    const FieldSpec& input_a = AllFields()[31];
-    const FieldSpec& input_b = AllFields()[32];
-    const int a = view.Value(input_a), b = view.Value(input_b);
-    const bool inputs = a != 0 || b != 0;
-    if (bonuses.empty() && extra.empty() && !inputs) return;
+    const BonusInputs inputs = InputsOf(view);
+    if (bonuses.empty() && extra.empty() && !inputs.shown()) return;
     constexpr std::string_view kBonuses = "Bonuses", kExtra = "Extra bonuses",
                                kInputs = "Bonus inputs";
-    const std::size_t label_width = kExtra.size() + 2;
-    std::size_t value_width = 0;
+    constexpr std::size_t kLabelWidth = kExtra.size() + 2;
+    std::array<Number, kFieldCount> values;
+    std::size_t count = 0, value_width = 0;
     for (const auto& list : {bonuses, extra}) {
-        for (const FieldSpec* field : list)
-            value_width = std::max(value_width, Digits(view.Value(*field)));
+        for (const FieldSpec* field : list) {
+            values[count] = Number(view.Value(*field));
+            value_width = std::max(value_width, values[count++].size);
+        }
     }
     const std::size_t step = value_width + 2;
-    const std::size_t per_line = std::max<std::size_t>(1, (kSheetWidth - label_width) / step);
+    const std::size_t per_line = std::max<std::size_t>(1, (kSheetWidth - kLabelWidth) / step);
+    const Number* next = values.data();
     for (const auto& [label, list] : {std::pair{kBonuses, bonuses}, std::pair{kExtra, extra}}) {
-        if (list.empty()) continue;
-        AppendPadded(out, label, label_width);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i > 0 && i % per_line == 0) {
-                TrimLine(out);
-                out.append(label_width, ' ');
+        // Lines of up to per_line numbers, each right-aligned in its step; the label on the first.
+        for (std::size_t first = 0; first < list.size(); first += per_line) {
+            const std::size_t cells = std::min(per_line, list.size() - first);
+            const std::size_t start = out.size();
+            out.append(kLabelWidth + cells * step - 2, ' ');
+            char* line = out.data() + start;
+            if (first == 0) std::memcpy(line, label.data(), label.size());
+            for (std::size_t k = 0; k < cells; ++k, ++next) {
+                char* end = line + kLabelWidth + k * step + value_width;
+                std::memcpy(end - next->size, next->text, next->size);
             }
-            AppendRight(out, view.Value(*list[i]), value_width);
-            if (i % per_line + 1 < per_line) out += "  ";
+            out += '\n';
         }
-        TrimLine(out);
     }
-    if (inputs) {
-        AppendPadded(out, kInputs, label_width);
-        out += "a ";
-        AppendInt(out, a);
-        out += ", b ";
-        AppendInt(out, b);
+    if (inputs.shown()) {
+        AppendPadded(out, kInputs, kLabelWidth);
+        AppendInputs(out, inputs);
         out += '\n';
     }
     out += '\n';
@@ -202,8 +196,8 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         Heading(view, out);
-        Cells(out, view, attributes_, row_);
-        Cells(out, view, body_, row_);
+        Cells(out, view, attributes_);
+        Cells(out, view, body_);
         if (view.labels().given) {
             LabelledBonuses(out, view);
         } else {
@@ -220,10 +214,10 @@ private:
             if (block->fields.empty()) continue;
             out += label;
             out += '\n';
-            Cells(out, view, *block, row_);
+            Cells(out, view, *block);
         }
         if (view.Value(*inputs_.fields[0]) != 0 || view.Value(*inputs_.fields[1]) != 0)
-            Cells(out, view, inputs_, row_);
+            Cells(out, view, inputs_);
     }
 
     void Heading(const CharacterView& view, std::string& out) {
@@ -257,21 +251,19 @@ private:
         const std::size_t indent = 2 + label_width + 2;
         indent_.assign(indent, ' ');
         for (std::size_t i = 0; i < notes.size(); ++i) {
-            const bool same = i > 0 && notes[i - 1].title == notes[i].title;
-            if (same) {
-                WrapText(out, notes[i].text, indent_, indent, indent_, indent);
-                continue;
-            }
             if (notes[i].text.empty() && view.labels().given) {
                 FillIn(out, notes[i].title);
                 continue;
             }
-            first_line_.assign("  ");
-            first_line_ += notes[i].title;
-            first_line_ += ':';
-            const std::size_t columns = TextColumns(notes[i].title) + 1;
-            if (columns < label_width + 2) first_line_.append(label_width + 2 - columns, ' ');
-            WrapText(out, notes[i].text, first_line_, indent, indent_, indent);
+            if (i > 0 && notes[i - 1].title == notes[i].title) {
+                out += indent_;
+            } else {
+                out += "  ";
+                out += notes[i].title;
+                out += ':';
+                out.append(indent - 2 - TextColumns(notes[i].title) - 1, ' ');
+            }
+            WrapAfter(out, notes[i].text, indent, indent_, indent);
         }
     }
 
@@ -297,12 +289,14 @@ private:
     CellBlock inputs_;
     std::string_view rules_;
     std::string heading_;
-    std::string row_;
     std::string indent_;
-    std::string first_line_;
 };
 
 }  // namespace
+
+std::unique_ptr<Format> MakeSheet() {
+    return std::make_unique<Sheet>();
+}
 
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width) {
@@ -313,7 +307,11 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::size_t first_columns, std::string_view indent, std::size_t indent_columns,
               std::size_t width) {
     out += first;
-    std::size_t column = first_columns;
+    WrapAfter(out, text, first_columns, indent, indent_columns, width);
+}
+
+void WrapAfter(std::string& out, std::string_view text, std::size_t column, std::string_view indent,
+               std::size_t indent_columns, std::size_t width) {
     if (text.empty()) {
         TrimLine(out);
         return;
@@ -358,10 +356,6 @@ void WrapText(std::string& out, std::string_view text, std::string_view first,
         at = end;
     }
     TrimLine(out);
-}
-
-std::unique_ptr<Format> MakeSheet() {
-    return std::make_unique<Sheet>();
 }
 
 }  // namespace host

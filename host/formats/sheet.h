@@ -20,6 +20,10 @@ constexpr std::size_t kSheetWidth = 80;
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::string_view indent, std::size_t width = kSheetWidth);
 
+// WrapText where `out` ends with the first line's start, `column` columns wide.
+void WrapAfter(std::string& out, std::string_view text, std::size_t column, std::string_view indent,
+               std::size_t indent_columns, std::size_t width = kSheetWidth);
+
 // The same, where the columns of `first` and `indent` are known.
 void WrapText(std::string& out, std::string_view text, std::string_view first,
               std::size_t first_columns, std::string_view indent, std::size_t indent_columns,

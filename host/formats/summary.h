@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,5 +142,20 @@ private:
     std::size_t batched_ = 0;
     std::size_t last_class_ = 0;  // where the last character's title was found
 };
+
+}  // namespace host
+
+namespace host {
+
+// The summary format that writes its form with `Append`, for the format table.
+template <void (*Append)(std::string&, const Stats&, const RunInfo&)>
+std::unique_ptr<Format> MakeSummary() {
+    class In final : public SummaryFormat {
+        void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
+            Append(out, stats, run);
+        }
+    };
+    return std::make_unique<In>();
+}
 
 }  // namespace host

@@ -5,20 +5,9 @@
 #include <fmt/format.h>
 
 #include "host/formats/csv.h"
-#include "host/formats/makers.h"
 #include "host/formats/summary.h"
 
 namespace host {
-namespace {
-
-class CsvSummary final : public SummaryFormat {
-    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
-        AppendCsvSummary(out, stats, run);
-    }
-};
-
-}  // namespace
-
 void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) {
     auto it = std::back_inserter(out);
     out += run.rules.empty() ? "name,label,min,max,mean,bins\r\n"
@@ -38,10 +27,6 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
             fmt::format_to(it, ",{}-{}:{}", bin.low, bin.high, bin.count);
         out += "\r\n";
     }
-}
-
-std::unique_ptr<Format> MakeCsvSummary() {
-    return std::make_unique<CsvSummary>();
 }
 
 }  // namespace host

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/formats/html.h"
-#include "host/formats/makers.h"
 #include "host/formats/summary.h"
 
 namespace host {
@@ -143,12 +142,6 @@ std::string FieldChart(const std::string& label, const std::vector<HistogramBin>
     return out;
 }
 
-class HtmlSummary final : public SummaryFormat {
-    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
-        AppendSummaryPage(out, stats, run);
-    }
-};
-
 }  // namespace
 
 void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run) {
@@ -176,10 +169,6 @@ void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run)
         out += "</figure>\n";
     }
     out += "</div>\n</section>\n</main>\n</body>\n</html>\n";
-}
-
-std::unique_ptr<Format> MakeHtmlSummary() {
-    return std::make_unique<HtmlSummary>();
 }
 
 }  // namespace host

@@ -5,21 +5,10 @@
 #include <fmt/format.h>
 
 #include "host/formats/json.h"
-#include "host/formats/makers.h"
 #include "host/formats/summary.h"
 #include "host/formats/write.h"
 
 namespace host {
-namespace {
-
-class JsonSummary final : public SummaryFormat {
-    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
-        AppendJsonSummary(out, stats, run);
-    }
-};
-
-}  // namespace
-
 void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run) {
     auto it = std::back_inserter(out);
     fmt::format_to(it, "{{\"seed\":{},\"kind\":\"{}\",\"class\":", run.seed, KindName(run.kind));
@@ -61,10 +50,6 @@ void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run)
         out += "]}";
     }
     out += "]}\n";
-}
-
-std::unique_ptr<Format> MakeJsonSummary() {
-    return std::make_unique<JsonSummary>();
 }
 
 }  // namespace host

@@ -4,20 +4,9 @@
 
 #include <algorithm>
 
-#include "host/formats/makers.h"
 #include "host/formats/summary.h"
 
 namespace host {
-namespace {
-
-class TextSummary final : public SummaryFormat {
-    void Write(const Stats& stats, const RunInfo& run, std::string& out) override {
-        AppendTextSummary(out, stats, run);
-    }
-};
-
-}  // namespace
-
 void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run) {
     auto it = std::back_inserter(out);
     fmt::format_to(it, "{} x {}\n\nClasses\n", stats.characters,
@@ -44,10 +33,6 @@ void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run)
         fmt::format_to(it, "  {:<18}{:8} {:10.2f} {:10}  |{}|\n", StatLabel(*run.labels, i),
                        field.min, Mean(field), field.max, Histogram(Bins(field), 20));
     }
-}
-
-std::unique_ptr<Format> MakeTextSummary() {
-    return std::make_unique<TextSummary>();
 }
 
 }  // namespace host

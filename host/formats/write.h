@@ -38,4 +38,24 @@ inline void AppendSeedLabel(std::string& out, const CharacterId& id) {
     AppendInt(out, id.index);
 }
 
+// The host's two inputs, bonus_input_a and bonus_input_b; shown where one is not zero.
+struct BonusInputs {
+    int a = 0;
+    int b = 0;
+
+    bool shown() const { return a != 0 || b != 0; }
+};
+
+inline BonusInputs InputsOf(const CharacterView& view) {
+    return {view.Value(AllFields()[kFieldCount - 2]), view.Value(AllFields()[kFieldCount - 1])};
+}
+
+// "a 5, b -2".
+inline void AppendInputs(std::string& out, BonusInputs inputs) {
+    out += "a ";
+    AppendInt(out, inputs.a);
+    out += ", b ";
+    AppendInt(out, inputs.b);
+}
+
 }  // namespace host

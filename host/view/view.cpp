@@ -101,28 +101,31 @@ std::size_t CharacterView::NoteCount() const {
 }
 
 void CharacterView::MakeNotes(Form& f, TextForm form) const {
-    const auto convert = [&](std::string_view text, bool plain) -> Piece {
-        if (plain) return {text.data(), 0, text.size()};
-        const std::size_t at = f.arena.size();
-        AppendText(f.arena, text, form);
-        return {nullptr, at, f.arena.size() - at};
-    };
-    const auto resolve = [&](const Piece& piece) {
-        return piece.plain != nullptr ? std::string_view(piece.plain, piece.size)
-                                      : std::string_view(f.arena).substr(piece.at, piece.size);
-    };
+    // Plain texts are shown where they stand. A converted one goes into the arena, which may
+    // move while it grows: its place is kept and its view made once every text is in.
     pieces_.clear();
     f.arena.clear();
+    f.notes.clear();
+    const auto take = [&](std::string_view text, bool plain, std::size_t note, bool is_text) {
+        if (plain) return text;
+        const std::size_t at = f.arena.size();
+        AppendText(f.arena, text, form);
+        pieces_.push_back({note, is_text, at, f.arena.size() - at});
+        return std::string_view();
+    };
     for (const SpecNode* node = record_->notes; node != nullptr; node = node->next) {
+        const std::size_t i = f.notes.size();
         bool plain = false;
         const std::string_view title = ScanField(node->data.title, plain);
-        pieces_.push_back(convert(title, plain));
+        const std::string_view shown_title = take(title, plain, i, false);
         const std::string_view text = ScanField(node->data.text, plain);
-        pieces_.push_back(convert(text, plain));
+        f.notes.push_back({shown_title, take(text, plain, i, true)});
     }
-    f.notes.clear();
-    for (std::size_t i = 0; i < pieces_.size(); i += 2)
-        f.notes.push_back({resolve(pieces_[i]), resolve(pieces_[i + 1])});
+    for (const Piece& piece : pieces_) {
+        Note& note = f.notes[piece.note];
+        (piece.is_text ? note.text : note.title) =
+            std::string_view(f.arena).substr(piece.at, piece.size);
+    }
     note_count_ = f.notes.size();
     counted_ = true;
     f.notes_made = true;

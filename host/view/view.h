@@ -94,9 +94,10 @@ private:
     void MakeTitle(Form& f, TextForm form) const;
     void MakeNotes(Form& f, TextForm form) const;
 
-    // Where a converted text sits in a form's arena until every text is in (the arena moves).
+    // A converted text: which note's title or text it is, and where it sits in the arena.
     struct Piece {
-        const char* plain;  // the text itself when plain, else null
+        std::size_t note;
+        bool is_text;
         std::size_t at;
         std::size_t size;
     };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/formats/summary.h"
+#include "host/view/labels.h"
 #include "render.h"
 #include "run.h"
 
@@ -91,6 +92,45 @@ TEST(FormatsText, JsonKeepsValidCharactersAndEscapesControls) {
     EXPECT_NE(line.find("\"text\":" + expected), std::string::npos) << line;
     const nlohmann::json back = nlohmann::json::parse(line);
     EXPECT_EQ(back["title"], "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\"\\" + kFffd + "z");
+}
+
+// The hooks a rules file fills: its labels reach every format through the view, and its name
+// and digest stand in the run's headings.
+TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
+    host::Labels labels = host::DefaultLabels();
+    labels.field[0] = "Might";
+    labels.notes = "Lore";
+    host::Character character;
+    character.kind = host::Kind::human;
+    host::RunInfo run;
+    run.kind = host::Kind::human;
+    run.seed = 3;
+    run.count = 1;
+    run.labels = &labels;
+    run.rules = "house.toml 1a2b";
+    for (const char* format : {"sheet", "markdown", "html"}) {
+        const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+        std::string out;
+        f->Begin(run, out);
+        host::CharacterView view(labels);
+        view.Show(character.record, character.kind, {3, 1});
+        f->Character(view, out);
+        EXPECT_NE(out.find("Might"), std::string::npos) << format;
+        EXPECT_EQ(out.find("Attribute 1"), std::string::npos) << format;
+    }
+    host::Stats stats;
+    host::AddValue(stats.fields[0], 4);
+    host::AddValue(stats.fields[host::kStatFields - 1], 2);
+    std::string text, page, json;
+    host::AppendTextSummary(text, stats, run);
+    host::AppendSummaryPage(page, stats, run);
+    host::AppendJsonSummary(json, stats, run);
+    EXPECT_EQ(text.rfind("0 x human, seed 3, rules house.toml 1a2b\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n  Might "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  Lore "), std::string::npos) << text;
+    EXPECT_NE(page.find("<h1>Summary of 0 \xc3\x97 human, seed 3, rules house.toml 1a2b</h1>"),
+              std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(json)["rules"], "house.toml 1a2b");
 }
 
 // One CSV row split at commas outside quotes (the summary's fields have no quotes but labels).
