@@ -26,7 +26,14 @@ struct GivenRows {
     std::vector<Row> rows[stand_in::kTableCount];
 };
 
-GivenRows* g_given = nullptr;
+// The rows in use, freed when the library unloads or the process ends, once the tables point
+// at their built-in rows again.
+struct InUse {
+    std::unique_ptr<GivenRows> rows;
+    ~InUse() { stand_in::RestoreBuiltInRows(); }
+};
+
+InUse g_in_use;
 
 constexpr std::size_t kTitleField = 16;
 constexpr std::size_t kTextField = 256;
@@ -124,8 +131,7 @@ std::uint32_t Take(const CommonTable* tables, std::uint32_t count, char* errors,
             stand_in::ReplaceRows(t, given->rows[t].data(), given->rows[t].size());
     }
     stand_in::ForgetRecentPicks();
-    delete g_given;
-    g_given = given.release();
+    g_in_use.rows = std::move(given);
     return 0;
 }
 

@@ -16,9 +16,10 @@ case "${1:-}" in
         ;;
 esac
 
-# The release build: compiler, CMake, Ninja, the host's header-only libraries (Boost for the
-# server's Beast and Asio), the man page.
-release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev help2man)
+# The release build: compiler, CMake, Ninja, the host's header-only libraries (toml++ for the
+# rules file, Boost for the server's Beast and Asio), the man page.
+release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
+         libboost-dev help2man)
 # The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
 # browser tests (chromium, poppler-utils, and Selenium with chromium-driver for the server's

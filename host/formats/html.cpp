@@ -208,6 +208,12 @@ public:
             AppendHtml(out, group.title);
             out += "</dt>";
             for (const Note& note : group.notes) {
+                // With a rules file's labels, a note without text is a space to write in.
+                if (note.text.empty() && view.labels().given) {
+                    out +=
+                        "<dd class=\"fill\" style=\"height: 3em; "
+                        "border-bottom: 1px solid #888\"></dd>";
+                }
                 if (note.text.empty()) continue;
                 out += "<dd>";
                 AppendHtml(out, note.text);

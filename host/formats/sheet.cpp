@@ -51,19 +51,26 @@ struct CellBlock {
     std::vector<std::string> padded;  // each label and the spaces to its value's column
 };
 
-CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
+CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields) {
     CellBlock block;
+    block.fields = std::move(fields);
     std::size_t label_width = 0;
-    for (const FieldSpec* field : KindFields(kind)) {
-        if (std::find(groups.begin(), groups.end(), field->group) == groups.end()) continue;
-        block.fields.push_back(field);
+    for (const FieldSpec* field : block.fields)
         label_width = std::max(label_width, TextColumns(labels.field[field->id]));
-    }
     for (const FieldSpec* field : block.fields) {
         block.padded.emplace_back();
         AppendPadded(block.padded.back(), labels.field[field->id], label_width + 2);
     }
     return block;
+}
+
+CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
+    std::vector<const FieldSpec*> fields;
+    for (const FieldSpec* field : KindFields(kind)) {
+        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
+            fields.push_back(field);
+    }
+    return MakeBlockOf(labels, std::move(fields));
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
@@ -158,6 +165,8 @@ public:
         body_ = MakeBlock(*run.labels, run.kind, {FieldGroup::body, FieldGroup::pools});
         bonuses_ = MakeBlock(*run.labels, run.kind, {FieldGroup::bonuses});
         extra_ = MakeBlock(*run.labels, run.kind, {FieldGroup::extra_bonuses});
+        // The host's two inputs, which no kind writes.
+        inputs_ = MakeBlockOf(*run.labels, {&AllFields()[31], &AllFields()[32]});
         rules_ = run.rules;
     }
 
@@ -185,6 +194,8 @@ private:
             out += '\n';
             Cells(out, view, *block);
         }
+        if (view.Value(*inputs_.fields[0]) != 0 || view.Value(*inputs_.fields[1]) != 0)
+            Cells(out, view, inputs_);
     }
 
     void Heading(const CharacterView& view, std::string& out) {
@@ -254,6 +265,7 @@ private:
     CellBlock body_;
     CellBlock bonuses_;
     CellBlock extra_;
+    CellBlock inputs_;
     std::string_view rules_;
     std::string heading_;
     std::string indent_;

@@ -38,10 +38,11 @@ namespace host::rules {
 namespace {
 
 // A key or a parser message as a message may show it: printable ASCII and valid UTF-8 kept,
-// anything else as '?', at most 40 bytes.
-std::string Shown(std::string_view text) {
+// anything else as '?', at most `limit` bytes.
+std::string Shown(std::string_view text, std::size_t limit = 40) {
     std::string out;
-    for (std::size_t at = 0; at < text.size() && out.size() < 40;) {
+    std::size_t at = 0;
+    while (at < text.size() && out.size() < limit) {
         std::size_t end = at + 1;
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             ++end;
@@ -49,7 +50,7 @@ std::string Shown(std::string_view text) {
         out += TextFault(piece, 4).empty() ? std::string(piece) : std::string("?");
         at = end;
     }
-    if (out.size() >= 40 && text.size() > 40) out += "...";
+    if (at < text.size()) out += "...";
     return out;
 }
 
@@ -127,7 +128,8 @@ public:
     }
 
     Loaded SyntaxError(const toml::parse_error& error) {
-        Error(error.source(), "", "syntax error: " + Shown(error.description()));
+        Error(error.source(), "",
+              "syntax error: " + Shown(error.description(), kParserMessageBytes));
         return Finish();
     }
 
@@ -385,6 +387,7 @@ private:
     }
 
     static constexpr std::size_t kMaxRows = COMMON_MAX_ROWS;
+    static constexpr std::size_t kParserMessageBytes = 200;
     // Errors held before sorting, so that a hostile file cannot fill memory with them.
     static constexpr std::size_t kMaxKept = 4096;
 

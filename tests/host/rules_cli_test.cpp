@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/cli.h"
+#include "host/rules/rules.h"
 #include "run.h"
 
 namespace {
@@ -125,6 +127,9 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
         EXPECT_NE(result.out.find("Swiftness"), std::string::npos) << args[1];
         EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
     }
+    const Result cards = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "html"});
+    EXPECT_NE(cards.out.find("<caption>Knacks</caption><tr><th>Bonus 1</th>"), std::string::npos);
+    EXPECT_NE(cards.out.find("<dt>Skills</dt><dd class=\"fill\""), std::string::npos);
     const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
     EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
 
@@ -208,6 +213,25 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     EXPECT_EQ(with_tables.out, "");
     EXPECT_NE(with_tables.err.find("this Common cannot take tables"), std::string::npos)
         << with_tables.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VarnsRollRulesCli, TheRulesFileGoesIntoThePlanAndPrintRulesPrintsTheBuiltInOnes) {
+    const host::ParseResult with_file = host::ParseRun({"--rules", "mine.toml", "-n", "2"}, {});
+    ASSERT_EQ(with_file.action, host::ParseResult::run) << with_file.text;
+    EXPECT_EQ(with_file.plan.rules, "mine.toml");
+    EXPECT_EQ(host::ParseRun({"-n", "2"}, {}).plan.rules, "");
+
+    const host::ParseResult printed = host::ParseRun({"--print-rules"}, {});
+    ASSERT_EQ(printed.action, host::ParseResult::print);
+    EXPECT_EQ(printed.text, host::rules::PrintBuiltInRules());
+
+    const host::ParseResult empty = host::ParseRun({"--rules", ""}, {});
+    EXPECT_EQ(empty.action, host::ParseResult::usage_error);
+    EXPECT_EQ(empty.text, "--rules needs a file name, not an empty value");
 }
 
 }  // namespace

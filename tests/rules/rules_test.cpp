@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/stand_in.h"
+#include "host/rules/apply.h"
 #include "host/rules/needs.h"
 
 namespace {
@@ -274,6 +276,47 @@ TEST(RulesLoad, NonAsciiWhereTheParserLooksForABlank) {
     EXPECT_EQ(continued.rules.tables.at(0).rows.at(0).text,
               "Gl\xC3\xA9"
               "e \xD0\x96");
+}
+
+}  // namespace
+
+namespace {
+
+// What a fake Common's tables function was handed, and what it answers.
+std::vector<std::string> g_handed;
+std::uint32_t g_faults = 0;
+
+std::uint32_t FakeTake(const CommonTable* tables, std::uint32_t count, char* errors,
+                       std::uint32_t size) {
+    g_handed.clear();
+    for (std::uint32_t t = 0; t < count; ++t) {
+        g_handed.push_back(tables[t].name);
+        for (std::uint32_t r = 0; r < tables[t].row_count; ++r)
+            g_handed.push_back(std::string(tables[t].rows[r].title) + "|" + tables[t].rows[r].text);
+    }
+    std::snprintf(errors, size, "table food: one\ntable magic: two\n");
+    return g_faults;
+}
+
+TEST(RulesGive, HandsEveryGivenRowAndSaysWhyWhenRefused) {
+    const Loaded loaded = LoadRules(
+        "[tables.food]\ntitle = \"F\"\nrows = [\"a\", \"b\"]\n[tables.damage]\n"
+        "rows = [{ title = \"C\", text = \"x\" }, { title = \"D\", text = \"y\" }]\n",
+        "g.toml");
+    ASSERT_TRUE(loaded.ok);
+    g_faults = 0;
+    EXPECT_EQ(host::rules::GiveTables(loaded.rules, FakeTake), "");
+    EXPECT_EQ(g_handed, (std::vector<std::string>{"damage", "C|x", "D|y", "food", "F|a", "F|b"}));
+    g_faults = 2;
+    EXPECT_EQ(host::rules::GiveTables(loaded.rules, FakeTake),
+              "Common refused the tables: table food: one; table magic: two");
+    EXPECT_EQ(host::rules::GiveTables(loaded.rules, nullptr), "this Common cannot take tables");
+
+    g_handed.clear();
+    const Loaded labels_only = LoadRules("[labels]\nppe = \"Embers\"\n", "l.toml");
+    EXPECT_EQ(host::rules::GiveTables(labels_only.rules, nullptr), "");
+    EXPECT_EQ(host::rules::GiveTables(labels_only.rules, FakeTake), "");
+    EXPECT_TRUE(g_handed.empty()) << "no tables, no call";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 the binary interface: varnsgen.dll exports exactly the three generators (ordinal base 1,
 ordinals 1 to 3 in byte order) and imports from Common.dll exactly the fifteen rules operations
 under their decorated names, besides the C and GCC runtimes and the system; Common.dll exports
-exactly those fifteen names. Usage: binary_tables.py OBJDUMP varnsgen.dll Common.dll"""
+exactly those fifteen names and its own varnsgen_common_take_tables, sixteen. Usage: binary_tables.py OBJDUMP varnsgen.dll Common.dll"""
 
 import re
 import subprocess
@@ -32,6 +32,10 @@ RULES = {
     "@Compare$qpcpcpcpcpc",
     "@Compare$qpcpcpcpcpcpc",
 }
+
+# The stand-in's own export beside the rules operations (common/take_tables.h); the plug-in
+# never imports it.
+COMMON_OWN = {"varnsgen_common_take_tables"}
 
 # What else the plug-in may import from: the system, the C runtime and the shared GCC runtime.
 RUNTIME_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "libgcc_s_dw2-1.dll",
@@ -109,8 +113,10 @@ def main():
         check(not stray, f"varnsgen.dll imports rules operations from {dll}: {stray}")
 
     base, addresses, names = exports(dump(objdump, common))
-    check(addresses == len(RULES), f"Common.dll: {addresses} export address entries, not 15")
-    check(sorted(n for _, n in names) == sorted(RULES),
+    expected_common = RULES | COMMON_OWN
+    check(addresses == len(expected_common),
+          f"Common.dll: {addresses} export address entries, not {len(expected_common)}")
+    check(sorted(n for _, n in names) == sorted(expected_common),
           f"Common.dll exports {[n for _, n in names]}")
     check([n for _, n in names] == sorted((n for _, n in names), key=str.encode),
           "Common.dll's name pointer table is not in byte order")
