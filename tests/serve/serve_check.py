@@ -14,6 +14,7 @@
 COMMAND runs varns-roll (under wine for the Windows build). Requests go to 127.0.0.1 or ::1
 only.
 """
+import atexit
 import html
 import json
 import os
@@ -56,6 +57,12 @@ class Server:
             sys.exit(f"FAILED: serve printed {line!r}, not its URL:\n"
                      f"{self.process.stderr.read().decode(errors='replace')}")
         self.port = int(match.group(1))
+        atexit.register(self.kill)  # should a check raise before stop()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
     def stop(self, sig=signal.SIGTERM):
         self.process.send_signal(sig)
