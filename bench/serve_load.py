@@ -13,6 +13,7 @@ second and the latency percentiles. Bounded: it stops sending after 600 s whatev
 Not a test: the figures depend on the machine; it exits 1 only when a check above fails.
 """
 import argparse
+import atexit
 import http.client
 import os
 import re
@@ -54,6 +55,7 @@ def main():
 
     server = subprocess.Popen([args.varns_roll, "serve", "--port", "0", *args.serve_options],
                               stdout=subprocess.PIPE)
+    atexit.register(lambda: server.poll() is None and server.kill())  # should anything raise
     port = int(re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\n",
                             server.stdout.readline().decode()).group(1))
     lock = threading.Lock()

@@ -23,10 +23,11 @@ button { grid-column: 2; justify-self: start; padding: 3px 18px; }
            overflow-wrap: anywhere; }
 )css";
 
-// Added to a child's page: the bar above the cards or the summary, never printed.
+// Added to a child's page: the bar above the cards or the summary, never printed; the seed
+// lines' links print as the plain text they were.
 constexpr std::string_view kBarStyle = R"css(
 nav.serve { display: flex; flex-wrap: wrap; gap: 4px 16px; margin: 0 0 12px; font-size: .9em; }
-@media print { nav.serve { display: none; } }
+@media print { nav.serve { display: none; } .card .seed a { color: inherit; text-decoration: none; } }
 )css";
 
 std::string Head(std::string_view title) {

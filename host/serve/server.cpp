@@ -193,11 +193,16 @@ Answer RollAnswer(Server& server, const Request& request, Clock::time_point arri
     return a;
 }
 
+// True for 127.0.0.1, [::1] and localhost (any case) with the server's port; on port 80, which
+// a browser leaves out, also without it.
 bool HostAllowed(std::string_view host, std::uint16_t port) {
     const std::string suffix = fmt::format(":{}", port);
-    if (host.size() <= suffix.size() || host.substr(host.size() - suffix.size()) != suffix)
+    std::string_view name = host;
+    if (host.size() > suffix.size() && host.substr(host.size() - suffix.size()) == suffix) {
+        name = host.substr(0, host.size() - suffix.size());
+    } else if (port != 80) {
         return false;
-    const std::string_view name = host.substr(0, host.size() - suffix.size());
+    }
     if (name == "127.0.0.1" || name == "[::1]") return true;
     if (name.size() != 9) return false;
     for (std::size_t i = 0; i < 9; ++i) {

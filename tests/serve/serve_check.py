@@ -14,6 +14,7 @@
 COMMAND runs varns-roll (under wine for the Windows build). Requests go to 127.0.0.1 or ::1
 only.
 """
+import atexit
 import html
 import json
 import os
@@ -56,6 +57,12 @@ class Server:
             sys.exit(f"FAILED: serve printed {line!r}, not its URL:\n"
                      f"{self.process.stderr.read().decode(errors='replace')}")
         self.port = int(match.group(1))
+        atexit.register(self.kill)  # should a check raise before stop()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
     def stop(self, sig=signal.SIGTERM):
         self.process.send_signal(sig)
@@ -308,6 +315,22 @@ def children_of(pid):
     return found
 
 
+def processes_with(word):
+    """The ids of running processes (not zombies) with `word` among their arguments."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                arguments = f.read().split(b"\0")
+            with open(f"/proc/{entry}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            continue
+        if word.encode() in arguments and state != "Z":
+            found.append(int(entry))
+    return found
+
+
 def wait_for(condition, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -380,6 +403,15 @@ def test_smoke(command):
         status, _, _ = raw(port, (request + "Connection: close\r\n\r\n").encode())
         check(status == wanted, f"{what}: {status}, not {wanted}")
     server.stop(signal.SIGINT)  # wine hands it on as Ctrl-C
+
+    # A stop while a roll runs ends the roll too (the children's job object).
+    server = Server(command, "--timeout", "120")
+    slow = "/stats?kind=monster&class=sorcerer&n=1000000&seed=424242"
+    threading.Thread(target=lambda: get(server.port, slow), daemon=True).start()
+    check(wait_for(lambda: processes_with("424242"), 30), "no child for the slow roll")
+    server.stop(signal.SIGINT)
+    check(wait_for(lambda: not processes_with("424242"), 10),
+          f"a child runs on after the server stopped: {processes_with('424242')}")
     check_rules(command, lambda path: "Z:" + path.replace("/", "\\"), False)
 
 
