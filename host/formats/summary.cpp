@@ -267,10 +267,14 @@ void SummaryFormat::CountColumn(FieldStats& field, std::span<const int> values) 
         // Few bins: counted in four small tables by turns, so that a run of one value does not
         // wait on its own count, then added up.
         std::array<std::array<std::uint32_t, kNarrow>, 4> counts{};
-        for (std::size_t i = 0; i < values.size(); ++i)
-            ++counts[i % 4][BinOf(std::int64_t{values[i]} - origin, shift) - low];
-        for (std::int64_t j = 0; j < span; ++j)
-            bins[low + j] += counts[0][j] + counts[1][j] + counts[2][j] + counts[3][j];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const auto cell =
+                static_cast<std::size_t>(BinOf(std::int64_t{values[i]} - origin, shift) - low);
+            ++counts[i % 4][cell];
+        }
+        for (std::size_t j = 0; j < static_cast<std::size_t>(span); ++j)
+            bins[low + static_cast<std::int64_t>(j)] +=
+                counts[0][j] + counts[1][j] + counts[2][j] + counts[3][j];
     } else {
         for (int value : values)
             ++bins[BinOf(std::int64_t{value} - origin, shift)];
