@@ -14,6 +14,8 @@
 #include <varnsgen/varnsgen.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "bench/floor_run.h"
@@ -70,11 +72,16 @@ void BM_BareCalls(benchmark::State& state, const Kind& kind) {
 }
 
 #if defined(VARNS_ROLL_PATH)
-// Runs varns-roll with its output thrown away; false if it could not start or failed.
+// Runs varns-roll with its output (one short summary) sent to a scratch file of its own;
+// false if it could not start or failed.
 bool RunVarnsRoll(const char* kind) {
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / ("varns-roll-bench-" + std::to_string(getpid())))
+            .string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, scratch.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string count = std::to_string(kStatsCount);
     char* const argv[] = {
         const_cast<char*>(VARNS_ROLL_PATH), const_cast<char*>("--stats"), const_cast<char*>("-n"),
@@ -82,10 +89,10 @@ bool RunVarnsRoll(const char* kind) {
     pid_t child = 0;
     const int spawned = posix_spawn(&child, VARNS_ROLL_PATH, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended = spawned == 0 && waitpid(child, &status, 0) == child;
+    std::remove(scratch.c_str());
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_VarnsRollStats(benchmark::State& state, const Kind& kind) {

@@ -6,5 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-native}
-cmake --build --preset "$preset" --target varns-roll >/dev/null
-exec python3 tests/packaging/samples.py update --bin "build/$preset/host" --root "$PWD"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+cmake --build --preset "$preset" --target varns-roll >"$log" || { cat "$log" >&2; exit 1; }
+python3 tests/packaging/samples.py update --bin "build/$preset/host" --root "$PWD"

@@ -75,7 +75,7 @@ expect_offers() {
 $difference"
 }
 for shell in bash zsh fish; do
-    command -v "$shell" >/dev/null || { fail "$shell is not installed (tools/setup.sh)"; continue; }
+    [[ -n $(command -v "$shell") ]] || { fail "$shell is not installed (tools/setup.sh)"; continue; }
     expect_offers "$shell" "as the first word" "$first" ""
     expect_offers "$shell" "for an option" "$options" "-"
     [[ -n "$format_option" ]] && expect_offers "$shell" "after $format_option" "$formats" "" \

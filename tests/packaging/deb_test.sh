@@ -30,7 +30,7 @@ arch=$(dpkg --print-architecture)
 runtime_deb=$work/out/varnsgen_1.0.0-1_${arch}.deb
 dev_deb=$work/out/libvarnsgen-dev_1.0.0-1_${arch}.deb
 tarballs=("$work"/out/*.tar.gz)
-made=$(cd "$work/out" && ls -- *.deb *.tar.gz 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')
+made=$(cd "$work/out" && shopt -s nullglob && printf '%s ' *.deb *.tar.gz)
 if [[ ! -f "$runtime_deb" || ! -f "$dev_deb" || ${#tarballs[@]} -ne 1 || ! -f "${tarballs[0]}" ]]; then
     echo "FAIL: cpack made $made, not varnsgen and libvarnsgen-dev 1.0.0-1 and one tarball"
     exit 1

@@ -21,7 +21,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS FORMATS SEEDS "RULES FILE" ENVI
 done
 # What the sections must tell: the seed variable, the label that gives a character back, the
 # status of a closed pipe, where the plug-in is looked for.
-text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
+text=$(MANWIDTH=200 man -l "$page" 2>&1)
 for phrase in VARNSGEN_SEED "seed S, #K" "--index" "141" "../lib/varnsgen/" "libCommon.so"; do
     grep -qF -- "$phrase" <<<"$text" || { echo "FAIL: the page never says $phrase"; status=1; }
 done

@@ -56,7 +56,7 @@ $out"
 
 # Update fixes the drifted output (the bare block stays a failure until it is rewritten).
 sed -i '/^varns-roll monster --seed 1$/d' "$work/root/README.md"
-"$python" "$samples" update --bin "$bin" --root "$work/root" >/dev/null ||
+"$python" "$samples" update --bin "$bin" --root "$work/root" >"$work/update.log" ||
     fail "update failed"
 out=$("$python" "$samples" check --bin "$bin" --root "$work/root" 2>&1) ||
     fail "check after update: $out"
