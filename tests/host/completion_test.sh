@@ -16,7 +16,7 @@ expect() {  # expect "WORDS..." "EXPECTED REPLIES"
         failures=$((failures + 1))
     fi
 }
-expect "varns-roll " "human predator monster"
+expect "varns-roll " "human predator monster serve"
 expect "varns-roll p" "predator"
 expect "varns-roll --for" "--format"
 expect "varns-roll --format " "sheet markdown json csv html"
