@@ -34,9 +34,9 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"human", "_Z12MakeHumanRCCR6Record"},
-    {"predator", "_Z12MakePredatorR6Record"},
-    {"monster", "_Z22MakeIntelligentMonsterR6Record"},
+    {"human", VARNSGEN_HUMAN_EXPORT},
+    {"predator", VARNSGEN_PREDATOR_EXPORT},
+    {"monster", VARNSGEN_MONSTER_EXPORT},
 };
 
 // A generator of the shared plug-in, loaded once and kept loaded.

@@ -7,6 +7,7 @@
 // This program sets VARNSGEN_SEED before loading it, so the loader's seeding writes a known value,
 // and takes the slot that holds it as the DLL's: the floors read and store the state there, and
 // every call is reseeded through it. Each floor is checked against its call before it is timed.
+#include <varnsgen/varnsgen.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -61,13 +62,13 @@ DWORD FindStateSlot() {
 const char* ExportName(bench::Kind kind) {
     switch (kind) {
         case bench::Kind::human:
-            return "@MakeHumanRCC$qr6Record";
+            return VARNSGEN_HUMAN_EXPORT;
         case bench::Kind::predator:
-            return "@MakePredator$qr6Record";
+            return VARNSGEN_PREDATOR_EXPORT;
         case bench::Kind::monster:
             break;
     }
-    return "@MakeIntelligentMonster$qr6Record";
+    return VARNSGEN_MONSTER_EXPORT;
 }
 
 struct Spread {

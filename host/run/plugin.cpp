@@ -1,5 +1,7 @@
 #include "host/run/plugin.h"
 
+#include <varnsgen/varnsgen.h>
+
 #include <cstdint>
 #include <string>
 
@@ -20,12 +22,7 @@ GeneratorFunction Generator(void* symbol) {
 }  // namespace
 
 ExportNames PlatformExports() {
-    if (kWindows) {
-        return {"@MakeHumanRCC$qr6Record", "@MakePredator$qr6Record",
-                "@MakeIntelligentMonster$qr6Record"};
-    }
-    return {"_Z12MakeHumanRCCR6Record", "_Z12MakePredatorR6Record",
-            "_Z22MakeIntelligentMonsterR6Record"};
+    return {VARNSGEN_HUMAN_EXPORT, VARNSGEN_PREDATOR_EXPORT, VARNSGEN_MONSTER_EXPORT};
 }
 
 const char* PluginFileName() {

@@ -1,6 +1,7 @@
 // varns-roll end to end: the built host loads the built plug-in, which calls the built stand-in
 // Common, and what it prints is checked against what the generators allow.
 #include <gtest/gtest.h>
+#include <varnsgen/varnsgen.h>
 
 #include <cstdio>
 #include <fstream>
@@ -373,8 +374,8 @@ TEST(VarnsRollPlugin, RefusesWhatItCannotUseWithOneLineNamingIt) {
     const Case cases[] = {
         {"/nonexistent/dir/libvarnsgen.so", {"/nonexistent/dir/libvarnsgen.so"}},
         {not_a_library, {not_a_library}},
-        {ONE_EXPORT, {ONE_EXPORT, "_Z12MakePredatorR6Record"}},
-        {COMMON_LIBRARY, {COMMON_LIBRARY, "_Z12MakeHumanRCCR6Record"}},  // loads, no generator
+        {ONE_EXPORT, {ONE_EXPORT, VARNSGEN_PREDATOR_EXPORT}},
+        {COMMON_LIBRARY, {COMMON_LIBRARY, VARNSGEN_HUMAN_EXPORT}},  // loads, no generator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);
