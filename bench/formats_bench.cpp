@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "host/formats/format.h"
-#include "host/run/plugin.h"
 #include "host/run/character.h"
+#include "host/run/plugin.h"
 #include "host/view/view.h"
 
 extern char** environ;

@@ -8,12 +8,12 @@
 #include <iterator>
 #include <thread>
 
-#include "host/system/system.h"
-#include "host/run/plugin.h"
 #include "host/rules/apply.h"
 #include "host/rules/rules.h"
+#include "host/run/plugin.h"
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
+#include "host/system/system.h"
 
 namespace host::serve {
 namespace {
