@@ -109,11 +109,14 @@ install(DIRECTORY include/varnsgen DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development FILES_MATCHING PATTERN "*.h")
 install(FILES ${VARNSGEN_GENERATED_INCLUDEDIR}/varnsgen/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/varnsgen COMPONENT development)
-# The example host (Linux), to copy and build against the installed package.
+# The example host (Linux), to copy and build against the installed package; the example rules
+# file, to start a rules file of one's own from.
 if(NOT WIN32)
     install(FILES examples/host/CMakeLists.txt examples/host/main.cpp
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvarnsgen-dev/examples/host
             COMPONENT development)
+    install(FILES examples/rules/cinderwake.toml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnsgen/examples/rules COMPONENT runtime)
 endif()
 install(TARGETS varnsgen_headers EXPORT varnsgenTargets COMPONENT development)
 install(EXPORT varnsgenTargets NAMESPACE varnsgen:: DESTINATION ${VARNSGEN_INSTALL_CMAKEDIR}
