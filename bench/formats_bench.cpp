@@ -12,7 +12,9 @@
 // the first 1000 characters, whose texts hold nothing that the two escape differently).
 //
 // "Formats/peak/<name>" runs varns-roll itself, `-n 1000000` into a pipe that this process
-// drains, and reports its peak resident memory (`peak_mb`) and its time.
+// drains, and reports its peak resident memory (`peak_mb`). These run first: the kernel counts
+// in a child's peak the resident size of the process that started it, and this process is
+// smallest before it loads the plug-in.
 #include <benchmark/benchmark.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -244,6 +246,19 @@ void BM_Peak(benchmark::State& state, std::vector<std::string> args) {
 #endif
 
 [[maybe_unused]] const bool kRegistered = [] {
+// The peaks first: a child's peak counts at least the resident size of this process when it
+// starts the child, which is smallest before the plug-in is loaded here.
+#if defined(VARNS_ROLL_PATH)
+    for (const host::FormatEntry& entry : host::Formats()) {
+        benchmark::RegisterBenchmark((std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
+                                     std::vector<std::string>{"--format", entry.name})
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Formats/peak/stats", BM_Peak, std::vector<std::string>{"--stats"})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+#endif
     for (const host::FormatEntry& entry : host::Formats()) {
         benchmark::RegisterBenchmark((std::string("Formats/") + entry.name).c_str(), BM_Format,
                                      &entry, false)
@@ -263,17 +278,6 @@ void BM_Peak(benchmark::State& state, std::vector<std::string> args) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
-#if defined(VARNS_ROLL_PATH)
-    for (const host::FormatEntry& entry : host::Formats()) {
-        benchmark::RegisterBenchmark((std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
-                                     std::vector<std::string>{"--format", entry.name})
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("Formats/peak/stats", BM_Peak, std::vector<std::string>{"--stats"})
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-#endif
     return true;
 }();
 

@@ -12,19 +12,20 @@
 namespace host {
 namespace {
 
-// Appends readable `text` (no CR, no LF) as the inside of a quoted field, its quotes doubled;
-// true when it holds a ',' or a '"', so that its field must be quoted.
+// Appends `text` as the inside of a quoted field, its quotes doubled; true when it holds a ',',
+// a '"', a CR or an LF, so that its field must be quoted.
 bool AppendBody(std::string& out, std::string_view text) {
-    std::uint64_t commas = 0, quotes = 0;
+    std::uint64_t commas = 0, quotes = 0;  // commas: ',', CR and LF
     const char* p = text.data();
     std::size_t n = text.size();
     for (; n >= 8; p += 8, n -= 8) {
         const std::uint64_t word = bytes::Load(p);
-        commas |= bytes::AnyEqual(word, ',');
+        commas |=
+            bytes::AnyEqual(word, ',') | bytes::AnyEqual(word, '\r') | bytes::AnyEqual(word, '\n');
         quotes |= bytes::AnyEqual(word, '"');
     }
     for (; n > 0; ++p, --n) {
-        commas |= static_cast<std::uint64_t>(*p == ',');
+        commas |= static_cast<std::uint64_t>(*p == ',' || *p == '\r' || *p == '\n');
         quotes |= static_cast<std::uint64_t>(*p == '"');
     }
     if (quotes == 0) {
@@ -108,13 +109,11 @@ std::unique_ptr<Format> MakeCsv() {
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
+    const std::size_t start = out.size();
+    if (AppendBody(out, text)) {
+        out.insert(start, 1, '"');
+        out += '"';
     }
-    out += '"';
-    AppendBody(out, text);
-    out += '"';
 }
 
 }  // namespace host

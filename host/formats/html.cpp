@@ -107,15 +107,20 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</dl>\n";
 }
 
-// A table row of `cells` in elements named `tag`, then `blanks` empty ones.
-void AppendRow(std::string& out, std::string_view tag, std::span<const int> cells,
-               std::size_t blanks) {
+// A table row of `cells` between `open` and `close` ("<th>", "</th>"), then `blanks` empty
+// ones.
+void AppendRow(std::string& out, std::string_view open, std::string_view close,
+               std::span<const int> cells, std::size_t blanks) {
     out += "<tr>";
     for (int cell : cells) {
-        fmt::format_to(std::back_inserter(out), "<{}>{}</{}>", tag, cell, tag);
+        out += open;
+        AppendInt(out, cell);
+        out += close;
     }
-    for (std::size_t i = 0; i < blanks; ++i)
-        fmt::format_to(std::back_inserter(out), "<{}></{}>", tag, tag);
+    for (std::size_t i = 0; i < blanks; ++i) {
+        out += open;
+        out += close;
+    }
     out += "</tr>";
 }
 
@@ -165,9 +170,9 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
                 out += "<th></th>";
             out += "</tr>";
         } else {
-            AppendRow(out, "th", std::span(numbers).subspan(first, end - first), blanks);
+            AppendRow(out, "<th>", "</th>", std::span(numbers).subspan(first, end - first), blanks);
         }
-        AppendRow(out, "td", std::span(values).subspan(first, end - first), blanks);
+        AppendRow(out, "<td>", "</td>", std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table>\n";
 }

@@ -24,7 +24,16 @@ std::string_view Trimmed(std::string_view text) {
 
 class Markdown final : public Format {
 public:
-    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
+    // Each field's row up to its value, "| Label | ", made once for the run.
+    void Begin(const RunInfo& run, std::string&) override {
+        rules_ = run.rules;
+        for (const FieldSpec& field : AllFields()) {
+            std::string& row = rows_[field.id];
+            row = "| ";
+            AppendMarkdownText(row, run.labels->field[field.id]);
+            row += " | ";
+        }
+    }
 
     void Character(const CharacterView& view, std::string& out) override {
         if (!first_) out += '\n';
@@ -41,9 +50,7 @@ public:
                 (field.group != FieldGroup::inputs || value == 0)) {
                 continue;
             }
-            out += "| ";
-            AppendMarkdownText(out, view.Label(field));
-            out += " | ";
+            out += rows_[field.id];
             AppendInt(out, value);
             out += " |\n";
         }
@@ -75,6 +82,7 @@ private:
 
     bool first_ = true;
     std::string_view rules_;
+    std::array<std::string, kFieldCount> rows_;
 };
 
 }  // namespace

@@ -47,8 +47,9 @@ struct Stop {
 // Rolls the seed's stream and shows each character that the plan keeps in `view`.
 class Roller {
 public:
-    Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed)
-        : plan_(plan), plugin_(plugin), seed_(seed) {}
+    // `progress` counts the rolls towards --index, where the plan has one.
+    Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress)
+        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress) {}
 
     long long rolls() const { return rolls_; }
 
@@ -78,6 +79,7 @@ private:
         ++rolls_;
         RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
         view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+        if (plan_.index > 0) progress_.Update(rolls_);
     }
 
     bool Kept(const CharacterView& view) const {
@@ -87,6 +89,7 @@ private:
     const RunPlan& plan_;
     const Plugin& plugin_;
     std::uint32_t seed_;
+    Progress& progress_;
     long long rolls_ = 0;
     Character character_;
 };
@@ -124,7 +127,7 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
     {
-        Roller roller(plan, plugin, seed);
+        Roller roller(plan, plugin, seed, progress);
         CharacterView view(*info.labels);
         for (long long written = 0; written < wanted && !out.failed; ++written) {
             const std::size_t mark = out.block.size();
@@ -139,7 +142,7 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                 break;
             }
             Pass(out);
-            progress.Update(plan.index > 0 ? roller.rolls() : written + 1);
+            if (plan.index == 0) progress.Update(written + 1);
         }
     }
     progress.Finish();

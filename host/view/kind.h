@@ -11,17 +11,18 @@ enum class Kind { human, predator, monster };
 
 inline constexpr std::array kKinds = {Kind::human, Kind::predator, Kind::monster};
 
+inline constexpr std::array<std::string_view, 3> kKindNames = {"human", "predator", "monster"};
+inline constexpr std::array<std::string_view, 3> kKindTitles = {"Simple Human", "Random Predator",
+                                                                "Intelligent Monster"};
+
 // "human", "predator", "monster": the names the command line takes and outputs show.
 constexpr std::string_view KindName(Kind kind) {
-    constexpr std::array<std::string_view, 3> names = {"human", "predator", "monster"};
-    return names[static_cast<std::size_t>(kind)];
+    return kKindNames[static_cast<std::size_t>(kind)];
 }
 
 // The title a character of `kind` shows when its generator leaves the class name empty.
 constexpr std::string_view KindTitle(Kind kind) {
-    constexpr std::array<std::string_view, 3> titles = {"Simple Human", "Random Predator",
-                                                        "Intelligent Monster"};
-    return titles[static_cast<std::size_t>(kind)];
+    return kKindTitles[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace host

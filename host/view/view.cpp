@@ -66,15 +66,15 @@ void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
 
 void CharacterView::MakeTitle(Form& f, TextForm form) const {
     bool plain = false;
-    const std::string_view name = ScanField(record_->class_name, plain);
-    if (plain) {
-        f.class_name = name;
-    } else {
+    std::string_view name = ScanField(record_->class_name, plain);
+    if (!plain) {
         f.class_name_text.clear();
         AppendText(f.class_name_text, name, form);
-        f.class_name = f.class_name_text;
+        name = f.class_name_text;
     }
-    f.title = f.class_name.empty() ? KindTitle(kind_) : f.class_name;
+    // From the local, not read back from the form.
+    f.class_name = name;
+    f.title = name.empty() ? KindTitle(kind_) : name;
     f.title_made = true;
 }
 
