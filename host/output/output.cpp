@@ -97,6 +97,10 @@ bool IsStandardOutput(const Output& out) {
     return out.path.empty();
 }
 
+bool WritesAsItGoes(const Output& out) {
+    return IsStandardOutput(out) || out.target.kind == TargetKind::stream;
+}
+
 void OpenStandardOutput(Output& out) {
     out.fd = 1;
     out.path.clear();

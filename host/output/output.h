@@ -62,6 +62,10 @@ bool OpenOutput(const std::string& file, Output& out);
 // True when the text goes to standard output (no -o, or -o -).
 bool IsStandardOutput(const Output& out);
 
+// True when the text reaches its reader as the run goes: standard output, a device or a FIFO.
+// Only then is a run's text seen before Commit.
+bool WritesAsItGoes(const Output& out);
+
 // Appends `text`; writes the block out once it is full. False once anything has failed.
 bool Write(Output& out, std::string_view text);
 

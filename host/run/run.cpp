@@ -154,10 +154,10 @@ std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
     return plan.stats ? entry->summary_form() : entry->cards();
 }
 
-// Ends the output: a file is kept only when the whole run went well; standard output keeps
-// every character completed before a failure.
+// Ends the output: a file is kept only when the whole run went well; what the reader sees as the
+// run goes (standard output, a device, a FIFO) keeps every character completed before a failure.
 RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
-    if (!IsStandardOutput(out) && result != RunResult::done) {
+    if (!WritesAsItGoes(out) && result != RunResult::done) {
         Discard(out);
         Message(plan.output + " is not written");
         return result;

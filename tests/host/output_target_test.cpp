@@ -86,6 +86,24 @@ TEST(VarnsRollTarget, AFifoGetsTheTextAndOneWithoutAReaderWaits) {
     EXPECT_EQ(got, Rolled());
     EXPECT_TRUE(S_ISFIFO(Lstat(fifo).st_mode));
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"fifo", "log"}));
+
+    // A run that fails midway has already sent its reader the characters it completed: they
+    // stay sent, whole lines, and the message does not claim that nothing was written.
+    const fs::path hostile = scratch / "hostile";
+    fs::create_directories(hostile);
+    fs::copy_file(BUILT_PLUGIN, hostile / "libvarnsgen.so");
+    fs::copy_file(HOSTILE_COMMON, hostile / "libCommon.so");
+    const std::string received = scratch / "received";
+    const Result thrown = RunShell(
+        "timeout 20 cat " + Quote(fifo) + " >" + Quote(received) + " & HOSTILE_THROW_AFTER=100 " +
+        Command({"predator", "-n", "50", "--plugin", (hostile / "libvarnsgen.so").string(),
+                 "--json", "-o", fifo}) +
+        "; status=$?; wait; exit $status");
+    EXPECT_EQ(thrown.status, 1) << thrown.err;
+    EXPECT_EQ(thrown.err.find("is not written"), std::string::npos) << thrown.err;
+    const std::string lines = ReadFile(received);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), '\n');
 }
 
 // Each target that cannot take the output ends the run before the plug-in is even loaded (the
