@@ -106,6 +106,8 @@ std::string Footer() {
            "Rules: --rules FILE rolls with the labels and tables of a TOML rules file,\n"
            "checked whole before the first roll; --print-rules writes the built-in ones\n"
            "as a file to start from.\n\n"
+           "In a browser: varns-roll serve [--port N] [--rules FILE] [--plugin PATH]\n"
+           "serves a form, the cards and the summary on this machine (serve --help).\n\n"
            "Examples:\n"
            "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
            "  varns-roll human -n 100 --format csv -o humans.csv\n"
@@ -135,7 +137,7 @@ std::unique_ptr<CLI::App> MakeApp(Options& o) {
     app->add_option("--class", o.class_name, "monster: only this class; a title or a word of one")
         ->type_name("NAME");
     app->add_flag("--list-classes", o.list_classes, "Print the monster class titles and stop");
-    app->add_option("-o,--output", o.output, "Write to FILE, which appears only when complete")
+    app->add_option("-o,--output", o.output, "Write to FILE (- for standard output)")
         ->type_name("FILE");
     app->add_option("--plugin", o.plugin, "The plug-in to load (default: see below)")
         ->type_name("PATH");
