@@ -116,6 +116,39 @@ std::string Footer() {
            "or a rules file that cannot be used; 3 out of memory.";
 }
 
+// The options in the order --help lists them: a value of Options (with the name of what it
+// takes) or a flag.
+struct OptionSpec {
+    const char* names;
+    std::string Options::*value;  // null for a flag
+    bool Options::*flag;          // null for an option with a value
+    const char* takes;
+    const char* help;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"-n,--count", &Options::count, nullptr, "N", "How many characters (default 1; --stats: 1000)"},
+    {"kind", &Options::kind, nullptr, "KIND", "What to roll: human, predator or monster"},
+    {"--seed", &Options::seed, nullptr, "S", "The run's seed, 0 to 4294967295 (see Seeds)"},
+    {"--index", &Options::index, nullptr, "K", "Print only character #K of the seed"},
+    {"--format", &Options::format, nullptr, "FORMAT", "Output format (default sheet; see Formats)"},
+    {"--json", nullptr, &Options::json, nullptr, "Short for --format json"},
+    {"--stats", nullptr, &Options::stats, nullptr, "A summary of the run instead of each one"},
+    {"--class", &Options::class_name, nullptr, "NAME",
+     "monster: only this class; a title or a word of one"},
+    {"--list-classes", nullptr, &Options::list_classes, nullptr,
+     "Print the monster class titles and stop"},
+    {"-o,--output", &Options::output, nullptr, "FILE", "Write to FILE (- for standard output)"},
+    {"--plugin", &Options::plugin, nullptr, "PATH", "The plug-in to load (default: see below)"},
+    {"--rules", &Options::rules, nullptr, "FILE",
+     "Roll with the labels and tables of a rules file"},
+    {"--print-rules", nullptr, &Options::print_rules, nullptr,
+     "Print the built-in rules as a file and stop"},
+    {"--bonus-a", &Options::bonus_a, nullptr, "N", "The host input bonus_input_a (default 0)"},
+    {"--bonus-b", &Options::bonus_b, nullptr, "N", "The host input bonus_input_b (default 0)"},
+    {"--version", nullptr, &Options::version, nullptr, "Print the version and stop"},
+};
+
 // The command line's options, bound to `o`.
 std::unique_ptr<CLI::App> MakeApp(Options& o) {
     auto app = std::make_unique<CLI::App>(
@@ -124,31 +157,13 @@ std::unique_ptr<CLI::App> MakeApp(Options& o) {
         "varns-roll");
     app->footer(Footer());
     app->get_formatter()->column_width(26);
-    app->add_option("-n,--count", o.count, "How many characters (default 1; --stats: 1000)")
-        ->type_name("N");
-    app->add_option("kind", o.kind, "What to roll: human, predator or monster")->type_name("KIND");
-    app->add_option("--seed", o.seed, "The run's seed, 0 to 4294967295 (see Seeds)")
-        ->type_name("S");
-    app->add_option("--index", o.index, "Print only character #K of the seed")->type_name("K");
-    app->add_option("--format", o.format, "Output format (default sheet; see Formats)")
-        ->type_name("FORMAT");
-    app->add_flag("--json", o.json, "Short for --format json");
-    app->add_flag("--stats", o.stats, "A summary of the run instead of each one");
-    app->add_option("--class", o.class_name, "monster: only this class; a title or a word of one")
-        ->type_name("NAME");
-    app->add_flag("--list-classes", o.list_classes, "Print the monster class titles and stop");
-    app->add_option("-o,--output", o.output, "Write to FILE (- for standard output)")
-        ->type_name("FILE");
-    app->add_option("--plugin", o.plugin, "The plug-in to load (default: see below)")
-        ->type_name("PATH");
-    app->add_option("--rules", o.rules, "Roll with the labels and tables of a rules file")
-        ->type_name("FILE");
-    app->add_flag("--print-rules", o.print_rules, "Print the built-in rules as a file and stop");
-    app->add_option("--bonus-a", o.bonus_a, "The host input bonus_input_a (default 0)")
-        ->type_name("N");
-    app->add_option("--bonus-b", o.bonus_b, "The host input bonus_input_b (default 0)")
-        ->type_name("N");
-    app->add_flag("--version", o.version, "Print the version and stop");
+    for (const OptionSpec& spec : kOptionSpecs) {
+        if (spec.value != nullptr) {
+            app->add_option(spec.names, o.*spec.value, spec.help)->type_name(spec.takes);
+        } else {
+            app->add_flag(spec.names, o.*spec.flag, spec.help);
+        }
+    }
     return app;
 }
 

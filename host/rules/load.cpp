@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "common/take_tables.h"
 #include "host/rules/needs.h"
@@ -54,29 +55,22 @@ std::string Shown(std::string_view text, std::size_t limit = 40) {
     return out;
 }
 
+constexpr std::pair<toml::node_type, const char*> kTypeNames[] = {
+    {toml::node_type::table, "a table"},
+    {toml::node_type::array, "an array"},
+    {toml::node_type::string, "a string"},
+    {toml::node_type::integer, "an integer"},
+    {toml::node_type::floating_point, "a float"},
+    {toml::node_type::boolean, "a boolean"},
+    {toml::node_type::date, "a date"},
+    {toml::node_type::time, "a time"},
+    {toml::node_type::date_time, "a date-time"},
+};
+
 const char* TypeName(const toml::node& node) {
-    switch (node.type()) {
-        case toml::node_type::table:
-            return "a table";
-        case toml::node_type::array:
-            return "an array";
-        case toml::node_type::string:
-            return "a string";
-        case toml::node_type::integer:
-            return "an integer";
-        case toml::node_type::floating_point:
-            return "a float";
-        case toml::node_type::boolean:
-            return "a boolean";
-        case toml::node_type::date:
-            return "a date";
-        case toml::node_type::time:
-            return "a time";
-        case toml::node_type::date_time:
-            return "a date-time";
-        default:
-            return "nothing";
-    }
+    for (const auto& [type, name] : kTypeNames)
+        if (type == node.type()) return name;
+    return "nothing";
 }
 
 // FNV-1a over `bytes` and a closing 0xFF, a byte that no valid UTF-8 holds, so that moving a

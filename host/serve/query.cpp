@@ -116,16 +116,26 @@ struct Values {
     }
 };
 
-bool CheckKind(const Values& v, Request& r, std::string& error) {
-    if (v.kind.empty()) return true;  // monster, as on the command line
-    for (const KindEntry& k : kKinds) {
-        if (k.name == v.kind) {
-            r.kind = k.kind;
+// Sets `chosen` to the `member` of the entry of `table` named `value`; an empty value keeps
+// the default. False, with `error`, for a value that the table does not name.
+template <typename Entry, std::size_t N, typename Value>
+bool Choose(const std::array<Entry, N>& table, const std::string& value, Value Entry::*member,
+            Value& chosen, std::string_view what, std::string_view choices, std::string& error) {
+    if (value.empty()) return true;
+    for (const Entry& entry : table) {
+        if (entry.name == value) {
+            chosen = entry.*member;
             return true;
         }
     }
-    error = "unknown kind '" + v.kind + "': choose human, predator or monster";
+    error = fmt::format("unknown {} '{}': choose {}", what, value, choices);
     return false;
+}
+
+bool CheckKind(const Values& v, Request& r, std::string& error) {
+    // No kind is a monster, as on the command line.
+    return Choose(kKinds, v.kind, &KindEntry::kind, r.kind, "kind", "human, predator or monster",
+                  error);
 }
 
 bool CheckClass(const Values& v, Request& r, std::string& error) {
@@ -170,15 +180,8 @@ bool CheckNumbers(const Values& v, Request& r, std::string& error) {
 }
 
 bool CheckFormat(const Values& v, Request& r, std::string& error) {
-    if (v.format.empty()) return true;
-    for (const DownloadFormat& d : kDownloads) {
-        if (d.name == v.format) {
-            r.download = d.download;
-            return true;
-        }
-    }
-    error = "unknown format '" + v.format + "': choose json, csv or markdown";
-    return false;
+    return Choose(kDownloads, v.format, &DownloadFormat::download, r.download, "format",
+                  "json, csv or markdown", error);
 }
 
 void AppendEncoded(std::string& out, std::string_view text) {
