@@ -201,14 +201,23 @@ bool StatShown(const Stats& stats, Kind kind, std::size_t i) {
     return stats.fields[i].n > 0 && (field == nullptr || KindWrites(kind, *field));
 }
 
+// The counts of one tally and a cache line more, so that the counts of the fields' middle
+// values, the ones most counted, fall in different sets of the cache and do not evict each
+// other.
+constexpr std::size_t kTallyStride = static_cast<std::size_t>(kHistogramBins) + 64 / 4;
+
 void SummaryFormat::Begin(const RunInfo& run, std::string&) {
     tallies_.clear();
     for (std::size_t i = 0; i < kStatFields; ++i) {
         const FieldSpec* field = StatField(i);
         if (field == nullptr || KindWrites(run.kind, *field)) tallies_.push_back({.row = i});
     }
-    for (Tally& tally : tallies_)
-        Arm(tally);
+    counts_.assign(tallies_.size() * kTallyStride, 0);
+    for (std::size_t i = 0; i < tallies_.size(); ++i) {
+        tallies_[i].counts = counts_.data() + i * kTallyStride;
+        Arm(tallies_[i]);
+    }
+    unflushed_ = 0;
 }
 
 void SummaryFormat::Character(const CharacterView& view, std::string&) {
@@ -219,10 +228,14 @@ void SummaryFormat::Character(const CharacterView& view, std::string&) {
         const int value = values[tally.row];
         const auto index = static_cast<std::uint64_t>(std::int64_t{value} - tally.origin);
         if (index < tally.limit) [[likely]] {
-            ++tally.bins[index];
+            ++tally.counts[index];
         } else {
             Add(tally, value);
         }
+    }
+    if (++unflushed_ == std::uint32_t{1} << 31) {
+        for (Tally& tally : tallies_)
+            Flush(tally);
     }
     CountTitle(view.Title(TextForm::readable));
 }
@@ -262,6 +275,7 @@ void SummaryFormat::CountTitle(std::string_view title) {
 
 void SummaryFormat::Add(Tally& tally, int value) {
     FieldStats& field = stats_.fields[tally.row];
+    Flush(tally);
     Settle(field);
     AddCounted(field, value);
     Arm(tally);
@@ -272,7 +286,15 @@ void SummaryFormat::Arm(Tally& tally) {
     const bool by_value = !field.bins.empty() && field.shift == 0;
     tally.origin = field.origin;
     tally.limit = by_value ? static_cast<std::uint64_t>(kHistogramBins) : 0;
-    tally.bins = by_value ? const_cast<std::int64_t*>(field.bins.data()) : nullptr;
+}
+
+void SummaryFormat::Flush(Tally& tally) {
+    if (tally.limit == 0) return;  // nothing counted since it was armed
+    std::vector<std::int64_t>& bins = stats_.fields[tally.row].bins;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        bins[i] += tally.counts[i];
+        tally.counts[i] = 0;
+    }
 }
 
 void SummaryFormat::Settle(FieldStats& field) {
@@ -294,6 +316,9 @@ void SummaryFormat::Settle(FieldStats& field) {
 }
 
 void SummaryFormat::End(const RunInfo& run, bool whole, std::string& out) {
+    for (Tally& tally : tallies_)
+        Flush(tally);
+    unflushed_ = 0;
     for (FieldStats& field : stats_.fields)
         Settle(field);
     if (whole) Write(stats_, run, out);
