@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/formats/makers.h"
 
@@ -200,93 +201,126 @@ bool StatShown(const Stats& stats, Kind kind, std::size_t i) {
     return stats.fields[i].n > 0 && (field == nullptr || KindWrites(kind, *field));
 }
 
+// The counts of one tally and a cache line more, so that the counts of the fields' middle
+// values, the ones most counted, fall in different sets of the cache and do not evict each
+// other.
+constexpr std::size_t kTallyStride = static_cast<std::size_t>(kHistogramBins) + 64 / 4;
+
 void SummaryFormat::Begin(const RunInfo& run, std::string&) {
-    rows_.clear();
+    tallies_.clear();
     for (std::size_t i = 0; i < kStatFields; ++i) {
         const FieldSpec* field = StatField(i);
-        if (field == nullptr || KindWrites(run.kind, *field)) rows_.push_back(i);
+        if (field == nullptr || KindWrites(run.kind, *field)) tallies_.push_back({.row = i});
     }
-    columns_.assign(kStatFields * kBatch, 0);
+    counts_.assign(tallies_.size() * kTallyStride, 0);
+    for (std::size_t i = 0; i < tallies_.size(); ++i) {
+        tallies_[i].counts = counts_.data() + i * kTallyStride;
+        Arm(tallies_[i]);
+    }
+    unflushed_ = 0;
 }
 
 void SummaryFormat::Character(const CharacterView& view, std::string&) {
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
     values[kStatFields - 1] = static_cast<int>(view.NoteCount());
-    for (std::size_t row : rows_)
-        columns_[row * kBatch + batched_] = values[row];
-    if (++batched_ == kBatch) CountBatch();
-    CountClass(stats_, view.Title(TextForm::readable), last_class_);
-}
-
-void SummaryFormat::CountBatch() {
-    for (std::size_t row : rows_)
-        CountColumn(stats_.fields[row], std::span<const int>(&columns_[row * kBatch], batched_));
-    batched_ = 0;
-}
-
-// The bins a batch of one field may span to be counted by comparisons, or in small tables.
-constexpr std::int64_t kByValue = 8;
-constexpr std::int64_t kNarrow = 32;
-
-void SummaryFormat::CountColumn(FieldStats& field, std::span<const int> values) {
-    if (values.empty()) return;
-    // The extremes and the sum in one pass the compiler can vectorise; where every value then
-    // falls within the bins as they stand, the counts alone; else value by value.
-    int min = values[0], max = values[0];
-    std::int64_t sum = 0;
-    for (int value : values) {
-        min = std::min(min, value);
-        max = std::max(max, value);
-        sum += value;
+    for (Tally& tally : tallies_) {
+        const int value = values[tally.row];
+        const auto index = static_cast<std::uint64_t>(std::int64_t{value} - tally.origin);
+        if (index < tally.limit) [[likely]] {
+            ++tally.counts[index];
+        } else {
+            Add(tally, value);
+        }
     }
-    const std::int64_t width = std::int64_t{1} << field.shift;
-    const bool within =
-        !field.bins.empty() && min >= field.origin && max < field.origin + kHistogramBins * width;
-    if (!within) {
-        for (int value : values)
-            AddValue(field, value);
+    if (++unflushed_ == std::uint32_t{1} << 31) {
+        for (Tally& tally : tallies_)
+            Flush(tally);
+    }
+    CountTitle(view.Title(TextForm::readable));
+}
+
+namespace {
+
+// A title's size and its first and last eight bytes, folded into one number: equal titles
+// have equal keys, and different titles almost never do. Shorter titles have only their size.
+std::uint64_t TitleKey(std::string_view title) {
+    const std::uint64_t size = title.size();
+    if (size < 8) return size;
+    std::uint64_t head, tail;
+    std::memcpy(&head, title.data(), 8);
+    std::memcpy(&tail, title.data() + size - 8, 8);
+    return head ^ ((tail << 1) | (tail >> 63)) ^ (size * 0x9E3779B97F4A7C15u);
+}
+
+}  // namespace
+
+void SummaryFormat::CountTitle(std::string_view title) {
+    // The classes come in no order, so a search that branches on each name guesses wrong
+    // nearly every time: the keys are compared all at once, and the name found checked.
+    const std::uint64_t key = TitleKey(title);
+    std::vector<ClassCount>& classes = stats_.classes;
+    std::size_t found = kMaxClasses;
+    for (std::size_t i = 0; i < kMaxClasses; ++i)
+        found = class_keys_[i] == key && i < classes.size() ? i : found;
+    if (found < classes.size() && classes[found].name == title) [[likely]] {
+        ++stats_.characters;
+        ++classes[found].count;
         return;
     }
-    std::int64_t* bins = field.bins.data();
-    const std::int64_t origin = field.origin;
-    const int shift = field.shift;
-    const std::int64_t low = BinOf(min - origin, shift);
-    const std::int64_t span = BinOf(max - origin, shift) - low + 1;
-    if (shift == 0 && span <= kByValue) {
-        // A bin a value and few of them: each bin's count is one comparison over the batch,
-        // which the compiler does several values at a time.
-        for (std::int64_t j = 0; j < span; ++j) {
-            const int target = static_cast<int>(origin + low + j);
-            std::int64_t count = 0;
-            for (int value : values)
-                count += value == target;
-            bins[low + j] += count;
-        }
-    } else if (span <= kNarrow) {
-        // Few bins: counted in four small tables by turns, so that a run of one value does not
-        // wait on its own count, then added up.
-        std::array<std::array<std::uint32_t, kNarrow>, 4> counts{};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const auto cell =
-                static_cast<std::size_t>(BinOf(std::int64_t{values[i]} - origin, shift) - low);
-            ++counts[i % 4][cell];
-        }
-        for (std::size_t j = 0; j < static_cast<std::size_t>(span); ++j)
-            bins[low + static_cast<std::int64_t>(j)] +=
-                counts[0][j] + counts[1][j] + counts[2][j] + counts[3][j];
-    } else {
-        for (int value : values)
-            ++bins[BinOf(std::int64_t{value} - origin, shift)];
+    const std::size_t known = classes.size();
+    CountClass(stats_, title, last_class_);
+    if (classes.size() > known) class_keys_[known] = key;
+}
+
+void SummaryFormat::Add(Tally& tally, int value) {
+    FieldStats& field = stats_.fields[tally.row];
+    Flush(tally);
+    Settle(field);
+    AddCounted(field, value);
+    Arm(tally);
+}
+
+void SummaryFormat::Arm(Tally& tally) {
+    const FieldStats& field = stats_.fields[tally.row];
+    const bool by_value = !field.bins.empty() && field.shift == 0;
+    tally.origin = field.origin;
+    tally.limit = by_value ? static_cast<std::uint64_t>(kHistogramBins) : 0;
+}
+
+void SummaryFormat::Flush(Tally& tally) {
+    if (tally.limit == 0) return;  // nothing counted since it was armed
+    std::vector<std::int64_t>& bins = stats_.fields[tally.row].bins;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        bins[i] += tally.counts[i];
+        tally.counts[i] = 0;
     }
-    field.n += static_cast<std::int64_t>(values.size());
-    field.sum += sum;
-    field.min = std::min(field.min, min);
-    field.max = std::max(field.max, max);
+}
+
+void SummaryFormat::Settle(FieldStats& field) {
+    if (field.bins.empty() || field.shift != 0) return;
+    std::int64_t n = 0, sum = 0;
+    std::int64_t first = -1, last = -1;
+    for (std::int64_t i = 0; i < kHistogramBins; ++i) {
+        const std::int64_t count = field.bins[static_cast<std::size_t>(i)];
+        if (count == 0) continue;
+        if (first < 0) first = i;
+        last = i;
+        n += count;
+        sum += count * (field.origin + i);
+    }
+    field.n = n;
+    field.sum = sum;
+    field.min = static_cast<int>(field.origin + first);
+    field.max = static_cast<int>(field.origin + last);
 }
 
 void SummaryFormat::End(const RunInfo& run, bool whole, std::string& out) {
-    CountBatch();
+    for (Tally& tally : tallies_)
+        Flush(tally);
+    unflushed_ = 0;
+    for (FieldStats& field : stats_.fields)
+        Settle(field);
     if (whole) Write(stats_, run, out);
 }
 

@@ -117,13 +117,13 @@ std::vector<HistogramBin> Regroup(const std::vector<HistogramBin>& bins, std::in
 // '.').
 std::string Histogram(const std::vector<HistogramBin>& bins, int cells);
 
-// A summary format: counts every character, writes its form at the end of a whole run. The
-// numbers of up to kBatch characters are kept and then counted field by field, each field's
-// bins in cache for a whole batch; the fields the run's kind never writes are not counted.
+// A summary format: counts every character, writes its form at the end of a whole run. Only
+// the fields the run's kind writes are counted. A field whose bins hold one value each is
+// counted by a count of its bin alone, its n, sum and extremes found from the bins when they are
+// read or the bins move (Settle); any other value takes AddCounted. The counts, and so the output,
+// are those of AddValue on every value in turn.
 class SummaryFormat : public Format {
 public:
-    static constexpr std::size_t kBatch = 256;
-
     void Begin(const RunInfo& run, std::string& out) final;
     void Character(const CharacterView& view, std::string& out) final;
     void End(const RunInfo& run, bool whole, std::string& out) final;
@@ -132,15 +132,32 @@ protected:
     virtual void Write(const Stats& stats, const RunInfo& run, std::string& out) = 0;
 
 private:
-    void CountBatch();
-    // Counts the batch's values of one field.
-    static void CountColumn(FieldStats& field, std::span<const int> values);
+    // One counted row: where a value of it counts without a branch on the value.
+    struct Tally {
+        std::size_t row = 0;
+        std::int64_t origin = 0;          // the field's origin while its bins hold one value each
+        std::uint64_t limit = 0;          // kHistogramBins then, else 0: every value takes Add
+        std::uint32_t* counts = nullptr;  // this row's kHistogramBins counts in counts_
+    };
+
+    // A value outside the tally's window: the field settled and the value added in full.
+    void Add(Tally& tally, int value);
+    // Sets the tally's window from its field as it stands.
+    void Arm(Tally& tally);
+    // Moves the tally's counts into its field's bins.
+    void Flush(Tally& tally);
+    // Makes the field's n, sum, min and max those of its bins, where they hold one value each.
+    static void Settle(FieldStats& field);
+    // CountClass, with a look-up among the classes seen that takes no branch on which it is.
+    void CountTitle(std::string_view title);
 
     Stats stats_;
-    std::vector<std::size_t> rows_;  // the rows counted: the fields the kind writes, the notes
-    std::vector<int> columns_;       // kBatch values of each row, row after row
-    std::size_t batched_ = 0;
-    std::size_t last_class_ = 0;  // where the last character's title was found
+    std::vector<Tally> tallies_;  // the rows counted: the fields the kind writes, the notes
+    // The tallies' counts, side by side: half the bytes of the bins, so fewer lines in cache.
+    std::vector<std::uint32_t> counts_;
+    std::uint32_t unflushed_ = 0;  // characters since the counts were flushed, below 2^31
+    std::size_t last_class_ = 0;   // where the last character's title was found
+    std::array<std::uint64_t, kMaxClasses> class_keys_{};  // TitleKey of each class by name
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,35 @@ TEST(HostStats, AddCharacterCountsEveryFieldAsAddValue) {
     for (std::size_t i = 0; i + 1 < host::kStatFields; ++i)
         EXPECT_EQ(host::StatField(i), &host::AllFields()[i]);
     EXPECT_EQ(host::StatField(host::kStatFields - 1), nullptr);
+}
+
+// The summary format counts as AddCharacter does, in every form of field: values that stay in
+// their bins, then ones that move and widen them; classes new and seen, titles of one size.
+TEST(HostStats, SummaryFormatCountsAsAddCharacter) {
+    host::Stats stats;
+    const std::unique_ptr<host::Format> format = host::MakeSummary<host::AppendTextSummary>();
+    const host::RunInfo run;
+    std::string out;
+    format->Begin(run, out);
+    host::Character character;
+    const char* const titles[] = {"Ab", "Cd", "", "Intelligent Demon Mystic", "Cd"};
+    for (std::uint32_t i = 0; i < 20000; ++i) {
+        const int narrow = static_cast<int>(Hash(i) % 17);
+        character.record.attributes[0] = narrow;
+        character.record.attributes[1] = i < 10000 ? narrow : static_cast<int>(Hash(i)) >> 4;
+        character.record.ppe = i % 3000 == 2999 ? -5000 : narrow * 10;
+        std::memset(character.record.class_name, 0, sizeof character.record.class_name);
+        const char* title = titles[Hash(i + 7) % 5];
+        std::memcpy(character.record.class_name, title, std::strlen(title));
+        host::CharacterView view;
+        view.Show(character.record, run.kind, {1, i + 1});
+        host::AddCharacter(stats, view);
+        format->Character(view, out);
+    }
+    format->End(run, true, out);
+    std::string expected;
+    host::AppendTextSummary(expected, stats, run);
+    EXPECT_EQ(out, expected);
 }
 
 TEST(HostStats, ClassLabelsBeyondTheCapCountTogether) {
