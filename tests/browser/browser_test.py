@@ -26,7 +26,9 @@ import tempfile
 import unicodedata
 import xml.etree.ElementTree as ET
 
-SKIPPED = 77
+from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, pdf_pages,
+                             profile_env, report, sandbox_flags)
+
 SVG = "{http://www.w3.org/2000/svg}"
 
 # The paper sizes the cards must print on, as pdfinfo names them.
@@ -52,13 +54,6 @@ MONSTER_FIELDS = (
     + [("Notes", lambda j: len(j["notes"]))])
 NOT_MONSTER_FIELDS = ["Vitality", "Structure points"]
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def run(args, **kwargs):
@@ -70,8 +65,7 @@ def run(args, **kwargs):
 
 
 def find_tools():
-    browser = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)),
-                   None)
+    browser = find_chromium()
     if browser is None:
         print("SKIPPED: no Chromium found on PATH (Debian's chromium; tools/setup.sh installs it),"
               " so the HTML pages were not rendered")
@@ -86,13 +80,9 @@ def chromium(browser, page, out_dir, extra):
     """Runs headless Chromium once on `page`, with an empty profile of its own."""
     profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=out_dir)
     try:
-        args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--hide-scrollbars", f"--user-data-dir={profile}"]
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")  # Chromium's sandbox refuses to start as root
-        env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
-        run(args + extra + ["file://" + os.path.abspath(page)], env=env)
+        args = ([browser, "--headless", "--disable-quic", "--hide-scrollbars",
+                 f"--user-data-dir={profile}"] + QUIET_FLAGS + sandbox_flags())
+        run(args + extra + ["file://" + os.path.abspath(page)], env=profile_env(profile))
     finally:
         shutil.rmtree(profile, ignore_errors=True)
 
@@ -116,12 +106,6 @@ def screenshot(browser, page, png, out_dir, height):
     check(head[:8] == b"\x89PNG\r\n\x1a\n" and int.from_bytes(head[16:20], "big") == 800,
           f"{png}: not an 800 px wide PNG")
 
-
-def pdf_pages(pdf):
-    info = run(["pdfinfo", pdf]).decode()
-    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
-    size = re.search(r"^Page size:\s+(.*)$", info, re.M).group(1)
-    return pages, size
 
 
 def squeeze(text):
@@ -304,12 +288,7 @@ def main():
                                args.hostile_common)
     else:
         test_stats(args.varns_roll, browser, args.out)
-    for failure in failures:
-        print("FAILED:", failure)
-    if failures:
-        return 1
-    print(f"passed: {args.page}, rendered by {browser}; PDFs and screenshot in {args.out}")
-    return 0
+    return report(f"passed: {args.page}, rendered by {browser}; PDFs and screenshot in {args.out}")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,9 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, pdf_pages,
+                             profile_env, report, sandbox_flags)
+
 DRIVER = "/usr/bin/chromedriver"
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-selenium is
 
@@ -40,14 +42,6 @@ except ImportError:
     print("SKIPPED: Selenium is missing (Debian's python3-selenium; tools/setup.sh installs it)")
     sys.exit(SKIPPED)
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def start_server(varns_roll):
     process = subprocess.Popen([varns_roll, "serve", "--port", "0"], stdout=subprocess.PIPE,
@@ -60,22 +54,17 @@ def start_server(varns_roll):
 
 
 def browser(profile):
-    chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)),
-                    None)
+    chromium = find_chromium()
     if chromium is None or not os.access(DRIVER, os.X_OK):
         print(f"SKIPPED: no Chromium or no {DRIVER} (Debian's chromium and chromium-driver)")
         sys.exit(SKIPPED)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
-    for argument in ("--headless=new", "--disable-gpu", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                     "--disable-default-apps", "--window-size=1000,1400",
-                     f"--user-data-dir={profile}"):
+    for argument in (["--headless=new"] + QUIET_FLAGS + sandbox_flags() +
+                     ["--disable-default-apps", "--window-size=1000,1400",
+                      f"--user-data-dir={profile}"]):
         options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to start as root
-    env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
-    service = Service(DRIVER, env=env)
+    service = Service(DRIVER, env=profile_env(profile))
     return webdriver.Chrome(service=service, options=options)
 
 
@@ -104,13 +93,6 @@ def json_facts(j):
             notes.append(("dd", note["text"]))
     return {"title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
             "attributes": j["attributes"], "notes": notes}
-
-
-def pdf_pages(pdf):
-    info = subprocess.run(["pdfinfo", pdf], capture_output=True, check=True).stdout.decode()
-    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
-    size = re.search(r"^Page size:\s+(.*)$", info, re.M).group(1)
-    return pages, size
 
 
 def test(driver, url, varns_roll, out):
@@ -198,12 +180,7 @@ def main():
         server.send_signal(signal.SIGTERM)
         check(server.wait(timeout=30) == 0, "serve did not stop cleanly")
         shutil.rmtree(profile, ignore_errors=True)
-    for failure in failures:
-        print("FAILED:", failure)
-    if failures:
-        return 1
-    print(f"passed: serve in Chromium; screenshots and PDF in {args.out}")
-    return 0
+    return report(f"passed: serve in Chromium; screenshots and PDF in {args.out}")
 
 
 if __name__ == "__main__":

@@ -8,13 +8,7 @@
 set -uo pipefail
 roll=$1 dir=$2 words=$3 plugin=$4
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/checks.sh"
 # The words of some sets of the list, sorted, one a line.
 set_words() {
     local pattern

@@ -13,13 +13,7 @@
 set -uo pipefail
 cpack=$1 build=$2 readelf=$3 libarch=$4
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/checks.sh"
 
 if ! "$cpack" -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/log" 2>&1; then
     cat "$work/log"

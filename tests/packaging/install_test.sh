@@ -13,13 +13,7 @@
 set -uo pipefail
 cmake=$1 build=$2 source=$3 cxx=$4 readelf=$5 libarch=$6
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/checks.sh"
 # Files and links under a folder, relative to it, sorted.
 list_files() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort); }
 # Compares a folder's files with an expected list (one per line).

@@ -7,8 +7,7 @@
 set -uo pipefail
 python=$1 samples=$2 bin=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
 mkdir -p "$work/root/docs"
 expected=$(cd "$work" && "$bin/varns-roll" --list-classes | head -n 2)
 cat >"$work/root/README.md" <<DOC
@@ -34,11 +33,6 @@ varns-roll monster --seed 1
 Whatever it rolls
 \`\`\`
 DOC
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 out=$("$python" "$samples" check --bin "$bin" --root "$work/root" 2>&1)
 status=$?
 [[ $status -eq 1 ]] || fail "check of a drifted document: status $status, not 1"
