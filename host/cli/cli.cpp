@@ -5,11 +5,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <limits>
 #include <memory>
 
 #include "host/cli/classes.h"
+#include "host/cli/decimal.h"
 #include "host/formats/format.h"
 #include "host/rules/rules.h"
 
@@ -27,22 +27,12 @@ struct UsageError {
     std::string message;
 };
 
-// A decimal number from `text`, within [low, high]: no sign but a leading '-', no base prefix,
-// no spaces; leading zeros stay decimal. `what` names the value in messages.
+// ParseDecimal, with its message as a usage error.
 template <typename Int>
 Int Decimal(std::string_view what, const std::string& text, Int low, Int high) {
     Int value{};
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (text.empty()) throw UsageError{fmt::format("{} needs a number, not an empty value", what)};
-    const auto [end, error] = std::from_chars(first, last, value, 10);
-    if (error == std::errc::result_out_of_range ||
-        (error == std::errc{} && end == last && (value < low || value > high))) {
-        throw UsageError{fmt::format("{} {}: not within {} to {}", what, text, low, high)};
-    }
-    if (error != std::errc{} || end != last) {
-        throw UsageError{fmt::format("{} {}: not a decimal number", what, text)};
-    }
+    std::string error;
+    if (!ParseDecimal(what, text, low, high, value, error)) throw UsageError{error};
     return value;
 }
 

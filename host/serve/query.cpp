@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <limits>
 
 #include "host/cli/classes.h"
+#include "host/cli/decimal.h"
 
 namespace host::serve {
 namespace {
@@ -36,26 +36,6 @@ bool Decode(std::string_view text, std::string& out, std::string& error) {
             error = "a '%' in the query that is not followed by two hex digits";
             return false;
         }
-    }
-    return true;
-}
-
-// A decimal number within [low, high], as the command line reads one: digits only (a leading
-// '-' where low < 0), leading zeros decimal.
-template <typename Int>
-bool Decimal(std::string_view name, const std::string& text, Int low, Int high, Int& value,
-             std::string& error) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, code] = std::from_chars(first, last, value, 10);
-    if (code == std::errc::result_out_of_range ||
-        (code == std::errc{} && end == last && (value < low || value > high))) {
-        error = fmt::format("{} {}: not within {} to {}", name, text, low, high);
-        return false;
-    }
-    if (code != std::errc{} || end != last) {
-        error = fmt::format("{} {}: not a decimal number", name, text);
-        return false;
     }
     return true;
 }
@@ -159,11 +139,11 @@ bool CheckClass(const Values& v, Request& r, std::string& error) {
 bool CheckNumbers(const Values& v, Request& r, std::string& error) {
     const long long most = r.page == Page::roll ? kMaxCards : kMaxStats;
     r.count = r.page == Page::roll ? 1 : kDefaultStats;
-    if (!v.n.empty() && !Decimal<long long>("n", v.n, 1, most, r.count, error)) return false;
+    if (!v.n.empty() && !ParseDecimal<long long>("n", v.n, 1, most, r.count, error)) return false;
     if (!v.seed.empty()) {
         std::uint32_t seed = 0;
-        if (!Decimal<std::uint32_t>("seed", v.seed, 0, std::numeric_limits<std::uint32_t>::max(),
-                                    seed, error))
+        if (!ParseDecimal<std::uint32_t>("seed", v.seed, 0,
+                                         std::numeric_limits<std::uint32_t>::max(), seed, error))
             return false;
         r.seed = seed;
     }
@@ -173,7 +153,7 @@ bool CheckNumbers(const Values& v, Request& r, std::string& error) {
             return false;
         }
         long long index = 0;
-        if (!Decimal<long long>("index", v.index, 1, kMaxIndex, index, error)) return false;
+        if (!ParseDecimal<long long>("index", v.index, 1, kMaxIndex, index, error)) return false;
         r.index = index;
     }
     return true;
