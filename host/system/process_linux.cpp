@@ -6,8 +6,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +23,6 @@
 extern char** environ;
 
 namespace host::process {
-
 struct Children::State {
     mutable std::mutex mutex;
     bool stopped = false;
@@ -31,6 +30,12 @@ struct Children::State {
 };
 
 namespace {
+
+// The pidfd calls go through syscall(2): how <sys/pidfd.h> declares them differs between glibc
+// releases (some give them C++ linkage), and the kernel's interface is all that is needed.
+int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
+
+void PidfdKill(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u); }
 
 // A descriptor closed when it goes out of scope.
 struct Fd {
@@ -138,7 +143,7 @@ Result Children::Run(const std::vector<std::string>& arguments, const Limits& li
             result.error = SystemError("cannot start varns-roll", spawned.error);
             return result;
         }
-        pidfd.fd = static_cast<int>(pidfd_open(spawned.pid, 0));
+        pidfd.fd = PidfdOpen(spawned.pid);
         if (pidfd.fd < 0) {
             // Without a pidfd the child is ended and reaped by its id at once.
             result.error = SystemError("pidfd_open", errno);
@@ -178,7 +183,7 @@ Result Children::Run(const std::vector<std::string>& arguments, const Limits& li
             break;
         }
     }
-    if (!exited || out_open || err_open) pidfd_send_signal(pidfd.fd, SIGKILL, nullptr, 0);
+    if (!exited || out_open || err_open) PidfdKill(pidfd.fd);
 
     siginfo_t info{};
     while (::waitid(P_PIDFD, static_cast<id_t>(pidfd.fd), &info, WEXITED) != 0 && errno == EINTR) {
@@ -204,7 +209,7 @@ void Children::Stop() {
     std::lock_guard lock(state_->mutex);
     state_->stopped = true;
     for (int fd : state_->pidfds)
-        pidfd_send_signal(fd, SIGKILL, nullptr, 0);
+        PidfdKill(fd);
 }
 
 bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
