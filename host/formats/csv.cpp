@@ -56,7 +56,7 @@ class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
         rules_ = run.rules;
-        out += "generator,title,seed,index";
+        out += "generator,title,seed,index,name";
         if (!rules_.empty()) out += ",rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
@@ -73,6 +73,8 @@ public:
         AppendInt(out, view.id().seed);
         out += ',';
         AppendInt(out, view.id().index);
+        out += ',';
+        AppendCsvField(out, view.Name(TextForm::readable));
         if (!rules_.empty()) {
             out += ',';
             AppendCsvField(out, rules_);

@@ -39,6 +39,8 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         out += "## ";
+        AppendMarkdownText(out, view.Name(TextForm::readable));
+        out += ", ";
         AppendMarkdownText(out, view.Title(TextForm::readable));
         out += " (";
         AppendSeedLabel(out, view.id());
@@ -54,22 +56,31 @@ public:
             AppendInt(out, value);
             out += " |\n";
         }
-        const std::span<const Note> notes = view.Notes(TextForm::readable);
         out += "\n### Notes (";
-        AppendInt(out, static_cast<long long>(notes.size()));
+        AppendInt(out, static_cast<long long>(view.NoteCount()));
         out += ")\n\n";
-        for (const Note& note : notes) {
-            const std::string_view title = Trimmed(note.title);
-            const std::string_view text = Trimmed(note.text);
+        // A group of one note is one item; a group of more, an item with a list of its texts.
+        for (const NoteGroup& group : view.Groups(TextForm::readable)) {
+            const std::string_view title = Trimmed(group.title);
+            const bool nested = group.notes.size() > 1;
             out += "- ";
             if (!title.empty()) {
                 out += "**";
                 AppendMarkdownText(out, title);
-                out += text.empty() ? ":**" : ":** ";
+                out += ":**";
             }
-            if (text.empty() && title.empty()) out += "\\-";
-            AppendMarkdownText(out, text);
-            out += '\n';
+            if (nested) out += '\n';
+            for (const Note& note : group.notes) {
+                const std::string_view text = Trimmed(note.text);
+                if (nested) {
+                    out += "  - ";
+                } else if (!title.empty() && !text.empty()) {
+                    out += ' ';
+                }
+                if (text.empty() && (title.empty() || nested)) out += "\\-";
+                AppendMarkdownText(out, text);
+                out += '\n';
+            }
         }
     }
 

@@ -12,12 +12,15 @@
 
 namespace host::rules {
 
-// What a run takes from its rules file. Not to be copied: `labels` views `texts`.
+// What a run takes from its rules file. Not to be copied: `labels` views `texts` and `names`.
 struct RunRules {
     Rules rules;
-    Labels labels;                   // DefaultLabels() with the file's labels
+    Labels labels;                   // the run's base labels with the file's labels and names
     std::vector<std::string> texts;  // the file's labels in their readable form
-    std::string shown;               // how outputs name it: "mine.toml 1a2b3c4d5e6f"
+    std::vector<std::string_view> first_names, epithets;  // views of rules.names
+    NameTable names;
+    std::vector<RankedTitle> ranked;  // the spell and psionic titles of the tables in use
+    std::string shown;                // how outputs name it: "mine.toml 1a2b3c4d5e6f"
 
     RunRules() = default;
     RunRules(const RunRules&) = delete;
@@ -27,11 +30,15 @@ struct RunRules {
 // The most bytes of a rules file.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-// Reads and checks the file at `path` into `run`. False with every error in `errors` when it
-// cannot be read or fails a check; `notices` receives what the file changes without being
-// wrong (a tested text it lacks).
+// Reads and checks the file at `path` into `run`, its labels over DefaultLabels(). False with
+// every error in `errors` when it cannot be read or fails a check; `notices` receives what the
+// file changes without being wrong (a tested text it lacks).
 bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
                std::vector<std::string>& notices);
+
+// Makes `run.labels` again: `base` (the labels of the Common the run rolls with) with the
+// file's labels and names.
+void MakeLabels(RunRules& run, const Labels& base);
 
 // Hands the tables of `rules` to the rules library through `take` (null: the library has no
 // such function). "" when the library took them or there were none; else why not.

@@ -1,11 +1,13 @@
 // PrintBuiltInRules: the built-in labels and the stand-in's built-in tables as a rules file,
 // with comments on who draws from each table, what it must hold and which texts are tested.
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "common/stand_in.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
+#include "host/view/names.h"
 
 namespace host::rules {
 namespace {
@@ -54,6 +56,32 @@ void Labels(std::string& out) {
         out += std::string(label.key) + " = " + Quoted(label.built_in) + "\n";
 }
 
+// A list of names, as many a line as fit in 96 columns.
+void NameList(std::string& out, std::string_view key, std::span<const std::string_view> names) {
+    out += std::string(key) + " = [\n";
+    std::string line = "   ";
+    for (const std::string_view name : names) {
+        const std::string item = " " + Quoted(name) + ",";
+        if (line.size() + item.size() > 96) {
+            out += line + "\n";
+            line = "   ";
+        }
+        line += item;
+    }
+    out += line + "\n]\n";
+}
+
+void NamesTable(std::string& out) {
+    out +=
+        "\n# The names characters get: a first name, then an epithet where there are epithets\n"
+        "# (leave out epithets for first names alone). A character's name follows from its seed\n"
+        "# and number alone. A first name is at most " +
+        std::to_string(kFirstNameBytes) + " bytes, an epithet " + std::to_string(kEpithetBytes) +
+        "; each list holds 1 to " + std::to_string(kMaxNames) + ".\n[names]\n";
+    NameList(out, "first", BuiltInNames().first);
+    NameList(out, "epithets", BuiltInNames().epithets);
+}
+
 void Needs(std::string& out, std::size_t id) {
     const TableNeed& need = TableNeeds()[id];
     out += "\n# " + std::string(need.drawn_by) + ".\n";
@@ -89,6 +117,7 @@ void Rows(std::string& out, const stand_in::Table& table) {
 std::string PrintBuiltInRules() {
     std::string out(kHeader);
     Labels(out);
+    NamesTable(out);
     std::size_t count = 0;
     const stand_in::Table* tables = stand_in::BuiltInTables(count);
     for (std::size_t t = 0; t < count; ++t) {

@@ -17,10 +17,11 @@ namespace host::rules {
 // A label the host shows, by its key in [labels] ("attribute_1", "bonuses").
 struct LabelKey {
     const char* key;
-    const char* built_in;  // today's label: "Attribute 1", "Bonuses"
+    std::string_view built_in;  // the stand-in Common's label: "Attribute 1", "Bonuses"
 };
 
-// The label keys: every number's column name and the two bonus blocks, with today's labels.
+// The label keys: every number's column name and the two bonus blocks, with the built-in labels
+// (DefaultLabels()).
 std::span<const LabelKey> LabelKeys();
 
 // The most bytes of a label, and of a title and a text without their NUL (the record's fields
@@ -51,12 +52,21 @@ struct Label {
     bool operator==(const Label&) const = default;
 };
 
+// A names table of its own ([names]): first names, and epithets (maybe none). Empty `first`:
+// the file gives none, and characters take the built-in names.
+struct Names {
+    std::vector<std::string> first;
+    std::vector<std::string> epithets;
+    bool operator==(const Names&) const = default;
+};
+
 // What a rules file gives: only the labels and tables it names, labels in LabelKeys() order and
 // tables in TableNames() order.
 struct Rules {
     std::vector<Label> labels;
     std::vector<Table> tables;
-    std::string digest;  // 12 hex digits of the labels and rows (not of comments or layout)
+    Names names;
+    std::string digest;  // 12 hex digits of the labels, names and rows (not of comments or layout)
     bool operator==(const Rules&) const = default;
 };
 
@@ -73,7 +83,7 @@ Loaded LoadRules(std::string_view contents, std::string_view file);
 // The 21 table names of a rules file, in the stand-in's table order: "damage", "abilities", ...
 std::span<const std::string_view> TableNames();
 
-// The built-in labels and every built-in table as a commented rules file.
+// The built-in labels, names and every built-in table as a commented rules file.
 std::string PrintBuiltInRules();
 
 // Why a text cannot be a label, title or text: "" when it can. Invalid UTF-8 and control

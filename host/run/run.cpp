@@ -182,11 +182,16 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
     return ok;
 }
 
-// Hands the rules file's tables to the Common that the plug-in loaded.
-bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
-    if (plan.rules.empty()) return true;
-    const auto take = reinterpret_cast<CommonTakeTables>(
+// The stand-in Common's own export in the Common that the plug-in loaded, or null (another
+// Common, such as the real host's).
+CommonTakeTables TakeTables(const Plugin& plugin) {
+    return reinterpret_cast<CommonTakeTables>(
         DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+}
+
+// Hands the rules file's tables to the Common that the plug-in loaded.
+bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, CommonTakeTables take) {
+    if (plan.rules.empty()) return true;
     const std::string error = rules::GiveTables(run_rules.rules, take);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
@@ -194,13 +199,17 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
 }
 
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  const rules::RunRules& run_rules, Output& out) {
+                  rules::RunRules& run_rules, Output& out) {
     RunInfo info;
     info.kind = plan.kind;
     info.seed = seed;
     info.count = plan.index > 0 ? 1 : plan.count;
     info.class_title = plan.class_title;
+    // The stand-in's names for the numbers it computes; another Common's are not known.
+    const CommonTakeTables take = TakeTables(plugin);
+    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
     if (!plan.rules.empty()) {
+        rules::MakeLabels(run_rules, *info.labels);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
@@ -257,7 +266,7 @@ RunResult Run(const RunPlan& plan) {
         Discard(out);
         return RunResult::failed;
     }
-    if (!GivePlanTables(plan, run_rules, plugin)) {
+    if (!GivePlanTables(plan, run_rules, TakeTables(plugin))) {
         UnloadPlugin(plugin);
         Discard(out);
         return RunResult::bad_rules;

@@ -22,6 +22,7 @@ def expected_row(character, columns):
     arrays = {"attribute": "attributes", "bonus": "bonuses", "extra_bonus": "extra_bonuses"}
     row = {"generator": character["generator"], "title": character["title"],
            "seed": str(character["seed"]), "index": str(character["index"]),
+           "name": character["name"],
            "note_count": str(len(character["notes"])),
            "notes": " | ".join(f"{n['title']}: {n['text']}" for n in character["notes"])}
     for column in columns:
@@ -51,8 +52,8 @@ def main():
             failures.append(f"{args}: rows do not end in CRLF, one a character")
         rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline=""), strict=True))
         header, rows = rows[0], rows[1:]
-        if header[:4] != ["generator", "title", "seed", "index"] or \
-                header[-2:] != ["note_count", "notes"] or len(header) != 39:
+        if header[:5] != ["generator", "title", "seed", "index", "name"] or \
+                header[-2:] != ["note_count", "notes"] or len(header) != 40:
             failures.append(f"{args}: header {header}")
         if len(rows) != len(characters):
             failures.append(f"{args}: {len(rows)} rows for {len(characters)} characters")
