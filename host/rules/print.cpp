@@ -58,17 +58,22 @@ void Labels(std::string& out) {
 
 // A list of names, as many a line as fit in 96 columns.
 void NameList(std::string& out, std::string_view key, std::span<const std::string_view> names) {
-    out += std::string(key) + " = [\n";
+    out.append(key);
+    out += " = [\n";
     std::string line = "   ";
     for (const std::string_view name : names) {
-        const std::string item = " " + Quoted(name) + ",";
-        if (line.size() + item.size() > 96) {
-            out += line + "\n";
+        const std::string item = Quoted(name);
+        if (line.size() + item.size() + 2 > 96) {
+            out.append(line);
+            out += '\n';
             line = "   ";
         }
-        line += item;
+        line += ' ';
+        line.append(item);
+        line += ',';
     }
-    out += line + "\n]\n";
+    out.append(line);
+    out += "\n]\n";
 }
 
 void NamesTable(std::string& out) {
