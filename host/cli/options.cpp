@@ -44,8 +44,7 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
-    {"--quiet", "-q", Takes::nothing, "",
-     "No notices or progress; errors are still shown", kBoth},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth},
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
@@ -240,13 +239,13 @@ std::string OptionsHelp(Command command) {
     std::string help = "Options:\n";
     for (const OptionSpec& option : kOptions) {
         if ((option.commands & command) == 0) continue;
-        std::string names = option.short_name.empty()
-                                ? "    " + std::string(option.name)
-                                : fmt::format("{}, {}", option.short_name, option.name);
-        if (!option.value_name.empty()) names += " " + std::string(option.value_name);
-        std::string line = fmt::format("  {:<{}}", names, kHelpColumn - 2);
-        if (names.size() + 3 > kHelpColumn)
-            line = "  " + names + "\n" + std::string(kHelpColumn, ' ');
+        // "-n, --count N", or "    --seed S" under the long names of those with a short one.
+        const std::string names =
+            fmt::format("{:>2}{}{}{}{}", option.short_name, option.short_name.empty() ? "  " : ", ",
+                        option.name, option.value_name.empty() ? "" : " ", option.value_name);
+        const std::string line = names.size() + 3 > kHelpColumn
+                                     ? fmt::format("  {}\n{:{}}", names, "", kHelpColumn)
+                                     : fmt::format("  {:<{}}", names, kHelpColumn - 2);
         help += line + Wrap(option.HelpFor(command), kWidth, kHelpColumn, kHelpColumn) + "\n";
     }
     return help;
