@@ -188,6 +188,37 @@ void* DependencySymbol(void* library, const wchar_t*, const char* name) {
     return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why) {
+    bytes.clear();
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOCTTY);
+    if (fd < 0) {
+        why = Reason(errno);
+        return ReadEnd::failed;
+    }
+    ReadEnd end = ReadEnd::whole;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t room = limit + 1 - bytes.size();
+        const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = Reason(errno);
+            end = ReadEnd::failed;
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            end = ReadEnd::too_long;
+            break;
+        }
+    }
+    ::close(fd);
+    if (end != ReadEnd::whole) bytes.clear();
+    return end;
+}
+
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;

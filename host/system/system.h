@@ -100,6 +100,20 @@ void* DependencySymbol(void* library, const wchar_t* module_file, const char* na
 // gives the names read up to the damage. Reads only within `image`. Any thread.
 std::vector<std::string> PeImports(std::string_view image);
 
+// ---- Reading a whole file
+
+enum class ReadEnd {
+    whole,     // `bytes` holds the whole file
+    too_long,  // the file holds more than the limit: reading stopped one byte past it
+    failed,    // it could not be opened or read: `why` says why ("Permission denied")
+};
+
+// Reads the file at `path` into `bytes`, counting the bytes as they come: what the file says its
+// size is plays no part (a /proc file says 0; a file may grow while it is read), and no more
+// than `limit` + 1 bytes are ever read. A folder fails ("Is a directory"). Any thread.
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why);
+
 // ---- Files of the output sink. Descriptors are C runtime descriptors on both systems. Each
 // function that can fail puts into `why` the reason in a few words ("Permission denied").
 

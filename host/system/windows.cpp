@@ -82,21 +82,9 @@ std::string FileReason(DWORD code) {
 }
 
 // The whole file, up to 256 MB; "" if it cannot be read.
-std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    std::string bytes;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= (256 << 20)) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-            read = 0;
-        bytes.resize(read);
-    }
-    CloseHandle(file);
-    return bytes;
+std::string ImageBytes(const std::wstring& path) {
+    std::string bytes, why;
+    return ReadFileUpTo(Narrow(path), 256 << 20, bytes, why) == ReadEnd::whole ? bytes : "";
 }
 
 std::wstring WideFolderOf(const std::wstring& path) {
@@ -109,7 +97,7 @@ std::wstring WideFolderOf(const std::wstring& path) {
 // found beside it is looked into in turn, once. Returns "" when every import can be found.
 std::string MissingImport(const std::wstring& full, int depth) {
     const std::wstring folder = WideFolderOf(full);
-    for (const std::string& name : PeImports(ReadWholeFile(full))) {
+    for (const std::string& name : PeImports(ImageBytes(full))) {
         const std::wstring wide = Widen(name);
         if (GetModuleHandleW(wide.c_str()) != nullptr) continue;
         const std::wstring beside = folder + wide;
@@ -332,6 +320,47 @@ void CloseLibrary(void* library) {
 void* DependencySymbol(void*, const wchar_t* module_file, const char* name) {
     HMODULE module = GetModuleHandleW(module_file);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why) {
+    bytes.clear();
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = std::strerror(EISDIR);
+        return ReadEnd::failed;
+    }
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = FileReason(GetLastError());
+        return ReadEnd::failed;
+    }
+    ReadEnd end = ReadEnd::whole;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t room = limit + 1 - bytes.size();
+        DWORD n = 0;
+        if (!ReadFile(file, buffer, static_cast<DWORD>(room < sizeof buffer ? room : sizeof buffer),
+                      &n, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;  // the end
+            why = FileReason(code);
+            end = ReadEnd::failed;
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > limit) {
+            end = ReadEnd::too_long;
+            break;
+        }
+    }
+    CloseHandle(file);
+    if (end != ReadEnd::whole) bytes.clear();
+    return end;
 }
 
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
