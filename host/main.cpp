@@ -35,6 +35,7 @@ int Status(host::RunResult result) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+    host::EndOnConsoleEvents();
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     if (arguments.count() > 1 && arguments.text[1] == "serve")
