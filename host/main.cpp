@@ -35,11 +35,12 @@ int Status(host::RunResult result) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    host::EndOnConsoleEvents();
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
+    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
     if (arguments.count() > 1 && arguments.text[1] == "serve")
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
+    host::EndOnConsoleEvents();
     const std::string seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str()).value_or("");
     const host::ParseResult parsed = host::ParseRun(

@@ -189,10 +189,11 @@ void RemoveFile(const std::string& path);
 // Windows: standard output in binary mode (the same bytes as on Linux). Elsewhere nothing.
 void UseBinaryStandardOutput();
 
-// At the start of the program. Windows: every console event (Ctrl-C, Ctrl-Break, a closed
-// console, logoff, shutdown) ends the process with STATUS_CONTROL_C_EXIT, as the system's own
-// handler does (wine's gives 0), after RemoveOnSignal's file is removed. Elsewhere nothing: a
-// signal's default action ends the process with the signal's status.
+// At the start of a run (not of the server, which stops on Ctrl-C as it chooses). Windows:
+// every console event (Ctrl-C, Ctrl-Break, a closed console, logoff, shutdown) ends the process
+// with STATUS_CONTROL_C_EXIT, as the system's own handler does (wine's gives 0), after
+// RemoveOnSignal's file is removed. Elsewhere nothing: a signal's default action ends the
+// process with the signal's status.
 void EndOnConsoleEvents();
 
 // Until ForgetOnSignal, a catchable signal that ends the process (SIGINT, SIGTERM, SIGHUP,
