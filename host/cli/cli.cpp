@@ -189,14 +189,13 @@ void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view
     }
 }
 
-std::uint32_t ParseSeed(const GivenOptions& o, std::optional<std::string_view> variable,
-                        bool& given) {
+std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& given) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
     given = true;
     if (Given(o, "--seed")) return Decimal<std::uint32_t>("--seed", o.Value("--seed"), 0, kMax);
-    if (variable.has_value() && !variable->empty()) {
+    if (!variable.empty()) {
         try {
-            return Decimal<std::uint32_t>(kSeedVariable, std::string(*variable), 0, kMax);
+            return Decimal<std::uint32_t>(kSeedVariable, std::string(variable), 0, kMax);
         } catch (const UsageError& e) {
             throw UsageError{e.message + " (in the environment; unset it or give a seed)"};
         }
@@ -271,7 +270,7 @@ std::string Path(const GivenOptions& o, std::string_view option, std::string_vie
     return value;
 }
 
-RunPlan MakePlan(const GivenOptions& o, std::optional<std::string_view> seed_variable) {
+RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     RunPlan plan;
@@ -316,7 +315,7 @@ ParseResult PrintAlone(const GivenOptions& o, std::string_view option, std::stri
     return Print(std::move(text), Path(o, "--output", "a file name"));
 }
 
-ParseResult RollOrPrint(const GivenOptions& o, std::optional<std::string_view> seed_variable) {
+ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
     if (Given(o, "--help")) {
         if (Given(o, "--output")) {
             throw UsageError{
@@ -370,8 +369,7 @@ ServePlan MakeServePlan(const GivenOptions& o) {
 
 }  // namespace
 
-ParseResult ParseRun(const std::vector<std::string>& arguments,
-                     std::optional<std::string_view> seed_variable) {
+ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable) {
     GivenOptions given;
     std::string error;
     if (!ReadOptions(kRoll, arguments, given, error)) return {ParseResult::usage_error, {}, error};

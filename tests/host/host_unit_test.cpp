@@ -206,7 +206,7 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
             for (const std::string& value : value_for(option.takes))
                 args.push_back(value);
             if ((option.commands & host::kRoll) != 0) {
-                const host::ParseResult roll = host::ParseRun(args, std::nullopt);
+                const host::ParseResult roll = host::ParseRun(args, "");
                 EXPECT_NE(roll.action, host::ParseResult::usage_error) << name << ": " << roll.text;
             }
             if ((option.commands & host::kServe) != 0) {
@@ -222,7 +222,7 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
         std::string upper(kind.word);
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(host::ParseRun({upper}, std::nullopt).action, host::ParseResult::run) << upper;
+        EXPECT_EQ(host::ParseRun({upper}, "").action, host::ParseResult::run) << upper;
     }
     EXPECT_EQ(kinds,
               std::vector<std::string_view>(host::kKindNames.begin(), host::kKindNames.end()));
