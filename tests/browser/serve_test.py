@@ -90,7 +90,8 @@ POWERS = {t: n for n, t in enumerate(["Psionic Mind", "Psionic Body", "Psionic M
 
 def json_facts(j):
     """The same from a JSON line: the notes of a title under one heading where it first comes,
-    spells by level and powers by kind where the first of them comes."""
+    spells by level and powers by kind where the first of them comes, and a heading without
+    text over one empty description."""
     order, texts = [], {}
     for note in j["notes"]:
         if note["title"] not in texts:
@@ -105,7 +106,7 @@ def json_facts(j):
     notes = []
     for title in order:
         notes.append(("dt", title))
-        notes += [("dd", text) for text in texts[title] if text]
+        notes += [("dd", text) for text in texts[title] if text] or [("dd", "")]
     return {"name": j["name"], "title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
             "attributes": j["attributes"], "notes": notes}
 

@@ -169,7 +169,7 @@ TEST(HtmlCard, GroupsTheNotesOfATitleUnderOneHeading) {
     EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
                         "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd><dd>Four</dd>\n"
                         "<dt>Food</dt><dd>Fish</dd>\n"
-                        "<dt>Skills</dt>\n</dl>"),
+                        "<dt>Skills</dt><dd></dd>\n</dl>"),
               std::string::npos)
         << card;
 }
