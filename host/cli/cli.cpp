@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/decimal.h"
 #include "host/formats/format.h"
 #include "host/rules/rules.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/view.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 #include "host/view/text.h"
 
 namespace host::rules {

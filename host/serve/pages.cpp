@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/formats/html.h"
 
 namespace host::serve {

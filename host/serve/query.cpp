@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/decimal.h"
 
 namespace host::serve {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 
 namespace host::serve {
 

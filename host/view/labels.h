@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 
 #include <fmt/format.h>
 #include <varnsgen/record.h>

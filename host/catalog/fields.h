@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 
 namespace host {
 
