@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/commands.h"
 #include "host/cli/cli.h"
 #include "host/run/run.h"
 #include "host/serve/serve.h"
@@ -38,7 +39,7 @@ int Status(host::RunResult result) {
 int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
-    if (arguments.count() > 1 && arguments.text[1] == "serve")
+    if (arguments.count() > 1 && arguments.text[1] == host::kServeCommand)
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     const std::optional<std::string> seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str());

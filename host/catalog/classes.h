@@ -1,7 +1,10 @@
-// Choosing a monster class by name, as `--class` takes it. Pure functions over the constant
-// class titles; any thread.
+// The monster generator's classes as the host knows them (the title each writes and the 1d20
+// rolls that pick it), and choosing one by name, as `--class` and serve's query take it. The
+// plug-in's own class table (generators/monster_classes.h) is what the generator does; a unit
+// test holds these rows against it. Constants and pure functions; any thread.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,7 +12,24 @@
 
 namespace host {
 
-// The seven class titles of the monster generator, in the order of its class table.
+struct MonsterClassRow {
+    std::string_view title;  // the class name the generator writes
+    int last_roll;           // the 1d20 picks this class from the row before's last roll + 1
+};
+
+// In the order of the generator's class table; the last row ends at 20.
+inline constexpr std::array<MonsterClassRow, 7> kMonsterClasses = {{
+    {"Demonic TW-Cyborg", 2},
+    {"Monstrous Ley-Line Walker", 4},
+    {"Supernatural Master Psionicist", 7},
+    {"Intelligent Demon Mystic", 10},
+    {"Monstrous Intelligent Psionic Mage", 14},
+    {"Intelligent Monstrous Predator", 17},
+    {"Monstrous Master Sorcerer", 20},
+}};
+static_assert(kMonsterClasses.back().last_roll == 20);
+
+// The class titles alone, in class table order.
 std::span<const std::string_view> MonsterClassTitles();
 
 struct ClassMatch {

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "host/catalog/classes.h"
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 #include "host/cli/decimal.h"
 #include "host/formats/format.h"
 #include "host/rules/rules.h"
@@ -73,17 +75,51 @@ std::string SummaryNames() {
 
 // The options as they were given, before any check.
 struct Options {
-    std::string kind = "monster";
+    std::string kind{KindName(kDefaultKind)};
     std::string count, seed, index, format, class_name, output, plugin, rules, bonus_a, bonus_b;
     bool json = false, stats = false, list_classes = false, version = false, print_rules = false;
 };
+
+// `text` broken between words into lines of at most `width` columns, each ended by a newline.
+std::string Wrap(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(at, end - at);
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        at = end + 1;
+    }
+    return out + '\n';
+}
+
+// "Kinds: human (a simple human), ..., monster (a random intelligent monster, the default)."
+std::string KindsParagraph() {
+    std::string text = "Kinds:";
+    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
+        const KindRow& row = kKindRows[i];
+        fmt::format_to(std::back_inserter(text), " {} ({}{}){}", row.name, row.about,
+                       row.kind == kDefaultKind ? ", the default" : "",
+                       i + 1 == kKindRows.size() ? "." : ",");
+    }
+    return Wrap(text, 79);
+}
 
 std::string Footer() {
     std::string formats;
     for (const FormatEntry& format : Formats())
         formats += fmt::format("  {:<10}{}\n", format.name, format.summary);
-    return "Kinds: human (a simple human), predator (a random predator), monster (a random\n"
-           "intelligent monster, the default).\n\n"
+    return KindsParagraph() +
+           "\n"
            "Seeds: a run rolls one seed's stream, and each output names a character by\n"
            "its place in it, \"seed S, #K\" (the K-th roll, whatever --class kept), so\n"
            "--seed S --index K prints that character again. Without --seed the seed is\n"
@@ -162,10 +198,8 @@ bool Given(const CLI::App& app, const char* name) {
 }
 
 Kind ParseKind(const std::string& name) {
-    for (Kind kind : kKinds) {
-        if (name == KindName(kind)) return kind;
-    }
-    throw UsageError{"unknown kind '" + name + "': choose human, predator or monster"};
+    if (const std::optional<Kind> kind = FindKind(name)) return *kind;
+    throw UsageError{"unknown kind '" + name + "': choose " + KindChoices()};
 }
 
 std::uint32_t ParseSeed(const CLI::App& app, const Options& o,
@@ -297,16 +331,29 @@ ParseResult ParseRun(const std::vector<std::string>& arguments,
 }
 
 std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (OptionWord& word : OptionWords())
+        names.push_back(std::move(word.name));
+    return names;
+}
+
+std::vector<OptionWord> OptionWords() {
     Options o;
     const std::unique_ptr<CLI::App> app = MakeApp(o);
-    std::vector<std::string> names;
+    std::vector<OptionWord> words;
     for (const CLI::Option* option : app->get_options()) {
+        const std::string type = option->get_type_size() == 0 ? "" : option->get_type_name();
+        const OptionTakes takes = type.empty()                       ? OptionTakes::nothing
+                                  : type == "FORMAT"                 ? OptionTakes::format
+                                  : type == "NAME"                   ? OptionTakes::class_name
+                                  : type == "FILE" || type == "PATH" ? OptionTakes::path
+                                                                     : OptionTakes::number;
         for (const std::string& name : option->get_snames())
-            names.push_back("-" + name);
+            words.push_back({"-" + name, takes});
         for (const std::string& name : option->get_lnames())
-            names.push_back("--" + name);
+            words.push_back({"--" + name, takes});
     }
-    return names;
+    return words;
 }
 
 }  // namespace host

@@ -19,7 +19,7 @@ constexpr std::string_view kSeedVariable = "VARNSGEN_SEED";
 
 // What to roll and where it goes, every value checked.
 struct RunPlan {
-    Kind kind = Kind::monster;
+    Kind kind = kDefaultKind;
     long long count = 1;                // characters to write (--stats: to count)
     std::optional<std::uint32_t> seed;  // --seed or VARNSGEN_SEED; none: the run draws one
     long long index = 0;                // --index: only the index-th roll; 0 for every one
@@ -50,5 +50,16 @@ ParseResult ParseRun(const std::vector<std::string>& arguments,
 // Every option ParseRun takes, each of its names ("-n", "--count", ...), for the shell
 // completions' word list.
 std::vector<std::string> OptionNames();
+
+// What an option's value is, as the shell completions offer it.
+enum class OptionTakes { nothing, number, path, format, class_name };
+
+struct OptionWord {
+    std::string name;  // "-n", "--count", "--help"
+    OptionTakes takes;
+};
+
+// OptionNames() with what each takes, in --help order.
+std::vector<OptionWord> OptionWords();
 
 }  // namespace host

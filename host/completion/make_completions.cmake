@@ -1,4 +1,4 @@
-# cmake -DWORDS=host/cli/words.txt -DOUT=<folder> -P make_completions.cmake
+# cmake -DWORDS=words.txt -DOUT=<folder> -P make_completions.cmake
 #
 # Writes varns-roll's completions, OUT/varns-roll.bash, OUT/_varns-roll (zsh) and
 # OUT/varns-roll.fish, from the word list. Each of its lines is "SET: word word ..."; the sets:
@@ -42,7 +42,7 @@ endforeach()
 set(first ${words_kinds} ${words_commands})
 set(options ${words_flags} ${words_numbers} ${words_files} ${words_format-options}
             ${words_class-options})
-set(banner "varns-roll completion, generated from host/cli/words.txt at build time: do not edit")
+set(banner "varns-roll completion, generated from the catalog at build time: do not edit")
 list(JOIN first " " first_text)
 list(JOIN options " " options_text)
 list(JOIN words_formats " " formats_text)

@@ -4,6 +4,7 @@
 // sign: "-5--3:2").
 #include <fmt/format.h>
 
+#include "host/catalog/formats.h"
 #include "host/formats/csv.h"
 #include "host/formats/summary.h"
 
@@ -27,6 +28,10 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
             fmt::format_to(it, ",{}-{}:{}", bin.low, bin.high, bin.count);
         out += "\r\n";
     }
+}
+
+std::unique_ptr<Format> MakeCsvSummary() {
+    return MakeSummary<AppendCsvSummary>();
 }
 
 }  // namespace host

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/cli.h"
 #include "host/formats/csv.h"
 #include "host/formats/markdown.h"
@@ -177,7 +177,7 @@ TEST(HostClasses, PicksATitleByNameWordOrUniqueStart) {
     }
 }
 
-// host/cli/words.txt, from which the shell completions are made, offers exactly what the
+// The word list that varns-words makes for the shell completions offers exactly what the
 // command line takes: the kinds, the formats, every option, and the class words the matcher
 // accepts as words.
 TEST(HostWords, TheCompletionListIsWhatTheCommandLineTakes) {

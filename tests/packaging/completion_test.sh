@@ -3,7 +3,7 @@
 #
 # Asks bash, zsh and fish for varns-roll's completions (the generated files in COMPLETION_DIR)
 # at the first word, after each value option and for an option, checks that each shell offers
-# exactly the words of the list WORDS (host/cli/words.txt), and that varns-roll accepts every
+# exactly the words of the list WORDS (words.txt, made from the catalog at build time), and that varns-roll accepts every
 # word offered: each kind and subcommand, format, class and option runs with status 0.
 set -uo pipefail
 roll=$1 dir=$2 words=$3 plugin=$4
