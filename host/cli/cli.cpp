@@ -202,14 +202,14 @@ Kind ParseKind(const std::string& name) {
     throw UsageError{"unknown kind '" + name + "': choose " + KindChoices()};
 }
 
-std::uint32_t ParseSeed(const CLI::App& app, const Options& o,
-                        std::optional<std::string_view> variable, bool& given) {
+std::uint32_t ParseSeed(const CLI::App& app, const Options& o, std::string_view variable,
+                        bool& given) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
     given = true;
     if (Given(app, "--seed")) return Decimal<std::uint32_t>("--seed", o.seed, 0, kMax);
-    if (variable.has_value() && !variable->empty()) {
+    if (!variable.empty()) {
         try {
-            return Decimal<std::uint32_t>(kSeedVariable, std::string(*variable), 0, kMax);
+            return Decimal<std::uint32_t>(kSeedVariable, std::string(variable), 0, kMax);
         } catch (const UsageError& e) {
             throw UsageError{e.message + " (in the environment; unset it or give a seed)"};
         }
@@ -260,8 +260,7 @@ void CheckPath(const CLI::App& app, const char* option, const std::string& value
     if (Given(app, option) && value.empty()) throw UsageError{message};
 }
 
-RunPlan MakePlan(const CLI::App& app, const Options& o,
-                 std::optional<std::string_view> seed_variable) {
+RunPlan MakePlan(const CLI::App& app, const Options& o, std::string_view seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     RunPlan plan;
@@ -301,8 +300,7 @@ ParseResult Print(std::string text) {
 
 }  // namespace
 
-ParseResult ParseRun(const std::vector<std::string>& arguments,
-                     std::optional<std::string_view> seed_variable) {
+ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable) {
     Options o;
     const std::unique_ptr<CLI::App> app = MakeApp(o);
     std::vector<const char*> argv = {"varns-roll"};

@@ -43,9 +43,10 @@ struct ParseResult {
 };
 
 // `arguments` are the program's arguments after its name, in UTF-8; `seed_variable` is
-// VARNSGEN_SEED's value, or none where it is not set.
-ParseResult ParseRun(const std::vector<std::string>& arguments,
-                     std::optional<std::string_view> seed_variable);
+// VARNSGEN_SEED's value, "" where it is not set (an empty value counts as unset). A plain text,
+// not an optional one: an optimiser may test the length of an optional that holds nothing
+// before its flag, which valgrind rightly reports as a jump on uninitialised bytes.
+ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable);
 
 // Every option ParseRun takes, each of its names ("-n", "--count", ...), for the shell
 // completions' word list.

@@ -4,8 +4,6 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "host/rules/apply.h"
@@ -43,32 +41,21 @@ std::filesystem::path Utf8Path(const std::string& path) {
 // in a private copy of the same name that every child reads: a change to the file on disk does
 // not reach a running server.
 bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(Utf8Path(path), code);
-    if (code || size > rules::kMaxFileBytes) {
-        Message(path + (code ? ": cannot read the rules file: " + code.message()
-                             : ": the rules file is larger than " +
-                                   std::to_string(rules::kMaxFileBytes) + " bytes"));
-        return false;
-    }
-    std::ifstream in(Utf8Path(path), std::ios::binary);
-    const std::string contents{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        Message(path + ": cannot read the rules file");
+    std::string contents, error;
+    if (!rules::ReadRulesFile(path, contents, error)) {
+        Message(error);
         return false;
     }
     const rules::Loaded loaded = rules::LoadRules(contents, path);
     for (const std::string& notice : loaded.notices)
         Message(notice);
-    for (const std::string& error : loaded.errors)
-        Message(error);
+    for (const std::string& line : loaded.errors)
+        Message(line);
     if (!loaded.ok) {
         Message(path + " changes nothing: the server does not start");
         return false;
     }
     const std::u8string name = Utf8Path(path).filename().u8string();
-    std::string error;
     if (!copy.Make(contents, std::string(name.begin(), name.end()), error)) {
         Message(error);
         return false;

@@ -23,39 +23,39 @@ RunPlan Plan(Change change) {
 
 struct PlanCase {
     std::vector<std::string> args;
-    std::optional<std::string_view> seed_variable;
+    std::string_view seed_variable;  // "": not set
     RunPlan plan;
 };
 
 TEST(ParseRun, TurnsArgumentsIntoAPlan) {
     const PlanCase cases[] = {
-        {{}, std::nullopt, RunPlan{}},
-        {{"human"}, std::nullopt, Plan([](RunPlan& p) { p.kind = Kind::human; })},
-        {{"predator", "-n", "010", "--seed", "4294967295"}, std::nullopt, Plan([](RunPlan& p) {
+        {{}, "", RunPlan{}},
+        {{"human"}, "", Plan([](RunPlan& p) { p.kind = Kind::human; })},
+        {{"predator", "-n", "010", "--seed", "4294967295"}, "", Plan([](RunPlan& p) {
              p.kind = Kind::predator;
              p.count = 10;
              p.seed = 4294967295u;
          })},
-        {{"--stats"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 1000;
          })},
-        {{"--stats", "--json", "-n", "5"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats", "--json", "-n", "5"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 5;
              p.format = "json";
          })},
-        {{"--stats", "--format", "Sheet"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats", "--format", "Sheet"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 1000;
          })},
-        {{"--format", "HTML"}, std::nullopt, Plan([](RunPlan& p) { p.format = "html"; })},
-        {{"--class", "ley-line", "--index", "7"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--format", "HTML"}, "", Plan([](RunPlan& p) { p.format = "html"; })},
+        {{"--class", "ley-line", "--index", "7"}, "", Plan([](RunPlan& p) {
              p.class_title = "Monstrous Ley-Line Walker";
              p.index = 7;
          })},
         {{"-o", "out.csv", "--plugin", "p.so", "--bonus-a", "-2147483648", "--bonus-b", "9"},
-         std::nullopt,
+         "",
          Plan([](RunPlan& p) {
              p.output = "out.csv";
              p.plugin = "p.so";
@@ -79,43 +79,41 @@ TEST(ParseRun, TurnsArgumentsIntoAPlan) {
 
 struct ErrorCase {
     std::vector<std::string> args;
-    std::optional<std::string_view> seed_variable;
+    std::string_view seed_variable;        // "": not set
     std::vector<std::string> named;        // in the message
     std::vector<std::string> not_named{};  // not in it
 };
 
 TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
     const ErrorCase cases[] = {
-        {{"dragon"}, std::nullopt, {"unknown kind 'dragon'"}},
-        {{"--frobnicate"}, std::nullopt, {"--frobnicate"}, {"kind"}},
-        {{"-n", "0"}, std::nullopt, {"-n 0: not within 1 to 100000000"}},
-        {{"-n", "0x10"}, std::nullopt, {"-n 0x10: not a decimal number"}},
-        {{"--seed", ""}, std::nullopt, {"--seed needs a number"}},
+        {{"dragon"}, "", {"unknown kind 'dragon'"}},
+        {{"--frobnicate"}, "", {"--frobnicate"}, {"kind"}},
+        {{"-n", "0"}, "", {"-n 0: not within 1 to 100000000"}},
+        {{"-n", "0x10"}, "", {"-n 0x10: not a decimal number"}},
+        {{"--seed", ""}, "", {"--seed needs a number"}},
         {{}, "x5", {"VARNSGEN_SEED x5: not a decimal number", "environment"}},
         {{}, "4294967296", {"VARNSGEN_SEED 4294967296: not within 0 to 4294967295"}},
-        {{"--format", ""}, std::nullopt, {"--format needs a format name"}},
-        {{"--format", "xml"},
-         std::nullopt,
-         {"unknown format 'xml'", "sheet|markdown|json|csv|html"}},
-        {{"--json", "--format", "json"}, std::nullopt, {"--json is short for --format json"}},
+        {{"--format", ""}, "", {"--format needs a format name"}},
+        {{"--format", "xml"}, "", {"unknown format 'xml'", "sheet|markdown|json|csv|html"}},
+        {{"--json", "--format", "json"}, "", {"--json is short for --format json"}},
         {{"--stats", "--format", "Markdown"},
-         std::nullopt,
+         "",
          {"--stats --format markdown", "sheet, json, csv, html"}},
-        {{"--index", "0"}, std::nullopt, {"--index 0: not within 1"}},
-        {{"--index", "3", "-n", "3"}, std::nullopt, {"--index prints one character: drop -n"}},
-        {{"--index", "3", "--stats"}, std::nullopt, {"drop --index"}},
-        {{"-o", ""}, std::nullopt, {"-o needs a file name"}},
-        {{"--plugin", ""}, std::nullopt, {"--plugin needs a path"}},
+        {{"--index", "0"}, "", {"--index 0: not within 1"}},
+        {{"--index", "3", "-n", "3"}, "", {"--index prints one character: drop -n"}},
+        {{"--index", "3", "--stats"}, "", {"drop --index"}},
+        {{"-o", ""}, "", {"-o needs a file name"}},
+        {{"--plugin", ""}, "", {"--plugin needs a path"}},
         {{"human", "--class", "mage"},
-         std::nullopt,
+         "",
          {"not a human", "Demonic TW-Cyborg", "Monstrous Master Sorcerer"}},
         {{"--class", "master"},
-         std::nullopt,
+         "",
          {"--class 'master' names more than one of the classes:\n"
           "  Supernatural Master Psionicist\n  Monstrous Master Sorcerer"},
          {"Demonic TW-Cyborg", "Mystic"}},
         {{"--class", "dragon"},
-         std::nullopt,
+         "",
          {"--class 'dragon' names none of the classes:", "Demonic TW-Cyborg",
           "Monstrous Master Sorcerer"}},
     };
@@ -142,10 +140,10 @@ TEST(ParseRun, PrintsHelpVersionAndClasses) {
                              "--stats takes --format"}) {
         EXPECT_NE(help.text.find(word), std::string::npos) << word;
     }
-    const host::ParseResult version = host::ParseRun({"--version"}, std::nullopt);
+    const host::ParseResult version = host::ParseRun({"--version"}, "");
     EXPECT_EQ(version.action, host::ParseResult::print);
     EXPECT_EQ(version.text.rfind("varns-roll ", 0), 0u);
-    const host::ParseResult classes = host::ParseRun({"--list-classes"}, std::nullopt);
+    const host::ParseResult classes = host::ParseRun({"--list-classes"}, "");
     EXPECT_EQ(classes.action, host::ParseResult::print);
     EXPECT_EQ(classes.text.find("Demonic TW-Cyborg\nMonstrous Ley-Line Walker\n"), 0u);
 }
