@@ -10,6 +10,13 @@ namespace host {
 // `varns-roll serve`: the local web server (host/serve).
 inline constexpr std::string_view kServeCommand = "serve";
 
-inline constexpr std::array kCommands = {kServeCommand};
+struct CommandRow {
+    std::string_view name;
+    std::string_view about;  // a few words for --help and the completions
+};
+
+inline constexpr std::array<CommandRow, 1> kCommands = {{
+    {kServeCommand, "serve the rolls to a browser on this machine"},
+}};
 
 }  // namespace host
