@@ -53,7 +53,7 @@ void Labels(std::string& out) {
         "\n# The names the sheet, Markdown, HTML cards and the summary show for the record's\n"
         "# numbers and the two bonus blocks (CSV and JSON keep the keys).\n[labels]\n";
     for (const LabelKey& label : LabelKeys())
-        out += std::string(label.key) + " = " + Quoted(label.built_in) + "\n";
+        out += std::string(label.key) + " = " + Quoted(BuiltInLabel(label.key)) + "\n";
 }
 
 // A list of names, as many a line as fit in 96 columns.

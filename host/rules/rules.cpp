@@ -1,4 +1,4 @@
-// The label keys, the table names, the text check and the label lookup.
+// The text check and the label lookup.
 #include "host/rules/rules.h"
 
 #include <array>
@@ -11,30 +11,6 @@
 
 namespace host::rules {
 namespace {
-
-constexpr std::array<std::string_view, 21> kTableNames = {
-    "damage",
-    "abilities",
-    "magic",
-    "food",
-    "orientation",
-    "weakness",
-    "bionic_limbs",
-    "cybernetics",
-    "bionic_accessories_0",
-    "bionic_accessories_1",
-    "bionic_accessories_2",
-    "bionic_accessories_3",
-    "bionic_accessories_4",
-    "spells_1",
-    "spells_2",
-    "spells_3",
-    "spells_4",
-    "psionics_0",
-    "psionics_1",
-    "psionics_2",
-    "psionics_3",
-};
 
 std::string Hex(unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -78,25 +54,6 @@ bool IsControl(std::uint32_t code) {
 
 }  // namespace
 
-std::span<const LabelKey> LabelKeys() {
-    // The record's numbers by their CSV column, then the two bonus blocks, with the labels the
-    // stand-in Common's numbers have.
-    static const std::vector<LabelKey> keys = [] {
-        const Labels& built_in = DefaultLabels();
-        std::vector<LabelKey> made;
-        for (const FieldSpec& field : AllFields())
-            made.push_back({field.column, built_in.field[field.id]});
-        made.push_back({"bonuses", built_in.bonuses});
-        made.push_back({"extra_bonuses", built_in.extra_bonuses});
-        return made;
-    }();
-    return keys;
-}
-
-std::span<const std::string_view> TableNames() {
-    return kTableNames;
-}
-
 std::string TextFault(std::string_view text, std::size_t limit) {
     for (std::size_t at = 0; at < text.size();) {
         std::uint32_t code = 0;
@@ -118,14 +75,22 @@ std::string TextFault(std::string_view text, std::size_t limit) {
     return "";
 }
 
+std::string_view BuiltInLabel(std::string_view key) {
+    const Labels& built_in = DefaultLabels();
+    if (key == kBonusesLabel.key) return built_in.bonuses;
+    if (key == kExtraBonusesLabel.key) return built_in.extra_bonuses;
+    for (const FieldSpec& field : AllFields()) {
+        if (key == field.column) return built_in.field[field.id];
+    }
+    return "";
+}
+
 std::string_view LabelFor(const Rules& rules, std::string_view key) {
     for (const Label& label : rules.labels) {
         if (label.key == key) return label.text;
     }
-    for (const LabelKey& label : LabelKeys()) {
-        if (key == label.key) return label.built_in;
-    }
-    return key;
+    const std::string_view built_in = BuiltInLabel(key);
+    return built_in.empty() ? key : built_in;
 }
 
 }  // namespace host::rules

@@ -12,17 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/fields.h"
+#include "host/catalog/tables.h"
+
 namespace host::rules {
 
-// A label the host shows, by its key in [labels] ("attribute_1", "bonuses").
-struct LabelKey {
-    const char* key;
-    std::string_view built_in;  // the stand-in Common's label: "Attribute 1", "Bonuses"
-};
-
-// The label keys: every number's column name and the two bonus blocks, with the built-in labels
-// (DefaultLabels()).
-std::span<const LabelKey> LabelKeys();
+// The label keys and the table names a rules file takes are the catalog's.
+using host::LabelKey;
+using host::LabelKeys;
+using host::TableNames;
 
 // The most bytes of a label, and of a title and a text without their NUL (the record's fields
 // hold 16 and 256 bytes).
@@ -80,15 +78,16 @@ struct Loaded {
 // Loads and checks a rules file's contents; `file` names it in every message.
 Loaded LoadRules(std::string_view contents, std::string_view file);
 
-// The 21 table names of a rules file, in the stand-in's table order: "damage", "abilities", ...
-std::span<const std::string_view> TableNames();
-
 // The built-in labels, names and every built-in table as a commented rules file.
 std::string PrintBuiltInRules();
 
 // Why a text cannot be a label, title or text: "" when it can. Invalid UTF-8 and control
 // characters (C0, DEL, C1) are refused; `limit` is the most bytes.
 std::string TextFault(std::string_view text, std::size_t limit);
+
+// The built-in label for `key` (a LabelKeys() key): the stand-in Common's, DefaultLabels(); ""
+// for another key.
+std::string_view BuiltInLabel(std::string_view key);
 
 // The label for `key` in `rules`, or the built-in one.
 std::string_view LabelFor(const Rules& rules, std::string_view key);

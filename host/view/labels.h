@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 #include "host/view/names.h"
 
 namespace host {
@@ -29,10 +29,10 @@ struct RankedTitle {
 std::span<const RankedTitle> BuiltInRankedTitles();
 
 struct Labels {
-    std::array<std::string_view, kFieldCount> field;  // by FieldSpec::id
-    std::string_view notes = "Notes";                 // the note count's row in a summary
-    std::string_view bonuses = "Bonuses";             // the two bonus blocks
-    std::string_view extra_bonuses = "Extra bonuses";
+    std::array<std::string_view, kFieldCount> field;    // by FieldSpec::id
+    std::string_view notes = "Notes";                   // the note count's row in a summary
+    std::string_view bonuses = kBonusesLabel.built_in;  // the two bonus blocks
+    std::string_view extra_bonuses = kExtraBonusesLabel.built_in;
     // A rules file gave labels: the sheet and the cards show a note without text as a heading
     // to fill in.
     bool given = false;
@@ -40,8 +40,8 @@ struct Labels {
     std::span<const RankedTitle> ranked = BuiltInRankedTitles();
 };
 
-// The stand-in Common's labels: "Attribute 1" ... "Speed", "Creature score", "PPE", ...,
-// "Attribute 1 bonus + a", ..., "Attribute 1 bonus", ..., "Bonus input b".
+// The stand-in Common's labels: the catalog's, with the bonuses named by what the stand-in
+// computes ("Attribute 1 bonus + a", ..., "Attribute 1 bonus", ...).
 const Labels& DefaultLabels();
 
 // Labels that name the bonuses by their place alone: "Bonus 1", ..., "Extra bonus 9".

@@ -35,7 +35,8 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
     ASSERT_EQ(loaded.rules.labels.size(), host::rules::LabelKeys().size());
     for (std::size_t i = 0; i < loaded.rules.labels.size(); ++i) {
         EXPECT_EQ(loaded.rules.labels[i].key, host::rules::LabelKeys()[i].key);
-        EXPECT_EQ(loaded.rules.labels[i].text, host::rules::LabelKeys()[i].built_in);
+        EXPECT_EQ(loaded.rules.labels[i].text,
+                  host::rules::BuiltInLabel(host::rules::LabelKeys()[i].key));
     }
     const host::NameTable& names = host::BuiltInNames();
     EXPECT_EQ(loaded.rules.names.first,
