@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/cli/cli.h"
-#include "host/formats/markdown.h"
+#include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
 #include "run.h"
 
