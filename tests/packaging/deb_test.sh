@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# deb_test.sh CPACK BUILD_DIR READELF LIBARCH
+# deb_test.sh CPACK BUILD_DIR READELF LIBARCH HARDENED
 #
 # Makes the two .deb packages and the tarball with CPack (into a temporary folder) and checks:
 #   - each package's files (dpkg-deb -c): its component's part of the install layout under
 #     /usr (layout.txt, LIBARCH the multiarch library folder), nothing else
 #   - their control data: names, version, architecture, section, maintainer, dependencies
 #     (dpkg-shlibdeps for varnsgen; libvarnsgen-dev on varnsgen of the same version)
-#   - lintian --pedantic -I passes both with no tag; cpack prints no warning
+#   - lintian --pedantic -I passes both with no tag (HARDENED 0: no tag but the hardening
+#     ones of an unhardened build); cpack prints no warning
 #   - binaries stripped (.comment too), the man page and changelogs gzipped, the man page clean for groff
 #   - the tarball holds every file of both under one top folder
 # Installing the .deb for real (dpkg -i) is in docs/building.md, not here.
 set -uo pipefail
-cpack=$1 build=$2 readelf=$3 libarch=$4
+cpack=$1 build=$2 readelf=$3 libarch=$4 hardened=$5
 
 source "$(dirname "$0")/checks.sh"
 
@@ -80,6 +81,12 @@ lintian --pedantic -I --fail-on error,warning,info,pedantic "$runtime_deb" "$dev
     >"$work/lintian" 2>&1
 status=$?
 tags=$(grep -v 'root privileges' "$work/lintian")
+if [[ $hardened != 1 ]]; then
+    # A Debug build (or one made without VARNSGEN_HARDENING) is not what ships: the hardening
+    # tags are expected there, and nothing else.
+    tags=$(grep -v ': hardening-no-' <<<"$tags")
+    [[ -z "$tags" ]] && status=0
+fi
 [[ $status -eq 0 && -z "$tags" ]] || fail "lintian --pedantic -I (status $status):
 $tags"
 # cpack itself warns of nothing.
