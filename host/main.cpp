@@ -38,7 +38,7 @@ int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
-    if (arguments.count() > 1 && arguments.text[1] == "serve")
+    if (arguments.count() > 1 && host::IsCommand(arguments.text[1], "serve"))
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     host::EndOnConsoleEvents();
     const std::string seed =
@@ -50,10 +50,9 @@ int main(int argc, char** argv) try {
     switch (parsed.action) {
         case host::ParseResult::usage_error:
             host::Message(parsed.text);
-            host::Message("see varns-roll --help");
             return kUsage;
         case host::ParseResult::print:
-            return Status(host::PrintText(parsed.text));
+            return Status(host::PrintText(parsed.text, parsed.plan.output));
         case host::ParseResult::run:
             break;
     }
