@@ -48,8 +48,8 @@ endif()
 set(VARNSGEN_PLUGIN_DIR_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_PLUGINDIR})
 cmake_path(RELATIVE_PATH VARNSGEN_PLUGIN_DIR_FROM_BIN
            BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_BINDIR})
-if(TARGET host_system)
-    target_compile_definitions(host_system PRIVATE
+if(TARGET host_run)
+    target_compile_definitions(host_run PRIVATE
         VARNSGEN_PLUGIN_DIR_FROM_BIN="${VARNSGEN_PLUGIN_DIR_FROM_BIN}")
 endif()
 
