@@ -59,7 +59,7 @@ bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
     }
     const rules::Loaded loaded = rules::LoadRules(contents, path);
     for (const std::string& notice : loaded.notices)
-        Message(notice);
+        Message("notice: " + notice);
     for (const std::string& error : loaded.errors)
         Message(error);
     if (!loaded.ok) {
