@@ -26,7 +26,9 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -36,6 +38,7 @@
 
 #include "common/stand_in.h"
 #include "common/take_tables.h"
+#include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
@@ -645,7 +648,54 @@ private:
             return false;
         }
         NearMisses(rows, context, table, texts);
+        if (table.weighted && need.at_least >= 2) UnevenSets(rows, context, table, need);
         return true;
+    }
+
+    // A weighted table whose set must differ (a pair, five, six) so unevenly that the
+    // generator's draw-again loop would often reach its bound and keep a set that repeats: a
+    // notice, with how often.
+    void UnevenSets(const toml::array& rows, const std::string& context, const Table& table,
+                    const TableNeed& need) {
+        std::map<std::string_view, double> by_text;
+        std::vector<double> shares;
+        double whole = 0;
+        for (const Row& row : table.rows)
+            whole += row.weight;
+        for (const Row& row : table.rows) {
+            if (need.by_row)
+                shares.push_back(row.weight / whole);
+            else
+                by_text[row.text] += row.weight / whole;
+        }
+        for (const auto& [text, share] : by_text)
+            shares.push_back(share);
+        const double differ = AllDiffer(shares, need.at_least);
+        const double gives_up = std::pow(1 - differ, varnsgen::kMaxDraws);
+        if (gives_up < kGivesUpNotice) return;
+        const toml::source_region& where = rows.source();
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.1f%%", 100 * gives_up);
+        notices_.push_back(
+            {where.begin, At(where) + context + ": " + need.why + "; with these weights all " +
+                              std::to_string(varnsgen::kMaxDraws) + " draws fail in " + percent +
+                              " of rolls, and the last stands though it repeats: make the "
+                              "weights more even"});
+    }
+
+    // The chance that `k` draws by `shares` (summing to 1) all differ: k! times the sum of the
+    // products of every k different shares.
+    static double AllDiffer(const std::vector<double>& shares, std::size_t k) {
+        std::vector<double> sums(k + 1, 0.0);  // sums[j]: of the products of j shares
+        sums[0] = 1;
+        for (const double share : shares) {
+            for (std::size_t j = k; j >= 1; --j)
+                sums[j] += sums[j - 1] * share;
+        }
+        double orders = 1;
+        for (std::size_t j = 2; j <= k; ++j)
+            orders *= static_cast<double>(j);
+        return std::min(1.0, sums[k] * orders);
     }
 
     // A row whose text is a slip away from a text a generator tests (a few edits, case aside),
@@ -693,6 +743,8 @@ private:
     }
 
     static constexpr std::size_t kMaxRows = COMMON_MAX_ROWS;
+    // How often a set may end at the draw bound before a file hears of it.
+    static constexpr double kGivesUpNotice = 0.001;
     // Errors held before sorting, so that a hostile file cannot fill memory with them.
     static constexpr std::size_t kMaxKept = 4096;
 

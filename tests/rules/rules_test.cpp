@@ -230,6 +230,36 @@ TEST(RulesLoad, ANearMissOfATestedTextIsANoticeAndAnOwnTableIsNot) {
               std::string::npos);
 }
 
+// Weights so uneven that a set which must differ would often reach the draw bound: a notice;
+// a set that differs at most draws (even a 1-in-100 row in a pair) gives none.
+TEST(RulesLoad, WeightsThatWouldExhaustADrawAgainLoopAreANotice) {
+    const std::string rows =
+        "rows = [{ text = \"a\", weight = 500 }, \"b\", \"c\", \"d\", \"e\", \"f\"]\n";
+    const Loaded uneven = LoadRules("[tables.psionics_0]\ntitle = \"P\"\n" + rows, "u.toml");
+    ASSERT_TRUE(uneven.ok);
+    ASSERT_EQ(uneven.notices.size(), 1u);
+    EXPECT_EQ(uneven.notices[0],
+              "u.toml:3:8: [tables.psionics_0]: the master psionicist draws six powers of a "
+              "category until all six differ; with these weights all 1000 draws fail in 100.0% "
+              "of rolls, and the last stands though it repeats: make the weights more even");
+    const Loaded fine = LoadRules("[tables.magic]\ntitle = \"M\"\n" + rows +
+                                      "[tables.damage]\ndie = \"d100\"\nrows = [{ title = \"A\", "
+                                      "text = \"a\", range = [1, 99] },"
+                                      " { title = \"B\", text = \"b\", range = [100, 100] }]\n",
+                                  "f.toml");
+    ASSERT_TRUE(fine.ok) << fine.errors.at(0);
+    EXPECT_EQ(fine.notices.size(), 1u) << "magic's five of six with one of weight 500";
+    const Loaded even = LoadRules(
+        "[tables.psionics_0]\ntitle = \"P\"\nrows = [{ text = \"a\", weight = 2 }, \"b\", \"c\", "
+        "\"d\","
+        " \"e\", \"f\", \"g\"]\n[tables.damage]\ndie = \"d100\"\nrows = [{ title = \"A\", text = "
+        "\"a\","
+        " range = [1, 99] }, { title = \"B\", text = \"b\", range = [100, 100] }]\n",
+        "e.toml");
+    ASSERT_TRUE(even.ok) << even.errors.at(0);
+    EXPECT_TRUE(even.notices.empty()) << even.notices.at(0);
+}
+
 // One message a cause: a bad table title is one error, not one for each row that would take
 // it; a table without a title takes its built-in one; every break of a die's cover is one
 // error at its row.
