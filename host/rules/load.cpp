@@ -39,10 +39,10 @@
 #include "common/stand_in.h"
 #include "common/take_tables.h"
 #include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
-#include "host/view/fixed_texts.h"
 #include "host/view/nearest.h"
 
 namespace host::rules {
@@ -340,10 +340,7 @@ private:
             if (name == TableNames().end()) {
                 Error(key.source(), "[tables]",
                       "unknown table \"" + Shown(key.str()) + "\"" +
-                          Suggest(key.str(), TableNames(),
-                                  "; the tables are damage, abilities, magic, food, orientation, "
-                                  "weakness, bionic_limbs, cybernetics, bionic_accessories_0 to "
-                                  "4, spells_1 to 4, psionics_0 to 3"));
+                          Suggest(key.str(), TableNames(), "; the tables are " + TableList()));
                 continue;
             }
             const auto id = static_cast<std::size_t>(name - TableNames().begin());

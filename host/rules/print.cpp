@@ -6,7 +6,7 @@
 #include "common/stand_in.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
-#include "host/view/fixed_texts.h"
+#include "host/catalog/fixed_texts.h"
 
 namespace host::rules {
 namespace {

@@ -70,7 +70,7 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
 bool TrialRoll(const ChildSetup& setup, std::string& error) {
     Request trial;
     trial.seed = 1;
-    trial.download = Download::json;
+    trial.download = FindFormat("json");
     process::Children children;
     process::Limits limits;
     limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -185,7 +185,7 @@ Answer RollAnswer(Server& server, const Request& request, Clock::time_point arri
     }
     Answer a;
     a.content_type = ContentType(request);
-    if (request.download != Download::none) {
+    if (request.download != nullptr) {
         a.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
         a.body = std::move(result.output);
     } else {

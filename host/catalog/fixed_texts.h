@@ -1,6 +1,7 @@
-// The fixed texts the generators write (generators/*.cpp): the class titles and the texts of
-// their fixed notes. A rules file's [texts] gives a text of its own for any of them, which the
-// view shows in its place; the record keeps the generator's bytes. Constant tables; any thread.
+// The fixed texts the generators write (generators/*.cpp): the class titles (the catalog's
+// monster classes) and the texts of their fixed notes. A rules file's [texts] gives a text of its
+// own for any of them, which the view shows in its place; the record keeps the generator's bytes.
+// Constant tables; any thread.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
-#include "host/view/fixed_texts.h"
+#include "host/catalog/fixed_texts.h"
 
 #include <array>
+
+#include "host/catalog/classes.h"
 
 namespace host {
 namespace {
@@ -16,13 +18,13 @@ constexpr std::array<FixedText, kFixedTextCount> kFixedTexts = {{
      "enhancements would",
      "Note", "the cyborg's first Note"},
     {"The Demonic TW/Cyborg has none of the special TW Powers", "Note", "the cyborg's second Note"},
-    {"Demonic TW-Cyborg", "", "a class title"},
-    {"Monstrous Ley-Line Walker", "", "a class title"},
-    {"Supernatural Master Psionicist", "", "a class title"},
-    {"Intelligent Demon Mystic", "", "a class title"},
-    {"Monstrous Intelligent Psionic Mage", "", "a class title"},
-    {"Intelligent Monstrous Predator", "", "a class title"},
-    {"Monstrous Master Sorcerer", "", "a class title"},
+    {kMonsterClasses[0].title, "", "a class title"},
+    {kMonsterClasses[1].title, "", "a class title"},
+    {kMonsterClasses[2].title, "", "a class title"},
+    {kMonsterClasses[3].title, "", "a class title"},
+    {kMonsterClasses[4].title, "", "a class title"},
+    {kMonsterClasses[5].title, "", "a class title"},
+    {kMonsterClasses[6].title, "", "a class title"},
     {"Major", "Psionics", "a human's psionic grade"},
     {"Minor", "Psionics", "a human's psionic grade"},
     {"None", "Psionics", "a human's psionic grade"},
