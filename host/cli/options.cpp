@@ -47,7 +47,8 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
-    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth,
+     "No notices of the rules file at start-up; errors are still shown"},
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
@@ -226,6 +227,7 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
             return false;
         }
         given.values[option->name] = std::move(value);
+        given.written[option->name] = name;
     }
     return true;
 }
