@@ -28,8 +28,10 @@ void MakeLabels(RunRules& run) {
             if (label.key == field.column) run.labels.field[field.id] = text;
         }
     }
-    // The texts stay as the file gives them: the view puts each in a format's form.
+    // The texts stay as the file gives them: the view puts each in a format's form. A text the
+    // same as the generator's changes nothing.
     for (const Label& text : run.rules.texts) {
+        if (text.text == text.key) continue;
         for (std::size_t i = 0; i < kFixedTextCount; ++i) {
             if (FixedTexts()[i].text == text.key) run.labels.texts[i] = text.text;
         }

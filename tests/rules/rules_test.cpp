@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/stand_in.h"
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/apply.h"
 #include "host/rules/needs.h"
 
@@ -49,6 +50,26 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsAndEveryBuiltInRow) {
             EXPECT_EQ(loaded.rules.tables[t].rows[r].title, built_in[t].rows[r].title);
             EXPECT_EQ(loaded.rules.tables[t].rows[r].text, built_in[t].rows[r].text);
         }
+    }
+}
+
+// Every fixed text stands in the printed rules as a commented example that loads when its #
+// is taken out.
+TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
+    std::string printed = host::rules::PrintBuiltInRules();
+    std::size_t examples = 0;
+    for (std::size_t at = printed.find("\n# \""); at != std::string::npos;
+         at = printed.find("\n# \"", at)) {
+        printed.erase(at + 1, 2);
+        ++examples;
+    }
+    EXPECT_EQ(examples, host::kFixedTextCount);
+    const Loaded loaded = LoadRules(printed, "texts.toml");
+    ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
+    ASSERT_EQ(loaded.rules.texts.size(), host::kFixedTextCount);
+    for (std::size_t i = 0; i < host::kFixedTextCount; ++i) {
+        EXPECT_EQ(loaded.rules.texts[i].key, host::FixedTexts()[i].text);
+        EXPECT_EQ(loaded.rules.texts[i].text, host::FixedTexts()[i].text);
     }
 }
 
