@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/stand_in.h"
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/view/names.h"
@@ -19,7 +20,18 @@ constexpr std::string_view kHeader =
     "#\n"
     "# A label is at most 32 bytes, a title 15 and a text 255 (each UTF-8, no control\n"
     "# characters). A row is a text that takes its table's title, or { title = ..., text = ... }.\n"
-    "# A table has 1 to 100 rows; some need more (see each table's note).\n";
+    "# A table has 1 to 1000 rows; some need more (see each table's note).\n"
+    "#\n"
+    "# A row may come up more often than others: { text = \"...\", weight = 3 } comes up three\n"
+    "# times as often as a plain row (weight 1). Or a table rolls a die: give it die = \"d100\"\n"
+    "# (up to d1000) and each row the faces it covers, every face on one row:\n"
+    "#   [tables.food]\n"
+    "#   die = \"d100\"\n"
+    "#   rows = [\n"
+    "#       { text = \"Carrion\", range = [1, 60] },\n"
+    "#       { text = \"Whatever moves\", range = [61, 100] },\n"
+    "#   ]\n"
+    "# A table without a title keeps its built-in one.\n";
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
 std::string Quoted(std::string_view text) {
@@ -87,6 +99,19 @@ void NamesTable(std::string& out) {
     NameList(out, "epithets", BuiltInNames().epithets);
 }
 
+// Every fixed text as a commented example, so that taking out a # gives it a text of its own.
+void Texts(std::string& out) {
+    out +=
+        "\n# Your words for the texts the generators write, shown in their place wherever a "
+        "person\n"
+        "# reads them and in CSV (JSON keeps the generator's text beside yours). Take out the #\n"
+        "# of a line and give it your own text.\n[texts]\n";
+    for (const host::FixedText& fixed : host::FixedTexts()) {
+        out += "# " + std::string(fixed.what) + ":\n";
+        out += "# " + Quoted(fixed.text) + " = " + Quoted(fixed.text) + "\n";
+    }
+}
+
 void Needs(std::string& out, std::size_t id) {
     const TableNeed& need = TableNeeds()[id];
     out += "\n# " + std::string(need.drawn_by) + ".\n";
@@ -123,6 +148,7 @@ std::string PrintBuiltInRules() {
     std::string out(kHeader);
     Labels(out);
     NamesTable(out);
+    Texts(out);
     std::size_t count = 0;
     const stand_in::Table* tables = stand_in::BuiltInTables(count);
     for (std::size_t t = 0; t < count; ++t) {

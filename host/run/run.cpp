@@ -59,9 +59,10 @@ public:
             while (rolls_ < plan_.index)
                 RollOne(view);
             if (!Kept(view)) {
-                throw Stop{RunResult::failed,
-                           fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index,
-                                       seed_, view.Title(TextForm::readable), plan_.class_title)};
+                throw Stop{
+                    RunResult::failed,
+                    fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index, seed_,
+                                view.OwnTitle(TextForm::readable), plan_.class_title)};
             }
             return;
         }
@@ -83,7 +84,7 @@ private:
     }
 
     bool Kept(const CharacterView& view) const {
-        return plan_.class_title.empty() || view.Title(TextForm::readable) == plan_.class_title;
+        return plan_.class_title.empty() || view.OwnTitle(TextForm::readable) == plan_.class_title;
     }
 
     const RunPlan& plan_;
@@ -192,9 +193,13 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
 }
 
 // Hands the rules file's tables to the Common that the plug-in loaded.
-bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, CommonTakeTables take) {
+bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
     if (plan.rules.empty()) return true;
-    const std::string error = rules::GiveTables(run_rules.rules, take);
+    rules::TableTakers takers;
+    takers.take = TakeTables(plugin);
+    takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
+        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+    const std::string error = rules::GiveTables(run_rules.rules, takers);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
     return false;
@@ -278,7 +283,7 @@ RunResult Run(const RunPlan& plan) {
         Discard(out);
         return RunResult::failed;
     }
-    if (!GivePlanTables(plan, run_rules, TakeTables(plugin))) {
+    if (!GivePlanTables(plan, run_rules, plugin)) {
         UnloadPlugin(plugin);
         Discard(out);
         return RunResult::bad_rules;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/catalog/fields.h"
+#include "host/catalog/fixed_texts.h"
 #include "host/view/names.h"
 
 namespace host {
@@ -38,6 +39,11 @@ struct Labels {
     bool given = false;
     const NameTable* names = &BuiltInNames();
     std::span<const RankedTitle> ranked = BuiltInRankedTitles();
+    // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
+    // keeps the generator's. Valid UTF-8 without control characters (the view puts each in
+    // the form a format asks for). `texts_given` when any is not "".
+    std::array<std::string_view, kFixedTextCount> texts{};
+    bool texts_given = false;
 };
 
 // The stand-in Common's labels: the catalog's, with the bonuses named by what the stand-in
