@@ -3,6 +3,7 @@
 // a statistical summary. main joins the command line (host/cli) and the run (host/run) and maps
 // their outcome to the exit status.
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "host/cli/cli.h"
 #include "host/run/run.h"
+#include "host/serve/pages.h"
 #include "host/serve/serve.h"
 #include "host/system/system.h"
 
@@ -56,7 +58,16 @@ int main(int argc, char** argv) try {
         case host::ParseResult::run:
             break;
     }
-    return Status(host::Run(parsed.plan));
+    std::unique_ptr<host::HtmlChrome> chrome;
+    if (!parsed.plan.serve_page.empty()) {
+        std::string error;
+        chrome = host::serve::MakePageChrome(parsed.plan.serve_page, error);
+        if (chrome == nullptr) {
+            host::Message(error);
+            return kUsage;
+        }
+    }
+    return Status(host::Run(parsed.plan, chrome.get()));
 } catch (const std::bad_alloc&) {
     host::Message("out of memory");
     return kOutOfMemory;

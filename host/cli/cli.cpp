@@ -74,7 +74,9 @@ std::string SummaryNames() {
 // The options as they were given, before any check.
 struct Options {
     std::string kind = "monster";
-    std::string count, seed, index, format, class_name, output, plugin, rules, bonus_a, bonus_b;
+    std::string count, seed, index, format, class_name, output, plugin, rules, bonus_a, bonus_b,
+        keep, serve_page;
+    std::vector<std::string> picks;  // pick's characters
     bool json = false, stats = false, list_classes = false, version = false, print_rules = false;
 };
 
@@ -98,6 +100,9 @@ std::string Footer() {
            "as a file to start from.\n\n"
            "In a browser: varns-roll serve [--port N] [--rules FILE] [--plugin PATH]\n"
            "serves a form, the cards and the summary on this machine (serve --help).\n\n"
+           "Pick: varns-roll pick KIND:SEED:INDEX[:A:B]... writes those characters, each\n"
+           "rolled from its own seed (A and B: the bonus inputs); --keep \"PICKS\" writes\n"
+           "them before a run's own.\n\n"
            "Examples:\n"
            "  varns-roll monster --class sorcerer --seed 7 --format markdown\n"
            "  varns-roll human -n 100 --format csv -o humans.csv\n"
@@ -136,18 +141,35 @@ constexpr OptionSpec kOptionSpecs[] = {
      "Print the built-in rules as a file and stop"},
     {"--bonus-a", &Options::bonus_a, nullptr, "N", "The host input bonus_input_a (default 0)"},
     {"--bonus-b", &Options::bonus_b, nullptr, "N", "The host input bonus_input_b (default 0)"},
+    {"--keep", &Options::keep, nullptr, "PICKS",
+     "Write these picks first; the run skips them (see Pick)"},
+    {"--serve-page", &Options::serve_page, nullptr, "ADDRESS",
+     "html: as varns-roll serve's page at ADDRESS"},
     {"--version", nullptr, &Options::version, nullptr, "Print the version and stop"},
 };
 
-// The command line's options, bound to `o`.
-std::unique_ptr<CLI::App> MakeApp(Options& o) {
+// The options that `pick` takes: where and how to write its characters.
+constexpr std::string_view kPickOptions[] = {"--format", "--json",  "-o,--output",
+                                             "--plugin", "--rules", "--serve-page"};
+
+bool PickTakes(const OptionSpec& spec) {
+    return std::find(std::begin(kPickOptions), std::end(kPickOptions), spec.names) !=
+           std::end(kPickOptions);
+}
+
+// The command line's options, bound to `o`; with `pick`, pick's.
+std::unique_ptr<CLI::App> MakeApp(Options& o, bool pick = false) {
     auto app = std::make_unique<CLI::App>(
-        "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
-        "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
-        "varns-roll");
-    app->footer(Footer());
+        pick ? "Writes the characters named KIND:SEED:INDEX[:A:B], each rolled from its own seed\n"
+               "(A and B: the bonus inputs), as one run's output."
+             : "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
+               "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
+        pick ? "varns-roll pick" : "varns-roll");
+    if (!pick) app->footer(Footer());
     app->get_formatter()->column_width(26);
+    if (pick) app->add_option("picks", o.picks, "The characters, in order");
     for (const OptionSpec& spec : kOptionSpecs) {
+        if (pick && !PickTakes(spec)) continue;
         if (spec.value != nullptr) {
             app->add_option(spec.names, o.*spec.value, spec.help)->type_name(spec.takes);
         } else {
@@ -226,6 +248,23 @@ void CheckPath(const CLI::App& app, const char* option, const std::string& value
     if (Given(app, option) && value.empty()) throw UsageError{message};
 }
 
+// --keep and --serve-page, which pick shares.
+void ParseKeep(const CLI::App& app, const Options& o, RunPlan& plan) {
+    if (app.get_option_no_throw("--keep") != nullptr && Given(app, "--keep")) {
+        if (plan.index > 0) throw UsageError{"--keep writes a set: drop --index"};
+        if (plan.stats) throw UsageError{"--stats sums up a run: drop --keep"};
+        std::string error;
+        if (!ParsePicks(o.keep, plan.picks, error)) throw UsageError{"--keep: " + error};
+    }
+    if (Given(app, "--serve-page")) {
+        if (plan.format != "html")
+            throw UsageError{"--serve-page writes a page: add --format html"};
+        if (o.serve_page.empty())
+            throw UsageError{"--serve-page needs an address such as /roll?n=2"};
+        plan.serve_page = o.serve_page;
+    }
+}
+
 RunPlan MakePlan(const CLI::App& app, const Options& o,
                  std::optional<std::string_view> seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
@@ -258,6 +297,29 @@ RunPlan MakePlan(const CLI::App& app, const Options& o,
     plan.output = o.output;
     plan.format = ParseFormat(app, o);
     if (Given(app, "--class")) plan.class_title = ParseClass(o, plan.kind);
+    ParseKeep(app, o, plan);
+    return plan;
+}
+
+// pick's characters: its own seed is the first one's, which rolls none.
+RunPlan MakePickPlan(const CLI::App& app, const Options& o) {
+    RunPlan plan;
+    for (const std::string& text : o.picks) {
+        std::string error;
+        if (!ParsePicks(text, plan.picks, error)) throw UsageError{"pick: " + error};
+    }
+    if (plan.picks.empty()) throw UsageError{"pick needs at least one KIND:SEED:INDEX"};
+    plan.kind = plan.picks.front().kind;
+    plan.seed = plan.picks.front().seed;
+    plan.count = 0;
+    CheckPath(app, "--plugin", o.plugin, "--plugin needs a path, not an empty value");
+    CheckPath(app, "--output", o.output, "-o needs a file name, not an empty value");
+    CheckPath(app, "--rules", o.rules, "--rules needs a file name, not an empty value");
+    plan.plugin = o.plugin;
+    plan.rules = o.rules;
+    plan.output = o.output;
+    plan.format = ParseFormat(app, o);
+    ParseKeep(app, o, plan);
     return plan;
 }
 
@@ -270,10 +332,11 @@ ParseResult Print(std::string text) {
 ParseResult ParseRun(const std::vector<std::string>& arguments,
                      std::optional<std::string_view> seed_variable) {
     Options o;
-    const std::unique_ptr<CLI::App> app = MakeApp(o);
+    const bool pick = !arguments.empty() && arguments.front() == "pick";
+    const std::unique_ptr<CLI::App> app = MakeApp(o, pick);
     std::vector<const char*> argv = {"varns-roll"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
+    for (std::size_t i = pick ? 1 : 0; i < arguments.size(); ++i)
+        argv.push_back(arguments[i].c_str());
     try {
         try {
             app->parse(static_cast<int>(argv.size()), argv.data());
@@ -282,6 +345,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments,
         } catch (const CLI::ParseError& e) {
             throw UsageError{e.what()};
         }
+        if (pick) return {ParseResult::run, MakePickPlan(*app, o), {}};
         if (o.version) return Print("varns-roll " VARNS_VERSION "\n");
         if (o.print_rules) return Print(rules::PrintBuiltInRules());
         if (o.list_classes) {

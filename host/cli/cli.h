@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli/pick.h"
 #include "host/view/kind.h"
 
 namespace host {
@@ -31,6 +32,10 @@ struct RunPlan {
     std::string rules;                  // --rules FILE, empty for the built-in rules
     int bonus_a = 0;
     int bonus_b = 0;
+    // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
+    // `count` then skips them. `pick` rolls no others (count 0).
+    std::vector<Pick> picks;
+    std::string serve_page;  // --serve-page: the address whose page the html format writes
 
     bool operator==(const RunPlan&) const = default;
 };
@@ -43,7 +48,9 @@ struct ParseResult {
 };
 
 // `arguments` are the program's arguments after its name, in UTF-8; `seed_variable` is
-// VARNSGEN_SEED's value, or none where it is not set.
+// VARNSGEN_SEED's value, or none where it is not set. A first argument "pick" names the
+// characters to write (`varns-roll pick monster:7:3 human:11:1`), which take only the options
+// of where and how to write them.
 ParseResult ParseRun(const std::vector<std::string>& arguments,
                      std::optional<std::string_view> seed_variable);
 

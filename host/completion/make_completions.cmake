@@ -6,6 +6,7 @@
 #   formats, classes                the values of the format options and of the class options
 #   flags                           options without a value
 #   numbers, files                  options that take a number (nothing to offer) or a path
+#   texts                           options that take some other text (nothing to offer)
 #   format-options, class-options   options that take a format or a class
 # A set this script does not know stops the build, so that a new kind of word is not dropped.
 cmake_minimum_required(VERSION 3.25)
@@ -13,7 +14,8 @@ if(NOT WORDS OR NOT OUT)
     message(FATAL_ERROR "usage: cmake -DWORDS=words.txt -DOUT=folder -P make_completions.cmake")
 endif()
 
-set(known kinds commands formats classes flags numbers files format-options class-options)
+set(known kinds commands formats classes flags numbers texts files format-options
+          class-options)
 foreach(set IN LISTS known)
     set(words_${set} "")
 endforeach()
@@ -40,14 +42,15 @@ foreach(set kinds formats classes)
 endforeach()
 
 set(first ${words_kinds} ${words_commands})
-set(options ${words_flags} ${words_numbers} ${words_files} ${words_format-options}
-            ${words_class-options})
+set(options ${words_flags} ${words_numbers} ${words_texts} ${words_files}
+            ${words_format-options} ${words_class-options})
 set(banner "varns-roll completion, generated from host/cli/words.txt at build time: do not edit")
 list(JOIN first " " first_text)
 list(JOIN options " " options_text)
 list(JOIN words_formats " " formats_text)
 list(JOIN words_classes " " classes_text)
 list(JOIN words_numbers "|" numbers_case)
+list(JOIN words_texts "|" texts_case)
 list(JOIN words_files "|" files_case)
 list(JOIN words_format-options "|" format_case)
 list(JOIN words_class-options "|" class_case)
@@ -72,9 +75,11 @@ if(files_case)
         "            compopt -o filenames 2>/dev/null\n"
         "            return ;;\n")
 endif()
-if(numbers_case)
-    string(APPEND bash "        ${numbers_case})\n            return ;;\n")
-endif()
+foreach(case IN ITEMS numbers_case texts_case)
+    if(${case})
+        string(APPEND bash "        ${${case}})\n            return ;;\n")
+    endif()
+endforeach()
 string(APPEND bash "    esac\n"
     "    if [[ \$cur == -* ]]; then\n"
     "        COMPREPLY=(\$(compgen -W \"${options_text}\" -- \"\$cur\"))\n"
@@ -99,6 +104,9 @@ endif()
 if(numbers_case)
     string(APPEND zsh "    ${numbers_case})\n        _message 'a number'\n        return ;;\n")
 endif()
+if(texts_case)
+    string(APPEND zsh "    ${texts_case})\n        _message 'a text'\n        return ;;\n")
+endif()
 string(APPEND zsh "esac\n"
     "if [[ \$PREFIX == -* ]]; then\n    compadd -- ${options_text}\n"
     "else\n    compadd -- ${first_text}\nfi\n")
@@ -120,7 +128,7 @@ foreach(option IN LISTS words_flags)
     fish_option(${option} "" line)
     string(APPEND fish "${line}")
 endforeach()
-foreach(option IN LISTS words_numbers)
+foreach(option IN LISTS words_numbers words_texts)
     fish_option(${option} " -x" line)
     string(APPEND fish "${line}")
 endforeach()

@@ -11,6 +11,7 @@
 #include "host/rules/apply.h"
 #include "host/rules/rules.h"
 #include "host/run/plugin.h"
+#include "host/serve/pages.h"
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
@@ -41,7 +42,7 @@ std::filesystem::path Utf8Path(const std::string& path) {
 // The rules file read once and checked as a run checks it (its messages name `path`), then put
 // in a private copy of the same name that every child reads: a change to the file on disk does
 // not reach a running server.
-bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
+bool PrepareRules(const std::string& path, process::PrivateCopy& copy, ChildSetup& setup) {
     std::error_code code;
     const auto size = std::filesystem::file_size(Utf8Path(path), code);
     if (code || size > rules::kMaxFileBytes) {
@@ -67,6 +68,8 @@ bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
         return false;
     }
     const std::u8string name = Utf8Path(path).filename().u8string();
+    setup.rules_shown = std::string(name.begin(), name.end()) + " " + loaded.rules.digest;
+    setup.rules_digest = loaded.rules.digest;
     std::string error;
     if (!copy.Make(contents, std::string(name.begin(), name.end()), error)) {
         Message(error);
@@ -79,8 +82,9 @@ bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
 // load or a rules file that does not check stops the server at start-up, with its message.
 bool TrialRoll(const ChildSetup& setup, std::string& error) {
     Request trial;
+    trial.route = FindRoute("/roll");
     trial.seed = 1;
-    trial.download = Download::json;
+    trial.download = &Downloads().front();
     process::Children children;
     process::Limits limits;
     limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -153,10 +157,12 @@ int ServeMain(const std::vector<std::string>& arguments) {
     }
     options.setup.plugin = Absolute(plugin.empty() ? DefaultPluginPath() : plugin);
     process::PrivateCopy rules_copy;
+    options.setup.rules_digest = BuiltInDigest();
     if (!rules_file.empty()) {
-        if (!PrepareRules(rules_file, rules_copy)) return kUsage;
+        if (!PrepareRules(rules_file, rules_copy, options.setup)) return kUsage;
         options.setup.rules = rules_copy.path();
     }
+    SetServedRules(RulesFromShown(options.setup.rules_shown));
     std::string error;
     if (!TrialRoll(options.setup, error)) {
         Message("serve: " + error);

@@ -16,8 +16,8 @@ expect() {  # expect "WORDS..." "EXPECTED REPLIES"
         failures=$((failures + 1))
     fi
 }
-expect "varns-roll " "human predator monster serve"
-expect "varns-roll p" "predator"
+expect "varns-roll " "human predator monster serve pick"
+expect "varns-roll p" "predator pick"
 expect "varns-roll --for" "--format"
 expect "varns-roll --format " "sheet markdown json csv html"
 expect "varns-roll --format h" "html"

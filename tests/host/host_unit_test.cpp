@@ -215,7 +215,8 @@ TEST(HostWords, TheCompletionListIsWhatTheCommandLineTakes) {
         EXPECT_EQ(host::FindMonsterClass(shared).result, host::ClassMatch::ambiguous) << shared;
     }
     std::vector<std::string> options;
-    for (const char* set : {"flags", "numbers", "files", "format-options", "class-options"})
+    for (const char* set :
+         {"flags", "numbers", "texts", "files", "format-options", "class-options"})
         options.insert(options.end(), sets[set].begin(), sets[set].end());
     EXPECT_EQ(sorted(options), sorted(host::OptionNames()));
 }

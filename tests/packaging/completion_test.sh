@@ -18,7 +18,7 @@ set_words() {
 first=$(set_words kinds commands)
 formats=$(set_words formats)
 classes=$(set_words classes)
-options=$(set_words flags numbers files format-options class-options)
+options=$(set_words flags numbers texts files format-options class-options)
 format_option=$(set_words format-options | head -n 1)
 class_option=$(set_words class-options | head -n 1)
 
@@ -98,6 +98,7 @@ value_for() {
 while read -r word; do
     case $word in
         serve) ;;  # a server that runs until it is stopped: the serve tests cover it
+        pick) accepts pick monster:1:1 ;;
         *) accepts "$word" --seed 1 ;;
     esac
 done <<<"$first"
@@ -105,6 +106,10 @@ while read -r format; do accepts --format "$format" --seed 1; done <<<"$formats"
 while read -r class; do accepts monster "$class_option" "$class" --seed 1; done <<<"$classes"
 while read -r option; do accepts "$option"; done <<<"$(set_words flags)"
 while read -r option; do accepts "$option" 1; done <<<"$(set_words numbers)"
+while read -r option; do
+    accepts "$option" "$([[ $option == --keep ]] && echo monster:1:1 || echo /roll?n=1)" \
+        --format html --seed 1
+done <<<"$(set_words texts)"
 while read -r option; do accepts "$option" "$(value_for "$option")"; done <<<"$(set_words files)"
 
 if [[ $failures -ne 0 ]]; then
