@@ -118,6 +118,18 @@ TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
          std::nullopt,
          {"--class 'dragon' names none of the classes:", "Demonic TW-Cyborg",
           "Monstrous Master Sorcerer"}},
+        {{"pick"}, std::nullopt, {"pick needs at least one KIND:SEED:INDEX"}},
+        {{"pick", "monster:7"}, std::nullopt, {"'monster:7' names no character"}},
+        {{"pick", "monster:7:3:1"}, std::nullopt, {"names no character"}},
+        {{"pick", "dragon:7:3"}, std::nullopt, {"unknown kind 'dragon'"}},
+        {{"pick", "human:4294967296:1"}, std::nullopt, {"seed 4294967296: not within"}},
+        {{"pick", "human:1:0"}, std::nullopt, {"index 0: not within 1 to 100000000"}},
+        {{"pick", "human:1:1:x:0"}, std::nullopt, {"bonus_input_a x: not a decimal number"}},
+        {{"pick", "human:1:1", "--seed", "3"}, std::nullopt, {"--seed"}},
+        {{"pick", "human:1:1", "--stats"}, std::nullopt, {"--stats"}},
+        {{"--keep", "human:1:1", "--index", "2"}, std::nullopt, {"drop --index"}},
+        {{"--keep", "human:1:1", "--stats"}, std::nullopt, {"drop --keep"}},
+        {{"--serve-page", "/roll?n=1"}, std::nullopt, {"add --format html"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
