@@ -282,7 +282,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
 }  // namespace
 
 void Message(std::string_view text) {
-    std::fputs(fmt::format("varns-roll: {}\n", text).c_str(), stderr);
+    std::fputs(fmt::format("varns-roll: {}\n", MessageText(text)).c_str(), stderr);
 }
 
 RunResult PrintText(std::string_view text) {

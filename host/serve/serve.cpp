@@ -15,6 +15,7 @@
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
+#include "host/view/text.h"
 
 namespace host::serve {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 void Message(const std::string& text) {
-    std::fputs(("varns-roll: " + text + "\n").c_str(), stderr);
+    std::fputs(("varns-roll: " + MessageText(text) + "\n").c_str(), stderr);
 }
 
 std::string Absolute(const std::string& path) {

@@ -243,6 +243,15 @@ TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"line\nbreak", "\"line\nbreak\""},
         {"cr\r", "\"cr\r\""},
+        // A formula's start is written as text.
+        {"=1+1", "'=1+1"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=a,b", "\"'=a,b\""},
+        {"a=1", "a=1"},
     };
     for (const auto& [text, expected] : csv) {
         std::string out;
