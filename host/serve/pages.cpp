@@ -29,14 +29,12 @@ nav.serve a, .controls a { display: inline-block; padding: 6px 2px; }
 .controls { display: flex; flex-wrap: wrap; gap: 4px 16px; margin: 6px 0 0;
             border-top: 1px solid #888; padding-top: 2px; }
 .controls .state { display: inline-block; padding: 6px 2px; font-weight: bold; }
-.card.kept { border-width: 3px; }
 p.pick code { overflow-wrap: anywhere; }
 a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
   outline: 3px solid #000; outline-offset: 2px; }
 @media print {
   form.serve, nav.serve, p.rules, .controls, p.pick, h2.serve { display: none; }
   .card .seed a { color: inherit; text-decoration: none; }
-  .card.kept { border-width: 1pt; }
 }
 )css";
 
@@ -285,7 +283,10 @@ public:
     void CardEnd(const CharacterView& view, std::string& out) const override {
         const Pick pick = PickOf(view);
         const Request& r = checked_.request;
-        out += "<p class=\"controls\">";
+        // Keep leads to this card's place on the next page, which the controls' id marks.
+        std::string anchor = "card-" + PickText(pick);
+        std::replace(anchor.begin(), anchor.end(), ':', '_');
+        out += "<p class=\"controls\" id=\"" + anchor + "\">";
         Request next = Base();
         next.keep = r.keep;
         next.count = r.index ? 1 : r.count;
@@ -298,7 +299,7 @@ public:
             Request keep = next;
             keep.keep.push_back(pick);
             keep.count = std::max<long long>(0, keep.count - 1);
-            AppendLink(out, "/roll", keep, r.seed, "Keep");
+            AppendLink(out, "/roll", keep, r.seed, "Keep", "#" + anchor);
             AppendLink(out, "/roll", next, std::nullopt, "Reroll");
         }
         out += "</p>\n";
@@ -337,9 +338,11 @@ private:
     }
 
     static void AppendLink(std::string& out, std::string_view path, const Request& request,
-                           std::optional<std::uint32_t> seed, std::string_view text) {
+                           std::optional<std::uint32_t> seed, std::string_view text,
+                           std::string_view fragment = {}) {
         out += "<a href=\"";
-        AppendHtml(out, std::string(path) + '?' + CanonicalQuery(request, seed));
+        AppendHtml(out,
+                   std::string(path) + '?' + CanonicalQuery(request, seed) + std::string(fragment));
         out += "\">";
         AppendHtml(out, text);
         out += "</a>";

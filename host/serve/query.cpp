@@ -117,6 +117,10 @@ public:
     bool CheckKeep() {
         std::string error;
         if (!ParsePicks(v_.keep, r_.keep, error)) return Fail("", "keep: " + error);
+        for (auto at = r_.keep.begin(); at != r_.keep.end(); ++at) {
+            if (std::find(r_.keep.begin(), at, *at) != at)
+                return Fail("", "keep: " + PickText(*at) + " is kept twice");
+        }
         return true;
     }
 

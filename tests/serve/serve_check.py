@@ -408,7 +408,7 @@ def test_smoke(command):
     server = Server(command)
     port = server.port
     status, headers, body = get(port, "/")
-    check(status == 200 and b'<form method="get" action="/roll">' in body, f"/: {status}")
+    check(status == 200 and b'method="get" action="/roll"' in body, f"/: {status}")
     check(all(headers.get(k) == v for k, v in SECURITY.items()), f"/: headers {headers}")
     for query, arguments in [
         ("kind=monster&n=2&seed=7&format=json", ["monster", "-n", "2", "--seed", "7"]),
@@ -420,6 +420,18 @@ def test_smoke(command):
         check(status == 200 and body == want, f"/roll?{query}: {status}, not the command's output")
     status, _, body = get(port, "/roll?kind=predator&n=2&seed=7")
     check(status == 200 and body.count(b'<article class="card">') == 2, f"cards: {status}")
+    # The page is the command line's with --serve-page; a set is pick's (threads seeded there).
+    path = "/roll?kind=monster&n=1&seed=3&keep=human:11:1+predator:5:2"
+    status, _, body = get(port, path)
+    want = cli(command, "monster", "-n", "1", "--seed", "3", "--keep", "human:11:1 predator:5:2",
+               "--format", "html", "--serve-page", path)
+    check(status == 200 and body == want, f"{path}: {status}, not the command's page")
+    status, _, body = get(port, path + "&format=json")
+    want = cli(command, "pick", "human:11:1", "predator:5:2", "monster:3:1", "--format", "json")
+    alone = b"".join(cli(command, kind, "--seed", seed, "--index", index, "--format", "json")
+                     for kind, seed, index in (("human", "11", "1"), ("predator", "5", "2"),
+                                               ("monster", "3", "1")))
+    check(status == 200 and body == want == alone, f"a set's download: {status}, not pick's")
     status, _, body = get(port, "/roll?class=%22a%22+%26+b+c&seed=1")
     check(status == 400 and "class '\"a\" & b c' names none" in (message(body) or ""),
           f"a class with quotes, & and spaces: {status} {message(body)!r}")

@@ -91,6 +91,7 @@ TEST(ServeQuery, ErrorsNameTheirField) {
         {"/roll", "keep=monster:1", "", "names no character"},
         {"/roll", "keep=dragon:1:1", "", "unknown kind 'dragon'"},
         {"/roll", "keep=monster:1:0", "", "index 0: not within 1"},
+        {"/roll", "keep=monster:1:1+human:1:1+monster:01:1", "", "monster:1:1 is kept twice"},
         {"/roll", "rules=XYZ", "", "not a rules digest"},
         {"/stats", "keep=monster:1:1", "", "unknown parameter 'keep'"},
         {"/", "n=2&n=3", "", "given more than once"},
