@@ -178,7 +178,7 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                   const RunInfo& info, Output& out) {
     Progress progress;
     progress.total = plan.index > 0 ? plan.index : plan.count;
-    progress.shown = progress.total >= kProgressFrom && IsTerminal(2) &&
+    progress.shown = !plan.quiet && progress.total >= kProgressFrom && IsTerminal(2) &&
                      (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
@@ -233,8 +233,10 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
     if (plan.rules.empty()) return true;
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(plan.rules, run_rules, errors, notices);
-    for (const std::string& notice : notices)
-        Message("notice: " + MakeText(notice, TextForm::readable));
+    if (!plan.quiet) {
+        for (const std::string& notice : notices)
+            Message("notice: " + MakeText(notice, TextForm::readable));
+    }
     for (const std::string& error : errors)
         Message(MakeText(error, TextForm::readable));
     if (!ok) Message(plan.rules + " changes nothing: nothing is rolled");
@@ -285,12 +287,22 @@ void Message(std::string_view text) {
     std::fputs(fmt::format("varns-roll: {}\n", MessageText(text)).c_str(), stderr);
 }
 
-RunResult PrintText(std::string_view text) {
+RunResult PrintText(std::string_view text, const std::string& output) {
     Output out;
-    OpenStandardOutput(out);
-    if (Write(out, text) && Commit(out)) return RunResult::done;
-    Message(out.error);
-    return RunResult::failed;
+    if (!OpenOutput(output, out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    if (!Write(out, text)) {
+        Message(out.error);
+        Discard(out);
+        return RunResult::failed;
+    }
+    if (!Commit(out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    return RunResult::done;
 }
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {

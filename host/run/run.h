@@ -22,8 +22,9 @@ enum class RunResult {
 // `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
 
-// Writes `text` (help, version) to standard output.
-RunResult PrintText(std::string_view text);
+// Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
+// "-" for standard output), with the run's messages and results.
+RunResult PrintText(std::string_view text, const std::string& output = {});
 
 // "varns-roll: TEXT" on standard error.
 void Message(std::string_view text);

@@ -176,6 +176,37 @@ TEST(VarnsRollRules, EveryBadFileGivesItsMessageAndStatusTwoAndRollsNothing) {
     EXPECT_NE(empty.err.find("--rules needs a file name"), std::string::npos);
 }
 
+// The file's bytes are counted as they are read, whatever size it shows: an endless pipe and
+// /proc/kallsyms (size 0, megabytes long) stop at the limit; a file that cannot be read is a
+// usage error with the system's reason, at the command line and at serve's start-up alike.
+TEST(VarnsRollRules, TheFileIsReadUpToItsLimitAndAReadErrorSaysWhy) {
+    const RulesFolder folder;
+    struct Case {
+        std::string shell;  // varns-roll's arguments after it, as sh reads them
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"--rules /proc/self/mem",
+         "/proc/self/mem: cannot read the rules file: Input/output error"},
+        {"--rules " + Quote(folder.dir.string()), "cannot read the rules file: Is a directory"},
+        {"--rules /dev/stdin < /dev/zero",
+         "/dev/stdin: the rules file is longer than 1048576 bytes, the limit"},
+        {"serve --rules /proc/self/mem", "cannot read the rules file: Input/output error"},
+        {"serve --rules /dev/stdin < /dev/zero", "longer than 1048576 bytes"},
+    };
+    if (fs::exists("/proc/kallsyms")) {
+        cases.push_back({"--rules /proc/kallsyms", "longer than 1048576 bytes"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell);
+        const Result result = RunShell(Quote(VARNS_ROLL) + " " + c.shell);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
+    }
+}
+
 // A user's text in a message (a file name, a value) reaches the terminal in the readable form
 // on every line that names it, on the command line and in serve: no escape sequence, no
 // reordering control, no invalid UTF-8.
