@@ -143,7 +143,8 @@ std::string PickHelp() {
                "same texts name the characters of varns-roll serve's sets.",
                80, 0, 0) +
            "\n\n" + OptionsHelp(kPick) +
-           "\nExample:\n  varns-roll pick monster:7:3 human:11:1 --format csv\n";
+           "\nFormats, the plug-in and the rules: see varns-roll --help.\n\nExample:\n"
+           "  varns-roll pick monster:7:3 human:11:1 --format csv\n";
 }
 
 bool Given(const GivenOptions& o, std::string_view name) {
