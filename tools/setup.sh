@@ -19,7 +19,7 @@ esac
 # The release build: compiler, CMake, Ninja, the host's header-only libraries (toml++ for the
 # rules file, Boost for the server's Beast and Asio), the man page (scdoc makes it from
 # docs/varns-roll.1.scd).
-release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
+release=(cmake ninja-build g++ nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
          libboost-dev scdoc)
 # The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the

@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
+#include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
-#include "host/formats/format.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
 
@@ -162,7 +162,7 @@ std::string_view Shown(std::string_view name) {
 }
 
 Kind ParseKind(const GivenOptions& o) {
-    if (o.words.empty()) return Kind::monster;
+    if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
     for (const Word& command : CommandWords()) {
         if (Lower(word) == command.word) {
@@ -187,8 +187,11 @@ Kind ParseKind(const GivenOptions& o) {
     if (auto nearest = NearestWord(word, words)) {
         throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
     }
-    throw UsageError{"unknown kind '" + word +
-                     "': choose human, predator or monster, or the command serve"};
+    std::string commands;
+    for (const Word& command : CommandWords())
+        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.word);
+    throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
+                     commands};
 }
 
 // The options that print and stop take nothing that a run would: each would change nothing.

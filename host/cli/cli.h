@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/kinds.h"
 #include "host/cli/pick.h"
-#include "host/view/kind.h"
 
 namespace host {
 

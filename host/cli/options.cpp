@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
-#include "host/formats/format.h"
+#include "host/catalog/commands.h"
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 #include "host/view/nearest.h"
 
 namespace host {
@@ -54,16 +57,31 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
-constexpr Word kKindWords[] = {
-    {"human", "a simple human"},
-    {"predator", "a random predator"},
-    {"monster", "a random intelligent monster, the default"},
+// The catalog's kinds, the default one said so.
+struct KindWordTable {
+    std::array<std::string, kKindRows.size()> about;
+    std::array<Word, kKindRows.size()> words;
 };
 
-constexpr Word kCommandWords[] = {
-    {"serve", "serve the rolls to a browser on this machine"},
-    {"pick", "write the characters named KIND:SEED:INDEX, each from its own seed"},
-};
+const KindWordTable& KindWordsMade() {
+    static const KindWordTable table = [] {
+        KindWordTable t;
+        for (std::size_t i = 0; i < kKindRows.size(); ++i) {
+            t.about[i] = std::string(kKindRows[i].about) +
+                         (kKindRows[i].kind == kDefaultKind ? ", the default" : "");
+            t.words[i] = {kKindRows[i].name, t.about[i]};
+        }
+        return t;
+    }();
+    return table;
+}
+
+constexpr auto kCommandWords = [] {
+    std::array<Word, kCommands.size()> words;
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        words[i] = {kCommands[i].name, kCommands[i].about};
+    return words;
+}();
 
 constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
 constexpr std::size_t kWidth = 80;
@@ -160,7 +178,7 @@ std::span<const OptionSpec> OptionTable() {
 }
 
 std::span<const Word> KindWords() {
-    return kKindWords;
+    return KindWordsMade().words;
 }
 
 std::span<const Word> CommandWords() {

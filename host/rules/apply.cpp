@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "host/catalog/fields.h"
 #include "host/system/system.h"
-#include "host/view/fields.h"
 #include "host/view/text.h"
 
 namespace host::rules {
@@ -20,8 +20,8 @@ void MakeLabels(RunRules& run) {
     for (const Label& label : run.rules.labels) {
         const std::string_view text =
             run.texts.emplace_back(MakeText(label.text, TextForm::readable));
-        if (label.key == "bonuses") run.labels.bonuses = text;
-        if (label.key == "extra_bonuses") run.labels.extra_bonuses = text;
+        if (label.key == kBonusesLabel.key) run.labels.bonuses = text;
+        if (label.key == kExtraBonusesLabel.key) run.labels.extra_bonuses = text;
         for (const FieldSpec& field : AllFields()) {
             if (label.key == field.column) run.labels.field[field.id] = text;
         }

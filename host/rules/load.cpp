@@ -224,10 +224,8 @@ private:
             const auto name = std::find(TableNames().begin(), TableNames().end(), key.str());
             if (name == TableNames().end()) {
                 Error(key.source(), "[tables]",
-                      "unknown table \"" + Shown(key.str()) +
-                          "\" (the tables are damage, abilities, magic, food, orientation, "
-                          "weakness, bionic_limbs, cybernetics, bionic_accessories_0 to 4, "
-                          "spells_1 to 4, psionics_0 to 3)");
+                      "unknown table \"" + Shown(key.str()) + "\" (the tables are " + TableList() +
+                          ")");
                 continue;
             }
             const auto id = static_cast<std::size_t>(name - TableNames().begin());

@@ -12,16 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/fields.h"
+#include "host/catalog/tables.h"
+
 namespace host::rules {
 
-// A label the host shows, by its key in [labels] ("attribute_1", "bonuses").
-struct LabelKey {
-    const char* key;
-    const char* built_in;  // today's label: "Attribute 1", "Bonuses"
-};
-
-// The label keys: every number's column name and the two bonus blocks, with today's labels.
-std::span<const LabelKey> LabelKeys();
+// The label keys and the table names a rules file takes are the catalog's.
+using host::LabelKey;
+using host::LabelKeys;
+using host::TableNames;
 
 // The most bytes of a label, and of a title and a text without their NUL (the record's fields
 // hold 16 and 256 bytes).
@@ -69,9 +68,6 @@ struct Loaded {
 
 // Loads and checks a rules file's contents; `file` names it in every message.
 Loaded LoadRules(std::string_view contents, std::string_view file);
-
-// The 21 table names of a rules file, in the stand-in's table order: "damage", "abilities", ...
-std::span<const std::string_view> TableNames();
 
 // The built-in labels and every built-in table as a commented rules file.
 std::string PrintBuiltInRules();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/formats/write.h"
 #include "host/rules/rules.h"
 
@@ -74,19 +74,24 @@ void AppendKindSelect(std::string& out, std::string_view id, std::string_view ch
                       bool invalid) {
     out += fmt::format("<label for=\"{0}\">Kind</label><select id=\"{0}\" name=\"kind\"{1}>", id,
                        invalid ? " aria-invalid=\"true\" aria-describedby=\"message\"" : "");
-    auto option = [&](std::string_view value, std::string_view text) {
+    auto option = [&](std::string_view value, const std::string& text) {
         out += "<option value=\"";
         AppendHtml(out, value);
         out += value == chosen ? "\" selected=\"selected\">" : "\">";
         AppendHtml(out, text);
         out += "</option>";
     };
-    option("monster", "monster, any class");
-    option("predator", "predator");
-    option("human", "human");
+    // The default kind first, then the others from the catalog's last kind back.
+    auto kind = [&](const KindRow& row) {
+        option(row.name, std::string(row.name) + (row.kind == Kind::monster ? ", any class" : ""));
+    };
+    kind(kKindRows[static_cast<std::size_t>(kDefaultKind)]);
+    for (auto row = kKindRows.rbegin(); row != kKindRows.rend(); ++row) {
+        if (row->kind != kDefaultKind) kind(*row);
+    }
     out += "<optgroup label=\"monster of one class\">";
     for (std::string_view title : MonsterClassTitles())
-        option(title, title);
+        option(title, std::string(title));
     out += "</optgroup></select>\n";
 }
 
@@ -254,11 +259,11 @@ public:
         AppendLink(out, r.route->path, again, std::nullopt,
                    r.keep.empty() ? "Roll again" : "Reroll the others");
         if (r.route->downloads) {
-            for (const Download& download : Downloads()) {
+            for (const FormatEntry* download : Downloads()) {
                 Request d = again;
-                d.download = &download;
+                d.download = download;
                 d.index = r.index;
-                AppendLink(out, r.route->path, d, r.seed, download.label);
+                AppendLink(out, r.route->path, d, r.seed, download->download);
             }
         }
         out += "</nav>\n";

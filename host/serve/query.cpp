@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/decimal.h"
 
 namespace host::serve {
@@ -52,11 +52,16 @@ constexpr Route kRoutes[] = {
      "Summary", "Summary"},
 };
 
-constexpr Download kDownloads[] = {
-    {"json", "JSON", "jsonl", "application/x-ndjson; charset=utf-8"},
-    {"csv", "CSV", "csv", "text/csv; charset=utf-8"},
-    {"markdown", "Markdown", "md", "text/markdown; charset=utf-8"},
-};
+// "json, csv or markdown": the downloads as a message offers them.
+std::string DownloadChoices() {
+    std::string list;
+    const auto downloads = Downloads();
+    for (std::size_t i = 0; i < downloads.size(); ++i) {
+        if (i > 0) list += i + 1 == downloads.size() ? " or " : ", ";
+        list += downloads[i]->name;
+    }
+    return list;
+}
 
 std::string ClassList() {
     std::string list;
@@ -75,12 +80,10 @@ public:
     explicit Checker(Checked& checked) : c_(checked), v_(checked.values), r_(checked.request) {}
 
     bool CheckKind() {
-        if (v_.kind.empty()) return true;  // a monster, as on the command line
-        for (Kind kind : kKinds) {
-            if (v_.kind == KindName(kind)) {
-                r_.kind = kind;
-                return true;
-            }
+        if (v_.kind.empty()) return true;  // the default kind, as on the command line
+        if (const std::optional<Kind> kind = FindKind(v_.kind)) {
+            r_.kind = *kind;
+            return true;
         }
         for (std::string_view title : MonsterClassTitles()) {
             if (v_.kind == title) {
@@ -91,8 +94,7 @@ public:
                 return true;
             }
         }
-        return Fail("kind",
-                    fmt::format("unknown kind '{}': choose human, predator or monster", v_.kind));
+        return Fail("kind", fmt::format("unknown kind '{}': choose {}", v_.kind, KindChoices()));
     }
 
     bool CheckClass() {
@@ -154,14 +156,14 @@ public:
 
     bool CheckFormat() {
         if (v_.format.empty()) return true;
-        for (const Download& download : kDownloads) {
-            if (v_.format == download.name) {
-                r_.download = &download;
+        for (const FormatEntry* format : Downloads()) {
+            if (v_.format == format->name) {
+                r_.download = format;
                 return true;
             }
         }
         return Fail("",
-                    fmt::format("unknown format '{}': choose json, csv or markdown", v_.format));
+                    fmt::format("unknown format '{}': choose {}", v_.format, DownloadChoices()));
     }
 
     bool CheckRules() {
@@ -230,10 +232,6 @@ const Route* FindRoute(std::string_view path) {
     for (const Route& route : kRoutes)
         if (route.path == path) return &route;
     return nullptr;
-}
-
-std::span<const Download> Downloads() {
-    return kDownloads;
 }
 
 std::string* Values::Field(std::string_view name) {
@@ -367,7 +365,7 @@ std::string DownloadName(const Request& request) {
 
 std::string_view ContentType(const Request& request) {
     if (request.download == nullptr) return "text/html; charset=utf-8";
-    return request.download->content_type;
+    return request.download->media_type;
 }
 
 }  // namespace host::serve

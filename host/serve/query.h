@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 #include "host/cli/pick.h"
-#include "host/view/kind.h"
 
 namespace host::serve {
 
@@ -39,15 +40,6 @@ std::span<const Route> Routes();
 // The row of `path`, or null.
 const Route* FindRoute(std::string_view path);
 
-// A download instead of the page: the query's `format` and the command line's --format.
-struct Download {
-    std::string_view name;
-    std::string_view label;  // the link's text
-    std::string_view extension;
-    std::string_view content_type;
-};
-std::span<const Download> Downloads();
-
 // The query's values as given, kept to fill the form again.
 struct Values {
     std::string kind, class_name, n, seed, index, format, keep, rules;
@@ -57,13 +49,13 @@ struct Values {
 struct Request {
     const Route* route = nullptr;
     Kind kind = Kind::monster;
-    std::string_view class_title;       // one of MonsterClassTitles(), or empty for any
-    long long count = 1;                // new characters, besides the kept ones
-    std::optional<std::uint32_t> seed;  // none: the server draws one and redirects
-    std::optional<long long> index;     // one character of the run: #index
-    const Download* download = nullptr;
-    std::vector<Pick> keep;  // the set's kept characters, written first
-    std::string rules;       // the rules digest that the address was made with; empty: none
+    std::string_view class_title;           // one of MonsterClassTitles(), or empty for any
+    long long count = 1;                    // new characters, besides the kept ones
+    std::optional<std::uint32_t> seed;      // none: the server draws one and redirects
+    std::optional<long long> index;         // one character of the run: #index
+    const FormatEntry* download = nullptr;  // one of Downloads(): the cards as a file, not a page
+    std::vector<Pick> keep;                 // the set's kept characters, written first
+    std::string rules;  // the rules digest that the address was made with; empty: none
 };
 
 constexpr long long kMaxCards = 100;

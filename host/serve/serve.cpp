@@ -75,7 +75,7 @@ bool TrialRoll(const ChildSetup& setup, std::string& error) {
     Request trial;
     trial.route = FindRoute("/roll");
     trial.seed = 1;
-    trial.download = &Downloads().front();
+    trial.download = FindFormat("json");
     process::Children children;
     process::Limits limits;
     limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

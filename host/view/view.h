@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/view/fields.h"
-#include "host/view/kind.h"
+#include "host/catalog/fields.h"
+#include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/text.h"
 

@@ -35,6 +35,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from selenium.common.exceptions import StaleElementReferenceException
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.print_page_options import PrintOptions
     from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -195,22 +196,32 @@ def test(driver, url, varns_roll, out):
     driver.save_screenshot(os.path.join(out, "serve-error.png"))
 
 
+def loaded(driver, kept):
+    """Whether the page has loaded whole with `kept` cards marked as kept."""
+    try:
+        return (driver.execute_script("return document.readyState") == "complete" and
+                len(driver.find_elements(By.CSS_SELECTOR, ".controls .state")) == kept and
+                driver.find_elements(By.CSS_SELECTOR, "p.pick"))
+    except StaleElementReferenceException:
+        return False
+
+
 def test_encounter(driver, url, wait, out):
     """Keep two cards, reroll: the two stay, the others change; the address gives the set back.
     The links are followed from the keyboard; the page fits a phone's width."""
     driver.get(url + "roll?kind=monster&n=4&seed=7")
     before = {f"seed 7, #{i}": card_facts(by_seed(driver, f"seed 7, #{i}")) for i in (2, 4)}
-    for seed_line in ("seed 7, #2", "seed 7, #4"):
+    for kept_now, seed_line in enumerate(("seed 7, #2", "seed 7, #4"), 1):
         address = driver.current_url
         by_seed(driver, seed_line).find_element(By.LINK_TEXT, "Keep").send_keys(Keys.ENTER)
-        wait.until(lambda d: d.current_url != address)
+        wait.until(lambda d: d.current_url != address and loaded(d, kept_now))
     kept = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in
             driver.find_elements(By.CSS_SELECTOR, "article.card") if
             c.find_elements(By.CSS_SELECTOR, ".controls .state")]
     check(kept == ["seed 7, #2", "seed 7, #4"], f"kept: {kept}")
     address = driver.current_url
     driver.find_element(By.LINK_TEXT, "Reroll the others").send_keys(Keys.ENTER)
-    wait.until(lambda d: d.current_url != address and "seed=" in d.current_url)
+    wait.until(lambda d: d.current_url != address and "seed=" in d.current_url and loaded(d, 2))
     cards = driver.find_elements(By.CSS_SELECTOR, "article.card")
     seeds = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in cards]
     check(len(cards) == 4 and seeds[:2] == ["seed 7, #2", "seed 7, #4"] and

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/classes.h"
 #include "run.h"
 
 namespace {
@@ -23,15 +24,9 @@ namespace {
 using namespace host_test;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kClassTitles = {
-    "Demonic TW-Cyborg",
-    "Monstrous Ley-Line Walker",
-    "Supernatural Master Psionicist",
-    "Intelligent Demon Mystic",
-    "Monstrous Intelligent Psionic Mage",
-    "Intelligent Monstrous Predator",
-    "Monstrous Master Sorcerer",
-};
+// The catalog's class titles, in class table order.
+const std::vector<std::string> kClassTitles(host::MonsterClassTitles().begin(),
+                                            host::MonsterClassTitles().end());
 
 // A character's JSON without its seed: what two runs must differ in.
 std::string WithoutSeed(json character) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/cli.h"
 #include "host/cli/options.h"
 #include "host/formats/csv.h"
@@ -234,8 +234,10 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(host::ParseRun({upper}, "").action, host::ParseResult::run) << upper;
     }
-    EXPECT_EQ(kinds,
-              std::vector<std::string_view>(host::kKindNames.begin(), host::kKindNames.end()));
+    std::vector<std::string_view> catalog_kinds;
+    for (const host::KindRow& row : host::kKindRows)
+        catalog_kinds.push_back(row.name);
+    EXPECT_EQ(kinds, catalog_kinds);
     const std::vector<std::string> classes = host::ClassWords();
     for (const std::string& word : classes) {
         EXPECT_EQ(host::FindMonsterClass(word).result, host::ClassMatch::found) << word;
