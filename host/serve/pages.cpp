@@ -207,7 +207,7 @@ std::string FormPage(const Checked& checked) {
     OwnHead(out, checked.error.empty() ? "Roll characters" : "400 Bad Request");
     const FormFill fill = FillFrom(checked);
     AppendQueryError(out, fill);
-    const Route* filled = checked.request.route->rolls ? checked.request.route : FindRoute("/roll");
+    const Route* filled = checked.request.route->rolls ? checked.request.route : &SetRoute();
     bool first = true;
     for (const Route& route : Routes()) {
         if (!route.rolls) continue;
@@ -299,13 +299,13 @@ public:
             out += "<span class=\"state\">Kept</span>";
             next.keep.erase(std::find(next.keep.begin(), next.keep.end(), pick));
             ++next.count;
-            AppendLink(out, "/roll", next, std::nullopt, "Reroll");
+            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
         } else {
             Request keep = next;
             keep.keep.push_back(pick);
             keep.count = std::max<long long>(0, keep.count - 1);
-            AppendLink(out, "/roll", keep, r.seed, "Keep", "#" + anchor);
-            AppendLink(out, "/roll", next, std::nullopt, "Reroll");
+            AppendLink(out, SetRoute().path, keep, r.seed, "Keep", "#" + anchor);
+            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
         }
         out += "</p>\n";
     }
@@ -335,7 +335,7 @@ private:
     // The page's request as the base of its links: no index, no download, this rules digest.
     Request Base() const {
         Request base = checked_.request;
-        base.route = FindRoute("/roll");
+        base.route = &SetRoute();
         base.index.reset();
         base.download = nullptr;
         base.rules = rules_.digest;

@@ -234,6 +234,13 @@ const Route* FindRoute(std::string_view path) {
     return nullptr;
 }
 
+const Route& SetRoute() {
+    static const Route& route =
+        *std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                      [](const Route& r) { return Takes(r, "keep") && r.rolls; });
+    return route;
+}
+
 std::string* Values::Field(std::string_view name) {
     if (name == "kind") return &kind;
     if (name == "class") return &class_name;

@@ -40,6 +40,9 @@ std::span<const Route> Routes();
 // The row of `path`, or null.
 const Route* FindRoute(std::string_view path);
 
+// The page that holds a set (its row takes `keep`): where the cards' links and controls lead.
+const Route& SetRoute();
+
 // The query's values as given, kept to fill the form again.
 struct Values {
     std::string kind, class_name, n, seed, index, format, keep, rules;

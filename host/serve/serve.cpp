@@ -73,7 +73,7 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
 // load or a rules file that does not check stops the server at start-up, with its message.
 bool TrialRoll(const ChildSetup& setup, std::string& error) {
     Request trial;
-    trial.route = FindRoute("/roll");
+    trial.route = &SetRoute();
     trial.seed = 1;
     trial.download = FindFormat("json");
     process::Children children;
