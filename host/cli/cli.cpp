@@ -157,10 +157,6 @@ const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
     return o.Has(name) ? o.Value(name) : none;
 }
 
-std::string_view Shown(std::string_view name) {
-    return ShownName(FindOption(name));
-}
-
 Kind ParseKind(const GivenOptions& o) {
     if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
@@ -205,7 +201,7 @@ void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view
         if (spec.name == option || !o.Has(spec.name)) continue;
         if (std::find(allowed.begin(), allowed.end(), spec.name) != allowed.end()) continue;
         throw UsageError{
-            fmt::format("{} {}: {} changes nothing; drop it", option, does, ShownName(spec))};
+            fmt::format("{} {}: {} changes nothing; drop it", option, does, o.Written(spec.name))};
     }
 }
 
@@ -285,7 +281,7 @@ std::string ParseClass(const std::string& name, Kind kind) {
 std::string Path(const GivenOptions& o, std::string_view option, std::string_view what) {
     const std::string& value = ValueOf(o, option);
     if (Given(o, option) && value.empty()) {
-        throw UsageError{fmt::format("{} needs {}, not an empty value", Shown(option), what)};
+        throw UsageError{fmt::format("{} needs {}, not an empty value", o.Written(option), what)};
     }
     return value;
 }
@@ -315,7 +311,7 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     plan.stats = Given(o, "--stats");
     plan.quiet = Given(o, "--quiet");
     if (Given(o, "--count")) {
-        plan.count = Decimal<long long>("-n", o.Value("--count"), 1, kMaxCount);
+        plan.count = Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxCount);
     } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
@@ -387,7 +383,7 @@ ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
         return Print(RollHelp());
     }
     if (Given(o, "--version")) {
-        CheckAlone(o, "--version", "prints the version and stops", {});
+        CheckAlone(o, "--version", "prints the version and stops", {"--quiet"});
         return Print("varns-roll " VARNS_VERSION "\n");
     }
     if (Given(o, "--print-rules")) {

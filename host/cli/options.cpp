@@ -53,7 +53,8 @@ constexpr OptionSpec kOptions[] = {
      kRoll},
     {"--serve-page", "", Takes::text, "ADDRESS", "html: as varns-roll serve's page at ADDRESS",
      kWrites},
-    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kAll},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kAll,
+     "No notices of the rules file at start-up; errors are still shown"},
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
@@ -242,6 +243,7 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
             return false;
         }
         given.values[option->name] = std::move(value);
+        given.written[option->name] = name;
     }
     return true;
 }
