@@ -71,13 +71,13 @@ TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
         EXPECT_EQ(ChildArguments(checked.request, kSetup), want) << c.query;
     }
     // With a rules file, a roll leaves out the notices the server showed at start-up.
-    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml"};
-    const Checked checked = CheckQuery(Page::roll, "kind=human&seed=5");
+    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml", "", ""};
+    const Checked checked = Check("/roll", "kind=human&seed=5&format=json");
     ASSERT_EQ(checked.error, "");
     EXPECT_EQ(
         ChildArguments(checked.request, with_rules),
         (std::vector<std::string>{"/bin/varns-roll", "human", "--seed", "5", "-n", "1", "--format",
-                                  "html", "--rules", "/run/copy/mine.toml", "--quiet"}));
+                                  "json", "--rules", "/run/copy/mine.toml", "--quiet"}));
 }
 
 TEST(ServeQuery, ErrorsNameTheirField) {
