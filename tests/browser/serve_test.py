@@ -104,6 +104,12 @@ def json_facts(j):
             "attributes": j["attributes"], "notes": notes}
 
 
+def seed_of(address):
+    """The seed an address names, or None."""
+    found = re.search(r"[?&]seed=(\d+)", address)
+    return found.group(1) if found else None
+
+
 def by_seed(driver, seed_line):
     """The card whose seed line reads `seed_line`."""
     for card in driver.find_elements(By.CSS_SELECTOR, "article.card"):
@@ -175,7 +181,7 @@ def test(driver, url, varns_roll, out):
     # Roll again: the same choice with another seed.
     driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
     driver.find_element(By.LINK_TEXT, "Roll again").click()
-    wait.until(lambda d: "seed=7" not in d.current_url)
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"))
     again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
           f"roll again: {[e.text for e in again]}")
@@ -221,7 +227,7 @@ def test_encounter(driver, url, wait, out):
     check(kept == ["seed 7, #2", "seed 7, #4"], f"kept: {kept}")
     address = driver.current_url
     driver.find_element(By.LINK_TEXT, "Reroll the others").send_keys(Keys.ENTER)
-    wait.until(lambda d: d.current_url != address and "seed=" in d.current_url and loaded(d, 2))
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and loaded(d, 2))
     cards = driver.find_elements(By.CSS_SELECTOR, "article.card")
     seeds = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in cards]
     check(len(cards) == 4 and seeds[:2] == ["seed 7, #2", "seed 7, #4"] and
