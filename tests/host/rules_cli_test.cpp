@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/catalog/fixed_texts.h"
 #include "host/cli/cli.h"
 #include "host/rules/rules.h"
 #include "run.h"
@@ -303,6 +306,27 @@ TEST(VarnsRollRules, TheExampleRulesFilesGiveNoNotices) {
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// The catalog's fixed texts are what the generators write, each where the catalog says: the
+// class name, or the text of a note with its title.
+TEST(VarnsRollRules, TheFixedTextsAreWhatTheGeneratorsWrite) {
+    std::set<std::string> written;
+    for (const char* kind : {"human", "predator", "monster"}) {
+        const Result rolled = RunVarnsRoll({kind, "--seed", "11", "-n", "300", "--json"});
+        ASSERT_EQ(rolled.status, 0) << rolled.err;
+        for (const std::string& line : Lines(rolled.out)) {
+            const nlohmann::json character = nlohmann::json::parse(line);
+            written.insert("|" + character["class_name"].get<std::string>());
+            for (const nlohmann::json& note : character["notes"])
+                written.insert(note["title"].get<std::string>() + "|" +
+                               note["text"].get<std::string>());
+        }
+    }
+    for (const host::FixedText& fixed : host::FixedTexts()) {
+        EXPECT_EQ(written.count(std::string(fixed.note_title) + "|" + std::string(fixed.text)), 1u)
+            << fixed.text;
+    }
 }
 
 // [texts]: a rules file's own words for the generators' fixed texts, in every format a person
