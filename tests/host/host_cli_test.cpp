@@ -358,8 +358,9 @@ TEST(VarnsRollUsage, PrintedTextsGoThroughDashOAndQuietDropsNotices) {
 
     const std::string hear = scratch / "hear.toml";
     {
+        // "Great hearing" is a slip from a text the predator tests: a notice.
         std::ofstream(hear) << "[tables.abilities]\ntitle = \"Gift\"\nrows = [\"Keen nose\", "
-                               "\"Night eyes\"]\n";
+                               "\"Great hearing\"]\n";
     }
     const Result noticed = RunVarnsRoll({"predator", "--rules", hear, "--seed", "1"});
     EXPECT_NE(noticed.err.find("notice: "), std::string::npos) << noticed.err;
