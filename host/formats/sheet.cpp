@@ -238,12 +238,12 @@ std::size_t FirstLine(std::string_view text, std::size_t room) {
 class Sheet final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override {
-        attributes_ = MakeBlock(*run.labels, run.kind, {FieldGroup::attributes});
-        body_ = MakeBlock(*run.labels, run.kind, {FieldGroup::body, FieldGroup::pools});
+        Lay(*run.labels, run.kind);
         rules_ = run.rules;
     }
 
     void Character(const CharacterView& view, std::string& out) override {
+        if (view.kind() != kind_) Lay(view.labels(), view.kind());  // a set of several kinds
         if (!first_) out += '\n';
         first_ = false;
         Heading(view, out);
@@ -254,6 +254,13 @@ public:
     }
 
 private:
+    // The blocks of the fields that `kind` writes.
+    void Lay(const Labels& labels, Kind kind) {
+        kind_ = kind;
+        attributes_ = MakeBlock(labels, kind, {FieldGroup::attributes});
+        body_ = MakeBlock(labels, kind, {FieldGroup::body, FieldGroup::pools});
+    }
+
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
         heading_ += view.Name(TextForm::readable);
@@ -323,6 +330,7 @@ private:
     static constexpr int kFillInLines = 3;
 
     bool first_ = true;
+    Kind kind_ = Kind::monster;
     CellBlock attributes_;
     CellBlock body_;
     std::string_view rules_;
