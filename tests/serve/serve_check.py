@@ -231,6 +231,16 @@ def check_rules(command, native, private_copy_in_tmpdir):
             f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
         status, _, body = get(server.port, query)
         check(status == 200 and body == want, "a change to the rules file reached the server")
+        # The pages name the file and its digest, and a set made with other rules is refused.
+        digest = re.search(r"\bmine\.toml ([0-9a-f]{12})\b", want.decode())
+        status, _, body = get(server.port, "/")
+        check(digest is not None and
+              f"Rules: mine.toml, digest <code>{digest.group(1)}</code>".encode() in body,
+              "the form does not name the rules file and its digest")
+        status, _, body = get(server.port, "/roll?n=1&seed=1&keep=human:1:1&rules=" +
+                              "0" * 12)
+        check(status == 400 and "this server rolls with mine.toml" in (message(body) or ""),
+              f"a set of other rules: {status} {message(body)!r}")
         if private_copy_in_tmpdir:
             check(len(os.listdir(tmp)) == 1, f"no private copy of the rules: {os.listdir(tmp)}")
         server.stop(signal.SIGINT)
