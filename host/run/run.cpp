@@ -187,8 +187,8 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 // Hands the rules file's tables to the Common that the plug-in loaded.
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
     if (plan.rules.empty()) return true;
-    const auto take = reinterpret_cast<CommonTakeTables>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    const auto take =
+        reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, take);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
