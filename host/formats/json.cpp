@@ -67,6 +67,10 @@ public:
             AppendJsonString(out, note.title);
             out += ",\"text\":";
             AppendJsonString(out, note.text);
+            if (!note.own_text.empty()) {  // a rules file's text shown: the record's beside it
+                out += ",\"record_text\":";
+                AppendJsonString(out, note.own_text);
+            }
             out += '}';
         }
         out += "]}\n";

@@ -59,9 +59,10 @@ public:
             while (rolls_ < plan_.index)
                 RollOne(view);
             if (!Kept(view)) {
-                throw Stop{RunResult::failed,
-                           fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index,
-                                       seed_, view.Title(TextForm::readable), plan_.class_title)};
+                throw Stop{
+                    RunResult::failed,
+                    fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index, seed_,
+                                view.OwnTitle(TextForm::readable), plan_.class_title)};
             }
             return;
         }
@@ -83,7 +84,7 @@ private:
     }
 
     bool Kept(const CharacterView& view) const {
-        return plan_.class_title.empty() || view.Title(TextForm::readable) == plan_.class_title;
+        return plan_.class_title.empty() || view.OwnTitle(TextForm::readable) == plan_.class_title;
     }
 
     const RunPlan& plan_;
@@ -187,9 +188,12 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 // Hands the rules file's tables to the Common that the plug-in loaded.
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
     if (plan.rules.empty()) return true;
-    const auto take =
+    rules::TableTakers takers;
+    takers.take =
         reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
-    const std::string error = rules::GiveTables(run_rules.rules, take);
+    takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
+        CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
+    const std::string error = rules::GiveTables(run_rules.rules, takers);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
     return false;

@@ -255,8 +255,11 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
         args.push_back(setup.plugin);
     }
     if (!setup.rules.empty()) {
+        // The server showed the rules file's notices once, at start-up: a roll leaves them
+        // out, so that what it says on a failure is its error alone.
         args.emplace_back("--rules");
         args.push_back(setup.rules);
+        args.emplace_back("--quiet");
     }
     return args;
 }

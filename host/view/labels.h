@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/catalog/fields.h"
+#include "host/catalog/fixed_texts.h"
 
 namespace host {
 
@@ -19,6 +20,11 @@ struct Labels {
     // A rules file gave labels: the sheet labels every number, bonuses included, and shows a
     // note without text as a heading to fill in.
     bool given = false;
+    // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
+    // keeps the generator's. Valid UTF-8 without control characters (the view puts each in
+    // the form a format asks for). `texts_given` when any is not "".
+    std::array<std::string_view, kFixedTextCount> texts{};
+    bool texts_given = false;
 };
 
 // The catalog's built-in labels: "Attribute 1" ... "Attribute 7", "Speed", ..., "Bonus input b".
