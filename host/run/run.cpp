@@ -248,10 +248,10 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
     if (plan.rules.empty()) return true;
     rules::TableTakers takers;
-    takers.take = reinterpret_cast<CommonTakeTables>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    takers.take =
+        reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+        CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
