@@ -247,8 +247,7 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 // The stand-in Common's own export in the Common that the plug-in loaded, or null (another
 // Common, such as the real host's).
 CommonTakeTables TakeTables(const Plugin& plugin) {
-    return reinterpret_cast<CommonTakeTables>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
 }
 
 // Hands the rules file's tables to the Common that the plug-in loaded.
@@ -257,7 +256,7 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
     rules::TableTakers takers;
     takers.take = TakeTables(plugin);
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+        CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
