@@ -1,7 +1,11 @@
 #include "host/output/output.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "host/view/text.h"  // MessageText
 
 namespace host {
 namespace {
@@ -194,6 +198,10 @@ void Discard(Output& out) {
     RemoveFile(out.temp);
     ForgetOnSignal();
     out.temp.clear();
+}
+
+void Message(std::string_view text) {
+    std::fputs(("varns-roll: " + MessageText(text) + "\n").c_str(), stderr);
 }
 
 }  // namespace host

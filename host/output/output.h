@@ -87,4 +87,9 @@ void Discard(Output& out);
 // Standard output's name in messages, or FILE.
 std::string OutputName(const Output& out);
 
+// Writes "varns-roll: " and `text` on standard error as one line or more (MessageText: each line
+// in the readable form). Every message of varns-roll goes through it. Any thread; a line is
+// written whole.
+void Message(std::string_view text);
+
 }  // namespace host

@@ -287,10 +287,6 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
 
 }  // namespace
 
-void Message(std::string_view text) {
-    std::fputs(fmt::format("varns-roll: {}\n", MessageText(text)).c_str(), stderr);
-}
-
 RunResult PrintText(std::string_view text, const std::string& output) {
     Output out;
     if (!OpenOutput(output, out)) {

@@ -26,7 +26,4 @@ RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
 // "-" for standard output), with the run's messages and results.
 RunResult PrintText(std::string_view text, const std::string& output = {});
 
-// "varns-roll: TEXT" on standard error.
-void Message(std::string_view text);
-
 }  // namespace host

@@ -30,20 +30,11 @@ constexpr bool kWindows = false;
 // ---- Arguments, console, terminal, environment
 
 // The program's arguments in UTF-8. Windows: from GetCommandLineW, whatever `argv` holds;
-// elsewhere a copy of `argv`. `values()` stays valid while the Arguments does.
+// elsewhere a copy of `argv`.
 struct Arguments {
     std::vector<std::string> text;
-    std::vector<const char*> pointers;  // into `text`, then a null pointer
 
     int count() const { return static_cast<int>(text.size()); }
-    const char* const* values() const { return pointers.data(); }
-    // Points `pointers` at `text`, once `text` is filled.
-    void Point() {
-        pointers.clear();
-        for (const std::string& arg : text)
-            pointers.push_back(arg.c_str());
-        pointers.push_back(nullptr);
-    }
 };
 Arguments Utf8Arguments(int argc, char** argv);
 
