@@ -11,26 +11,16 @@
 #include "host/cli/cli.h"
 #include "host/run/run.h"
 #include "host/serve/serve.h"
+#include "host/serve/worker.h"
 #include "host/system/system.h"
 
 namespace {
 
-constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kOutOfMemory = 3;
 
 int Status(host::RunResult result) {
-    switch (result) {
-        case host::RunResult::done:
-            return 0;
-        case host::RunResult::out_of_memory:
-            return kOutOfMemory;
-        case host::RunResult::bad_rules:
-            return kUsage;
-        case host::RunResult::failed:
-            break;
-    }
-    return kFailed;
+    return host::ExitStatus(result);
 }
 
 }  // namespace
@@ -40,6 +30,8 @@ int main(int argc, char** argv) try {
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     if (arguments.count() > 1 && arguments.text[1] == "serve")
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
+    if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
+        return host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()});
     const std::optional<std::string> seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str());
     const host::ParseResult parsed = host::ParseRun(

@@ -19,6 +19,10 @@ bool FailErrno(Output& out, const std::string& what, int error) {
 }
 
 bool WriteAll(Output& out, const char* data, std::size_t size) {
+    if (out.memory != nullptr) {
+        out.memory->append(data, size);
+        return true;
+    }
     while (size > 0) {
         const long n = WriteSome(out.fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -105,6 +109,12 @@ void OpenStandardOutput(Output& out) {
     out.fd = 1;
     out.path.clear();
     UseBinaryStandardOutput();
+}
+
+void OpenMemoryOutput(Output& out, std::string* memory) {
+    out.fd = -1;
+    out.path.clear();
+    out.memory = memory;
 }
 
 bool OpenOutput(const std::string& file, Output& out) {

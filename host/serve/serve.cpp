@@ -75,32 +75,13 @@ bool PrepareRules(const std::string& path, process::PrivateCopy& copy) {
     return true;
 }
 
-// One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
-// load or a rules file that does not check stops the server at start-up, with its message.
-bool TrialRoll(const ChildSetup& setup, std::string& error) {
-    Request trial;
-    trial.seed = 1;
-    trial.download = Download::json;
-    process::Children children;
-    process::Limits limits;
-    limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    limits.max_output = 1 << 20;
-    limits.max_error = 64 * 1024;
-    const process::Result result = children.Run(ChildArguments(trial, setup), limits);
-    if (result.end == process::End::exited && result.status == 0) return true;
-    error = result.error.empty() ? "the trial roll failed" : result.error;
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-    return false;
-}
-
 }  // namespace
 
 int ServeMain(const std::vector<std::string>& arguments) {
     CLI::App app{
         "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a browser "
         "rolls characters, links to each one and prints their cards. Every request is rolled by "
-        "a varns-roll of its own with an explicit seed. Runs until Ctrl-C (SIGINT) or SIGTERM.",
+        "a warm worker process with an explicit seed. Runs until Ctrl-C (SIGINT) or SIGTERM.",
         "varns-roll serve"};
     app.get_formatter()->column_width(26);
     Options options;
@@ -156,11 +137,6 @@ int ServeMain(const std::vector<std::string>& arguments) {
     if (!rules_file.empty()) {
         if (!PrepareRules(rules_file, rules_copy)) return kUsage;
         options.setup.rules = rules_copy.path();
-    }
-    std::string error;
-    if (!TrialRoll(options.setup, error)) {
-        Message("serve: " + error);
-        return kFailed;
     }
     return Serve(options);
 }
