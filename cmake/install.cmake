@@ -1,6 +1,7 @@
 # Install rules, in two components:
 #   runtime      varns-roll, the plug-in and Common, the user README, the licence and (Linux)
-#                the Debian copyright and changelog; the man page (cmake/manual.cmake) and the
+#                the host authors' guide, the example rules files, the Debian copyright and
+#                changelog; the man page (cmake/manual.cmake) and the
 #                bash, zsh and fish completions (host/completion/)
 #   development  the public headers (<varnsgen/version.h> made by cmake/version.cmake), the
 #                CMake package (varnsgen::headers, varnsgen::plugin, varnsgen::common),
@@ -110,12 +111,15 @@ install(DIRECTORY include/varnsgen DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 install(FILES ${VARNSGEN_GENERATED_INCLUDEDIR}/varnsgen/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/varnsgen COMPONENT development)
 # The example host (Linux), to copy and build against the installed package; the example rules
-# file, to start a rules file of one's own from.
+# files, to start a rules file of one's own from.
 if(NOT WIN32)
     install(FILES examples/host/CMakeLists.txt examples/host/main.cpp
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvarnsgen-dev/examples/host
             COMPONENT development)
-    install(FILES examples/rules/cinderwake.toml
+    # The host authors' guide, beside the README and the manual page that point at it.
+    install(FILES docs/host-authors.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+    file(GLOB example_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/rules/*.toml)
+    install(FILES ${example_rules}
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnsgen/examples/rules COMPONENT runtime)
 endif()
 install(TARGETS varnsgen_headers EXPORT varnsgenTargets COMPONENT development)

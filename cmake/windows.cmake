@@ -43,12 +43,12 @@ add_custom_command(OUTPUT ${VARNSGEN_WINEPREFIX}/system.reg
     COMMENT "Creating the wine prefix")
 add_custom_target(wine_prefix ALL DEPENDS ${VARNSGEN_WINEPREFIX}/system.reg)
 
-# CLI11 and nlohmann_json are header-only, but Debian packages them for the build machine only:
-# give the cross build their headers alone (not the rest of /usr/include) under the usual
-# package names.
+# nlohmann_json is header-only, but Debian packages it for the build machine only:
+# give the cross build its headers alone (not the rest of /usr/include) under the usual
+# package name.
 set(headers ${CMAKE_BINARY_DIR}/cross-packages/include)
 file(MAKE_DIRECTORY ${headers})
-foreach(package "CLI11 CLI11 CLI11 CLI" "nlohmann_json nlohmann_json nlohmann_json nlohmann")
+foreach(package "nlohmann_json nlohmann_json nlohmann_json nlohmann")
     string(REPLACE " " ";" fields "${package}")
     list(GET fields 0 name)
     list(GET fields 1 target_namespace)

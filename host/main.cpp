@@ -4,7 +4,6 @@
 // their outcome to the exit status.
 #include <cstdlib>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,23 +27,24 @@ int Status(host::RunResult result) {
 int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
-    if (arguments.count() > 1 && arguments.text[1] == "serve")
+    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
+    if (arguments.count() > 1 && host::IsCommand(arguments.text[1], "serve"))
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
         return host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()});
-    const std::optional<std::string> seed =
-        host::GetEnvironment(std::string(host::kSeedVariable).c_str());
+    host::EndOnConsoleEvents();
+    const std::string seed =
+        host::GetEnvironment(std::string(host::kSeedVariable).c_str()).value_or("");
     const host::ParseResult parsed = host::ParseRun(
         std::vector<std::string>(arguments.text.begin() + (arguments.text.empty() ? 0 : 1),
                                  arguments.text.end()),
-        seed ? std::optional<std::string_view>(*seed) : std::nullopt);
+        seed);
     switch (parsed.action) {
         case host::ParseResult::usage_error:
             host::Message(parsed.text);
-            host::Message("see varns-roll --help");
             return kUsage;
         case host::ParseResult::print:
-            return Status(host::PrintText(parsed.text));
+            return Status(host::PrintText(parsed.text, parsed.plan.output));
         case host::ParseResult::run:
             break;
     }

@@ -19,17 +19,20 @@ esac
 # The release build: compiler, CMake, Ninja, the host's header-only libraries (toml++ for the
 # rules file, Boost for the server's Beast and Asio), the man page (scdoc makes it from
 # docs/varns-roll.1.scd).
-release=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
+release=(cmake ninja-build g++ nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
          libboost-dev scdoc)
 # The test suites: sanitizers and the fuzzer (clang), GoogleTest, benchmarks (with RapidJSON, the
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
 # browser tests (chromium, poppler-utils, and Selenium with chromium-driver for the server's
 # pages), the .deb's dependencies (dpkg-shlibdeps from dpkg-dev, which CPack runs on the binaries
-# that `file` finds), pkg-config, lintian, the manual page's check (groff, man) and the shells
-# whose completions the packaging tests ask (zsh, fish).
+# that `file` finds), pkg-config, lintian, the manual page's check (groff, man), the shells
+# whose completions the packaging tests ask (zsh, fish) and Java for the Nu Html Checker that
+# checks every HTML page (the checker itself comes from npm, below).
 tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev valgrind
        python3 cmark-gfm chromium poppler-utils python3-selenium chromium-driver dpkg-dev file
-       pkgconf lintian groff-base man-db zsh fish)
+       pkgconf lintian groff-base man-db zsh fish default-jre-headless)
+# npm itself where the machine has no Node.js of its own.
+command -v npm >/dev/null || tests+=(npm)
 # The 32-bit Windows build: mingw-w64 (posix threads), wine, GoogleTest's sources.
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 
@@ -68,6 +71,21 @@ wanted=("${release[@]}")
 [[ " ${sets[*]} " == *" tests "* ]] && wanted+=("${tests[@]}")
 mapfile -t need < <(missing "${wanted[@]}")
 install "${need[@]}"
+
+# The Nu Html Checker (npm's vnu-jar, a pinned version) in the user's cache folder, never over
+# the system's files; tests/browser/html_check.py looks for it there. Its install script, which
+# would fetch a Java of its own, does not run: Debian's Java runs it.
+vnu_version=26.10.12
+vnu_dir=${XDG_CACHE_HOME:-$HOME/.cache}/varnsgen/vnu-jar-$vnu_version
+if [[ " ${sets[*]} " == *" tests "* && ! -f $vnu_dir/node_modules/vnu-jar/build/dist/vnu.jar ]]; then
+    echo "setup: installing vnu-jar $vnu_version into $vnu_dir" >&2
+    mkdir -p "$vnu_dir"
+    npm install --prefix "$vnu_dir" --ignore-scripts --no-audit --no-fund --loglevel=error \
+        "vnu-jar@$vnu_version" >&2 || {
+        echo "setup: could not install vnu-jar $vnu_version with npm" >&2
+        exit 1
+    }
+fi
 
 if [[ " ${sets[*]} " == *" windows "* ]]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then

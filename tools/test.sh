@@ -16,6 +16,8 @@ tools/setup.sh --windows || exit 1
 # CMakePresets.json) and adds its ctest counts to the totals; a workflow that stops before its
 # tests report counts as one failure.
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
+# The tests that skip where a tool is missing (the Nu Html Checker) fail instead in a full run.
+export VARNSGEN_FULL_TESTS=1
 run_preset() {
     local preset=$1 log line total bad status
     echo "== $preset" >&2

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -10,8 +9,10 @@
 
 #include "host/cli/classes.h"
 #include "host/cli/decimal.h"
+#include "host/cli/options.h"
 #include "host/formats/format.h"
 #include "host/rules/rules.h"
+#include "host/view/nearest.h"
 
 #ifndef VARNS_VERSION
 #error "VARNS_VERSION is the project's version, defined by the build"
@@ -32,7 +33,12 @@ template <typename Int>
 Int Decimal(std::string_view what, const std::string& text, Int low, Int high) {
     Int value{};
     std::string error;
-    if (!ParseDecimal(what, text, low, high, value, error)) throw UsageError{error};
+    if (!ParseDecimal(what, text, low, high, value, error)) {
+        if (error.ends_with("not a decimal number")) {
+            error += fmt::format("; give one from {} to {}", low, high);
+        }
+        throw UsageError{error};
+    }
     return value;
 }
 
@@ -71,19 +77,15 @@ std::string SummaryNames() {
     return names;
 }
 
-// The options as they were given, before any check.
-struct Options {
-    std::string kind = "monster";
-    std::string count, seed, index, format, class_name, output, plugin, rules, bonus_a, bonus_b;
-    bool json = false, stats = false, list_classes = false, version = false, print_rules = false;
-};
-
 std::string Footer() {
-    std::string formats;
+    std::string formats, kinds;
     for (const FormatEntry& format : Formats())
         formats += fmt::format("  {:<10}{}\n", format.name, format.summary);
-    return "Kinds: human (a simple human), predator (a random predator), monster (a random\n"
-           "intelligent monster, the default).\n\n"
+    for (const Word& kind : KindWords()) {
+        kinds += fmt::format("{}{} ({})", kinds.empty() ? "" : ", ", kind.word, kind.about);
+    }
+    return "Kinds: " + Wrap(kinds + ".", 80, 7, 0) +
+           "\n\n"
            "Seeds: a run rolls one seed's stream, and each output names a character by\n"
            "its place in it, \"seed S, #K\" (the K-th roll, whatever --class kept), so\n"
            "--seed S --index K prints that character again. Without --seed the seed is\n"
@@ -103,79 +105,97 @@ std::string Footer() {
            "  varns-roll human -n 100 --format csv -o humans.csv\n"
            "  varns-roll --seed 3 --index 2\n\n"
            "Exit status: 0 done; 1 plug-in, rules library or output failure; 2 usage error\n"
-           "or a rules file that cannot be used; 3 out of memory.";
+           "or a rules file that cannot be used; 3 out of memory; 128 + N when signal N\n"
+           "ends it.\n";
 }
 
-// The options in the order --help lists them: a value of Options (with the name of what it
-// takes) or a flag.
-struct OptionSpec {
-    const char* names;
-    std::string Options::*value;  // null for a flag
-    bool Options::*flag;          // null for an option with a value
-    const char* takes;
-    const char* help;
-};
+std::string RollHelp() {
+    return "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
+           "Markdown, JSON Lines, CSV, printable HTML cards or a summary.\n\n"
+           "Usage: varns-roll [KIND] [OPTIONS]\n"
+           "       varns-roll serve [OPTIONS]\n\n" +
+           OptionsHelp(kRoll) + "\n" + Footer();
+}
 
-constexpr OptionSpec kOptionSpecs[] = {
-    {"-n,--count", &Options::count, nullptr, "N", "How many characters (default 1; --stats: 1000)"},
-    {"kind", &Options::kind, nullptr, "KIND", "What to roll: human, predator or monster"},
-    {"--seed", &Options::seed, nullptr, "S", "The run's seed, 0 to 4294967295 (see Seeds)"},
-    {"--index", &Options::index, nullptr, "K", "Print only character #K of the seed"},
-    {"--format", &Options::format, nullptr, "FORMAT", "Output format (default sheet; see Formats)"},
-    {"--json", nullptr, &Options::json, nullptr, "Short for --format json"},
-    {"--stats", nullptr, &Options::stats, nullptr, "A summary of the run instead of each one"},
-    {"--class", &Options::class_name, nullptr, "NAME",
-     "monster: only this class; a title or a word of one"},
-    {"--list-classes", nullptr, &Options::list_classes, nullptr,
-     "Print the monster class titles and stop"},
-    {"-o,--output", &Options::output, nullptr, "FILE", "Write to FILE (- for standard output)"},
-    {"--plugin", &Options::plugin, nullptr, "PATH", "The plug-in to load (default: see below)"},
-    {"--rules", &Options::rules, nullptr, "FILE",
-     "Roll with the labels and tables of a rules file"},
-    {"--print-rules", nullptr, &Options::print_rules, nullptr,
-     "Print the built-in rules as a file and stop"},
-    {"--bonus-a", &Options::bonus_a, nullptr, "N", "The host input bonus_input_a (default 0)"},
-    {"--bonus-b", &Options::bonus_b, nullptr, "N", "The host input bonus_input_b (default 0)"},
-    {"--version", nullptr, &Options::version, nullptr, "Print the version and stop"},
-};
+std::string ServeHelp() {
+    return "Usage: varns-roll serve [OPTIONS]\n\n" +
+           Wrap(
+               "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a "
+               "browser rolls characters, links to each one and prints their cards. Every "
+               "request is rolled by a varns-roll of its own with an explicit seed. Runs until "
+               "Ctrl-C (SIGINT) or SIGTERM.",
+               80, 0, 0) +
+           "\n\n" + OptionsHelp(kServe) +
+           "\nExit status: 0 after a clean stop; 1 when it cannot start (the port, the\n"
+           "plug-in); 2 usage error or a rules file that cannot be used.\n";
+}
 
-// The command line's options, bound to `o`.
-std::unique_ptr<CLI::App> MakeApp(Options& o) {
-    auto app = std::make_unique<CLI::App>(
-        "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
-        "Markdown, JSON Lines, CSV, printable HTML cards or a summary.",
-        "varns-roll");
-    app->footer(Footer());
-    app->get_formatter()->column_width(26);
-    for (const OptionSpec& spec : kOptionSpecs) {
-        if (spec.value != nullptr) {
-            app->add_option(spec.names, o.*spec.value, spec.help)->type_name(spec.takes);
-        } else {
-            app->add_flag(spec.names, o.*spec.flag, spec.help);
+bool Given(const GivenOptions& o, std::string_view name) {
+    return o.Has(name);
+}
+
+// The value of option `name`, or an empty text where it was not given.
+const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
+    static const std::string none;
+    return o.Has(name) ? o.Value(name) : none;
+}
+
+std::string_view Shown(std::string_view name) {
+    return ShownName(FindOption(name));
+}
+
+Kind ParseKind(const GivenOptions& o) {
+    if (o.words.empty()) return Kind::monster;
+    const std::string& word = o.words.front();
+    for (const Word& command : CommandWords()) {
+        if (Lower(word) == command.word) {
+            throw UsageError{
+                fmt::format("{} is a command: put it first, as in varns-roll {} "
+                            "--help",
+                            command.word, command.word)};
         }
     }
-    return app;
-}
-
-bool Given(const CLI::App& app, const char* name) {
-    return app.get_option(name)->count() > 0;
-}
-
-Kind ParseKind(const std::string& name) {
-    for (Kind kind : kKinds) {
-        if (name == KindName(kind)) return kind;
+    if (o.words.size() > 1) {
+        throw UsageError{fmt::format("a run rolls one kind, not '{}' and '{}': give one of them",
+                                     o.words[0], o.words[1])};
     }
-    throw UsageError{"unknown kind '" + name + "': choose human, predator or monster"};
+    for (Kind kind : kKinds) {
+        if (Lower(word) == KindName(kind)) return kind;
+    }
+    std::vector<std::string_view> words;
+    for (const Word& kind : KindWords())
+        words.push_back(kind.word);
+    for (const Word& command : CommandWords())
+        words.push_back(command.word);
+    if (auto nearest = NearestWord(word, words)) {
+        throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
+    }
+    throw UsageError{"unknown kind '" + word +
+                     "': choose human, predator or monster, or the command serve"};
 }
 
-std::uint32_t ParseSeed(const CLI::App& app, const Options& o,
-                        std::optional<std::string_view> variable, bool& given) {
+// The options that print and stop take nothing that a run would: each would change nothing.
+void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view does,
+                std::initializer_list<std::string_view> allowed) {
+    if (!o.words.empty()) {
+        throw UsageError{fmt::format("{} {}: the kind '{}' changes nothing; drop it", option, does,
+                                     o.words.front())};
+    }
+    for (const OptionSpec& spec : OptionTable()) {
+        if (spec.name == option || !o.Has(spec.name)) continue;
+        if (std::find(allowed.begin(), allowed.end(), spec.name) != allowed.end()) continue;
+        throw UsageError{
+            fmt::format("{} {}: {} changes nothing; drop it", option, does, ShownName(spec))};
+    }
+}
+
+std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& given) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
     given = true;
-    if (Given(app, "--seed")) return Decimal<std::uint32_t>("--seed", o.seed, 0, kMax);
-    if (variable.has_value() && !variable->empty()) {
+    if (Given(o, "--seed")) return Decimal<std::uint32_t>("--seed", o.Value("--seed"), 0, kMax);
+    if (!variable.empty()) {
         try {
-            return Decimal<std::uint32_t>(kSeedVariable, std::string(*variable), 0, kMax);
+            return Decimal<std::uint32_t>(kSeedVariable, std::string(variable), 0, kMax);
         } catch (const UsageError& e) {
             throw UsageError{e.message + " (in the environment; unset it or give a seed)"};
         }
@@ -185,128 +205,207 @@ std::uint32_t ParseSeed(const CLI::App& app, const Options& o,
 }
 
 // The format asked for: --format (any case) or --json; the summary needs a summary form.
-std::string ParseFormat(const CLI::App& app, const Options& o) {
-    const bool format_given = Given(app, "--format");
-    if (o.json && format_given)
+std::string ParseFormat(const GivenOptions& o) {
+    const bool format_given = Given(o, "--format");
+    const bool json = Given(o, "--json");
+    const bool stats = Given(o, "--stats");
+    if (json && format_given)
         throw UsageError{"--json is short for --format json: give one of them"};
-    if (o.json) return "json";
+    if (json) return "json";
     if (!format_given) return "sheet";
-    if (o.format.empty()) throw UsageError{"--format needs a format name, not an empty value"};
-    const std::string name = Lower(o.format);
+    const std::string& given = o.Value("--format");
+    if (given.empty()) throw UsageError{"--format needs a format name, not an empty value"};
+    const std::string name = Lower(given);
     const FormatEntry* format = FindFormat(name);
     if (format == nullptr) {
-        throw UsageError{"unknown format '" + o.format + "': choose " + FormatNames("|")};
+        std::vector<std::string_view> names;
+        for (const FormatEntry& entry : Formats())
+            names.emplace_back(entry.name);
+        if (auto nearest = NearestWord(name, names)) {
+            throw UsageError{fmt::format("unknown format '{}': did you mean {}?", given, *nearest)};
+        }
+        throw UsageError{"unknown format '" + given + "': choose " + FormatNames("|")};
     }
-    if (o.stats && format->summary_form == nullptr) {
+    if (stats && format->summary_form == nullptr) {
         throw UsageError{"--stats --format " + name + ": the summary has no " + name +
                          " form; choose " + SummaryNames()};
     }
     return name;
 }
 
-std::string ParseClass(const Options& o, Kind kind) {
+std::string ParseClass(const std::string& name, Kind kind) {
     if (kind != Kind::monster) {
-        throw UsageError{"--class chooses a monster class, not a " + o.kind +
-                         "; the classes:" + AllTitles()};
+        throw UsageError{
+            fmt::format("--class chooses a monster class, not a {}; drop --class "
+                        "or roll monster; the classes:{}",
+                        KindName(kind), AllTitles())};
     }
-    const ClassMatch match = FindMonsterClass(o.class_name);
+    const ClassMatch match = FindMonsterClass(name);
     if (match.result == ClassMatch::ambiguous) {
-        throw UsageError{fmt::format("--class '{}' names more than one of the classes:{}",
-                                     o.class_name, TitleList(match.titles))};
+        throw UsageError{
+            fmt::format("--class '{}' names more than one of the classes; give "
+                        "more of the title:{}",
+                        name, TitleList(match.titles))};
     }
     if (match.result == ClassMatch::unknown) {
+        const std::vector<std::string> words = ClassWords();
+        if (auto nearest = NearestWord(name, words)) {
+            throw UsageError{
+                fmt::format("--class '{}' names none of the classes: did you mean "
+                            "{} ({})?",
+                            name, *nearest, FindMonsterClass(*nearest).titles.front())};
+        }
         throw UsageError{
-            fmt::format("--class '{}' names none of the classes:{}", o.class_name, AllTitles())};
+            fmt::format("--class '{}' names none of the classes:{}", name, AllTitles())};
     }
     return std::string(match.titles.front());
 }
 
-void CheckPath(const CLI::App& app, const char* option, const std::string& value,
-               const char* message) {
-    if (Given(app, option) && value.empty()) throw UsageError{message};
+// A path option's value, which may not be empty.
+std::string Path(const GivenOptions& o, std::string_view option, std::string_view what) {
+    const std::string& value = ValueOf(o, option);
+    if (Given(o, option) && value.empty()) {
+        throw UsageError{fmt::format("{} needs {}, not an empty value", Shown(option), what)};
+    }
+    return value;
 }
 
-RunPlan MakePlan(const CLI::App& app, const Options& o,
-                 std::optional<std::string_view> seed_variable) {
+RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     RunPlan plan;
-    plan.kind = ParseKind(o.kind);
-    plan.stats = o.stats;
-    if (Given(app, "--count")) {
-        plan.count = Decimal<long long>("-n", o.count, 1, kMaxCount);
-    } else if (o.stats) {
+    plan.kind = ParseKind(o);
+    plan.stats = Given(o, "--stats");
+    plan.quiet = Given(o, "--quiet");
+    if (Given(o, "--count")) {
+        plan.count = Decimal<long long>("-n", o.Value("--count"), 1, kMaxCount);
+    } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
     bool seeded = false;
-    const std::uint32_t seed = ParseSeed(app, o, seed_variable, seeded);
+    const std::uint32_t seed = ParseSeed(o, seed_variable, seeded);
     if (seeded) plan.seed = seed;
-    if (Given(app, "--index")) {
-        plan.index = Decimal<long long>("--index", o.index, 1, kMaxCount);
-        if (Given(app, "--count")) throw UsageError{"--index prints one character: drop -n"};
-        if (o.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
+    if (Given(o, "--index")) {
+        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxCount);
+        if (Given(o, "--count")) throw UsageError{"--index prints one character: drop -n"};
+        if (plan.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
     }
-    if (Given(app, "--bonus-a"))
-        plan.bonus_a = Decimal<int>("--bonus-a", o.bonus_a, kIntMin, kIntMax);
-    if (Given(app, "--bonus-b"))
-        plan.bonus_b = Decimal<int>("--bonus-b", o.bonus_b, kIntMin, kIntMax);
-    CheckPath(app, "--plugin", o.plugin, "--plugin needs a path, not an empty value");
-    CheckPath(app, "--output", o.output, "-o needs a file name, not an empty value");
-    CheckPath(app, "--rules", o.rules, "--rules needs a file name, not an empty value");
-    plan.plugin = o.plugin;
-    plan.rules = o.rules;
-    plan.output = o.output;
-    plan.format = ParseFormat(app, o);
-    if (Given(app, "--class")) plan.class_title = ParseClass(o, plan.kind);
+    if (Given(o, "--bonus-a"))
+        plan.bonus_a = Decimal<int>("--bonus-a", o.Value("--bonus-a"), kIntMin, kIntMax);
+    if (Given(o, "--bonus-b"))
+        plan.bonus_b = Decimal<int>("--bonus-b", o.Value("--bonus-b"), kIntMin, kIntMax);
+    plan.plugin = Path(o, "--plugin", "a path");
+    plan.output = Path(o, "--output", "a file name");
+    plan.rules = Path(o, "--rules", "a file name");
+    plan.format = ParseFormat(o);
+    if (Given(o, "--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
     return plan;
 }
 
-ParseResult Print(std::string text) {
-    return {ParseResult::print, {}, std::move(text)};
+ParseResult Print(std::string text, std::string output = {}) {
+    ParseResult result{ParseResult::print, {}, std::move(text)};
+    result.plan.output = std::move(output);
+    return result;
+}
+
+// --list-classes, --print-rules: the text, written where -o says.
+ParseResult PrintAlone(const GivenOptions& o, std::string_view option, std::string_view does,
+                       std::string text) {
+    CheckAlone(o, option, does, {"--output", "--quiet"});
+    return Print(std::move(text), Path(o, "--output", "a file name"));
+}
+
+ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
+    if (Given(o, "--help")) {
+        if (Given(o, "--output")) {
+            throw UsageError{
+                "--help prints to standard output: drop -o (or redirect it, as in "
+                "varns-roll --help > FILE)"};
+        }
+        return Print(RollHelp());
+    }
+    if (Given(o, "--version")) {
+        CheckAlone(o, "--version", "prints the version and stops", {});
+        return Print("varns-roll " VARNS_VERSION "\n");
+    }
+    if (Given(o, "--print-rules")) {
+        return PrintAlone(o, "--print-rules", "prints the built-in rules and stops",
+                          rules::PrintBuiltInRules());
+    }
+    if (Given(o, "--list-classes")) {
+        std::string lines;
+        for (std::string_view title : MonsterClassTitles())
+            fmt::format_to(std::back_inserter(lines), "{}\n", title);
+        return PrintAlone(o, "--list-classes", "prints the class titles and stops",
+                          std::move(lines));
+    }
+    return {ParseResult::run, MakePlan(o, seed_variable), {}};
+}
+
+ServePlan MakeServePlan(const GivenOptions& o) {
+    if (!o.words.empty()) {
+        throw UsageError{
+            fmt::format("varns-roll serve takes options only, not '{}' (see "
+                        "varns-roll serve --help)",
+                        o.words.front())};
+    }
+    ServePlan plan;
+    if (Given(o, "--port"))
+        plan.port = Decimal<std::uint16_t>("--port", o.Value("--port"), 0, 65535);
+    if (Given(o, "--jobs")) plan.jobs = Decimal<unsigned>("--jobs", o.Value("--jobs"), 1, 1024);
+    if (Given(o, "--queue"))
+        plan.queue = Decimal<unsigned>("--queue", o.Value("--queue"), 0, 100000);
+    if (Given(o, "--timeout"))
+        plan.timeout_seconds = Decimal<unsigned>("--timeout", o.Value("--timeout"), 1, 3600);
+    if (Given(o, "--max-header")) {
+        plan.max_header =
+            Decimal<unsigned>("--max-header", o.Value("--max-header"), 1024, 1u << 20);
+    }
+    plan.plugin = Path(o, "--plugin", "a path");
+    plan.rules = Path(o, "--rules", "a file name");
+    plan.quiet = Given(o, "--quiet");
+    return plan;
 }
 
 }  // namespace
 
-ParseResult ParseRun(const std::vector<std::string>& arguments,
-                     std::optional<std::string_view> seed_variable) {
-    Options o;
-    const std::unique_ptr<CLI::App> app = MakeApp(o);
-    std::vector<const char*> argv = {"varns-roll"};
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
+ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable) {
+    GivenOptions given;
+    std::string error;
+    if (!ReadOptions(kRoll, arguments, given, error)) return {ParseResult::usage_error, {}, error};
     try {
-        try {
-            app->parse(static_cast<int>(argv.size()), argv.data());
-        } catch (const CLI::CallForHelp&) {
-            return Print(app->help());
-        } catch (const CLI::ParseError& e) {
-            throw UsageError{e.what()};
-        }
-        if (o.version) return Print("varns-roll " VARNS_VERSION "\n");
-        if (o.print_rules) return Print(rules::PrintBuiltInRules());
-        if (o.list_classes) {
-            std::string lines;
-            for (std::string_view title : MonsterClassTitles())
-                fmt::format_to(std::back_inserter(lines), "{}\n", title);
-            return Print(std::move(lines));
-        }
-        return {ParseResult::run, MakePlan(*app, o, seed_variable), {}};
+        return RollOrPrint(given, seed_variable);
     } catch (const UsageError& e) {
         return {ParseResult::usage_error, {}, e.message};
     }
 }
 
 std::vector<std::string> OptionNames() {
-    Options o;
-    const std::unique_ptr<CLI::App> app = MakeApp(o);
     std::vector<std::string> names;
-    for (const CLI::Option* option : app->get_options()) {
-        for (const std::string& name : option->get_snames())
-            names.push_back("-" + name);
-        for (const std::string& name : option->get_lnames())
-            names.push_back("--" + name);
+    for (const OptionSpec& option : OptionTable()) {
+        if ((option.commands & kRoll) == 0) continue;
+        if (!option.short_name.empty()) names.emplace_back(option.short_name);
+        names.emplace_back(option.name);
     }
     return names;
+}
+
+bool IsCommand(std::string_view argument, std::string_view command) {
+    return Lower(argument) == command;
+}
+
+ServeParseResult ParseServe(const std::vector<std::string>& arguments) {
+    GivenOptions given;
+    std::string error;
+    if (!ReadOptions(kServe, arguments, given, error)) {
+        return {ServeParseResult::usage_error, {}, error};
+    }
+    if (Given(given, "--help")) return {ServeParseResult::print, {}, ServeHelp()};
+    try {
+        return {ServeParseResult::serve, MakeServePlan(given), {}};
+    } catch (const UsageError& e) {
+        return {ServeParseResult::usage_error, {}, e.message};
+    }
 }
 
 }  // namespace host

@@ -31,24 +31,51 @@ struct RunPlan {
     std::string rules;                  // --rules FILE, empty for the built-in rules
     int bonus_a = 0;
     int bonus_b = 0;
+    bool quiet = false;  // --quiet: no notices, no progress
 
     bool operator==(const RunPlan&) const = default;
 };
 
 struct ParseResult {
     enum Action { run, print, usage_error } action = run;
-    RunPlan plan;      // run: what to do
-    std::string text;  // print: the text for standard output (help, version, the classes);
+    RunPlan plan;      // run: what to do; print: plan.output is where the text goes
+    std::string text;  // print: the text to write (help, version, the classes, the rules);
                        // usage_error: the message, one line or more, without the program's name
 };
 
 // `arguments` are the program's arguments after its name, in UTF-8; `seed_variable` is
-// VARNSGEN_SEED's value, or none where it is not set.
-ParseResult ParseRun(const std::vector<std::string>& arguments,
-                     std::optional<std::string_view> seed_variable);
+// VARNSGEN_SEED's value, "" where it is not set (an empty value counts as unset). A plain text,
+// not an optional one: an optimiser may test the length of an optional that holds nothing
+// before its flag, which valgrind rightly reports as a jump on uninitialised bytes.
+ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable);
 
-// Every option ParseRun takes, each of its names ("-n", "--count", ...), for the shell
-// completions' word list.
+// What `varns-roll serve` is to do, every value checked. Its defaults are serve's.
+struct ServePlan {
+    std::uint16_t port = 8765;      // 0: a free one
+    std::optional<unsigned> jobs;   // none: the number of cores
+    unsigned queue = 64;            // requests that may wait for a roll
+    unsigned timeout_seconds = 10;  // a request's time, from its arrival
+    unsigned max_header = 8192;     // bytes of request line and headers
+    std::string plugin;             // --plugin, empty for the default path
+    std::string rules;              // --rules FILE, empty for the built-in rules
+    bool quiet = false;             // --quiet: no notices
+
+    bool operator==(const ServePlan&) const = default;
+};
+
+struct ServeParseResult {
+    enum Action { serve, print, usage_error } action = serve;
+    ServePlan plan;    // serve: what to do
+    std::string text;  // print: the help for standard output; usage_error: the message
+};
+
+// Every name of every option a roll takes ("-n", "--count", ...).
 std::vector<std::string> OptionNames();
+
+// Whether the first argument `argument` names the subcommand `command` (in any case, as kinds).
+bool IsCommand(std::string_view argument, std::string_view command);
+
+// `arguments` are those after "serve", in UTF-8.
+ServeParseResult ParseServe(const std::vector<std::string>& arguments);
 
 }  // namespace host

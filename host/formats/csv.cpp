@@ -12,6 +12,13 @@
 namespace host {
 namespace {
 
+// True when a spreadsheet would read a text field that starts like `text` as a formula.
+bool StartsFormula(std::string_view text) {
+    if (text.empty()) return false;
+    const char c = text.front();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 // Appends `text` as the inside of a quoted field, its quotes doubled; true when it holds a ',',
 // a '"', a CR or an LF, so that its field must be quoted.
 bool AppendBody(std::string& out, std::string_view text) {
@@ -39,15 +46,31 @@ bool AppendBody(std::string& out, std::string_view text) {
     return true;
 }
 
-// Appends ",value" for every field of the record, in one piece.
+// Which columns of the record a kind fills: the fields its call writes, and the host's two
+// inputs, which every run has. The others stay empty, so that no column reads as a value that
+// no generator gave.
+using Filled = std::array<bool, kFieldCount>;
+
+Filled FilledBy(Kind kind) {
+    Filled filled{};
+    for (const FieldSpec& field : AllFields())
+        filled[field.id] = KindWrites(kind, field) || field.group == FieldGroup::inputs;
+    return filled;
+}
+
+// Appends ",value" for every field of the record ("," alone for a field the kind does not fill), in
+// one piece.
 void AppendValues(std::string& out, const CharacterView& view) {
+    static const std::array<Filled, 3> filled = {FilledBy(Kind::human), FilledBy(Kind::predator),
+                                                 FilledBy(Kind::monster)};
+    const Filled& kind = filled[static_cast<std::size_t>(view.kind())];
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
     char text[kFieldCount * 12];
     char* at = text;
-    for (int value : values) {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
         *at++ = ',';
-        at = fmt::format_to(at, FMT_COMPILE("{}"), value);
+        if (kind[i]) at = fmt::format_to(at, FMT_COMPILE("{}"), values[i]);
     }
     out.append(text, static_cast<std::size_t>(at - text));
 }
@@ -56,8 +79,7 @@ class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
         rules_ = run.rules;
-        out += "generator,title,seed,index";
-        if (!rules_.empty()) out += ",rules";
+        out += "generator,title,seed,index,rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
@@ -73,10 +95,8 @@ public:
         AppendInt(out, view.id().seed);
         out += ',';
         AppendInt(out, view.id().index);
-        if (!rules_.empty()) {
-            out += ',';
-            AppendCsvField(out, rules_);
-        }
+        out += ',';
+        AppendCsvField(out, rules_);
         AppendValues(out, view);
         const std::span<const Note> notes = view.Notes(TextForm::readable);
         out += ',';
@@ -84,6 +104,7 @@ public:
         out += ',';
         // Written as the inside of a quoted field; the quotes go round it where it needs them.
         const std::size_t cell = out.size();
+        if (!notes.empty() && StartsFormula(notes[0].title)) out += '\'';
         bool quoted = false;
         for (std::size_t i = 0; i < notes.size(); ++i) {
             if (i > 0) out += " | ";
@@ -110,6 +131,7 @@ std::unique_ptr<Format> MakeCsv() {
 
 void AppendCsvField(std::string& out, std::string_view text) {
     const std::size_t start = out.size();
+    if (StartsFormula(text)) out += '\'';
     if (AppendBody(out, text)) {
         out.insert(start, 1, '"');
         out += '"';

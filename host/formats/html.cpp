@@ -214,18 +214,22 @@ public:
             out += "<dt>";
             AppendHtml(out, group.title);
             out += "</dt>";
+            bool described = false;  // a dt needs a dd after it, if only an empty one
             for (const Note& note : group.notes) {
                 // With a rules file's labels, a note without text is a space to write in.
                 if (note.text.empty() && view.labels().given) {
                     out +=
                         "<dd class=\"fill\" style=\"height: 3em; "
                         "border-bottom: 1px solid #888\"></dd>";
+                    described = true;
                 }
                 if (note.text.empty()) continue;
                 out += "<dd>";
                 AppendHtml(out, note.text);
                 out += "</dd>";
+                described = true;
             }
+            if (!described) out += "<dd></dd>";
             out += '\n';
         }
         out += "</dl>\n</div>\n</div>\n</article>\n";

@@ -1,31 +1,62 @@
-// The summary as CSV (RFC 4180 quoting, CRLF): a header row "name,label,min,max,mean,bins"
-// ("rules" before "bins" where the run has a rules file), then one row per field shown, its bins
-// from the minimum to the maximum as one cell each, "lower-upper:count" (a negative bound keeps its
-// sign: "-5--3:2").
+// The summary as CSV (RFC 4180 quoting, CRLF): one rectangular table in long form, the header
+// "section,field,label,low,high,mean,count,share,rules" and one row a fact:
+//   class  a class title in `label`, its `count` and its `share` of the characters;
+//   field  a field's key in `field`, its label, its minimum (`low`), maximum (`high`), `mean` and
+//          the number of values (`count`);
+//   bin    a bin of that field's histogram, from `low` to `high` both included, with its `count`
+//          and its `share` of the field's values; the bins run from the minimum to the maximum,
+//          empty bins included.
+// The classes come first, then each field's row followed by its bins. A cell that does not
+// apply to its section is empty; `rules` names the run's rules file on every row (empty without
+// one). Shares are fractions from 0 to 1.
 #include <fmt/format.h>
 
 #include "host/formats/csv.h"
 #include "host/formats/summary.h"
 
 namespace host {
+namespace {
+
+double Share(std::int64_t count, std::int64_t of) {
+    return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
+}
+
+// ",rules\r\n": the end of every row.
+void EndRow(std::string& out, std::string_view rules) {
+    out += ',';
+    AppendCsvField(out, rules);
+    out += "\r\n";
+}
+
+}  // namespace
+
 void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) {
     auto it = std::back_inserter(out);
-    out += run.rules.empty() ? "name,label,min,max,mean,bins\r\n"
-                             : "name,label,min,max,mean,rules,bins\r\n";
+    out += "section,field,label,low,high,mean,count,share,rules\r\n";
+    for (const ClassCount& c : ClassCounts(stats)) {
+        out += "class,,";
+        AppendCsvField(out, c.name);
+        fmt::format_to(it, ",,,,{},{}", c.count, Share(c.count, stats.characters));
+        EndRow(out, run.rules);
+    }
     for (std::size_t i = 0; i < kStatFields; ++i) {
         if (!StatShown(stats, run.kind, i)) continue;
         const FieldStats& field = stats.fields[i];
-        out += StatKey(i);
-        out += ',';
-        AppendCsvField(out, StatLabel(*run.labels, i));
-        fmt::format_to(it, ",{},{},{}", field.min, field.max, Mean(field));
-        if (!run.rules.empty()) {
-            out += ',';
-            AppendCsvField(out, run.rules);
+        std::string head = ",";
+        head += StatKey(i);
+        head += ',';
+        AppendCsvField(head, StatLabel(*run.labels, i));
+        out += "field";
+        out += head;
+        fmt::format_to(it, ",{},{},{},{},", field.min, field.max, Mean(field), field.n);
+        EndRow(out, run.rules);
+        for (const HistogramBin& bin : Bins(field)) {
+            out += "bin";
+            out += head;
+            fmt::format_to(it, ",{},{},,{},{}", bin.low, bin.high, bin.count,
+                           Share(bin.count, field.n));
+            EndRow(out, run.rules);
         }
-        for (const HistogramBin& bin : Bins(field))
-            fmt::format_to(it, ",{}-{}:{}", bin.low, bin.high, bin.count);
-        out += "\r\n";
     }
 }
 

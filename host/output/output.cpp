@@ -67,14 +67,26 @@ bool CommitTemporary(Output& out) {
     return true;
 }
 
-// The unnamed copy goes into the file of several names in one pass, at the end.
+// The unnamed copy goes into the file of several names in one pass, at the end. The message
+// says what the file holds when it fails.
 bool CommitLinked(Output& out) {
     std::string why;
-    const bool copied = CopyInto(out.fd, out.target.fd, why);
+    const Rewrite end = RewriteInPlace(out.fd, out.target.fd, why);
     CloseQuietly(out.fd);
     const bool closed = CloseFile(out.target.fd);
     out.target.fd = -1;
-    if (!copied) return Fail(out, "cannot write to " + out.path + ": " + why);
+    const std::string failed = "cannot write to " + out.path + ": " + why;
+    switch (end) {
+        case Rewrite::done:
+            break;
+        case Rewrite::kept:
+            return Fail(out, failed + "; it keeps its old text");
+        case Rewrite::restored:
+            return Fail(out, failed + "; its old text was written back");
+        case Rewrite::damaged:
+            return Fail(out, failed + "; its old text could not be written back, and it holds " +
+                                 "part of the new text");
+    }
     if (!closed) return FailErrno(out, "cannot write to " + out.path, errno);
     return true;
 }

@@ -1,39 +1,13 @@
 #include "host/rules/apply.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "host/system/system.h"
 #include "host/view/fields.h"
 #include "host/view/text.h"
 
 namespace host::rules {
 namespace {
-
-// The whole file, or false with the reason. std::filesystem takes the UTF-8 path as the
-// platform's own (UTF-16 on Windows).
-bool ReadFile(const std::string& path, std::string& contents, std::string& error) {
-    const std::u8string utf8(path.begin(), path.end());
-    const std::filesystem::path file(utf8);
-    std::error_code code;
-    const auto size = std::filesystem::file_size(file, code);
-    if (code) {
-        error = path + ": cannot read the rules file: " + code.message();
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        error = path + ": the rules file is " + std::to_string(size) + " bytes; the limit is " +
-                std::to_string(kMaxFileBytes);
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = path + ": cannot read the rules file";
-        return false;
-    }
-    return true;
-}
 
 // The labels a view shows: the built-in ones with the file's in their place.
 void MakeLabels(RunRules& run) {
@@ -62,10 +36,26 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
+bool ReadRulesFile(const std::string& path, std::string& contents, std::string& error) {
+    std::string why;
+    switch (ReadFileUpTo(path, kMaxFileBytes, contents, why)) {
+        case ReadEnd::whole:
+            return true;
+        case ReadEnd::too_long:
+            error = path + ": the rules file is longer than " + std::to_string(kMaxFileBytes) +
+                    " bytes, the limit";
+            return false;
+        case ReadEnd::failed:
+            break;
+    }
+    error = path + ": cannot read the rules file: " + why;
+    return false;
+}
+
 bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
                std::vector<std::string>& notices) {
     std::string contents, error;
-    if (!ReadFile(path, contents, error)) {
+    if (!ReadRulesFile(path, contents, error)) {
         errors.push_back(error);
         return false;
     }

@@ -27,6 +27,11 @@ struct RunRules {
 // The most bytes of a rules file.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
+// The bytes of the rules file at `path`, counted against kMaxFileBytes as they are read. False
+// with `error` naming `path` and the reason ("Permission denied", "Input/output error") or the
+// limit; it never throws for a file that cannot be read.
+bool ReadRulesFile(const std::string& path, std::string& contents, std::string& error);
+
 // Reads and checks the file at `path` into `run`. False with every error in `errors` when it
 // cannot be read or fails a check; `notices` receives what the file changes without being
 // wrong (a tested text it lacks).

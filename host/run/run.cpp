@@ -126,7 +126,8 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
     Progress progress;
     progress.total = plan.index > 0 ? plan.index : plan.count;
     // A kept output has nobody watching the terminal for it.
-    progress.shown = out.memory == nullptr && progress.total >= kProgressFrom && IsTerminal(2) &&
+    progress.shown = !plan.quiet && out.memory == nullptr && progress.total >= kProgressFrom &&
+                     IsTerminal(2) &&
                      (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
@@ -173,27 +174,37 @@ RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     return result;
 }
 
-// Reads and checks the rules file at `path`; its errors and notices go to `lines`, as the
-// messages that say them.
+// Reads and checks the rules file at `path`; its notices and errors go to `notice_lines` and
+// `lines`, as the messages that say them.
 bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
-                    std::vector<std::string>& lines) {
+                    std::vector<std::string>& notice_lines, std::vector<std::string>& lines) {
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(path, run_rules, errors, notices);
     for (const std::string& notice : notices)
-        lines.push_back("notice: " + MakeText(notice, TextForm::readable));
+        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
     for (const std::string& error : errors)
         lines.push_back(MakeText(error, TextForm::readable));
     if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
     return ok;
 }
 
+// The rules file's lines of a run, notices left out where it is quiet.
+void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
+                   const std::vector<std::string>& lines) {
+    if (!plan.quiet) {
+        for (const std::string& notice : notices)
+            Message(notice);
+    }
+    for (const std::string& line : lines)
+        Message(line);
+}
+
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
 bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
     if (plan.rules.empty()) return true;
-    std::vector<std::string> lines;
-    const bool ok = ReadRulesLines(plan.rules, run_rules, lines);
-    for (const std::string& line : lines)
-        Message(line);
+    std::vector<std::string> notices, lines;
+    const bool ok = ReadRulesLines(plan.rules, run_rules, notices, lines);
+    SayRulesLines(plan, notices, lines);
     return ok;
 }
 
@@ -258,7 +269,7 @@ bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
 }  // namespace
 
 void Message(std::string_view text) {
-    const std::string line = fmt::format("varns-roll: {}\n", text);
+    const std::string line = fmt::format("varns-roll: {}\n", MessageText(text));
     {
         std::lock_guard lock(g_capture_mutex);
         if (g_captured != nullptr) {
@@ -294,7 +305,8 @@ WarmPlugin::~WarmPlugin() {
 
 void PrepareWarm(WarmPlugin& warm) {
     if (!warm.rules_path.empty())
-        warm.rules_ok = ReadRulesLines(warm.rules_path, warm.rules, warm.rules_messages);
+        warm.rules_ok =
+            ReadRulesLines(warm.rules_path, warm.rules, warm.rules_notices, warm.rules_messages);
     if (!warm.rules_ok) return;  // Run loads no plug-in for a file that does not check
     if (!LoadPlugin(warm.plugin_path.empty() ? DefaultPluginPath() : warm.plugin_path,
                     warm.plugin, warm.load_error)) {
@@ -309,8 +321,7 @@ namespace {
 // The part of RunWarm before the rolling thread: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
-    for (const std::string& line : warm.rules_messages)
-        Message(line);
+    SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
     result = RunResult::bad_rules;
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
@@ -356,12 +367,22 @@ void RunWarm(const RunPlan& plan, WarmPlugin& warm, std::string& output,
     roller.join();
 }
 
-RunResult PrintText(std::string_view text) {
+RunResult PrintText(std::string_view text, const std::string& output) {
     Output out;
-    OpenStandardOutput(out);
-    if (Write(out, text) && Commit(out)) return RunResult::done;
-    Message(out.error);
-    return RunResult::failed;
+    if (!OpenOutput(output, out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    if (!Write(out, text)) {
+        Message(out.error);
+        Discard(out);
+        return RunResult::failed;
+    }
+    if (!Commit(out)) {
+        Message(out.error);
+        return RunResult::failed;
+    }
+    return RunResult::done;
 }
 
 RunResult Run(const RunPlan& plan) {

@@ -38,7 +38,8 @@ struct WarmPlugin {
     std::string load_error;   // why it did not load
     rules::RunRules rules;
     bool rules_ok = true;
-    std::vector<std::string> rules_messages;  // Run's lines about the file, without "varns-roll: "
+    std::vector<std::string> rules_notices;   // Run's notices about the file, without "varns-roll: "
+    std::vector<std::string> rules_messages;  // its other lines about the file
     std::string tables_error;                 // why Common did not take the tables
 
     WarmPlugin() = default;
@@ -63,8 +64,9 @@ void RunWarm(const RunPlan& plan, WarmPlugin& warm, std::string& output,
 // them to standard error again.
 void CaptureMessages(std::string* into);
 
-// Writes `text` (help, version) to standard output.
-RunResult PrintText(std::string_view text);
+// Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
+// "-" for standard output), with the run's messages and results.
+RunResult PrintText(std::string_view text, const std::string& output = {});
 
 // "varns-roll: TEXT" on standard error.
 void Message(std::string_view text);

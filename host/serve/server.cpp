@@ -26,6 +26,7 @@
 #include "host/serve/pages.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
+#include "host/view/text.h"
 
 namespace host::serve {
 namespace {
@@ -624,7 +625,7 @@ int Serve(const Options& options) {
         return 1;
     }
     if (!ListenBoth(server, options.port, error)) {
-        std::fprintf(stderr, "varns-roll: %s\n", error.c_str());
+        std::fprintf(stderr, "varns-roll: %s\n", MessageText(error).c_str());
         return 1;
     }
     for (tcp::acceptor& acceptor : server.acceptors)

@@ -93,21 +93,23 @@ bool WriteFd(int fd, std::string_view data) {
 // One request rolled as main would roll its command line; `finish` gets its exit status once,
 // when `output` is complete (on the rolling thread, where there is one).
 void Answer(const std::vector<std::string>& arguments, WarmPlugin& warm,
-            const std::optional<std::string>& seed_variable, std::string& output,
+            const std::string& seed_variable, std::string& output,
             const std::function<void(int)>& finish) {
     try {
         const ParseResult parsed = ParseRun(
             std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1),
                                      arguments.end()),
-            seed_variable ? std::optional<std::string_view>(*seed_variable) : std::nullopt);
+            seed_variable);
         switch (parsed.action) {
             case ParseResult::usage_error:
                 Message(parsed.text);
-                Message("see varns-roll --help");
                 return finish(ExitStatus(RunResult::bad_rules));  // the usage status
             case ParseResult::print:
-                output = parsed.text;
-                return finish(0);
+                if (parsed.plan.output.empty() || parsed.plan.output == "-") {
+                    output = parsed.text;
+                    return finish(0);
+                }
+                return finish(ExitStatus(PrintText(parsed.text, parsed.plan.output)));
             case ParseResult::run:
                 break;
         }
@@ -167,8 +169,8 @@ int WorkerMain(const std::vector<std::string>& arguments) {
     process::EndWithParent();
     const int answers = TakeStandardOutput();
     // What a child of the server would read for a command line without --seed.
-    const std::optional<std::string> seed_variable =
-        GetEnvironment(std::string(kSeedVariable).c_str());
+    const std::string seed_variable =
+        GetEnvironment(std::string(kSeedVariable).c_str()).value_or("");
     WarmPlugin warm;
     warm.plugin_path = arguments[0];
     warm.rules_path = arguments[1];

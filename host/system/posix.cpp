@@ -115,6 +115,95 @@ void InstallSignalHandlers() {
     }
 }
 
+// Writes the first `length` bytes of `from` over `to` from its start, cuts `to` to that length
+// and syncs it. Written over and cut afterwards: as long a text as before needs no more room.
+bool CopyRange(int from, int to, off_t length, std::string& why) {
+    char buffer[64 * 1024];
+    for (off_t at = 0; at < length;) {
+        const std::size_t want = static_cast<std::size_t>(
+            length - at < static_cast<off_t>(sizeof buffer) ? length - at : sizeof buffer);
+        const ssize_t n = ::pread(from, buffer, want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = Reason(n < 0 ? errno : EIO);
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w =
+                ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                why = Reason(w < 0 ? errno : EIO);
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (::ftruncate(to, length) != 0 || ::fsync(to) != 0) {
+        why = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+// A file open for reading and writing in `folder` that has no name there (O_TMPFILE, or a
+// name removed at once where the file system has no unnamed files). -1 with errno.
+int CreateUnnamedIn(const std::string& folder) {
+    int fd = OpenRetrying(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd >= 0) return fd;
+    std::string name = folder + "/varns-roll-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+// A copy of the first `length` bytes of `file` in a file without a name, in the temporary
+// folder (the target's disk may have no room to spare); -1 when `file` cannot be read or no
+// folder takes the copy.
+int KeepOldContent(int file, off_t length) {
+    const char* tmp = std::getenv("TMPDIR");
+    const int copy = CreateUnnamedIn(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+    if (copy < 0) return -1;
+    std::string unused;
+    if (CopyRange(file, copy, length, unused)) return copy;
+    ::close(copy);
+    return -1;
+}
+
+Rewrite RewriteHeld(int from, int to, std::string& why) {
+    struct stat old_file {
+    }, new_file{};
+    if (::fstat(to, &old_file) != 0 || ::fstat(from, &new_file) != 0) {
+        why = Reason(errno);
+        return Rewrite::kept;
+    }
+    // The room for the new length first: no space, a quota or a file-size limit shows here,
+    // before a byte of the old text is overwritten. A failure may have grown the file: it is
+    // cut back to its old length.
+    if (new_file.st_size > 0) {
+        int error;
+        do {
+            error = ::posix_fallocate(to, 0, new_file.st_size);
+        } while (error == EINTR);
+        if (error != 0) {
+            why = Reason(error);
+            (void)!::ftruncate(to, old_file.st_size);
+            return Rewrite::kept;
+        }
+    }
+    // Against an I/O error midway, which nothing foresees.
+    const int old_copy = KeepOldContent(to, old_file.st_size);
+    Rewrite end = Rewrite::done;
+    if (!CopyRange(from, to, new_file.st_size, why)) {
+        std::string unused;
+        end = old_copy >= 0 && CopyRange(old_copy, to, old_file.st_size, unused) ? Rewrite::restored
+                                                                                 : Rewrite::damaged;
+    }
+    if (old_copy >= 0) ::close(old_copy);
+    return end;
+}
+
 }  // namespace
 
 Arguments Utf8Arguments(int argc, char** argv) {
@@ -188,6 +277,37 @@ void* DependencySymbol(void* library, const wchar_t*, const char* name) {
     return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why) {
+    bytes.clear();
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOCTTY);
+    if (fd < 0) {
+        why = Reason(errno);
+        return ReadEnd::failed;
+    }
+    ReadEnd end = ReadEnd::whole;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t room = limit + 1 - bytes.size();
+        const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = Reason(errno);
+            end = ReadEnd::failed;
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            end = ReadEnd::too_long;
+            break;
+        }
+    }
+    ::close(fd);
+    if (end != ReadEnd::whole) bytes.clear();
+    return end;
+}
+
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;
@@ -236,7 +356,10 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
         // A file that several names share is rewritten in place, so that every name sees the
         // new text.
         target.kind = TargetKind::linked;
-        target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
+        // Read too where the user may, for a copy of the old text against an I/O error.
+        target.fd = OpenRetrying(target.path.c_str(), O_RDWR | O_NOCTTY);
+        if (target.fd < 0 && errno == EACCES)
+            target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
         if (target.fd < 0) why = Reason(errno);
         return target.fd >= 0;
     }
@@ -301,16 +424,10 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
 
 int CreateUnnamed(const Target& target, std::string& why) {
     const std::string folder = FolderOf(target.path).empty() ? "." : FolderOf(target.path);
-    int fd = OpenRetrying(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
-    if (fd >= 0) return fd;
     const char* tmp = std::getenv("TMPDIR");
     for (const std::string& dir : {folder, std::string(tmp != nullptr ? tmp : "/tmp")}) {
-        std::string name = dir + "/varns-roll-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            ::unlink(name.c_str());
-            return fd;
-        }
+        const int fd = CreateUnnamedIn(dir);
+        if (fd >= 0) return fd;
     }
     why = Reason(errno);
     return -1;
@@ -343,40 +460,16 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return true;
 }
 
-bool CopyInto(int from, int to, std::string& why) {
-    if (::lseek(from, 0, SEEK_SET) != 0) {
-        why = Reason(errno);
-        return false;
-    }
-    // Written over from the start and cut afterwards: a file as long as before needs no more
-    // room than it had.
-    char buffer[64 * 1024];
-    off_t length = 0;
-    for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = Reason(errno);
-            return false;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w =
-                ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), length + done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                why = Reason(w < 0 ? errno : EIO);
-                return false;
-            }
-            done += w;
-        }
-        length += n;
-    }
-    if (::ftruncate(to, length) != 0 || ::fsync(to) != 0) {
-        why = Reason(errno);
-        return false;
-    }
-    return true;
+Rewrite RewriteInPlace(int from, int to, std::string& why) {
+    // Held back until the file is whole again, old or new; a pending one then acts.
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (int signal : kEndingSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    const Rewrite end = RewriteHeld(from, to, why);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return end;
 }
 
 void RemoveFile(const std::string& path) {
@@ -384,6 +477,8 @@ void RemoveFile(const std::string& path) {
 }
 
 void UseBinaryStandardOutput() {}
+
+void EndOnConsoleEvents() {}
 
 void RemoveOnSignal(const std::string& path) {
     if (path.size() >= sizeof g_signal_path) return;

@@ -100,6 +100,20 @@ void* DependencySymbol(void* library, const wchar_t* module_file, const char* na
 // gives the names read up to the damage. Reads only within `image`. Any thread.
 std::vector<std::string> PeImports(std::string_view image);
 
+// ---- Reading a whole file
+
+enum class ReadEnd {
+    whole,     // `bytes` holds the whole file
+    too_long,  // the file holds more than the limit: reading stopped one byte past it
+    failed,    // it could not be opened or read: `why` says why ("Permission denied")
+};
+
+// Reads the file at `path` into `bytes`, counting the bytes as they come: what the file says its
+// size is plays no part (a /proc file says 0; a file may grow while it is read), and no more
+// than `limit` + 1 bytes are ever read. A folder fails ("Is a directory"). Any thread.
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why);
+
 // ---- Files of the output sink. Descriptors are C runtime descriptors on both systems. Each
 // function that can fail puts into `why` the reason in a few words ("Permission denied").
 
@@ -115,7 +129,8 @@ enum class TargetKind {
 struct Target {
     TargetKind kind = TargetKind::absent;
     std::string path;         // the file made or replaced: the name the last link names
-    int fd = -1;              // open for writing for linked and stream; the caller closes it
+    int fd = -1;              // open for writing for linked (and for reading where the user
+                              // may) and stream; the caller closes it
     std::uint32_t mode = 0;   // regular: the permission bits to keep (POSIX)
     std::int64_t owner = -1;  // regular: the owner (root keeps it) and group to keep (POSIX)
     std::int64_t group = -1;
@@ -152,14 +167,34 @@ bool CloseFile(int fd);
 // there keeps its security descriptor and attributes.
 bool ReplaceWith(const std::string& temp, const Target& target, std::string& why);
 
-// Rewrites the file open at `to` with the whole content of `from` (read from its start), cuts it
-// to that length and syncs it.
-bool CopyInto(int from, int to, std::string& why);
+// How RewriteInPlace ended.
+enum class Rewrite {
+    done,      // the file holds the whole content of `from`, synced
+    kept,      // it failed before the file changed: the file keeps its old content whole
+    restored,  // the copy failed midway (an I/O error) and the old content was written back
+    damaged,   // the copy failed midway and the old content could not be written back
+};
+
+// Rewrites the file of several names open at `to` (see OpenTarget) with the whole content of
+// `from` (read from its start), cuts it to that length and syncs it, so that every name shows
+// the new text. Whatever can be foreseen fails before the file changes (kept): Linux reserves
+// the new length first (posix_fallocate: no space, a quota, a file-size limit), Windows first
+// keeps a copy of the old content (wine reserves no space ahead) and writes it back on any
+// failure. The ending signals (Windows: console events) are held back during the copy and act
+// once it is over. Else than `done`, `why` says what failed.
+Rewrite RewriteInPlace(int from, int to, std::string& why);
 
 void RemoveFile(const std::string& path);
 
 // Windows: standard output in binary mode (the same bytes as on Linux). Elsewhere nothing.
 void UseBinaryStandardOutput();
+
+// At the start of a run (not of the server, which stops on Ctrl-C as it chooses). Windows:
+// every console event (Ctrl-C, Ctrl-Break, a closed console, logoff, shutdown) ends the process
+// with STATUS_CONTROL_C_EXIT, as the system's own handler does (wine's gives 0), after
+// RemoveOnSignal's file is removed. Elsewhere nothing: a signal's default action ends the
+// process with the signal's status.
+void EndOnConsoleEvents();
 
 // Until ForgetOnSignal, a catchable signal that ends the process (SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on Windows every console event)

@@ -82,21 +82,9 @@ std::string FileReason(DWORD code) {
 }
 
 // The whole file, up to 256 MB; "" if it cannot be read.
-std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    std::string bytes;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= (256 << 20)) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-            read = 0;
-        bytes.resize(read);
-    }
-    CloseHandle(file);
-    return bytes;
+std::string ImageBytes(const std::wstring& path) {
+    std::string bytes, why;
+    return ReadFileUpTo(Narrow(path), 256 << 20, bytes, why) == ReadEnd::whole ? bytes : "";
 }
 
 std::wstring WideFolderOf(const std::wstring& path) {
@@ -109,7 +97,7 @@ std::wstring WideFolderOf(const std::wstring& path) {
 // found beside it is looked into in turn, once. Returns "" when every import can be found.
 std::string MissingImport(const std::wstring& full, int depth) {
     const std::wstring folder = WideFolderOf(full);
-    for (const std::string& name : PeImports(ReadWholeFile(full))) {
+    for (const std::string& name : PeImports(ImageBytes(full))) {
         const std::wstring wide = Widen(name);
         if (GetModuleHandleW(wide.c_str()) != nullptr) continue;
         const std::wstring beside = folder + wide;
@@ -159,11 +147,10 @@ std::string NameOf(const std::string& path) {
     return path.substr(FolderOf(path).size());
 }
 
-// The name that a symbolic link or junction finally names; `path` itself otherwise.
+// The name of the file open at `file`, with every symbolic link or junction on its way
+// followed; `path` itself when the system cannot say. Asked whatever the attributes show: wine
+// does not report a Unix link as a reparse point, yet resolves it here.
 std::string FinalName(HANDLE file, const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return path;
     std::wstring final_name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetFinalPathNameByHandleW(file, final_name.data(),
@@ -190,9 +177,68 @@ int DescriptorOf(HANDLE handle, int flags) {
 wchar_t g_signal_path[32768];
 volatile LONG g_signal_armed = 0;
 
+// Held by a rewrite in place for its whole copy, and taken by the console handler before it
+// ends the process: an event during the copy acts once the file is whole again.
+SRWLOCK g_rewrite_lock = SRWLOCK_INIT;
+
 BOOL WINAPI OnConsoleEvent(DWORD) {
+    AcquireSRWLockExclusive(&g_rewrite_lock);  // never given back: the process ends here
     if (InterlockedExchange(&g_signal_armed, 0) != 0) DeleteFileW(g_signal_path);
-    return FALSE;  // the next handler, in the end the default one, ends the process
+    // As the system's own handler ends a console program (wine's would give 0). Terminated,
+    // not exited: the main thread may hold the C runtime's locks.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+void InstallConsoleHandler() {
+    static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+    (void)installed;
+}
+
+// Writes the first `length` bytes of `from` over `to` from its start, cuts `to` to that length
+// and flushes it to disk. Through the handles, so that a failure gives the system's reason.
+bool CopyRange(int from, int to, long long length, std::string& why) {
+    const HANDLE in = reinterpret_cast<HANDLE>(_get_osfhandle(from));
+    const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(to));
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(in, start, nullptr, FILE_BEGIN) ||
+        !SetFilePointerEx(out, start, nullptr, FILE_BEGIN)) {
+        why = FileReason(GetLastError());
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (long long at = 0; at < length;) {
+        const long long left = length - at;
+        const DWORD want =
+            static_cast<DWORD>(left < static_cast<long long>(sizeof buffer) ? left : sizeof buffer);
+        DWORD n = 0;
+        if (!ReadFile(in, buffer, want, &n, nullptr)) {
+            why = FileReason(GetLastError());
+            return false;
+        }
+        if (n == 0) {
+            why = std::strerror(EIO);  // shorter than it was
+            return false;
+        }
+        for (DWORD done = 0; done < n;) {
+            DWORD w = 0;
+            if (!WriteFile(out, buffer + done, n - done, &w, nullptr)) {
+                why = FileReason(GetLastError());
+                return false;
+            }
+            if (w == 0) {
+                why = FileReason(ERROR_DISK_FULL);
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (!SetEndOfFile(out) || !FlushFileBuffers(out)) {
+        why = FileReason(GetLastError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -334,6 +380,47 @@ void* DependencySymbol(void*, const wchar_t* module_file, const char* name) {
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 
+ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& why) {
+    bytes.clear();
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = std::strerror(EISDIR);
+        return ReadEnd::failed;
+    }
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = FileReason(GetLastError());
+        return ReadEnd::failed;
+    }
+    ReadEnd end = ReadEnd::whole;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t room = limit + 1 - bytes.size();
+        DWORD n = 0;
+        if (!ReadFile(file, buffer, static_cast<DWORD>(room < sizeof buffer ? room : sizeof buffer),
+                      &n, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;  // the end
+            why = FileReason(code);
+            end = ReadEnd::failed;
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > limit) {
+            end = ReadEnd::too_long;
+            break;
+        }
+    }
+    CloseHandle(file);
+    if (end != ReadEnd::whole) bytes.clear();
+    return end;
+}
+
 bool OpenTarget(const std::string& path, Target& target, std::string& why) {
     target = Target{};
     target.path = path;
@@ -385,8 +472,16 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
         return false;
     }
     if (known && info.nNumberOfLinks > 1) {
+        // Opened again to read too: the old text is copied before it is written over.
         target.kind = TargetKind::linked;
-        target.fd = DescriptorOf(file, _O_WRONLY);
+        HANDLE both = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (both != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            file = both;
+        }
+        target.fd = DescriptorOf(file, both != INVALID_HANDLE_VALUE ? _O_RDWR : _O_WRONLY);
         if (target.fd < 0) why = std::strerror(errno);
         return target.fd >= 0;
     }
@@ -482,35 +577,29 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return false;
 }
 
-bool CopyInto(int from, int to, std::string& why) {
-    if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) {
-        why = std::strerror(errno);
-        return false;
+Rewrite RewriteInPlace(int from, int to, std::string& why) {
+    AcquireSRWLockExclusive(&g_rewrite_lock);
+    const long long old_length = _filelengthi64(to);
+    const long long new_length = _filelengthi64(from);
+    // A copy of the old text first, in a file that goes when it is closed: wine reserves no
+    // room ahead, so a full disk shows only midway, and then the copy goes back.
+    wchar_t temp_folder[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp_folder);
+    Target in_temp;  // the temporary folder first: the target's disk may have no room to spare
+    in_temp.path = Narrow(std::wstring_view(temp_folder, n)) + "old";
+    std::string unused;
+    const int old_copy = old_length < 0 || new_length < 0 ? -1 : CreateUnnamed(in_temp, unused);
+    Rewrite end = Rewrite::done;
+    if (old_copy < 0 || !CopyRange(to, old_copy, old_length, why)) {
+        if (old_copy < 0) why = unused.empty() ? std::strerror(errno) : unused;
+        why = "no room for a copy of its old text: " + why;
+        end = Rewrite::kept;
+    } else if (!CopyRange(from, to, new_length, why)) {
+        end = CopyRange(old_copy, to, old_length, unused) ? Rewrite::restored : Rewrite::damaged;
     }
-    char buffer[64 * 1024];
-    long long length = 0;
-    for (;;) {
-        const int n = _read(from, buffer, sizeof buffer);
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        for (int done = 0; done < n;) {
-            const long w = WriteSome(to, buffer + done, static_cast<std::size_t>(n - done));
-            if (w <= 0) {
-                why = std::strerror(w < 0 ? errno : EIO);
-                return false;
-            }
-            done += static_cast<int>(w);
-        }
-        length += n;
-    }
-    if (_chsize_s(to, length) != 0 || _commit(to) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (old_copy >= 0) _close(old_copy);
+    ReleaseSRWLockExclusive(&g_rewrite_lock);
+    return end;
 }
 
 void RemoveFile(const std::string& path) {
@@ -521,13 +610,16 @@ void UseBinaryStandardOutput() {
     _setmode(1, _O_BINARY);
 }
 
+void EndOnConsoleEvents() {
+    InstallConsoleHandler();
+}
+
 void RemoveOnSignal(const std::string& path) {
     const std::wstring wide = Widen(path);
     if (wide.size() >= std::size(g_signal_path)) return;
     InterlockedExchange(&g_signal_armed, 0);
     std::wmemcpy(g_signal_path, wide.c_str(), wide.size() + 1);
-    static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
-    (void)installed;
+    InstallConsoleHandler();
     InterlockedExchange(&g_signal_armed, 1);
 }
 

@@ -32,9 +32,12 @@ std::size_t SequenceLength(std::string_view s, char32_t& code) {
     return length;
 }
 
-// C0, DEL, C1 and the noncharacters (U+FDD0 to U+FDEF, and the last two of every plane).
+// C0, DEL, C1, the bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069: they reorder what follows them on a line, the text around them included) and the
+// noncharacters (U+FDD0 to U+FDEF, and the last two of every plane).
 bool Unreadable(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0xFDD0 && code <= 0xFDEF) ||
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || (code >= 0xFDD0 && code <= 0xFDEF) ||
            (code & 0xFFFEu) == 0xFFFEu;
 }
 
@@ -76,6 +79,18 @@ std::string MakeText(std::string_view text, TextForm form) {
     std::string out;
     out.reserve(text.size());
     AppendText(out, text, form);
+    return out;
+}
+
+std::string MessageText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+        AppendText(out, text.substr(0, end), TextForm::readable);
+        out += '\n';
+        text.remove_prefix(end + 1);
+    }
+    AppendText(out, text, TextForm::readable);
     return out;
 }
 

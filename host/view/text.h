@@ -2,8 +2,10 @@
 // our control: its texts may hold any bytes. Every text is made valid UTF-8 once (each byte
 // that does not start a well-formed sequence becomes U+FFFD: overlong forms, surrogates and
 // values above U+10FFFF included). The formats a person reads take the readable form, which
-// also replaces C0 controls (TAB and LF too), DEL, C1 controls and the Unicode noncharacters
-// with U+FFFD, so no escape sequence reaches a terminal and every page stays well-formed XML.
+// also replaces C0 controls (TAB and LF too), DEL, C1 controls, the bidirectional embeddings,
+// overrides and isolates (U+202A to U+202E, U+2066 to U+2069) and the Unicode noncharacters
+// with U+FFFD, so no escape sequence reaches a terminal, no text reorders the line it stands
+// on, and every page stays well-formed XML.
 // JSON takes the UTF-8 form and escapes the controls itself. Pure functions; any thread.
 #pragma once
 
@@ -25,6 +27,11 @@ void AppendText(std::string& out, std::string_view text, TextForm form);
 
 // `text` in `form`.
 std::string MakeText(std::string_view text, TextForm form);
+
+// A message for standard error, whose texts (file names, values, a rules library's words) may
+// come from anyone: each line in the readable form, the line breaks kept. Every message on
+// standard error goes through it, whole.
+std::string MessageText(std::string_view text);
 
 // Columns that a terminal gives valid UTF-8 `text`: one per code point.
 inline std::size_t TextColumns(std::string_view text) {

@@ -82,15 +82,20 @@ def card_facts(card):
 
 
 def json_facts(j):
-    """The same from a JSON line: consecutive notes of one title under one heading."""
+    """The same from a JSON line: consecutive notes of one title under one heading, and a heading
+    without text over one empty description."""
     notes = []
     last = None
     for note in j["notes"]:
         if note["title"] != last:
+            if notes and notes[-1][0] == "dt":
+                notes.append(("dd", ""))
             notes.append(("dt", note["title"]))
             last = note["title"]
         if note["text"]:
             notes.append(("dd", note["text"]))
+    if notes and notes[-1][0] == "dt":
+        notes.append(("dd", ""))
     return {"title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
             "attributes": j["attributes"], "notes": notes}
 

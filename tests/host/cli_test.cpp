@@ -2,10 +2,12 @@
 // make or the usage message they get, without starting the program.
 #include "host/cli/cli.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,39 +25,52 @@ RunPlan Plan(Change change) {
 
 struct PlanCase {
     std::vector<std::string> args;
-    std::optional<std::string_view> seed_variable;
+    std::string_view seed_variable;  // "": not set
     RunPlan plan;
 };
 
 TEST(ParseRun, TurnsArgumentsIntoAPlan) {
     const PlanCase cases[] = {
-        {{}, std::nullopt, RunPlan{}},
-        {{"human"}, std::nullopt, Plan([](RunPlan& p) { p.kind = Kind::human; })},
-        {{"predator", "-n", "010", "--seed", "4294967295"}, std::nullopt, Plan([](RunPlan& p) {
+        {{}, "", RunPlan{}},
+        {{"human"}, "", Plan([](RunPlan& p) { p.kind = Kind::human; })},
+        {{"predator", "-n", "010", "--seed", "4294967295"}, "", Plan([](RunPlan& p) {
              p.kind = Kind::predator;
              p.count = 10;
              p.seed = 4294967295u;
          })},
-        {{"--stats"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 1000;
          })},
-        {{"--stats", "--json", "-n", "5"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats", "--json", "-n", "5"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 5;
              p.format = "json";
          })},
-        {{"--stats", "--format", "Sheet"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--stats", "--format", "Sheet"}, "", Plan([](RunPlan& p) {
              p.stats = true;
              p.count = 1000;
          })},
-        {{"--format", "HTML"}, std::nullopt, Plan([](RunPlan& p) { p.format = "html"; })},
-        {{"--class", "ley-line", "--index", "7"}, std::nullopt, Plan([](RunPlan& p) {
+        {{"--format", "HTML"}, "", Plan([](RunPlan& p) { p.format = "html"; })},
+        // Kinds ignore case as formats do; values attach with = or to a short name; -- ends
+        // the options; a value may start with '-'.
+        {{"Human", "--count=3", "-q"}, "", Plan([](RunPlan& p) {
+             p.kind = Kind::human;
+             p.count = 3;
+             p.quiet = true;
+         })},
+        {{"-n3", "-o-", "--bonus-b", "-7", "--", "PREDATOR"}, "", Plan([](RunPlan& p) {
+             p.kind = Kind::predator;
+             p.count = 3;
+             p.output = "-";
+             p.bonus_b = -7;
+         })},
+        {{"--class", "ley-line", "--index", "7"}, "", Plan([](RunPlan& p) {
              p.class_title = "Monstrous Ley-Line Walker";
              p.index = 7;
          })},
         {{"-o", "out.csv", "--plugin", "p.so", "--bonus-a", "-2147483648", "--bonus-b", "9"},
-         std::nullopt,
+         "",
          Plan([](RunPlan& p) {
              p.output = "out.csv";
              p.plugin = "p.so";
@@ -79,43 +94,46 @@ TEST(ParseRun, TurnsArgumentsIntoAPlan) {
 
 struct ErrorCase {
     std::vector<std::string> args;
-    std::optional<std::string_view> seed_variable;
+    std::string_view seed_variable;        // "": not set
     std::vector<std::string> named;        // in the message
     std::vector<std::string> not_named{};  // not in it
 };
 
 TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
     const ErrorCase cases[] = {
-        {{"dragon"}, std::nullopt, {"unknown kind 'dragon'"}},
-        {{"--frobnicate"}, std::nullopt, {"--frobnicate"}, {"kind"}},
-        {{"-n", "0"}, std::nullopt, {"-n 0: not within 1 to 100000000"}},
-        {{"-n", "0x10"}, std::nullopt, {"-n 0x10: not a decimal number"}},
-        {{"--seed", ""}, std::nullopt, {"--seed needs a number"}},
+        {{"dragon"}, "", {"unknown kind 'dragon'"}},
+        {{"--frobnicate"}, "", {"--frobnicate"}, {"kind"}},
+        {{"-n", "0"}, "", {"-n 0: not within 1 to 100000000"}},
+        {{"-n", "0x10"}, "", {"-n 0x10: not a decimal number"}},
+        {{"--seed", ""}, "", {"--seed needs a number"}},
         {{}, "x5", {"VARNSGEN_SEED x5: not a decimal number", "environment"}},
         {{}, "4294967296", {"VARNSGEN_SEED 4294967296: not within 0 to 4294967295"}},
-        {{"--format", ""}, std::nullopt, {"--format needs a format name"}},
-        {{"--format", "xml"},
-         std::nullopt,
-         {"unknown format 'xml'", "sheet|markdown|json|csv|html"}},
-        {{"--json", "--format", "json"}, std::nullopt, {"--json is short for --format json"}},
+        {{"--format", ""}, "", {"--format needs a format name"}},
+        {{"--format", "xml"}, "", {"unknown format 'xml'", "sheet|markdown|json|csv|html"}},
+        {{"--json", "--format", "json"}, "", {"--json is short for --format json"}},
         {{"--stats", "--format", "Markdown"},
-         std::nullopt,
+         "",
          {"--stats --format markdown", "sheet, json, csv, html"}},
-        {{"--index", "0"}, std::nullopt, {"--index 0: not within 1"}},
-        {{"--index", "3", "-n", "3"}, std::nullopt, {"--index prints one character: drop -n"}},
-        {{"--index", "3", "--stats"}, std::nullopt, {"drop --index"}},
-        {{"-o", ""}, std::nullopt, {"-o needs a file name"}},
-        {{"--plugin", ""}, std::nullopt, {"--plugin needs a path"}},
+        {{"--index", "0"}, "", {"--index 0: not within 1"}},
+        {{"--index", "3", "-n", "3"}, "", {"--index prints one character: drop -n"}},
+        {{"--index", "3", "--stats"}, "", {"drop --index"}},
+        {{"-o", ""}, "", {"-o needs a file name"}},
+        {{"--plugin", ""}, "", {"--plugin needs a path"}},
+        {{"-n", "2", "--count", "3"}, "", {"--count is given twice (2 and 3): give it once"}},
+        {{"human", "monster"}, "", {"one kind", "'human' and 'monster'"}},
+        {{"--seed", "1", "serve"}, "", {"serve is a command: put it first"}},
+        {{"--json=yes"}, "", {"--json takes no value"}},
+        {{"-x"}, "", {"unknown option -x: see varns-roll --help"}},
         {{"human", "--class", "mage"},
-         std::nullopt,
+         "",
          {"not a human", "Demonic TW-Cyborg", "Monstrous Master Sorcerer"}},
         {{"--class", "master"},
-         std::nullopt,
-         {"--class 'master' names more than one of the classes:\n"
+         "",
+         {"--class 'master' names more than one of the classes; give more of the title:\n"
           "  Supernatural Master Psionicist\n  Monstrous Master Sorcerer"},
          {"Demonic TW-Cyborg", "Mystic"}},
         {{"--class", "dragon"},
-         std::nullopt,
+         "",
          {"--class 'dragon' names none of the classes:", "Demonic TW-Cyborg",
           "Monstrous Master Sorcerer"}},
     };
@@ -130,6 +148,129 @@ TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
     }
 }
 
+// Every mistyped word gets the nearest valid one, in the words of varns-roll, and no
+// parser's own wording.
+TEST(ParseRun, SuggestsTheNearestWordForEveryMistypedOne) {
+    struct Typo {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Typo cases[] = {
+        {{"--formt", "json"}, "unknown option --formt: did you mean --format?"},
+        {{"-count", "2"}, "unknown option -count: did you mean --count?"},
+        {{"--Seed", "2"}, "unknown option --Seed: did you mean --seed?"},
+        {{"--list-clases"}, "unknown option --list-clases: did you mean --list-classes?"},
+        {{"--frobnicate"}, "unknown option --frobnicate: see varns-roll --help for the options"},
+        {{"--port", "80"},
+         "--port is an option of varns-roll serve, not of a roll: put serve first (varns-roll "
+         "serve --port N)"},
+        {{"-n"}, "-n needs a number after it: give -n N"},
+        {{"--format", "--json"},
+         "--format needs a format (sheet, markdown, json, csv, html) after it: give --format "
+         "FORMAT"},
+        {{"serv"}, "unknown kind 'serv': did you mean serve?"},
+        {{"predatr"}, "unknown kind 'predatr': did you mean predator?"},
+        {{"--format", "jsno"}, "unknown format 'jsno': did you mean json?"},
+        {{"--format", "MARKDWN"}, "unknown format 'MARKDWN': did you mean markdown?"},
+        {{"--class", "sorcr"},
+         "--class 'sorcr' names none of the classes: did you mean sorcerer (Monstrous Master "
+         "Sorcerer)?"},
+        {{"--class", "cybrog"},
+         "--class 'cybrog' names none of the classes: did you mean cyborg (Demonic "
+         "TW-Cyborg)?"},
+    };
+    for (const Typo& c : cases) {
+        const host::ParseResult result = host::ParseRun(c.args, "");
+        EXPECT_EQ(result.action, host::ParseResult::usage_error) << c.message;
+        EXPECT_EQ(result.text, c.message);
+    }
+}
+
+// An option that a command would ignore is a usage error; -o goes with the texts that are
+// written like a run's output.
+TEST(ParseRun, RefusesOptionsThatWouldChangeNothing) {
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--list-classes", "--json"},
+         "--list-classes prints the class titles and stops: --json changes nothing; drop it"},
+        {{"--print-rules", "--seed", "3"},
+         "--print-rules prints the built-in rules and stops: --seed changes nothing; drop it"},
+        {{"human", "--print-rules"}, "the kind 'human' changes nothing"},
+        {{"--version", "-o", "v"}, "--version prints the version and stops: -o changes nothing"},
+        {{"--version", "--list-classes"}, "--list-classes changes nothing"},
+        {{"--help", "-o", "h"}, "--help prints to standard output: drop -o"},
+    };
+    for (const auto& [args, message] : refused) {
+        const host::ParseResult result = host::ParseRun(args, "");
+        EXPECT_EQ(result.action, host::ParseResult::usage_error) << message;
+        EXPECT_NE(result.text.find(message), std::string::npos) << result.text;
+    }
+    for (const char* option : {"--list-classes", "--print-rules"}) {
+        const host::ParseResult result = host::ParseRun({option, "-o", "t.txt", "-q"}, {});
+        EXPECT_EQ(result.action, host::ParseResult::print) << option;
+        EXPECT_EQ(result.plan.output, "t.txt") << option;
+    }
+    // --help shows the options whatever else is given.
+    EXPECT_EQ(host::ParseRun({"--seed", "3", "--help"}, {}).action, host::ParseResult::print);
+}
+
+TEST(ParseServe, TakesServesOptionsThroughTheSameTable) {
+    using host::ServeParseResult;
+    const ServeParseResult plain = host::ParseServe({});
+    ASSERT_EQ(plain.action, ServeParseResult::serve);
+    EXPECT_TRUE(plain.plan == host::ServePlan{});
+    const ServeParseResult all =
+        host::ParseServe({"--port=0", "--jobs", "3", "--queue", "0", "--timeout", "3600",
+                          "--max-header", "1024", "--rules", "r.toml", "--plugin", "p.so", "-q"});
+    ASSERT_EQ(all.action, ServeParseResult::serve) << all.text;
+    EXPECT_EQ(all.plan.port, 0);
+    EXPECT_EQ(all.plan.jobs, 3u);
+    EXPECT_EQ(all.plan.queue, 0u);
+    EXPECT_EQ(all.plan.timeout_seconds, 3600u);
+    EXPECT_EQ(all.plan.max_header, 1024u);
+    EXPECT_EQ(all.plan.rules, "r.toml");
+    EXPECT_EQ(all.plan.plugin, "p.so");
+    EXPECT_TRUE(all.plan.quiet);
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--port", "99999"}, "--port 99999: not within 0 to 65535"},
+        {{"--prot", "1"}, "unknown option --prot: did you mean --port?"},
+        {{"--jobs", "0"}, "--jobs 0: not within 1 to 1024"},
+        {{"--timeout", "x"}, "--timeout x: not a decimal number; give one from 1 to 3600"},
+        {{"--max-header"}, "--max-header needs a number after it: give --max-header BYTES"},
+        {{"--seed", "3"},
+         "varns-roll serve takes no --seed: it is an option of a roll (see varns-roll serve "
+         "--help)"},
+        {{"8080"}, "varns-roll serve takes options only, not '8080' (see varns-roll serve --help)"},
+        {{"--rules", ""}, "--rules needs a file name, not an empty value"},
+    };
+    for (const auto& [args, message] : refused) {
+        const ServeParseResult result = host::ParseServe(args);
+        EXPECT_EQ(result.action, ServeParseResult::usage_error) << message;
+        EXPECT_EQ(result.text, message);
+    }
+}
+
+// Both helps fit 80 columns and list each option of their command, with its defaults.
+TEST(ParseServe, HelpListsEveryServeOptionWithinEightyColumns) {
+    const host::ServeParseResult help = host::ParseServe({"--port", "1", "-h"});
+    ASSERT_EQ(help.action, host::ServeParseResult::print);
+    std::size_t at = 0;
+    for (std::size_t end; (end = help.text.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 80u) << help.text.substr(at, end - at);
+    const host::ServePlan defaults;
+    for (const std::string& word :
+         {std::string("--port N"), std::string("--jobs N"), std::string("--queue N"),
+          std::string("--timeout S"), std::string("--max-header BYTES"),
+          std::string("--rules FILE"), std::string("--plugin PATH"), std::string("--quiet"),
+          fmt::format("(default {})", defaults.port), fmt::format("(default {})", defaults.queue),
+          fmt::format("(default {})", defaults.timeout_seconds),
+          fmt::format("(default {})", defaults.max_header)}) {
+        EXPECT_NE(help.text.find(word), std::string::npos) << word;
+    }
+    for (const char* roll_only : {"--seed", "--count", ":INT", "[1 - 1024]"})
+        EXPECT_EQ(help.text.find(roll_only), std::string::npos) << roll_only;
+}
+
 // --help, --version and --list-classes print and stop; the help fits 80 columns and says how
 // seeds work.
 TEST(ParseRun, PrintsHelpVersionAndClasses) {
@@ -142,10 +283,10 @@ TEST(ParseRun, PrintsHelpVersionAndClasses) {
                              "--stats takes --format"}) {
         EXPECT_NE(help.text.find(word), std::string::npos) << word;
     }
-    const host::ParseResult version = host::ParseRun({"--version"}, std::nullopt);
+    const host::ParseResult version = host::ParseRun({"--version"}, "");
     EXPECT_EQ(version.action, host::ParseResult::print);
     EXPECT_EQ(version.text.rfind("varns-roll ", 0), 0u);
-    const host::ParseResult classes = host::ParseRun({"--list-classes"}, std::nullopt);
+    const host::ParseResult classes = host::ParseRun({"--list-classes"}, "");
     EXPECT_EQ(classes.action, host::ParseResult::print);
     EXPECT_EQ(classes.text.find("Demonic TW-Cyborg\nMonstrous Ley-Line Walker\n"), 0u);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The bash completion offers kinds, options, formats and class words; the manual page made at
-# build time documents the options.
-#   completion_test.sh COMPLETION MAN_PAGE
+# The bash completion offers kinds, the serve command, each command's options, formats and
+# class words; the manual page made at build time documents every option of both commands.
+#   completion_test.sh COMPLETION MAN_PAGE   (words.txt, the offered words, beside COMPLETION)
 set -u
 source "$1"
+words=$(dirname "$1")/words.txt
 failures=0
 expect() {  # expect "WORDS..." "EXPECTED REPLIES"
     read -ra COMP_WORDS <<<"$1"
@@ -18,15 +19,26 @@ expect() {  # expect "WORDS..." "EXPECTED REPLIES"
 }
 expect "varns-roll " "human predator monster serve"
 expect "varns-roll p" "predator"
+expect "varns-roll S" "serve"
+expect "varns-roll --seed 3 " "human predator monster"
+expect "varns-roll human " ""
+expect "varns-roll Monster -n 3 " ""
+expect "varns-roll serve " ""
 expect "varns-roll --for" "--format"
+expect "varns-roll --p" "--plugin --print-rules"
+expect "varns-roll serve --p" "--port --plugin"
+expect "varns-roll serve --rules x --j" "--jobs"
+expect "varns-roll serve --se" ""
 expect "varns-roll --format " "sheet markdown json csv html"
 expect "varns-roll --format h" "html"
-expect "varns-roll --format m" "markdown"
+expect "varns-roll --format M" "markdown"
 expect "varns-roll monster --class so" "sorcerer"
 expect "varns-roll monster --class M" "mystic mage"
 expect "varns-roll --li" "--list-classes"
 expect "varns-roll --seed " ""
-for option in --seed --format --class --list-classes --output --plugin --bonus-a --version; do
+expect "varns-roll serve --port " ""
+for option in $(grep -E '^(options|serve-options):' "$words" | cut -d: -f2-); do
+    [[ $option == --* ]] || continue
     if ! grep -qF -- "$option" "$2"; then
         echo "FAIL: the manual page does not mention $option"
         failures=$((failures + 1))

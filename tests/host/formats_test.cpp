@@ -1,6 +1,6 @@
-// The text rules in the formats, and the summary's JSON and CSV read back: hostile bytes of
+// The text rules in the formats, and the summary's JSON read back: hostile bytes of
 // every class stay out of what a person reads and leave every HTML page well-formed XML, JSON
-// keeps each valid character and escapes the controls, and the summary's machine forms agree.
+// keeps each valid character and escapes the controls, and the summary's JSON is whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,6 +25,7 @@ const std::pair<const char*, std::string> kBadTexts[] = {
     {"DEL", "a\x7Fz"},
     {"C1", "a\xC2\x80\xC2\x9Bz"},
     {"noncharacters", "a\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90z"},
+    {"bidirectional controls", "a\xE2\x80\xAE\xE2\x81\xA6z"},
     {"markup", "<b a=\"'&amp;'\">]]></b>"},
 };
 
@@ -71,8 +72,9 @@ TEST(FormatsText, ReadableFormatsReplaceControlsAndNoncharacters) {
             host::Character character;
             Fill(character, text);
             std::string out = host_test::RenderCharacter(format, character, {1, 1});
-            for (const char* left_out : {"\x01", "\t", "\x7F", "\xC2\x80", "\xC2\x9B",
-                                         "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xB7\x90", "\xFF"}) {
+            for (const char* left_out :
+                 {"\x01", "\t", "\x7F", "\xC2\x80", "\xC2\x9B", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
+                  "\xEF\xB7\x90", "\xFF", "\xE2\x80\xAE", "\xE2\x81\xA6"}) {
                 EXPECT_EQ(out.find(left_out), std::string::npos);
             }
             if (std::string(name) != "markup") {
@@ -84,14 +86,16 @@ TEST(FormatsText, ReadableFormatsReplaceControlsAndNoncharacters) {
 
 TEST(FormatsText, JsonKeepsValidCharactersAndEscapesControls) {
     host::Character character;
-    Fill(character, "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\"\\\xFFz");
+    Fill(character, "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\xE2\x80\xAE\"\\\xFFz");
     const std::string line = host_test::RenderCharacter("json", character, {1, 1});
     const std::string expected =
-        "\"a\\u0001\\u001f\\u007f\\u0080\\u009f\xC2\xA0\xEF\xBF\xBE\\\"\\\\" + kFffd + "z\"";
+        "\"a\\u0001\\u001f\\u007f\\u0080\\u009f\xC2\xA0\xEF\xBF\xBE\xE2\x80\xAE\\\"\\\\" + kFffd +
+        "z\"";
     EXPECT_NE(line.find("\"class_name\":" + expected), std::string::npos) << line;
     EXPECT_NE(line.find("\"text\":" + expected), std::string::npos) << line;
     const nlohmann::json back = nlohmann::json::parse(line);
-    EXPECT_EQ(back["title"], "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\"\\" + kFffd + "z");
+    EXPECT_EQ(back["title"],
+              "a\x01\x1f\x7F\xC2\x80\xC2\x9F\xC2\xA0\xEF\xBF\xBE\xE2\x80\xAE\"\\" + kFffd + "z");
 }
 
 // The hooks a rules file fills: its labels reach every format through the view, and its name
@@ -133,23 +137,8 @@ TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
     EXPECT_EQ(nlohmann::json::parse(json)["rules"], "house.toml 1a2b");
 }
 
-// One CSV row split at commas outside quotes (the summary's fields have no quotes but labels).
-std::vector<std::string> CsvCells(const std::string& row) {
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (char c : row) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            cells.emplace_back();
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
-TEST(SummaryForms, JsonAndCsvReadBackAndAgree) {
+// The summary's JSON read back (csv_check.py reads its CSV back against it).
+TEST(SummaryForms, JsonReadsBackWholeBinsAndExtremes) {
     const host_test::Result json_run = host_test::RunVarnsRoll(
         {"monster", "--stats", "-n", "300", "--seed", "4", "--class", "mage", "--json"});
     ASSERT_EQ(json_run.status, 0) << json_run.err;
@@ -162,23 +151,9 @@ TEST(SummaryForms, JsonAndCsvReadBackAndAgree) {
     EXPECT_EQ(summary["classes"][0]["title"], "Monstrous Intelligent Psionic Mage");
     EXPECT_EQ(summary["classes"][0]["count"], 300);
 
-    const host_test::Result csv_run = host_test::RunVarnsRoll(
-        {"monster", "--stats", "-n", "300", "--seed", "4", "--class", "mage", "--format", "csv"});
-    ASSERT_EQ(csv_run.status, 0) << csv_run.err;
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(csv_run.out);
-    for (std::string line; std::getline(lines, line);) {
-        ASSERT_EQ(line.back(), '\r');
-        line.pop_back();
-        rows.push_back(CsvCells(line));
-    }
-    ASSERT_EQ(rows.size(), summary["fields"].size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"name", "label", "min", "max", "mean", "bins"}));
-
     std::vector<std::string> names;
     for (std::size_t i = 0; i < summary["fields"].size(); ++i) {
         const nlohmann::json& field = summary["fields"][i];
-        const std::vector<std::string>& row = rows[i + 1];
         SCOPED_TRACE(field["name"].get<std::string>());
         names.push_back(field["name"]);
         std::int64_t count = 0;
@@ -186,16 +161,8 @@ TEST(SummaryForms, JsonAndCsvReadBackAndAgree) {
         ASSERT_FALSE(bins.empty());
         EXPECT_EQ(bins.front()["lower"], field["min"]);
         EXPECT_EQ(bins.back()["upper"], field["max"]);
-        ASSERT_EQ(row.size(), 5 + bins.size());
-        EXPECT_EQ(row[0], field["name"]);
-        EXPECT_EQ(row[1], field["label"]);
-        EXPECT_EQ(std::stoi(row[2]), field["min"]);
-        EXPECT_EQ(std::stoi(row[3]), field["max"]);
-        EXPECT_DOUBLE_EQ(std::stod(row[4]), field["mean"].get<double>());
         for (std::size_t b = 0; b < bins.size(); ++b) {
             count += bins[b]["count"].get<std::int64_t>();
-            EXPECT_EQ(row[5 + b], bins[b]["lower"].dump() + "-" + bins[b]["upper"].dump() + ":" +
-                                      bins[b]["count"].dump());
             if (b > 0) {
                 EXPECT_EQ(bins[b]["lower"], bins[b - 1]["upper"].get<std::int64_t>() + 1);
             }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -281,7 +282,9 @@ TEST(VarnsRollUsage, NamesTheBadWordWithStatusTwo) {
     const Case cases[] = {
         {{"dragon"}, {"dragon", "kind"}},
         {{"--frobnicate"}, {"--frobnicate"}, "kind"},
-        {{"human", "-q"}, {"-q"}, "kind"},
+        {{"human", "-z"}, {"-z"}, "kind"},
+        {{"--formt", "json"}, {"--formt", "did you mean --format?"}, "argument"},
+        {{"--list-classes", "--json"}, {"--list-classes", "--json changes nothing"}},
         {{"-n", "abc"}, {"abc", "not a decimal number"}},
         {{"-n", "0x10"}, {"0x10", "not a decimal number"}},
         {{"-n", "0"}, {"-n 0"}},
@@ -327,8 +330,8 @@ TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {
     EXPECT_EQ(version.out, std::string("varns-roll ") + VARNS_VERSION + "\n");
     const Result help = RunVarnsRoll({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"--seed S", "--format FORMAT", "--class NAME", "-o,--output FILE",
-                             "-n,--count N", "--plugin PATH", "Examples:", "Exit status"}) {
+    for (const char* word : {"--seed S", "--format FORMAT", "--class NAME", "-o, --output FILE",
+                             "-n, --count N", "--plugin PATH", "Examples:", "Exit status"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     // A full disk: a node like /dev/full (1, 7), made in a folder of the test's own.
@@ -342,6 +345,37 @@ TEST(VarnsRollUsage, HelpAndVersionPrintAndFailOnAFullDisk) {
         EXPECT_EQ(full.status, 1) << args;
         EXPECT_NE(full.err.find("standard output"), std::string::npos) << full.err;
     }
+}
+
+// --print-rules and --list-classes write through -o as a run does: a file, made whole; --quiet
+// leaves the rules file's notices out and keeps its errors.
+TEST(VarnsRollUsage, PrintedTextsGoThroughDashOAndQuietDropsNotices) {
+    const Scratch scratch("printed");
+    const Result rules = RunVarnsRoll({"--print-rules", "-o", scratch / "rules.toml"});
+    EXPECT_EQ(rules.status, 0) << rules.err;
+    EXPECT_EQ(rules.out, "");
+    EXPECT_EQ(ReadFile(scratch / "rules.toml"), RunVarnsRoll({"--print-rules"}).out);
+    const Result classes = RunVarnsRoll({"--list-classes", "--output", scratch / "classes"});
+    EXPECT_EQ(classes.status, 0) << classes.err;
+    EXPECT_EQ(ReadFile(scratch / "classes").rfind("Demonic TW-Cyborg\n", 0), 0u);
+    const Result to_folder = RunVarnsRoll({"--list-classes", "-o", scratch.dir.string()});
+    EXPECT_EQ(to_folder.status, 1) << to_folder.err;
+
+    const std::string hear = scratch / "hear.toml";
+    {
+        std::ofstream(hear) << "[tables.abilities]\ntitle = \"Gift\"\nrows = [\"Keen nose\", "
+                               "\"Night eyes\"]\n";
+    }
+    const Result noticed = RunVarnsRoll({"predator", "--rules", hear, "--seed", "1"});
+    EXPECT_NE(noticed.err.find("notice: "), std::string::npos) << noticed.err;
+    const Result quiet = RunVarnsRoll({"predator", "--rules", hear, "--seed", "1", "--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, noticed.out);
+    { std::ofstream(hear) << "[tables.abilities]\nrows = []\n"; }
+    const Result broken = RunVarnsRoll({"predator", "--rules", hear, "-q"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find("changes nothing"), std::string::npos) << broken.err;
 }
 
 // A failed write stops the run at once, whatever the count: a full disk, and a reader that

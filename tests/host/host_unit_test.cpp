@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "host/cli/classes.h"
 #include "host/cli/cli.h"
+#include "host/cli/options.h"
 #include "host/formats/csv.h"
 #include "host/formats/markdown.h"
 #include "host/formats/sheet.h"
@@ -177,47 +179,63 @@ TEST(HostClasses, PicksATitleByNameWordOrUniqueStart) {
     }
 }
 
-// host/cli/words.txt, from which the shell completions are made, offers exactly what the
-// command line takes: the kinds, the formats, every option, and the class words the matcher
-// accepts as words.
-TEST(HostWords, TheCompletionListIsWhatTheCommandLineTakes) {
-    std::map<std::string, std::vector<std::string>> sets;
-    std::istringstream lines(host_test::ReadFile(WORDS_TXT));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string set;
-        words >> set;
-        ASSERT_EQ(set.back(), ':') << line;
-        set.pop_back();
-        for (std::string word; words >> word;)
-            sets[set].push_back(word);
-    }
-    auto sorted = [](std::vector<std::string> words) {
-        std::sort(words.begin(), words.end());
-        return words;
+// The option table, from which --help and the shell completions are made, is what the command
+// lines take: every option of each command with a value that fits it, every kind in any case;
+// and the class words the completions offer are those the matcher takes as words.
+TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
+    auto value_for = [](host::Takes takes) -> std::vector<std::string> {
+        switch (takes) {
+            case host::Takes::nothing:
+                return {};
+            case host::Takes::number:
+                return {"1024"};  // within every number option's range
+            case host::Takes::format:
+                return {"json"};
+            case host::Takes::class_name:
+                return {"mage"};
+            case host::Takes::file:
+            case host::Takes::path:
+                break;
+        }
+        return {"some.file"};
     };
-    std::vector<std::string> kinds, formats;
-    for (host::Kind kind : host::kKinds)
-        kinds.emplace_back(host::KindName(kind));
-    for (const host::FormatEntry& format : host::Formats())
-        formats.emplace_back(format.name);
-    EXPECT_EQ(sets["kinds"], kinds);
-    EXPECT_EQ(sets["formats"], formats);
-    EXPECT_EQ(sorted(sets["classes"]), sorted(host::ClassWords()));
-    for (const std::string& word : sets["classes"]) {
+    for (const host::OptionSpec& option : host::OptionTable()) {
+        for (std::string_view name : {option.name, option.short_name}) {
+            if (name.empty()) continue;
+            std::vector<std::string> args = {std::string(name)};
+            for (const std::string& value : value_for(option.takes))
+                args.push_back(value);
+            if ((option.commands & host::kRoll) != 0) {
+                const host::ParseResult roll = host::ParseRun(args, "");
+                EXPECT_NE(roll.action, host::ParseResult::usage_error) << name << ": " << roll.text;
+            }
+            if ((option.commands & host::kServe) != 0) {
+                const host::ServeParseResult serve = host::ParseServe(args);
+                EXPECT_NE(serve.action, host::ServeParseResult::usage_error)
+                    << name << ": " << serve.text;
+            }
+        }
+    }
+    std::vector<std::string_view> kinds;
+    for (const host::Word& kind : host::KindWords()) {
+        kinds.push_back(kind.word);
+        std::string upper(kind.word);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(host::ParseRun({upper}, "").action, host::ParseResult::run) << upper;
+    }
+    EXPECT_EQ(kinds,
+              std::vector<std::string_view>(host::kKindNames.begin(), host::kKindNames.end()));
+    const std::vector<std::string> classes = host::ClassWords();
+    for (const std::string& word : classes) {
         EXPECT_EQ(host::FindMonsterClass(word).result, host::ClassMatch::found) << word;
     }
     // Every word of a title that stands in two or more is left out, and the matcher refuses it
     // as a word of its own.
     for (const char* shared : {"monstrous", "intelligent", "master"}) {
-        EXPECT_EQ(std::count(sets["classes"].begin(), sets["classes"].end(), shared), 0) << shared;
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), shared), 0) << shared;
         EXPECT_EQ(host::FindMonsterClass(shared).result, host::ClassMatch::ambiguous) << shared;
     }
-    std::vector<std::string> options;
-    for (const char* set : {"flags", "numbers", "files", "format-options", "class-options"})
-        options.insert(options.end(), sets[set].begin(), sets[set].end());
-    EXPECT_EQ(sorted(options), sorted(host::OptionNames()));
 }
 
 TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
@@ -242,6 +260,15 @@ TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"line\nbreak", "\"line\nbreak\""},
         {"cr\r", "\"cr\r\""},
+        // A formula's start is written as text.
+        {"=1+1", "'=1+1"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=a,b", "\"'=a,b\""},
+        {"a=1", "a=1"},
     };
     for (const auto& [text, expected] : csv) {
         std::string out;

@@ -170,7 +170,7 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
                         "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd>\n"
                         "<dt>Food</dt><dd>Fish</dd>\n"
                         "<dt>Magic</dt><dd>Four</dd>\n"
-                        "<dt>Skills</dt>\n</dl>"),
+                        "<dt>Skills</dt><dd></dd>\n</dl>"),
               std::string::npos)
         << card;
 }

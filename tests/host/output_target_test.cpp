@@ -4,6 +4,7 @@
 // for root and for another user. Every node, FIFO and link is made in a folder of the test's
 // own; nothing here touches the system's /dev.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -237,6 +238,71 @@ TEST(VarnsRollTarget, AFileOfSeveralNamesIsRewrittenInPlace) {
     EXPECT_EQ(thrown.status, 1) << thrown.err;
     EXPECT_EQ(ReadFile(second), Rolled());
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"first", "hostile", "second"}));
+}
+
+// On a disk without room for the new text, a file of several names keeps its old text whole:
+// the room is reserved before a byte of it is written over. The disk is a 1 MiB tmpfs that the
+// test mounts in its own folder.
+TEST(VarnsRollTarget, AFileOfSeveralNamesOnAFullDiskKeepsItsOldText) {
+    const Scratch scratch("full-disk");
+    const std::string disk = scratch / "disk";
+    fs::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "; needs root): the full disk case is not run";
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    std::string old(100000, '\0');
+    for (std::size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string first = disk + "/first";
+    std::ofstream(first, std::ios::binary) << old;
+    fs::create_hard_link(first, disk + "/second");
+
+    // About 625 kB of new text: its unnamed copy fits, the file's new length then does not.
+    const Result full = RunVarnsRoll({"-n", "600", "--seed", "1", "--json", "-o", first});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to " + first +
+                            ": No space left on device; it keeps its old text"),
+              std::string::npos)
+        << full.err;
+    EXPECT_TRUE(ReadFile(disk + "/second") == old) << "the old text is not whole";
+    EXPECT_EQ(Scratch::Listing(disk), (std::vector<std::string>{"first", "second"}));
+}
+
+// A signal while the new text is copied in acts once the copy is over: every name then shows
+// the whole new text, never a part, and the run ends as the signal ends it.
+TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd) {
+    const Scratch scratch("linked-signal");
+    const std::string first = scratch / "first";
+    std::ofstream(first) << "old";
+    fs::create_hard_link(first, scratch / "second");
+    const std::vector<std::string> roll = {"-n", "100000", "--seed", "3", "--json", "-o"};
+    std::vector<std::string> args = roll;
+    args.push_back(first);
+    const pid_t pid = StartVarnsRoll(args, scratch / "log");
+    // The copy starts when the file's length changes: the new length is reserved first.
+    int status = -1;
+    struct stat info {};
+    while (waitpid(pid, &status, WNOHANG) == 0 &&
+           (stat(first.c_str(), &info) != 0 || info.st_size == 3)) {
+        usleep(100);
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0)
+        << "the run ended before the copy: " << ReadFile(scratch / "log");
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+
+    args = roll;
+    args.push_back(scratch / "whole");
+    const Result whole = RunVarnsRoll(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string want = ReadFile(scratch / "whole");
+    const std::string got = ReadFile(scratch / "second");
+    EXPECT_TRUE(got == want) << "the file holds " << got.size() << " bytes of " << want.size();
 }
 
 TEST(VarnsRollTarget, DashIsStandardOutput) {

@@ -41,12 +41,12 @@ std::string PrintedRules() {
 
 // The output with every mention of the rules file taken out: the heading's ", rules NAME
 // DIGEST" (and the sheet's rule under it, which follows the heading's width), JSON's field and
-// CSV's column.
+// CSV's cell (its column is there, empty, without a file).
 std::string WithoutRules(std::string out, const std::string& stem) {
-    const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
-    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",  // JSON
-                                       std::string(",rules(?=,)"), "," + name,  // CSV
-                                       "(\\\\)?,\\s+rules\\s+" + name}) {       // headings
+    const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";   // Markdown escapes the dot
+    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",   // JSON
+                                       "(\\\\)?,\\s+rules\\s+" + name,  // headings
+                                       name}) {                         // CSV
         out = std::regex_replace(out, std::regex(pattern), "");
     }
     return std::regex_replace(out, std::regex("\n=+\n"), "\n=\n");
@@ -174,6 +174,96 @@ TEST(VarnsRollRules, EveryBadFileGivesItsMessageAndStatusTwoAndRollsNothing) {
     const Result empty = RunVarnsRoll({"--rules", ""});
     EXPECT_EQ(empty.status, 2);
     EXPECT_NE(empty.err.find("--rules needs a file name"), std::string::npos);
+}
+
+// The file's bytes are counted as they are read, whatever size it shows: an endless pipe and
+// /proc/kallsyms (size 0, megabytes long) stop at the limit; a file that cannot be read is a
+// usage error with the system's reason, at the command line and at serve's start-up alike.
+TEST(VarnsRollRules, TheFileIsReadUpToItsLimitAndAReadErrorSaysWhy) {
+    const RulesFolder folder;
+    struct Case {
+        std::string shell;  // varns-roll's arguments after it, as sh reads them
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"--rules /proc/self/mem",
+         "/proc/self/mem: cannot read the rules file: Input/output error"},
+        {"--rules " + Quote(folder.dir.string()), "cannot read the rules file: Is a directory"},
+        {"--rules /dev/stdin < /dev/zero",
+         "/dev/stdin: the rules file is longer than 1048576 bytes, the limit"},
+        {"serve --rules /proc/self/mem", "cannot read the rules file: Input/output error"},
+        {"serve --rules /dev/stdin < /dev/zero", "longer than 1048576 bytes"},
+    };
+    if (fs::exists("/proc/kallsyms")) {
+        cases.push_back({"--rules /proc/kallsyms", "longer than 1048576 bytes"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell);
+        const Result result = RunShell(Quote(VARNS_ROLL) + " " + c.shell);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
+    }
+}
+
+// A user's text in a message (a file name, a value) reaches the terminal in the readable form
+// on every line that names it, on the command line and in serve: no escape sequence, no
+// reordering control, no invalid UTF-8.
+TEST(VarnsRollMessages, EveryLineShowsTheUsersTextsMadeSafe) {
+    const RulesFolder folder;
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string bad = "[labels]\nspeed = 7\n";
+    const std::string names[] = {"\x1b[31mred.toml", "bad\xFF.toml", "\xE2\x80\xAElmth.toml"};
+    for (const std::string& name : names) {
+        const std::string file = folder.Write(name, bad);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--rules", file, "human"},
+              {"serve", "--port", "0", "--rules", file},
+              {"--rules", (folder.dir / ("none" + name)).string()},
+              {"--format", name}}) {
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const Result result = RunVarnsRoll(args);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find('\xFF'), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find("\xE2\x80\xAE"), std::string::npos) << result.err;
+            // Every line that names the file shows it the same way.
+            std::size_t naming = 0;
+            for (const std::string& line : Lines(result.err))
+                naming += line.find(fffd) != std::string::npos;
+            EXPECT_GE(naming, args[0] == "--format" ? 1u : 2u) << result.err;
+        }
+    }
+}
+
+// Texts that start as a formula would are text in both CSVs, the rules file's name and a label
+// included; numbers keep their sign.
+TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {
+    const RulesFolder folder;
+    const std::string file =
+        folder.Write("=1+1.toml",
+                     "[labels]\nppe = \"=HYPERLINK(\\\"http://e.vil\\\",\\\"x\\\")\"\n"
+                     "speed = \"@Pace\"\nsize = \"-Size\"\n");
+    const Result cards = RunVarnsRoll(
+        {"human", "--rules", file, "--seed", "7", "--bonus-a", "-7", "--format", "csv"});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    const std::vector<std::string> rows = Lines(cards.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[1].find(",7,1,'=1+1.toml "), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find(",-7,0,"), std::string::npos) << "a number stays a number";
+
+    const Result summary =
+        RunVarnsRoll({"human", "--rules", file, "--seed", "7", "--stats", "--format", "csv"});
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    for (const char* cell : {",\"'=HYPERLINK(\"\"http://e.vil\"\",\"\"x\"\")\",", ",'@Pace,",
+                             ",'-Size,", ",'=1+1.toml "}) {
+        EXPECT_NE(summary.out.find(cell), std::string::npos) << cell;
+    }
+    for (const std::string& row : Lines(summary.out)) {
+        EXPECT_EQ(row.find(",=", 0), std::string::npos) << row;
+        EXPECT_EQ(row.find(",@"), std::string::npos) << row;
+    }
 }
 
 TEST(VarnsRollRules, AMissingTestedTextIsANoticeAndTheRunRolls) {

@@ -48,6 +48,12 @@ TEST(TextForms, KeepValidTextAndReplaceEveryInvalidByteAndInReadableEveryControl
         {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
         {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
         {"truncated at the end", "ok\xE6\x97", "ok" + kFffd + kFffd},
+        {"bidirectional embeddings, overrides and isolates",
+         "a\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9z",
+         "a" + kFffd + kFffd + kFffd + kFffd + "z",
+         "a\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9z"},
+        {"the marks beside them stay (U+200F, U+2029, U+206A)",
+         "\xE2\x80\x8F\xE2\x80\xA9\xE2\x81\xAA", "\xE2\x80\x8F\xE2\x80\xA9\xE2\x81\xAA"},
         {"NBSP stays",
          "a\xC2\xA0"
          "b",

@@ -2,9 +2,11 @@
 # completion_test.sh VARNS_ROLL COMPLETION_DIR WORDS PLUGIN
 #
 # Asks bash, zsh and fish for varns-roll's completions (the generated files in COMPLETION_DIR)
-# at the first word, after each value option and for an option, checks that each shell offers
-# exactly the words of the list WORDS (host/cli/words.txt), and that varns-roll accepts every
-# word offered: each kind and subcommand, format, class and option runs with status 0.
+# at the first word, after a kind, after serve, after each value option and for an option of
+# each command; checks that each shell offers exactly the words of the list WORDS (made with
+# the completions from the option table), that zsh and fish describe every word they offer,
+# and that varns-roll accepts every word offered: each kind, format, class and option of a roll
+# runs with status 0, and serve takes each of its options (checked through serve --help).
 set -uo pipefail
 roll=$1 dir=$2 words=$3 plugin=$4
 
@@ -18,11 +20,16 @@ set_words() {
 first=$(set_words kinds commands)
 formats=$(set_words formats)
 classes=$(set_words classes)
-options=$(set_words flags numbers files format-options class-options)
+kinds=$(set_words kinds)
+options=$(set_words options)
+serve_options=$(set_words serve-options)
 format_option=$(set_words format-options | head -n 1)
 class_option=$(set_words class-options | head -n 1)
+# The words of a set that a command takes.
+of_command() { LC_ALL=C comm -12 <(set_words "$1") <(echo "$2"); }
 
-# What a shell offers for the command line "varns-roll ARGS... CURRENT", sorted.
+# What a shell offers for the command line "varns-roll ARGS... CURRENT", sorted, one a line:
+# the word, and for zsh and fish a TAB and its description.
 bash_offers() {
     local current=$1
     shift
@@ -34,15 +41,22 @@ bash_offers() {
         grep -v '^$' | LC_ALL=C sort -u
 }
 zsh_offers() {
-    # The function's body runs with compadd and _message stood in for by printing: no
-    # terminal and no completion system needed.
+    # The function runs with _describe (which offers what starts with PREFIX) and _message
+    # stood in for by printing: no terminal and no completion system needed.
     local current=$1
     shift
     zsh -f -c '
-        compadd() {
-            while [[ $# -gt 0 && $1 != -- ]]; do shift; done
+        _describe() {
+            [[ $1 == -t ]] && shift 2
             shift
-            print -l -- "$@"
+            local name item
+            for name in "$@"; do
+                [[ $name == -* ]] && break
+                for item in "${(@P)name}"; do
+                    [[ ${item%%:*} == ${PREFIX}* ]] || continue
+                    print -r -- "${item%%:*}"$'"'"'\t'"'"'"${item#*:}"
+                done
+            done
         }
         _message() { :; }
         _files() { :; }
@@ -56,22 +70,33 @@ fish_offers() {
     shift
     local line="varns-roll $* $current"
     fish --no-config -c "source '$dir/varns-roll.fish'; complete -C '$line'" |
-        cut -f1 | grep -v '^$' | LC_ALL=C sort -u
+        grep -v '^$' | LC_ALL=C sort -u
 }
 
 expect_offers() {
     local shell=$1 what=$2 want=$3
     shift 3
-    local got difference
-    got=$("${shell}_offers" "$@")
+    local offered got difference
+    offered=$("${shell}_offers" "$@")
+    got=$(cut -f1 <<<"$offered" | LC_ALL=C sort -u)
     difference=$(diff <(echo "$want") <(echo "$got"))
     [[ -z "$difference" ]] || fail "$shell offers other words $what (< not offered, > not in the list):
 $difference"
+    if [[ $shell != bash && -n $offered ]]; then
+        local bare
+        bare=$(awk -F '\t' '$2 == "" { print $1 }' <<<"$offered")
+        [[ -z $bare ]] || fail "$shell offers words without a description $what: $bare"
+    fi
 }
 for shell in bash zsh fish; do
     [[ -n $(command -v "$shell") ]] || { fail "$shell is not installed (tools/setup.sh)"; continue; }
     expect_offers "$shell" "as the first word" "$first" ""
+    expect_offers "$shell" "after a kind's option" "$kinds" "" --seed 3
+    expect_offers "$shell" "after a kind" "" "" human
+    expect_offers "$shell" "after serve" "" "" serve
     expect_offers "$shell" "for an option" "$options" "-"
+    expect_offers "$shell" "for an option of serve" "$serve_options" "-" serve
+    expect_offers "$shell" "for serve --p" "$(grep -- '^--p' <<<"$serve_options")" "--p" serve
     [[ -n "$format_option" ]] && expect_offers "$shell" "after $format_option" "$formats" "" \
         "$format_option"
     [[ -n "$class_option" ]] && expect_offers "$shell" "after $class_option" "$classes" "" \
@@ -103,9 +128,19 @@ while read -r word; do
 done <<<"$first"
 while read -r format; do accepts --format "$format" --seed 1; done <<<"$formats"
 while read -r class; do accepts monster "$class_option" "$class" --seed 1; done <<<"$classes"
-while read -r option; do accepts "$option"; done <<<"$(set_words flags)"
-while read -r option; do accepts "$option" 1; done <<<"$(set_words numbers)"
-while read -r option; do accepts "$option" "$(value_for "$option")"; done <<<"$(set_words files)"
+while read -r option; do accepts "$option"; done <<<"$(of_command flags "$options")"
+while read -r option; do accepts "$option" 1; done <<<"$(of_command numbers "$options")"
+while read -r option; do
+    accepts "$option" "$(value_for "$option")"
+done <<<"$(of_command files "$options"; of_command paths "$options")"
+# serve checks its options before it starts; with --help it then prints and stops.
+while read -r option; do accepts serve "$option" --help; done <<<"$(of_command flags "$serve_options")"
+while read -r option; do
+    accepts serve "$option" 1024 --help
+done <<<"$(of_command numbers "$serve_options")"
+while read -r option; do
+    accepts serve "$option" "$(value_for "$option")" --help
+done <<<"$(of_command files "$serve_options"; of_command paths "$serve_options")"
 
 if [[ $failures -ne 0 ]]; then
     echo "$failures checks failed"

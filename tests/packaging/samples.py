@@ -12,9 +12,12 @@ command with DIR first on PATH, in a scratch folder per block that holds a link 
 ROOT/examples, and fails on any difference (trailing spaces and trailing blank lines aside);
 `update` writes each command's output into the document in place of the old one.
 
-A block preceded by the line `<!-- unchecked: REASON -->` (a timing, a random seed) is not
-run. An unmarked block that shows varns-roll commands without the "$ " form fails, since it
-would never be checked.
+A block preceded by the line `<!-- unchecked: REASON -->` (a timing, a random seed, a file
+that is not a sample) is not run. Every other block must be a sample: one with no "$ " line
+fails, since nothing would check it (a stray fence turns prose into such a block). So does a
+fence that is never closed, and a line outside the blocks laid out as the program lays out its
+figures (words set apart by runs of spaces) that no sample of the document prints: a figure
+left behind when a sample changed.
 """
 
 import argparse
@@ -33,10 +36,11 @@ COMMAND_TIMEOUT = 120  # seconds: a sample that hangs is a failure, not a stuck 
 class Block:
     """A fenced block: its body is lines[begin:end] of its document."""
 
-    def __init__(self, begin, end, marker):
+    def __init__(self, begin, end, marker, closed):
         self.begin = begin
         self.end = end
         self.marker = marker
+        self.closed = closed  # False: its fence runs to the end of the document
 
 
 def fenced_blocks(lines):
@@ -60,9 +64,26 @@ def fenced_blocks(lines):
         while before >= 0 and not lines[before].strip():
             before -= 1
         marker = MARKER.match(lines[before]) if before >= 0 else None
-        blocks.append(Block(i + 1, j, marker.group(1) if marker else None))
+        blocks.append(Block(i + 1, j, marker.group(1) if marker else None, j < len(lines)))
         i = j + 1
     return blocks
+
+
+# A line of figures as the program lays them out: words set apart by two spaces or more.
+COLUMNS = re.compile(r"\S {2,}\S")
+
+
+def figure_lines(lines, blocks):
+    """The lines outside the blocks (and outside tables) laid out in columns: (index, line)."""
+    inside = set()
+    for block in blocks:
+        inside.update(range(block.begin - 1, block.end + 1))
+    return [(i, line) for i, line in enumerate(lines)
+            if i not in inside and not line.lstrip().startswith("|") and COLUMNS.search(line)]
+
+
+def words(line):
+    return " ".join(line.split())
 
 
 def runs_varns_roll(command):
@@ -133,11 +154,16 @@ def process(path, root, bin_dir, update):
     failures = []
     ran = skipped = 0
     replacements = []  # (first, last, new lines), in document order
-    for block in fenced_blocks(lines):
+    printed = set()  # every line the document's samples print, its spaces squeezed
+    blocks = fenced_blocks(lines)
+    for block in blocks:
         body = lines[block.begin:block.end]
         samples = [s for s in samples_of(lines, block)]
         is_sample = any(runs_varns_roll(s.command) for s in samples)
         where = f"{name}:{block.begin}"
+        if not block.closed:
+            failures.append(f"{where}: a fence that is never closed: close the block, or remove "
+                            "the stray fence")
         if block.marker is not None:
             if not block.marker:
                 failures.append(f"{where}: an unchecked marker without its reason")
@@ -148,11 +174,17 @@ def process(path, root, bin_dir, update):
                 failures.append(f"{where}: varns-roll commands that no test runs: write them as "
                                 "\"$ varns-roll ...\" lines followed by their output, or mark "
                                 "the block <!-- unchecked: REASON -->")
+            else:
+                failures.append(f"{where}: a block that no test checks: make it a sample "
+                                "(\"$ varns-roll ...\" and its output) or mark it <!-- "
+                                "unchecked: REASON --> (a stray fence makes prose a block)")
             continue
         folder = scratch_folder(root)
         for sample in samples:
             got = run(sample.command, bin_dir, folder)
             ran += 1
+            if got is not None:
+                printed.update(words(line) for line in got)
             if got is None:
                 failures.append(f"{name}:{sample.first + 1}: $ {sample.command}: still running "
                                 f"after {COMMAND_TIMEOUT} s")
@@ -166,6 +198,10 @@ def process(path, root, bin_dir, update):
                                                       lineterm="", n=2))
                 failures.append(f"{name}:{sample.first + 1}: $ {sample.command}\n{diff}")
         subprocess.run(["rm", "-rf", folder], check=False)
+    for i, line in figure_lines(lines, blocks):
+        if words(line) not in printed:
+            failures.append(f"{name}:{i + 1}: figures outside a sample that no sample of the "
+                            f"document prints (left behind?): {line.strip()}")
     if update and replacements:
         for first, last, new in reversed(replacements):
             lines[first:last] = new

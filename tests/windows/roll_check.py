@@ -18,7 +18,11 @@ with --json, one valid JSON object per monster.
                                         (made here) are written in place; a read-only file, a
                                         folder, a missing folder and a name too long are
                                         refused before anything rolls; a file of two names is
-                                        rewritten in place; a replaced file keeps its attributes
+                                        rewritten in place; a replaced file keeps its attributes;
+                                        a symbolic link is followed and stays a link
+  roll_check.py endings COMMAND...      Ctrl-C ends a run with STATUS_CONTROL_C_EXIT (COMMAND
+                                        must run wine directly, to get the signal); a file of
+                                        two names on a full disk gets its old text back
   roll_check.py package CPACK ZIPDIR WINE PREFIX OBJDUMP
                                         makes the zip with CPack, unpacks it into a fresh folder,
                                         checks its files (stripped binaries, licence notices
@@ -30,10 +34,12 @@ import glob
 import json
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 MONSTER_TITLE = "The Varns Creator Random Intelligent Supernatural Demon"
@@ -176,6 +182,24 @@ def check_output(command):
                 failures.append(f"-o a file of two names: status {result.returncode}, "
                                 f"{result.stderr!r}")
 
+        # A symbolic link is followed to the file it names, whatever wine reports of it: that
+        # file is replaced and the link stays a link.
+        os.mkdir(os.path.join(folder, "real"))
+        real = os.path.join(folder, "real", "t")
+        with open(real, "wb") as old:
+            old.write(b"precious")
+        link = os.path.join(folder, "link")
+        os.symlink(os.path.join("real", "t"), link)
+        result = run_to("Z:" + link, folder)
+        with open(real, "rb") as written:
+            if result.returncode != 0 or written.read() != want or not os.path.islink(link):
+                failures.append(f"-o a symbolic link: status {result.returncode}, "
+                                f"{result.stderr!r}, link kept: {os.path.islink(link)}")
+        if os.listdir(os.path.join(folder, "real")) != ["t"]:
+            failures.append(f"-o a link left {os.listdir(os.path.join(folder, 'real'))}")
+        os.remove(link)
+        shutil.rmtree(os.path.join(folder, "real"))
+
         # A hidden file stays hidden (wine keeps the attribute beside the file).
         hidden = os.path.join(folder, "hidden")
         with open(hidden, "wb") as old:
@@ -193,6 +217,79 @@ def check_output(command):
         left = sorted(os.listdir(folder))
         if left != ["first", "folder", "hidden", "read-only", "second"]:
             failures.append(f"-o left {left}")
+    return failures
+
+
+# What a Windows program that Ctrl-C ends gets as its status (wine passes its low byte on).
+STATUS_CONTROL_C_EXIT = 0xC000013A
+
+
+def check_endings(command):
+    """Ctrl-C (wine turns SIGINT into the console event) ends a run with STATUS_CONTROL_C_EXIT,
+    whether it writes to a pipe or to -o FILE (whose temporary file goes, FILE kept); a file of
+    two names on a full disk (a 1 MiB tmpfs mounted here, as root) gets its old text back."""
+    failures = []
+    big = ["monster", "-n", "2000000", "--format", "csv"]
+    want_status = STATUS_CONTROL_C_EXIT & 0xFF
+
+    def interrupt(run, ready):
+        deadline = time.monotonic() + 60
+        while not ready() and run.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        run.send_signal(signal.SIGINT)
+        try:
+            return run.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            return run.wait()
+
+    with tempfile.TemporaryDirectory() as folder:
+        target = os.path.join(folder, "t2")
+        with open(target, "wb") as old:
+            old.write(b"old")
+        run = subprocess.Popen(command + big + ["-o", "Z:" + target], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        status = interrupt(run, lambda: len(os.listdir(folder)) > 1)
+        with open(target, "rb") as kept:
+            if status != want_status or kept.read() != b"old" or os.listdir(folder) != ["t2"]:
+                failures.append(f"Ctrl-C with -o: status {status}, not {want_status}; "
+                                f"left {os.listdir(folder)}")
+
+    run = subprocess.Popen(command + big, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    run.stdout.read(4096)
+    status = interrupt(run, lambda: True)
+    run.stdout.close()
+    if status != want_status:
+        failures.append(f"Ctrl-C to standard output: status {status}, not {want_status}")
+
+    with tempfile.TemporaryDirectory() as folder:
+        disk = os.path.join(folder, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            print("skipped the full disk case: cannot mount a tmpfs here (needs root): "
+                  + mounted.stderr.decode(errors="replace").strip())
+            return failures
+        try:
+            first = os.path.join(disk, "first")
+            old_text = bytes((i * 2654435761 >> 13) & 0xFF for i in range(100000))
+            with open(first, "wb") as old:
+                old.write(old_text)
+            os.link(first, os.path.join(disk, "second"))
+            # About 625 kB: its unnamed copy fits beside the file, the file's new text not.
+            result = subprocess.run(command + ["-n", "600", "--seed", "1", "--json", "-o",
+                                               "Z:" + first], capture_output=True, timeout=120)
+            error = result.stderr.decode(errors="replace")
+            with open(os.path.join(disk, "second"), "rb") as kept:
+                whole = kept.read() == old_text
+            if result.returncode != 1 or not whole or "old text was written back" not in error:
+                failures.append(f"-o a file of two names on a full disk: status "
+                                f"{result.returncode}, old text whole: {whole}, {error!r}")
+            if sorted(os.listdir(disk)) != ["first", "second"]:
+                failures.append(f"the full disk holds {sorted(os.listdir(disk))}")
+        finally:
+            subprocess.run(["umount", "-l", disk])
     return failures
 
 
@@ -298,6 +395,8 @@ def main():
         failures = check_expected(sys.argv[2], sys.argv[3:])
     elif sys.argv[1] == "output":
         failures = check_output(sys.argv[2:])
+    elif sys.argv[1] == "endings":
+        failures = check_endings(sys.argv[2:])
     elif sys.argv[1] == "faults":
         failures = check_faults(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:

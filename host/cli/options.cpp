@@ -1,0 +1,254 @@
+#include "host/cli/options.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "host/formats/format.h"
+#include "host/view/nearest.h"
+
+namespace host {
+namespace {
+
+constexpr unsigned kBoth = kRoll | kServe;
+
+// The options in the order --help lists them (each command lists its own).
+constexpr OptionSpec kOptions[] = {
+    {"--help", "-h", Takes::nothing, "", "Print this help and stop", kBoth},
+    {"--count", "-n", Takes::number, "N", "How many characters (default 1; --stats: 1000)", kRoll},
+    {"--seed", "", Takes::number, "S", "The run's seed, 0 to 4294967295 (see Seeds)", kRoll},
+    {"--index", "", Takes::number, "K", "Print only character #K of the seed", kRoll},
+    {"--format", "", Takes::format, "FORMAT", "Output format (default sheet; see Formats)", kRoll},
+    {"--json", "", Takes::nothing, "", "Short for --format json", kRoll},
+    {"--stats", "", Takes::nothing, "", "A summary of the run instead of each one", kRoll},
+    {"--class", "", Takes::class_name, "NAME", "monster: only this class; a title or a word of one",
+     kRoll},
+    {"--list-classes", "", Takes::nothing, "", "Print the monster class titles and stop", kRoll},
+    {"--output", "-o", Takes::file, "FILE", "Write to FILE (- for standard output)", kRoll},
+    {"--port", "", Takes::number, "N", "Port to listen on, 0 for a free one (default 8765)",
+     kServe},
+    {"--plugin", "", Takes::path, "PATH", "The plug-in to load (default: see below)", kBoth,
+     "The plug-in every roll loads (default: as varns-roll finds it)"},
+    {"--rules", "", Takes::file, "FILE", "Roll with the labels and tables of a rules file", kBoth,
+     "The rules file every roll takes, read and checked once at start-up"},
+    {"--print-rules", "", Takes::nothing, "", "Print the built-in rules as a file and stop", kRoll},
+    {"--bonus-a", "", Takes::number, "N", "The host input bonus_input_a (default 0)", kRoll},
+    {"--bonus-b", "", Takes::number, "N", "The host input bonus_input_b (default 0)", kRoll},
+    {"--jobs", "", Takes::number, "N", "Rolls at once, 1 to 1024 (default: the number of cores)",
+     kServe},
+    {"--queue", "", Takes::number, "N",
+     "Requests that may wait for a roll, 0 to 100000; past them 503 (default 64)", kServe},
+    {"--timeout", "", Takes::number, "S",
+     "Seconds a request may take, 1 to 3600; then its roll is ended, 504 (default 10)", kServe},
+    {"--max-header", "", Takes::number, "BYTES",
+     "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
+     kServe},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth},
+    {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
+};
+
+constexpr Word kKindWords[] = {
+    {"human", "a simple human"},
+    {"predator", "a random predator"},
+    {"monster", "a random intelligent monster, the default"},
+};
+
+constexpr Word kCommandWords[] = {
+    {"serve", "serve the rolls to a browser on this machine"},
+};
+
+constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
+constexpr std::size_t kWidth = 80;
+
+std::string_view CommandName(Command command) {
+    return command == kServe ? "varns-roll serve" : "varns-roll";
+}
+
+const OptionSpec* Find(std::string_view name, unsigned commands) {
+    for (const OptionSpec& option : kOptions) {
+        if ((option.commands & commands) != 0 &&
+            (option.name == name || (!option.short_name.empty() && option.short_name == name))) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string FormatList() {
+    std::string names;
+    for (const FormatEntry& format : Formats())
+        names += std::string(names.empty() ? "" : ", ") + format.name;
+    return names;
+}
+
+// What a missing value should have been, for its message.
+std::string Wanted(const OptionSpec& option) {
+    switch (option.takes) {
+        case Takes::number:
+            return "a number";
+        case Takes::file:
+            return "a file name";
+        case Takes::path:
+            return "a path";
+        case Takes::format:
+            return "a format (" + FormatList() + ")";
+        case Takes::class_name:
+            return "a class, a title or a word of one (see --list-classes)";
+        case Takes::nothing:
+            break;
+    }
+    return "nothing";
+}
+
+// An argument that is an option rather than a value: "--word" or one of the short names.
+bool LooksLikeOption(std::string_view argument) {
+    if (argument.size() > 2 && argument.substr(0, 2) == "--") return true;
+    return argument.size() == 2 && argument[0] == '-' && Find(argument, kBoth) != nullptr;
+}
+
+// The message for an option `command` does not take: the other command's, or a typo.
+std::string UnknownOption(Command command, std::string_view written) {
+    const std::string_view name = written.substr(0, written.find('='));
+    const std::string_view here = CommandName(command);
+    if (const OptionSpec* other = Find(name, kBoth)) {
+        if (command == kRoll) {
+            return fmt::format(
+                "{} is an option of varns-roll serve, not of a roll: put serve "
+                "first (varns-roll serve {} {})",
+                name, other->name, other->value_name);
+        }
+        return fmt::format(
+            "varns-roll serve takes no {}: it is an option of a roll (see "
+            "varns-roll serve --help)",
+            name);
+    }
+    std::vector<std::string_view> names;
+    for (const OptionSpec& option : kOptions) {
+        if ((option.commands & command) != 0) names.push_back(option.name.substr(2));
+    }
+    const std::string_view bare = name.substr(std::min(name.find_first_not_of('-'), name.size()));
+    if (bare.size() >= 2) {
+        if (auto nearest = NearestWord(bare, names)) {
+            return fmt::format("unknown option {}: did you mean --{}?", name, *nearest);
+        }
+    }
+    return fmt::format("unknown option {}: see {} --help for the options", name, here);
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+    return kOptions;
+}
+
+std::span<const Word> KindWords() {
+    return kKindWords;
+}
+
+std::span<const Word> CommandWords() {
+    return kCommandWords;
+}
+
+std::string_view ShownName(const OptionSpec& option) {
+    return option.short_name.empty() ? option.name : option.short_name;
+}
+
+const OptionSpec& FindOption(std::string_view name) {
+    const OptionSpec* option = Find(name, kBoth);
+    if (option == nullptr) throw std::logic_error("no option " + std::string(name));
+    return *option;
+}
+
+bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
+                 std::string& error) {
+    bool only_words = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        const bool is_long = argument.size() > 2 && argument.starts_with("--");
+        const bool is_short =
+            !is_long && argument.size() >= 2 && argument[0] == '-' && argument != "--";
+        if (only_words || (!is_long && !is_short && argument != "--")) {
+            given.words.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            only_words = true;
+            continue;
+        }
+        // The option's name, and its value where it is attached ("--name=V", "-nV").
+        const std::size_t split = is_long ? argument.find('=') : 2;
+        const std::string name = argument.substr(0, split);
+        const OptionSpec* option = Find(name, command);
+        if (option == nullptr) {
+            error = UnknownOption(command, argument);
+            return false;
+        }
+        const bool attached = split < argument.size();
+        std::string value;
+        if (option->takes == Takes::nothing) {
+            if (attached) {
+                error = fmt::format("{} takes no value: give it as {} alone", name, name);
+                return false;
+            }
+        } else if (attached) {
+            value = argument.substr(is_long ? split + 1 : split);
+        } else if (at + 1 < arguments.size() && !LooksLikeOption(arguments[at + 1])) {
+            value = arguments[++at];
+        } else {
+            error = fmt::format("{} needs {} after it: give {} {}", name, Wanted(*option), name,
+                                option->value_name);
+            return false;
+        }
+        const bool repeated = given.Has(option->name);
+        if (repeated && option->takes != Takes::nothing) {
+            error = fmt::format("{} is given twice ({} and {}): give it once", name,
+                                given.Value(option->name), value);
+            return false;
+        }
+        given.values[option->name] = std::move(value);
+    }
+    return true;
+}
+
+std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent) {
+    std::string out;
+    std::size_t column = start;
+    bool first = true;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!first && column + 1 + word.size() > width) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+    }
+    return out;
+}
+
+std::string OptionsHelp(Command command) {
+    std::string help = "Options:\n";
+    for (const OptionSpec& option : kOptions) {
+        if ((option.commands & command) == 0) continue;
+        // "-n, --count N", or "    --seed S" under the long names of those with a short one.
+        const std::string names =
+            fmt::format("{:>2}{}{}{}{}", option.short_name, option.short_name.empty() ? "  " : ", ",
+                        option.name, option.value_name.empty() ? "" : " ", option.value_name);
+        const std::string line = names.size() + 3 > kHelpColumn
+                                     ? fmt::format("  {}\n{:{}}", names, "", kHelpColumn)
+                                     : fmt::format("  {:<{}}", names, kHelpColumn - 2);
+        help += line + Wrap(option.HelpFor(command), kWidth, kHelpColumn, kHelpColumn) + "\n";
+    }
+    return help;
+}
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// varns-roll's options: one table for both commands (a roll, and `serve`), from which the
+// command line is read, --help is written and the shell completions are made. The table and
+// the functions are constant and pure; any thread.
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// The commands: a roll (no subcommand) and `varns-roll serve`. Bits, so that an option can
+// belong to both.
+enum Command : unsigned { kRoll = 1, kServe = 2 };
+
+// What an option takes, which decides its message when the value is missing and what the shell
+// completions offer for it.
+enum class Takes { nothing, number, file, path, format, class_name };
+
+struct OptionSpec {
+    std::string_view name;        // "--count"
+    std::string_view short_name;  // "-n", or empty
+    Takes takes;
+    std::string_view value_name;       // "N" in --help; empty for a flag
+    std::string_view help;             // its line of --help (wrapped there)
+    unsigned commands;                 // the Command bits of the commands that take it
+    std::string_view serve_help = {};  // serve's --help line where it differs from `help`
+
+    std::string_view HelpFor(Command command) const {
+        return command == kServe && !serve_help.empty() ? serve_help : help;
+    }
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> OptionTable();
+
+// The words of the first place: the kinds and the subcommand, with a line about each.
+struct Word {
+    std::string_view word;
+    std::string_view about;
+};
+std::span<const Word> KindWords();
+std::span<const Word> CommandWords();
+
+// The options and positional words as given: each option by its long name (a flag's value is
+// empty), each positional word in order. Only checked for form: every option known to the
+// command, given once, with its value.
+struct GivenOptions {
+    std::map<std::string_view, std::string> values;
+    std::vector<std::string> words;
+
+    bool Has(std::string_view name) const { return values.count(name) > 0; }
+    const std::string& Value(std::string_view name) const { return values.at(name); }
+};
+
+// Reads `arguments` (after the program's name, and after "serve" for serve): "--name VALUE",
+// "--name=VALUE", "-n VALUE", "-nVALUE", flags, "--" (every later argument is a word) and
+// words. False with `error` (what is wrong, then what to do: an unknown option gets the
+// nearest known one) when the form is wrong.
+bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
+                 std::string& error);
+
+// "--format" or "-n": the name an option was written with in messages (the short one where it
+// has one, as the examples write it).
+std::string_view ShownName(const OptionSpec& option);
+
+// The option of that long name (it must exist).
+const OptionSpec& FindOption(std::string_view name);
+
+// The options part of --help for `command`: "Options:" and a line for each (its help wrapped
+// at 80 columns, under a column of its own).
+std::string OptionsHelp(Command command);
+
+// `text` wrapped at its spaces into lines of at most `width` columns (a longer word stands
+// alone), the first line taken to start at column `start`, every later one after `indent`
+// spaces.
+std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent);
+
+}  // namespace host
