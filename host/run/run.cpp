@@ -127,8 +127,7 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
     progress.total = plan.index > 0 ? plan.index : plan.count;
     // A kept output has nobody watching the terminal for it.
     progress.shown = !plan.quiet && out.memory == nullptr && progress.total >= kProgressFrom &&
-                     IsTerminal(2) &&
-                     (!IsStandardOutput(out) || !SameTerminal());
+                     IsTerminal(2) && (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
     {
@@ -308,8 +307,8 @@ void PrepareWarm(WarmPlugin& warm) {
         warm.rules_ok =
             ReadRulesLines(warm.rules_path, warm.rules, warm.rules_notices, warm.rules_messages);
     if (!warm.rules_ok) return;  // Run loads no plug-in for a file that does not check
-    if (!LoadPlugin(warm.plugin_path.empty() ? DefaultPluginPath() : warm.plugin_path,
-                    warm.plugin, warm.load_error)) {
+    if (!LoadPlugin(warm.plugin_path.empty() ? DefaultPluginPath() : warm.plugin_path, warm.plugin,
+                    warm.load_error)) {
         return;
     }
     if (!warm.rules_path.empty())

@@ -38,7 +38,7 @@ struct WarmPlugin {
     std::string load_error;   // why it did not load
     rules::RunRules rules;
     bool rules_ok = true;
-    std::vector<std::string> rules_notices;   // Run's notices about the file, without "varns-roll: "
+    std::vector<std::string> rules_notices;  // Run's notices about the file, without "varns-roll: "
     std::vector<std::string> rules_messages;  // its other lines about the file
     std::string tables_error;                 // why Common did not take the tables
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -280,13 +280,12 @@ private:
         if (buffer_.size() > 0) return ReadHeader();
         server_.connections.Set(entry_, Phase::idle);
         stream_.expires_after(kIdle);
-        stream_.async_read_some(
-            buffer_.prepare(4096),
-            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                if (ec) return self->Close();
-                self->buffer_.commit(n);
-                self->ReadHeader();
-            });
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadHeader();
+                                });
     }
 
     void ReadHeader() {
@@ -330,6 +329,12 @@ private:
     }
 
     void Route(const http::request<http::empty_body>& request) {
+        // Equal values pass the parser; any repeat is refused, as a proxy might read another.
+        if (request.count(http::field::content_length) > 1) {
+            return Refuse(Error(http::status::bad_request,
+                                "the request is not well-formed HTTP: more than one "
+                                "Content-Length"));
+        }
         if (request.count(http::field::host) != 1)
             return Refuse(Error(http::status::bad_request, "the request names no single Host"));
         if (!HostAllowed(request[http::field::host], server_.port)) {
@@ -384,14 +389,13 @@ private:
         limits.max_error = kMaxError;
         const Clock::time_point deadline = arrived_ + server_.options.timeout;
         if (Clock::now() >= deadline) {
-            return Send(Error(http::status::gateway_timeout,
-                              "the request waited longer than its time"),
-                        true);
+            return Send(
+                Error(http::status::gateway_timeout, "the request waited longer than its time"),
+                true);
         }
         auto self = shared_from_this();
         ticket_ = server_.workers.Submit(
-            ChildArguments(request, server_.options.setup), limits,
-            [self, request](Result result) {
+            ChildArguments(request, server_.options.setup), limits, [self, request](Result result) {
                 const bool left = result.end == End::abandoned;
                 Answer a = left ? Answer{} : RollAnswer(self->server_, request, std::move(result));
                 net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
@@ -523,22 +527,22 @@ void AcceptLater(Server& server, tcp::acceptor& acceptor) {
 }
 
 void Accept(Server& server, tcp::acceptor& acceptor) {
-    acceptor.async_accept(
-        net::make_strand(server.io), [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted) return;
-            if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
-                ec == boost::system::errc::too_many_files_open_in_system) {
-                return AcceptLater(server, acceptor);
+    acceptor.async_accept(net::make_strand(server.io), [&server, &acceptor](beast::error_code ec,
+                                                                            tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+            ec == boost::system::errc::too_many_files_open_in_system) {
+            return AcceptLater(server, acceptor);
+        }
+        if (!ec) {
+            if (server.connections.Count() >= server.max_connections && !MakeRoom(server)) {
+                socket.close(ec);
+            } else {
+                std::make_shared<Session>(server, std::move(socket))->Start();
             }
-            if (!ec) {
-                if (server.connections.Count() >= server.max_connections && !MakeRoom(server)) {
-                    socket.close(ec);
-                } else {
-                    std::make_shared<Session>(server, std::move(socket))->Start();
-                }
-            }
-            Accept(server, acceptor);
-        });
+        }
+        Accept(server, acceptor);
+    });
 }
 
 beast::error_code Listen(Server& server, const net::ip::address& address, std::uint16_t port) {

@@ -96,10 +96,10 @@ void Answer(const std::vector<std::string>& arguments, WarmPlugin& warm,
             const std::string& seed_variable, std::string& output,
             const std::function<void(int)>& finish) {
     try {
-        const ParseResult parsed = ParseRun(
-            std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1),
-                                     arguments.end()),
-            seed_variable);
+        const ParseResult parsed =
+            ParseRun(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                              arguments.end()),
+                     seed_variable);
         switch (parsed.action) {
             case ParseResult::usage_error:
                 Message(parsed.text);
@@ -219,9 +219,8 @@ bool Workers::Launch(Slot& slot, std::string& error) {
         error = "the server is stopping";
         return false;
     }
-    if (!slot.process.Start({setup_.program, std::string(kWorkerCommand), setup_.plugin,
-                             setup_.rules},
-                            error)) {
+    if (!slot.process.Start(
+            {setup_.program, std::string(kWorkerCommand), setup_.plugin, setup_.rules}, error)) {
         return false;
     }
     slot.live = true;
@@ -294,8 +293,9 @@ Result Workers::Run(std::vector<std::string> arguments, const Limits& limits,
                     std::chrono::milliseconds time) {
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> future = promise->get_future();
-    const Ticket ticket = Submit(std::move(arguments), limits,
-                                 [promise](Result result) { promise->set_value(std::move(result)); });
+    const Ticket ticket = Submit(std::move(arguments), limits, [promise](Result result) {
+        promise->set_value(std::move(result));
+    });
     if (ticket == 0) {
         Result result;
         result.end = serve::End::stopped;

@@ -27,9 +27,13 @@ namespace {
 
 // The pidfd calls go through syscall(2): how <sys/pidfd.h> declares them differs between glibc
 // releases (some give them C++ linkage), and the kernel's interface is all that is needed.
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
+}
 
-void PidfdKill(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u); }
+void PidfdKill(int pidfd) {
+    ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u);
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -206,8 +210,8 @@ std::size_t RaiseOpenFileLimit() {
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
     constexpr rlim_t kMost = 1 << 20;
-    return static_cast<std::size_t>(limit.rlim_cur == RLIM_INFINITY ? kMost
-                                                                    : std::min(limit.rlim_cur, kMost));
+    return static_cast<std::size_t>(
+        limit.rlim_cur == RLIM_INFINITY ? kMost : std::min(limit.rlim_cur, kMost));
 }
 
 bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
@@ -242,6 +246,5 @@ PrivateCopy::~PrivateCopy() {
     if (!path_.empty()) ::unlink(path_.c_str());
     if (!folder_.empty()) ::rmdir(folder_.c_str());
 }
-
 
 }  // namespace host::process

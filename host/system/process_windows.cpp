@@ -179,8 +179,8 @@ bool Process::Write(std::string_view data) {
 bool Process::ReadExactly(char* data, std::size_t size) {
     while (size > 0) {
         DWORD n = 0;
-        if (!ReadFile(state_->output, data, static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20)),
-                      &n, nullptr) ||
+        if (!ReadFile(state_->output, data,
+                      static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20)), &n, nullptr) ||
             n == 0) {
             return false;
         }
