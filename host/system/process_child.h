@@ -53,7 +53,8 @@ private:
 
 // Called at the start of a child: it is ended when the process that started it ends, even by
 // a signal that the parent cannot catch (Linux: the parent-death signal; Windows: the job
-// object does it). Main thread.
+// object does it), and it leaves the terminal's interrupt, quit and hang-up (Windows: Ctrl-C)
+// to its parent, which ends it in its own time. Main thread.
 void EndWithParent();
 
 // Raises the process's soft limit of open files to its hard limit, so that the server can hold

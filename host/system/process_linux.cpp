@@ -199,6 +199,8 @@ int Process::Reap() {
 void EndWithParent() {
     // Had the parent ended before this call, the child sees its input end and ends there.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (const int sig : {SIGINT, SIGQUIT, SIGHUP})
+        ::signal(sig, SIG_IGN);
 }
 
 std::size_t RaiseOpenFileLimit() {

@@ -135,10 +135,11 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
         startup.StartupInfo.hStdOutput = out_write.h;
         startup.StartupInfo.hStdError = err.h;
         startup.lpAttributeList = listed ? list : nullptr;
-        const BOOL started = CreateProcessW(
-            program.c_str(), command.data(), nullptr, nullptr, TRUE,
-            CREATE_SUSPENDED | CREATE_NO_WINDOW | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-            nullptr, nullptr, &startup.StartupInfo, &info);
+        const BOOL started =
+            CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                           CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
+                               (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                           nullptr, nullptr, &startup.StartupInfo, &info);
         if (listed) DeleteProcThreadAttributeList(list);
         in_read.Close();
         out_write.Close();
@@ -176,14 +177,29 @@ bool Process::Write(std::string_view data) {
     return true;
 }
 
+// Reads what the pipe holds, and otherwise waits on the process as well as for bytes: a child
+// that has ended with nothing left to read ends the read even where a handle to the pipe's
+// other end outlives it (wine ends a child that is still starting so). The wait grows from 1 ms
+// to 16 ms while nothing comes.
 bool Process::ReadExactly(char* data, std::size_t size) {
+    DWORD wait = 1;
     while (size > 0) {
-        DWORD n = 0;
-        if (!ReadFile(state_->output, data,
-                      static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20)), &n, nullptr) ||
-            n == 0) {
-            return false;
+        DWORD available = 0;
+        if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr)) return false;
+        if (available == 0) {
+            if (WaitForSingleObject(state_->process, wait) == WAIT_OBJECT_0) {
+                if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr) ||
+                    available == 0) {
+                    return false;
+                }
+            }
+            wait = std::min<DWORD>(wait * 2, 16);
+            continue;
         }
+        wait = 1;
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, available));
+        if (!ReadFile(state_->output, data, want, &n, nullptr) || n == 0) return false;
         data += n;
         size -= n;
     }
@@ -213,7 +229,9 @@ int Process::Reap() {
     return static_cast<int>(status);
 }
 
-void EndWithParent() {}  // the job object ends every child with the server
+void EndWithParent() {
+    SetConsoleCtrlHandler(nullptr, TRUE);  // the job object ends every child with the server
+}
 
 std::size_t RaiseOpenFileLimit() {
     return 0;
