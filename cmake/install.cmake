@@ -48,8 +48,8 @@ endif()
 set(VARNSGEN_PLUGIN_DIR_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_PLUGINDIR})
 cmake_path(RELATIVE_PATH VARNSGEN_PLUGIN_DIR_FROM_BIN
            BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}/${VARNSGEN_INSTALL_BINDIR})
-if(TARGET host_system)
-    target_compile_definitions(host_system PRIVATE
+if(TARGET host_run)
+    target_compile_definitions(host_run PRIVATE
         VARNSGEN_PLUGIN_DIR_FROM_BIN="${VARNSGEN_PLUGIN_DIR_FROM_BIN}")
 endif()
 
@@ -62,9 +62,33 @@ install(TARGETS varnsgen Common
     RUNTIME DESTINATION ${VARNSGEN_INSTALL_PLUGINDIR} COMPONENT runtime
     LIBRARY DESTINATION ${VARNSGEN_INSTALL_PLUGINDIR} COMPONENT runtime
     ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
+if(NOT WIN32)
+    # A stripped install (cpack, cmake --install --strip) drops the compilers' version notes
+    # (.comment) too, as Debian's dh_strip does.
+    set(stripped_binaries ${VARNSGEN_INSTALL_PLUGINDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}varnsgen${CMAKE_SHARED_LIBRARY_SUFFIX}
+                          ${VARNSGEN_INSTALL_PLUGINDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}Common${CMAKE_SHARED_LIBRARY_SUFFIX})
+    if(TARGET varns-roll)
+        list(APPEND stripped_binaries ${VARNSGEN_INSTALL_BINDIR}/varns-roll)
+    endif()
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(file ${stripped_binaries})
+                execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                                RESULT_VARIABLE status)
+                if(NOT status EQUAL 0)
+                    message(FATAL_ERROR \"objcopy --remove-section=.comment \${file} failed\")
+                endif()
+            endforeach()
+        endif()" COMPONENT runtime)
+endif()
 install(FILES cmake/README.installed.md DESTINATION ${VARNSGEN_INSTALL_DOCDIR}
         RENAME README.md COMPONENT runtime)
-install(FILES LICENSE DESTINATION ${VARNSGEN_INSTALL_DOCDIR} COMPONENT runtime)
+# The licence: on Linux its text is in the Debian copyright file beside it (below), which
+# Debian wants in place of a second copy.
+if(WIN32)
+    install(FILES LICENSE DESTINATION ${VARNSGEN_INSTALL_DOCDIR} COMPONENT runtime)
+endif()
 # The Debian packages' maintainer (the project, not a person) and revision.
 set(VARNSGEN_MAINTAINER "varnsgen developers <varnsgen@example.org>")
 set(VARNSGEN_DEB_RELEASE 1)

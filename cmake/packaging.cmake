@@ -3,7 +3,7 @@
 #   Linux    a tarball of the whole install layout, and two .deb packages, one per component,
 #            that install it under /usr: varnsgen (runtime) and libvarnsgen-dev (development,
 #            which depends on varnsgen of the same version); their library dependencies are
-#            worked out by dpkg-shlibdeps (package dpkg-dev)
+#            worked out by dpkg-shlibdeps (package dpkg-dev); no maintainer scripts
 #   Windows  a zip of the flat folder
 # Every binary is stripped; the GCC runtime DLLs are stripped when they are copied
 # (cmake/windows.cmake).
@@ -37,7 +37,6 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "varnsgen (= ${VARNSGEN_DEB_VERSION})")
     set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
         "${PROJECT_DESCRIPTION}\n"
@@ -55,12 +54,16 @@ else()
     foreach(component RUNTIME DEVELOPMENT)
         string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
     endforeach()
-    # The plug-in and Common live in the private folder lib/varnsgen, which is no folder of the
-    # dynamic linker's cache; CPack would still add ldconfig calls for any shared object under
-    # /usr/lib. Naming postinst and postrm as control files (files that do not exist, so none
-    # is shipped) turns its generated ones off.
-    set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-        ${PROJECT_BINARY_DIR}/package/no-maintainer-scripts/postinst
-        ${PROJECT_BINARY_DIR}/package/no-maintainer-scripts/postrm)
+    # The runtime package's library dependencies come from dpkg-shlibdeps, run on the built
+    # binaries when cpack starts (cmake/deb-depends.cmake), not through CPack's own call: with
+    # that call CPack also adds ldconfig to maintainer scripts for any shared object under
+    # /usr/lib, and lib/varnsgen is a private folder, no folder of the dynamic linker's cache.
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/deb-depends.cmake
+         CONTENT "set(VARNSGEN_DEB_BINARIES \"$<TARGET_FILE:varns-roll>;$<TARGET_FILE:varnsgen>;$<TARGET_FILE:Common>\")
+set(VARNSGEN_DEB_WORK \"${PROJECT_BINARY_DIR}/package/shlibdeps\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake\")
+")
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/deb-depends.cmake)
 endif()
 include(CPack)

@@ -22,19 +22,23 @@ using stand_in::Table;
 // Per table: its rows split into those it may deal (`free`, in no particular order) and its
 // latest picks (`ring`, oldest first from `next` once full), so that a pick is one draw and one
 // swap, whatever the table's size.
+// A row number: kMaxRows rows fit 16 bits.
+using RowNumber = std::uint16_t;
+static_assert(stand_in::kMaxRows <= 65536, "row numbers are kept in 16 bits");
+
 struct Recent {
-    std::uint8_t ring[stand_in::kNoRepeat];  // the latest picks, count of them
-    std::uint8_t count;                      // picks held, at most kNoRepeat
-    std::uint8_t next;                       // ring position of the next pick
-    bool laid;                               // free[] holds the rows (done at first use)
-    std::uint8_t free[stand_in::kMaxRows];   // free[0 .. rows - count - 1]
+    RowNumber ring[stand_in::kNoRepeat];  // the latest picks, count of them
+    std::uint8_t count;                   // picks held, at most kNoRepeat
+    std::uint8_t next;                    // ring position of the next pick
+    bool laid;                            // free[] holds the rows (done at first use)
+    RowNumber free[stand_in::kMaxRows];   // free[0 .. rows - count - 1]
 };
 
 // Per spell level: its rows, those drawn in the current run first.
 struct Run {
-    std::uint8_t used;  // rows[0 .. used - 1] are in the run
-    bool laid;          // rows[] holds the rows (done at first use)
-    std::uint8_t rows[stand_in::kMaxRows];
+    RowNumber used;  // rows[0 .. used - 1] are in the run
+    bool laid;       // rows[] holds the rows (done at first use)
+    RowNumber rows[stand_in::kMaxRows];
 };
 
 struct ThreadState {
@@ -67,8 +71,6 @@ std::atomic<std::uint32_t> g_rows_generation{0};
         Forget(state, generation);
     return state;
 }
-
-static_assert(stand_in::kMaxRows <= 256, "row numbers are kept in 8 bits");
 
 std::uint64_t Mix(std::uint64_t z) {  // splitmix64's finaliser
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -117,6 +119,38 @@ std::size_t Below(ThreadState& state, std::size_t n) {
                                     32);
 }
 
+// A number from 0 to n - 1 for any n from 1 to 2^32 - 1, without bias: a weighted table's
+// total may be large. Lemire's multiply-and-reject.
+std::uint32_t Uniform(ThreadState& state, std::uint32_t n) {
+    std::uint64_t m = (NextBits(state) >> 32) * n;
+    if (static_cast<std::uint32_t>(m) < n) {
+        const std::uint32_t reject_below = (0u - n) % n;
+        while (static_cast<std::uint32_t>(m) < reject_below)
+            m = (NextBits(state) >> 32) * n;
+    }
+    return static_cast<std::uint32_t>(m >> 32);
+}
+
+// The weight of row `r` of a weighted table.
+std::uint32_t Weight(const Table& table, std::size_t r) {
+    return table.up_to[r] - (r == 0 ? 0 : table.up_to[r - 1]);
+}
+
+// A row of a weighted table by its weight: the first whose running total passes a number
+// below the whole.
+std::size_t Weighed(ThreadState& state, const Table& table) {
+    const std::uint32_t at = Uniform(state, table.up_to[table.size - 1]);
+    std::size_t low = 0, high = table.size - 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (table.up_to[middle] > at)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 int Die(ThreadState& state, int sides) {
     return static_cast<int>(Below(state, static_cast<std::size_t>(sides))) + 1;
 }
@@ -128,9 +162,9 @@ std::size_t TableId(const Table& table) {
 }
 
 // Fills rows[0 .. n - 1] with 0 to n - 1; once per table and thread, so kept out of the way.
-[[gnu::noinline, gnu::cold]] void Lay(std::uint8_t* rows, std::size_t n) {
+[[gnu::noinline, gnu::cold]] void Lay(RowNumber* rows, std::size_t n) {
     for (std::size_t r = 0; r < n; ++r)
-        rows[r] = static_cast<std::uint8_t>(r);
+        rows[r] = static_cast<RowNumber>(r);
 }
 
 // Picks a row that is none of the table's latest picks on this thread, and remembers it.
@@ -146,7 +180,7 @@ std::size_t Deal(ThreadState& state, const Table& table) {
         stand_in::kNoRepeat < table.size ? stand_in::kNoRepeat : table.size - 1;
     const std::size_t free = table.size - recent.count;
     const std::size_t i = Below(state, free);
-    const std::uint8_t row = recent.free[i];
+    const RowNumber row = recent.free[i];
     if (recent.count < hold) {  // the last free row takes the dealt row's place
         recent.free[i] = recent.free[free - 1];
         ++recent.count;
@@ -159,6 +193,20 @@ std::size_t Deal(ThreadState& state, const Table& table) {
     return row;
 }
 
+// A place in run.rows from run.used up, by the weights of the rows there.
+std::size_t WeighedUnused(ThreadState& state, const Table& table, const Run& run) {
+    std::uint32_t whole = 0;
+    for (std::size_t i = run.used; i < table.size; ++i)
+        whole += Weight(table, run.rows[i]);
+    std::uint32_t at = Uniform(state, whole);
+    std::size_t i = run.used;
+    while (at >= Weight(table, run.rows[i])) {
+        at -= Weight(table, run.rows[i]);
+        ++i;
+    }
+    return i;
+}
+
 // Copies a row's title and text, each with its NUL and nothing more.
 void Copy(SpecData& entry, const Row& row) {
     std::memcpy(entry.title, row.title, row.title_size);
@@ -166,7 +214,8 @@ void Copy(SpecData& entry, const Row& row) {
 }
 
 std::size_t Fill(SpecData& entry, const Table& table) {
-    const std::size_t row = Deal(State(), table);
+    ThreadState& state = State();
+    const std::size_t row = table.up_to == nullptr ? Deal(state, table) : Weighed(state, table);
     Copy(entry, table.rows[row]);
     return row;
 }
@@ -250,8 +299,9 @@ void FindSpells(int place, int level, SpecData& entry) {
     }
     if (run.used == table.size) run.used = 0;  // the level is used up: start over
     // A row from those not in the run yet, moved to the run's end.
-    const std::size_t i = run.used + Below(state, table.size - run.used);
-    const std::uint8_t row = run.rows[i];
+    const std::size_t i = table.up_to == nullptr ? run.used + Below(state, table.size - run.used)
+                                                 : WeighedUnused(state, table, run);
+    const RowNumber row = run.rows[i];
     run.rows[i] = run.rows[run.used];
     run.rows[run.used++] = row;
     Copy(entry, table.rows[row]);

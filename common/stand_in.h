@@ -15,15 +15,19 @@
 //   environment variable VARNSGEN_SEED holds a valid seed at that first use, the source is
 //   seeded from it alone (mixed with a constant of the library's own), so every thread seeded
 //   under one value deals the same rows.
-// - Its tables are the built-in ones below until varnsgen_common_take_tables
-//   (common/take_tables.h) gives rows for some of them; a table may then have a single row.
+// - Its tables are the built-in ones below until varnsgen_common_take_tables or
+//   varnsgen_common_take_tables_weighted (common/take_tables.h) gives rows for some of them; a
+//   table may then have a single row, and up to kMaxRows.
 // - No repeats close together: a table never deals one of its last min(6, rows - 1) picks on the
 //   same thread again. Six draws in a row from one table therefore differ, so the plug-in's
 //   pairs and its batches of five and six are accepted at their first draw.
+// - A weighted table (one given with weights) deals each row with a chance of its weight over
+//   the table's total, every draw apart from the last ones: its picks may repeat, and the
+//   plug-in's draw-again loops see to the sets that must differ.
 // - FindDamage and FindAbilities set the index slot to the row's position in its table (0 up).
 // - FindSpells(place, level, entry): `level` picks the table, 1 to 4 (values below 1 read as 1,
 //   above 4 as 4); `place` 0 starts a new run, and no spell repeats within a run while its
-//   table has unused rows.
+//   table has unused rows (of a weighted table, one of those by their weights).
 // - FindBionicAccessory: one table for each `bionic_limbs` value 0 to 4; other values read as 4.
 //   FindPsionic: one table for each `psionic_cat` value 0 to 3; other values read as 0.
 // - Speed() is 2d6+6 (8 to 18) on the library's own random source.
@@ -74,6 +78,10 @@ struct Table {
     const Row* rows;
     std::size_t size;
     const char* key;  // its name in a rules file: "damage", "spells_2", ...
+    // A weighted table: the running totals of its rows' weights, up_to[r] the sum of the
+    // weights of rows 0 to r (up_to[size - 1] the whole, below 2^32). Null for a table that
+    // deals by the no-repeat rule (every built-in one).
+    const std::uint32_t* up_to = nullptr;
 };
 
 // How many tables the library has.
@@ -86,9 +94,11 @@ const Table* AllTables(std::size_t& count);
 // The built-in tables, in the same order, whatever rows the library was given.
 const Table* BuiltInTables(std::size_t& count);
 
-// Table `table` (an AllTables position) deals from `rows` from now on; the caller keeps them
-// alive and calls this only while no operation runs (common/take_tables.cpp does both).
-void ReplaceRows(std::size_t table, const Row* rows, std::size_t size);
+// Table `table` (an AllTables position) deals from `rows` from now on, by the weights whose
+// running totals `up_to` holds (null: by the no-repeat rule); the caller keeps both alive and
+// calls this only while no operation runs (common/take_tables.cpp does both).
+void ReplaceRows(std::size_t table, const Row* rows, std::size_t size,
+                 const std::uint32_t* up_to = nullptr);
 
 // Every table deals from its built-in rows again.
 void RestoreBuiltInRows();
@@ -113,9 +123,12 @@ const Table& PsionicTable(int category);      // 0 to 3
 // How many of a table's latest picks it never deals again on the same thread.
 constexpr std::size_t kNoRepeat = 6;
 
-// The most rows a table has (checked at compile time for the built-in rows, by
-// varnsgen_common_take_tables for given ones): the library keeps, per thread, an array of this
-// many row numbers for each table.
-constexpr std::size_t kMaxRows = 100;
+// The most rows a table has, enough for a d1000 table of one face a row (checked at compile
+// time for the built-in rows, by varnsgen_common_take_tables for given ones): the library keeps,
+// per thread, an array of this many row numbers for each table.
+constexpr std::size_t kMaxRows = 1000;
+
+// The most weight a row has, so that a table's total stays below 2^32.
+constexpr std::uint32_t kMaxWeight = 1000000;
 
 }  // namespace stand_in

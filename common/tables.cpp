@@ -260,7 +260,7 @@ static_assert(Checked(kDamage) && Checked(kAbilities) && Checked(kMagic) && Chec
 
 template <std::size_t N>
 constexpr Table Make(const char* name, const char* key, const Row (&rows)[N]) {
-    return Table{name, rows, N, key};
+    return Table{name, rows, N, key, nullptr};
 }
 
 // The order of this array is that of AllTables; the accessors below index into it.
@@ -307,9 +307,10 @@ const Table* BuiltInTables(std::size_t& count) {
     return kBuiltIn.data();
 }
 
-void ReplaceRows(std::size_t table, const Row* rows, std::size_t size) {
+void ReplaceRows(std::size_t table, const Row* rows, std::size_t size, const std::uint32_t* up_to) {
     g_tables[table].rows = rows;
     g_tables[table].size = size;
+    g_tables[table].up_to = up_to;
 }
 
 void RestoreBuiltInRows() {

@@ -18,12 +18,16 @@ namespace {
 using stand_in::Row;
 
 static_assert(COMMON_MAX_ROWS == stand_in::kMaxRows);
+static_assert(COMMON_MAX_WEIGHT == stand_in::kMaxWeight);
+static_assert(std::uint64_t{COMMON_MAX_ROWS} * COMMON_MAX_WEIGHT < (std::uint64_t{1} << 32),
+              "a table's total weight fits 32 bits");
 
 // The rows the library deals from in place of some built-in tables. Kept until the next call
 // replaces them; the deque keeps every string where it was as more are added.
 struct GivenRows {
     std::deque<std::string> texts;
     std::vector<Row> rows[stand_in::kTableCount];
+    std::vector<std::uint32_t> up_to[stand_in::kTableCount];  // empty: no weights
 };
 
 // The rows in use, freed when the library unloads or the process ends, once the tables point
@@ -73,7 +77,7 @@ void CheckField(Faults& faults, const std::string& where, const char* what, cons
     }
 }
 
-void CheckTable(Faults& faults, const CommonTable& table, std::vector<bool>& seen) {
+void CheckTable(Faults& faults, const CommonWeightedTable& table, std::vector<bool>& seen) {
     const long number = TableNumber(table.name);
     const std::string name = table.name != nullptr ? table.name : "(no name)";
     if (number < 0) {
@@ -91,6 +95,11 @@ void CheckTable(Faults& faults, const CommonTable& table, std::vector<bool>& see
         const std::string where = "table " + name + " row " + std::to_string(r + 1);
         CheckField(faults, where, "title", table.rows[r].title, kTitleField);
         CheckField(faults, where, "text", table.rows[r].text, kTextField);
+        if (table.weights != nullptr &&
+            (table.weights[r] < 1 || table.weights[r] > COMMON_MAX_WEIGHT)) {
+            faults.Add(where + ": weight " + std::to_string(table.weights[r]) +
+                       "; a weight is 1 to " + std::to_string(COMMON_MAX_WEIGHT));
+        }
     }
 }
 
@@ -101,20 +110,24 @@ void Report(const char* text, std::size_t size, char* errors, std::uint32_t erro
     errors[n] = '\0';
 }
 
-std::unique_ptr<GivenRows> Copy(const CommonTable* tables, std::uint32_t count) {
+std::unique_ptr<GivenRows> Copy(const CommonWeightedTable* tables, std::uint32_t count) {
     auto given = std::make_unique<GivenRows>();
     for (std::uint32_t t = 0; t < count; ++t) {
-        std::vector<Row>& rows = given->rows[static_cast<std::size_t>(TableNumber(tables[t].name))];
+        const auto number = static_cast<std::size_t>(TableNumber(tables[t].name));
+        std::vector<Row>& rows = given->rows[number];
+        std::uint32_t whole = 0;
         for (std::uint32_t r = 0; r < tables[t].row_count; ++r) {
             const char* title = given->texts.emplace_back(tables[t].rows[r].title).c_str();
             const char* text = given->texts.emplace_back(tables[t].rows[r].text).c_str();
             rows.emplace_back(title, text);
+            if (tables[t].weights != nullptr)
+                given->up_to[number].push_back(whole += tables[t].weights[r]);
         }
     }
     return given;
 }
 
-std::uint32_t Take(const CommonTable* tables, std::uint32_t count, char* errors,
+std::uint32_t Take(const CommonWeightedTable* tables, std::uint32_t count, char* errors,
                    std::uint32_t errors_size) {
     Faults faults;
     if (count > 0 && tables == nullptr) faults.Add("no tables at the address given");
@@ -127,25 +140,52 @@ std::uint32_t Take(const CommonTable* tables, std::uint32_t count, char* errors,
     std::unique_ptr<GivenRows> given = Copy(tables, count);
     stand_in::RestoreBuiltInRows();
     for (std::size_t t = 0; t < stand_in::kTableCount; ++t) {
-        if (!given->rows[t].empty())
-            stand_in::ReplaceRows(t, given->rows[t].data(), given->rows[t].size());
+        if (!given->rows[t].empty()) {
+            stand_in::ReplaceRows(t, given->rows[t].data(), given->rows[t].size(),
+                                  given->up_to[t].empty() ? nullptr : given->up_to[t].data());
+        }
     }
     stand_in::ForgetRecentPicks();
     g_in_use.rows = std::move(given);
     return 0;
 }
 
-}  // namespace
-
 // No exception leaves a C function: running out of memory is one more fault, and the tables
 // stay as they were (Copy finishes before any table changes).
-extern "C" std::uint32_t varnsgen_common_take_tables(const CommonTable* tables, std::uint32_t count,
-                                                     char* errors, std::uint32_t errors_size) {
+std::uint32_t OutOfMemory(char* errors, std::uint32_t errors_size) {
+    constexpr char kOutOfMemory[] = "out of memory\n";
+    Report(kOutOfMemory, sizeof kOutOfMemory - 1, errors, errors_size);
+    return 1;
+}
+
+std::uint32_t TakeOrOutOfMemory(const CommonWeightedTable* tables, std::uint32_t count,
+                                char* errors, std::uint32_t errors_size) {
     try {
         return Take(tables, count, errors, errors_size);
     } catch (...) {
-        constexpr char kOutOfMemory[] = "out of memory\n";
-        Report(kOutOfMemory, sizeof kOutOfMemory - 1, errors, errors_size);
-        return 1;
+        return OutOfMemory(errors, errors_size);
     }
+}
+
+}  // namespace
+
+extern "C" std::uint32_t varnsgen_common_take_tables_weighted(const CommonWeightedTable* tables,
+                                                              std::uint32_t count, char* errors,
+                                                              std::uint32_t errors_size) {
+    return TakeOrOutOfMemory(tables, count, errors, errors_size);
+}
+
+// The tables without weights, as the weighted call takes them.
+extern "C" std::uint32_t varnsgen_common_take_tables(const CommonTable* tables, std::uint32_t count,
+                                                     char* errors, std::uint32_t errors_size) {
+    if (tables == nullptr) return TakeOrOutOfMemory(nullptr, count, errors, errors_size);
+    std::vector<CommonWeightedTable> plain;
+    try {
+        plain.reserve(count);
+    } catch (...) {
+        return OutOfMemory(errors, errors_size);
+    }
+    for (std::uint32_t t = 0; t < count; ++t)
+        plain.push_back({tables[t].name, tables[t].rows, tables[t].row_count, nullptr});
+    return TakeOrOutOfMemory(plain.data(), count, errors, errors_size);
 }

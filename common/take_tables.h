@@ -1,7 +1,9 @@
-/* The stand-in Common's one export of its own, beside the fifteen rules operations: it replaces
- * the rows of some of its tables with rows the caller gives. varns-roll finds it by name in the
- * Common module that the plug-in has loaded (dlsym, or GetProcAddress on Common.dll); a Common
- * without it (the real host's) keeps its own tables. C-compatible: plain structs and cdecl.
+/* The stand-in Common's two exports of its own, beside the fifteen rules operations: they replace
+ * the rows of some of its tables with rows the caller gives, the second with weights too.
+ * varns-roll finds them by name in the Common module that the plug-in has loaded (dlsym, or
+ * GetProcAddress on Common.dll); a Common without them (the real host's) keeps its own tables,
+ * and one with the first alone (an older stand-in) takes no weights. C-compatible: plain structs
+ * and cdecl.
  *
  * The caller owns what it passes; the library copies every row before it returns. */
 #ifndef VARNSGEN_COMMON_TAKE_TABLES_H
@@ -28,8 +30,10 @@ typedef struct CommonTable {
     uint32_t row_count; /* 1 to COMMON_MAX_ROWS */
 } CommonTable;
 
-#define COMMON_MAX_ROWS 100u
+#define COMMON_MAX_ROWS 1000u
+#define COMMON_MAX_WEIGHT 1000000u
 #define COMMON_TAKE_TABLES_NAME "varnsgen_common_take_tables"
+#define COMMON_TAKE_TABLES_WEIGHTED_NAME "varnsgen_common_take_tables_weighted"
 
 /* Gives the library `count` tables: each named table deals from the rows given, every other
  * table from its built-in rows (count 0 restores them all). The whole set is checked first
@@ -44,6 +48,23 @@ uint32_t varnsgen_common_take_tables(const CommonTable* tables, uint32_t count, 
                                      uint32_t errors_size);
 
 typedef uint32_t (*CommonTakeTables)(const CommonTable*, uint32_t, char*, uint32_t);
+
+/* A table as CommonTable, and the chance of each row. With `weights` (row_count of them, each 1
+ * to COMMON_MAX_WEIGHT) every draw deals row r with the chance weights[r] / (sum of weights),
+ * apart from the table's recent picks: a die's table gives each row the number of faces it
+ * covers. Without (null), the table deals as a CommonTable does. */
+typedef struct CommonWeightedTable {
+    const char* name;
+    const CommonRow* rows;
+    uint32_t row_count; /* 1 to COMMON_MAX_ROWS */
+    const uint32_t* weights;
+} CommonWeightedTable;
+
+/* As varnsgen_common_take_tables, with weights; the weights are checked with the rest. */
+uint32_t varnsgen_common_take_tables_weighted(const CommonWeightedTable* tables, uint32_t count,
+                                              char* errors, uint32_t errors_size);
+
+typedef uint32_t (*CommonTakeTablesWeighted)(const CommonWeightedTable*, uint32_t, char*, uint32_t);
 
 #ifdef __cplusplus
 }

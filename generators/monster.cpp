@@ -2,6 +2,7 @@
 // picked by a 1d20 roll, followed by one common tail of attributes, size and attacks.
 #include <varnsgen/varnsgen.h>
 
+#include "generators/monster_classes.h"
 #include "generators/steps.h"
 #include "plugin/last_error.h"
 #include "plugin/notes.h"
@@ -12,10 +13,14 @@ namespace {
 
 constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Intelligent Supernatural Demon");
 
-// Each class clears the scratch entries it uses (entry 0 among them, which the common tail fills),
-// writes its title, draws its notes onto the list and sets its pools; it returns the list's new
-// tail.
-using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail, RandomContext&);
+// The class titles, written by each class's steps and named by the class table.
+constexpr char kCyborgTitle[] = "Demonic TW-Cyborg";
+constexpr char kLeyLineWalkerTitle[] = "Monstrous Ley-Line Walker";
+constexpr char kMasterPsionicistTitle[] = "Supernatural Master Psionicist";
+constexpr char kDemonMysticTitle[] = "Intelligent Demon Mystic";
+constexpr char kPsionicMageTitle[] = "Monstrous Intelligent Psionic Mage";
+constexpr char kPredatorTitle[] = "Intelligent Monstrous Predator";
+constexpr char kMasterSorcererTitle[] = "Monstrous Master Sorcerer";
 
 // Limb texts that take an accessory, and the accessory's limb value.
 struct LimbAccessory {
@@ -69,7 +74,7 @@ void DrawPsionicBatch(SpecData* e, psionic_cat category) {
 
 SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 5);
-    WriteText(record.class_name, "Demonic TW-Cyborg");
+    WriteText(record.class_name, kCyborgTitle);
     FindBionicLimb(e[0]);
     FindBionicLimb(e[1]);
     const bool fitted[2] = {FitAccessory(e[0], e[2]), FitAccessory(e[1], e[3])};
@@ -98,7 +103,7 @@ SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomConte
 
 SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 7);
-    WriteText(record.class_name, "Monstrous Ley-Line Walker");
+    WriteText(record.class_name, kLeyLineWalkerTitle);
     DrawSpells(e, 7, random);
     tail = AppendSpecs(e, 7, tail);
     record.ppe = Roll(random, 2, 4, 0, 10, 10);
@@ -108,7 +113,7 @@ SpecNode* LeyLineWalker(Record& record, SpecData* e, SpecNode* tail, RandomConte
 
 SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 6);
-    WriteText(record.class_name, "Supernatural Master Psionicist");
+    WriteText(record.class_name, kMasterPsionicistTitle);
     const auto category = static_cast<psionic_cat>(Roll(random, 1, 3, 0, 1, 0) - 1);
     DrawPsionicBatch(e, category);
     tail = AppendSpecs(e, 6, tail);
@@ -122,7 +127,7 @@ SpecNode* MasterPsionicist(Record& record, SpecData* e, SpecNode* tail, RandomCo
 
 SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 6);
-    WriteText(record.class_name, "Intelligent Demon Mystic");
+    WriteText(record.class_name, kDemonMysticTitle);
     DrawUntil(
         [&] {
             for (int i = 0; i < 5; ++i)
@@ -139,7 +144,7 @@ SpecNode* DemonMystic(Record& record, SpecData* e, SpecNode* tail, RandomContext
 
 SpecNode* PsionicMage(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 8);
-    WriteText(record.class_name, "Monstrous Intelligent Psionic Mage");
+    WriteText(record.class_name, kPsionicMageTitle);
     for (int c = 0; c < 4; ++c) {
         const auto category = static_cast<psionic_cat>(c);
         DrawDistinctPair(e[2 * c], e[2 * c + 1],
@@ -176,7 +181,7 @@ SpecNode* MonstrousPredator(Record& record, SpecData* e, SpecNode* tail, RandomC
         AdoptPredatorNotes adopt{record, tail};
         tail = PredatorSteps(record, random);
     }
-    WriteText(record.class_name, "Intelligent Monstrous Predator");
+    WriteText(record.class_name, kPredatorTitle);
     record.ppe = Roll(random, 1, 6, 0, 10, 0);
     record.psionic_threshold = 15;
     return tail;
@@ -184,7 +189,7 @@ SpecNode* MonstrousPredator(Record& record, SpecData* e, SpecNode* tail, RandomC
 
 SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
     ClearEntries(e, 9);
-    WriteText(record.class_name, "Monstrous Master Sorcerer");
+    WriteText(record.class_name, kMasterSorcererTitle);
     FindMagic(e[0]);
     tail = AppendSpecs(e, 1, tail);
     DrawSpells(e, 9, random);
@@ -194,22 +199,23 @@ SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail, RandomCont
     return tail;
 }
 
-// The class by 1d20: the first row whose last roll is not below the roll.
-struct ClassRow {
-    int last_roll;
-    ClassSteps steps;
-};
-
 constexpr ClassRow kClasses[] = {
-    {2, DemonicCyborg}, {4, LeyLineWalker},      {7, MasterPsionicist}, {10, DemonMystic},
-    {14, PsionicMage},  {17, MonstrousPredator}, {20, MasterSorcerer},
+    {2, kCyborgTitle, DemonicCyborg},
+    {4, kLeyLineWalkerTitle, LeyLineWalker},
+    {7, kMasterPsionicistTitle, MasterPsionicist},
+    {10, kDemonMysticTitle, DemonMystic},
+    {14, kPsionicMageTitle, PsionicMage},
+    {17, kPredatorTitle, MonstrousPredator},
+    {20, kMasterSorcererTitle, MasterSorcerer},
 };
+static_assert(std::size(kClasses) > 0 && std::end(kClasses)[-1].last_roll == 20);
 
+// A roll above the last row's (none: a 1d20 ends at 20) takes the last class.
 ClassSteps ClassForRoll(int roll) {
     for (const ClassRow& row : kClasses) {
         if (roll <= row.last_roll) return row.steps;
     }
-    return kClasses[6].steps;
+    return std::end(kClasses)[-1].steps;
 }
 
 // attributes[0] to attributes[5] of the common tail.
@@ -246,6 +252,10 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
 }
 
 }  // namespace
+
+std::span<const ClassRow> varnsgen::MonsterClassTable() {
+    return kClasses;
+}
 
 void MakeIntelligentMonster(Record& record) {
     [[maybe_unused]] const KeepLastError keep_last_error;

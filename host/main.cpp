@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/commands.h"
 #include "host/cli/cli.h"
 #include "host/run/run.h"
 #include "host/serve/serve.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
     // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
-    if (arguments.count() > 1 && host::IsCommand(arguments.text[1], "serve"))
+    if (arguments.count() > 1 && host::IsCommand(arguments.text[1], host::kServeCommand))
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
         return host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()});

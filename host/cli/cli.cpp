@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
+#include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
-#include "host/formats/format.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
 
@@ -140,12 +140,8 @@ const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
     return o.Has(name) ? o.Value(name) : none;
 }
 
-std::string_view Shown(std::string_view name) {
-    return ShownName(FindOption(name));
-}
-
 Kind ParseKind(const GivenOptions& o) {
-    if (o.words.empty()) return Kind::monster;
+    if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
     for (const Word& command : CommandWords()) {
         if (Lower(word) == command.word) {
@@ -170,8 +166,11 @@ Kind ParseKind(const GivenOptions& o) {
     if (auto nearest = NearestWord(word, words)) {
         throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
     }
-    throw UsageError{"unknown kind '" + word +
-                     "': choose human, predator or monster, or the command serve"};
+    std::string commands;
+    for (const Word& command : CommandWords())
+        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.word);
+    throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
+                     commands};
 }
 
 // The options that print and stop take nothing that a run would: each would change nothing.
@@ -185,7 +184,7 @@ void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view
         if (spec.name == option || !o.Has(spec.name)) continue;
         if (std::find(allowed.begin(), allowed.end(), spec.name) != allowed.end()) continue;
         throw UsageError{
-            fmt::format("{} {}: {} changes nothing; drop it", option, does, ShownName(spec))};
+            fmt::format("{} {}: {} changes nothing; drop it", option, does, o.Written(spec.name))};
     }
 }
 
@@ -265,7 +264,7 @@ std::string ParseClass(const std::string& name, Kind kind) {
 std::string Path(const GivenOptions& o, std::string_view option, std::string_view what) {
     const std::string& value = ValueOf(o, option);
     if (Given(o, option) && value.empty()) {
-        throw UsageError{fmt::format("{} needs {}, not an empty value", Shown(option), what)};
+        throw UsageError{fmt::format("{} needs {}, not an empty value", o.Written(option), what)};
     }
     return value;
 }
@@ -278,7 +277,7 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     plan.stats = Given(o, "--stats");
     plan.quiet = Given(o, "--quiet");
     if (Given(o, "--count")) {
-        plan.count = Decimal<long long>("-n", o.Value("--count"), 1, kMaxCount);
+        plan.count = Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxCount);
     } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
@@ -325,7 +324,7 @@ ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
         return Print(RollHelp());
     }
     if (Given(o, "--version")) {
-        CheckAlone(o, "--version", "prints the version and stops", {});
+        CheckAlone(o, "--version", "prints the version and stops", {"--quiet"});
         return Print("varns-roll " VARNS_VERSION "\n");
     }
     if (Given(o, "--print-rules")) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 
 namespace host {
 

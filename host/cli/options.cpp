@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
-#include "host/formats/format.h"
+#include "host/catalog/commands.h"
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 #include "host/view/nearest.h"
 
 namespace host {
@@ -44,19 +47,36 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
-    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth,
+     "No notices of the rules file at start-up; errors are still shown"},
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
-constexpr Word kKindWords[] = {
-    {"human", "a simple human"},
-    {"predator", "a random predator"},
-    {"monster", "a random intelligent monster, the default"},
+// The catalog's kinds, the default one said so.
+struct KindWordTable {
+    std::array<std::string, kKindRows.size()> about;
+    std::array<Word, kKindRows.size()> words;
 };
 
-constexpr Word kCommandWords[] = {
-    {"serve", "serve the rolls to a browser on this machine"},
-};
+const KindWordTable& KindWordsMade() {
+    static const KindWordTable table = [] {
+        KindWordTable t;
+        for (std::size_t i = 0; i < kKindRows.size(); ++i) {
+            t.about[i] = std::string(kKindRows[i].about) +
+                         (kKindRows[i].kind == kDefaultKind ? ", the default" : "");
+            t.words[i] = {kKindRows[i].name, t.about[i]};
+        }
+        return t;
+    }();
+    return table;
+}
+
+constexpr auto kCommandWords = [] {
+    std::array<Word, kCommands.size()> words;
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        words[i] = {kCommands[i].name, kCommands[i].about};
+    return words;
+}();
 
 constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
 constexpr std::size_t kWidth = 80;
@@ -143,7 +163,7 @@ std::span<const OptionSpec> OptionTable() {
 }
 
 std::span<const Word> KindWords() {
-    return kKindWords;
+    return KindWordsMade().words;
 }
 
 std::span<const Word> CommandWords() {
@@ -207,6 +227,7 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
             return false;
         }
         given.values[option->name] = std::move(value);
+        given.written[option->name] = name;
     }
     return true;
 }

@@ -49,10 +49,12 @@ std::span<const Word> CommandWords();
 // command, given once, with its value.
 struct GivenOptions {
     std::map<std::string_view, std::string> values;
+    std::map<std::string_view, std::string> written;  // as the user wrote each: "-o", "--output"
     std::vector<std::string> words;
 
     bool Has(std::string_view name) const { return values.count(name) > 0; }
     const std::string& Value(std::string_view name) const { return values.at(name); }
+    const std::string& Written(std::string_view name) const { return written.at(name); }
 };
 
 // Reads `arguments` (after the program's name, and after "serve" for serve): "--name VALUE",

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/options.h"
-#include "host/formats/format.h"
+#include "host/catalog/formats.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 

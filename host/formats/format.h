@@ -4,7 +4,8 @@
 // string per character. Formats read only the view and the run's description below; they know
 // nothing of the record, the plug-in, the command line or the run loop.
 //
-// A format object belongs to one run on one thread; the table is constant, any thread.
+// A format object belongs to one run on one thread. The table of formats is the catalog's
+// (host/catalog/formats.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/view/kind.h"
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/view.h"
 
@@ -40,19 +42,6 @@ public:
     // still closed then, a summary is not written).
     virtual void End(const RunInfo& run, bool whole, std::string& out);
 };
-
-struct FormatEntry {
-    const char* name;     // as given to --format
-    const char* summary;  // one line for --help
-    std::unique_ptr<Format> (*cards)();
-    std::unique_ptr<Format> (*summary_form)();  // --stats in this format, or null
-};
-
-// Every format, the default (the sheet) first.
-std::span<const FormatEntry> Formats();
-
-// The format named `name` (exactly, lower case), or null.
-const FormatEntry* FindFormat(std::string_view name);
 
 // "monster, seed 7" or "Monstrous Master Sorcerer, seed 7": what a run's headings name, with
 // the rules file where the run has one.

@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
 #include "host/formats/write.h"
 
 namespace host {

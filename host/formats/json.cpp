@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 
@@ -66,6 +67,10 @@ public:
             AppendJsonString(out, note.title);
             out += ",\"text\":";
             AppendJsonString(out, note.text);
+            if (!note.own_text.empty()) {  // a rules file's text shown: the record's beside it
+                out += ",\"record_text\":";
+                AppendJsonString(out, note.own_text);
+            }
             out += '}';
         }
         out += "]}\n";

@@ -2,87 +2,106 @@
 
 #include <array>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
+#include "host/formats/markdown_text.h"
 #include "host/formats/write.h"
 
 namespace host {
 namespace {
 
-constexpr std::array<bool, 256> MakePunctuation() {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"))
-        table[static_cast<unsigned char>(c)] = true;
-    return table;
-}
-constexpr std::array<bool, 256> kPunctuation = MakePunctuation();
+// The number tables, one a group, in the order the cards show them.
+struct GroupTable {
+    FieldGroup group;
+    std::string_view heading;  // empty: the labels' name for the block
+};
+constexpr GroupTable kGroupTables[] = {{FieldGroup::attributes, "Attributes"},
+                                       {FieldGroup::pools, "Pools"},
+                                       {FieldGroup::body, "Body"},
+                                       {FieldGroup::bonuses, ""},
+                                       {FieldGroup::extra_bonuses, ""}};
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+std::string_view HeadingOf(const GroupTable& table, const Labels& labels) {
+    if (!table.heading.empty()) return table.heading;
+    return table.group == FieldGroup::bonuses ? labels.bonuses : labels.extra_bonuses;
+}
+
+// "| a | b |\n| ---: | ---: |\n| 1 | 2 |\n": one table of labelled numbers, a column each.
+void AppendTable(std::string& out, std::span<const std::string_view> labels,
+                 std::span<const int> values) {
+    for (std::string_view label : labels) {
+        out += "| ";
+        AppendMarkdownText(out, label, MarkdownPlace::table_cell);
+        out += ' ';
+    }
+    out += "|\n";
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        out += "| ---: ";
+    out += "|\n";
+    for (int value : values) {
+        out += "| ";
+        AppendInt(out, value);
+        out += ' ';
+    }
+    out += "|\n";
 }
 
 class Markdown final : public Format {
 public:
-    // Each field's row up to its value, "| Label | ", made once for the run.
-    void Begin(const RunInfo& run, std::string&) override {
-        rules_ = run.rules;
-        for (const FieldSpec& field : AllFields()) {
-            std::string& row = rows_[field.id];
-            row = "| ";
-            AppendMarkdownText(row, run.labels->field[field.id]);
-            row += " | ";
-        }
-    }
+    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
 
     void Character(const CharacterView& view, std::string& out) override {
         if (!first_) out += '\n';
         first_ = false;
-        out += "## ";
-        AppendMarkdownText(out, view.Title(TextForm::readable));
-        out += " (";
-        AppendSeedLabel(out, view.id());
-        AppendMarkdownText(out, MakeRulesLabel());
-        out += ")\n\n| Field | Value |\n| :--- | ---: |\n";
-        for (const FieldSpec& field : AllFields()) {
-            const int value = view.Value(field);
-            if (!KindWrites(view.kind(), field) &&
-                (field.group != FieldGroup::inputs || value == 0)) {
-                continue;
-            }
-            out += rows_[field.id];
-            AppendInt(out, value);
-            out += " |\n";
-        }
-        const std::span<const Note> notes = view.Notes(TextForm::readable);
-        out += "\n### Notes (";
-        AppendInt(out, static_cast<long long>(notes.size()));
-        out += ")\n\n";
-        for (const Note& note : notes) {
-            const std::string_view title = Trimmed(note.title);
-            const std::string_view text = Trimmed(note.text);
-            out += "- ";
-            if (!title.empty()) {
-                out += "**";
-                AppendMarkdownText(out, title);
-                out += text.empty() ? ":**" : ":** ";
-            }
-            if (text.empty() && title.empty()) out += "\\-";
-            AppendMarkdownText(out, text);
+        AppendHeading(out, view);
+        for (const GroupTable& table : kGroupTables)
+            AppendGroup(out, view, table);
+        if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
+            out += "\nBonus inputs: ";
+            AppendInputs(out, inputs);
             out += '\n';
         }
+        AppendMarkdownNotes(out, view);
     }
 
 private:
-    std::string MakeRulesLabel() const {
-        std::string label;
-        AppendRulesLabel(label, rules_);
-        return label;
+    // "## Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
+    void AppendHeading(std::string& out, const CharacterView& view) const {
+        std::string seed = " (";
+        AppendSeedLabel(seed, view.id());
+        std::string rules;
+        AppendRulesLabel(rules, rules_);
+        const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Title(TextForm::readable))},
+                                        {seed, true},
+                                        {rules},
+                                        {")", true}};
+        out += "## ";
+        AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+        out += '\n';
+    }
+
+    // The group's fields that the kind writes, under a bold heading.
+    void AppendGroup(std::string& out, const CharacterView& view, const GroupTable& table) {
+        const std::span<const FieldSpec* const> fields = KindFields(view.kind(), table.group);
+        if (fields.empty()) return;
+        labels_.clear();
+        values_.clear();
+        for (const FieldSpec* field : fields) {
+            labels_.push_back(TrimMarkdownSpace(view.Label(*field)));
+            values_.push_back(view.Value(*field));
+        }
+        const MarkdownPiece heading[] = {
+            {"**", true}, {TrimMarkdownSpace(HeadingOf(table, view.labels()))}, {"**", true}};
+        out += '\n';
+        AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
+        out += "\n\n";
+        AppendTable(out, labels_, values_);
     }
 
     bool first_ = true;
     std::string_view rules_;
-    std::array<std::string, kFieldCount> rows_;
+    std::vector<std::string_view> labels_;
+    std::vector<int> values_;
 };
 
 }  // namespace
@@ -91,23 +110,28 @@ std::unique_ptr<Format> MakeMarkdown() {
     return std::make_unique<Markdown>();
 }
 
-void AppendMarkdownText(std::string& out, std::string_view text) {
-    text = Trimmed(text);
-    std::size_t run = 0;  // start of the bytes not yet written
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!kPunctuation[static_cast<unsigned char>(c)]) continue;
-        // A backslash before any ASCII punctuation is a literal character in CommonMark, inside
-        // a table cell too (where it also keeps '|' from ending the cell).
-        out.append(text.substr(run, i - run));
-        out += '\\';
-        out += c;
-        // GitHub's extended autolinks find e-mail addresses across escapes; a word joiner
-        // (U+2060, invisible) after the '@' leaves no domain to link.
-        if (c == '@') out += "\xE2\x81\xA0";
-        run = i + 1;
+void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
+    const std::span<const Note> notes = view.Notes(TextForm::readable);
+    out += "\n### Notes (";
+    AppendInt(out, static_cast<long long>(notes.size()));
+    out += ")\n\n";
+    for (const Note& note : notes) {
+        const std::string_view title = TrimMarkdownSpace(note.title);
+        const std::string_view text = TrimMarkdownSpace(note.text);
+        out += "- ";
+        if (title.empty() && text.empty()) {
+            out += "\\-\n";  // an item of its own, not an empty one that a list would swallow
+            continue;
+        }
+        if (title.empty()) {
+            AppendMarkdownText(out, text, MarkdownPlace::block_start);
+        } else {
+            const MarkdownPiece pieces[] = {
+                {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
+            AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+        }
+        out += '\n';
     }
-    out.append(text.substr(run));
 }
 
 }  // namespace host

@@ -1,17 +1,19 @@
-// Markdown of a character: a heading with its class title and how to roll it again, a table of
-// the numbers that its kind writes, and its notes as a list. CommonMark with GitHub tables;
-// every text in its readable form and escaped, so that no note can open a link, an HTML tag, an
-// emphasis or a table cell. Pure functions; any thread.
+// Markdown of a character, CommonMark with GitHub tables: a heading with its class title and how
+// to roll it again; the numbers that its kind writes in one small table a group (the eight
+// attributes in one row, the pools in another, the body values, the two bonus blocks), the bonus
+// inputs where one is set; its notes as a list, each title in bold. Every text in its readable
+// form and escaped only where it would otherwise be read as Markdown (host/formats/
+// markdown_text.h), so that no note can open a link, an HTML tag, an emphasis or a table cell
+// and the file reads as plain text. Pure functions; any thread.
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "host/view/view.h"
 
 namespace host {
 
-// Appends readable `text` as Markdown inline text that renders as itself: every ASCII
-// punctuation character backslash-escaped, a word joiner (U+2060) after each '@' (so that no
-// e-mail address is linked by GitHub's autolinks), spaces at either end dropped.
-void AppendMarkdownText(std::string& out, std::string_view text);
+// Appends the notes of `view`: "### Notes (N)", then a list item a note, "**Title:** text".
+void AppendMarkdownNotes(std::string& out, const CharacterView& view);
 
 }  // namespace host

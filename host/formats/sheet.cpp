@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 

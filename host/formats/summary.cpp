@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/formats/makers.h"
+#include "host/catalog/formats.h"
+#include "host/formats/format.h"
 
 namespace host {
 namespace {

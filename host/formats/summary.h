@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/formats/format.h"
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 #include "host/view/view.h"
 
 namespace host {

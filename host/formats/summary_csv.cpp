@@ -11,6 +11,7 @@
 // one). Shares are fractions from 0 to 1.
 #include <fmt/format.h>
 
+#include "host/catalog/formats.h"
 #include "host/formats/csv.h"
 #include "host/formats/summary.h"
 
@@ -58,6 +59,10 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
             EndRow(out, run.rules);
         }
     }
+}
+
+std::unique_ptr<Format> MakeCsvSummary() {
+    return MakeSummary<AppendCsvSummary>();
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/formats.h"
 #include "host/formats/html.h"
 #include "host/formats/summary.h"
 
@@ -169,6 +170,10 @@ void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run)
         out += "</figure>\n";
     }
     out += "</div>\n</section>\n</main>\n</body>\n</html>\n";
+}
+
+std::unique_ptr<Format> MakeHtmlSummary() {
+    return MakeSummary<AppendSummaryPage>();
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 // maximum), and "rules" where the run has a rules file. One line, ending in a newline.
 #include <fmt/format.h>
 
+#include "host/catalog/formats.h"
 #include "host/formats/json.h"
 #include "host/formats/summary.h"
 #include "host/formats/write.h"
@@ -50,6 +51,10 @@ void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run)
         out += "]}";
     }
     out += "]}\n";
+}
+
+std::unique_ptr<Format> MakeJsonSummary() {
+    return MakeSummary<AppendJsonSummary>();
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/catalog/formats.h"
 #include "host/formats/summary.h"
 
 namespace host {
@@ -33,6 +34,10 @@ void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run)
         fmt::format_to(it, "  {:<18}{:8} {:10.2f} {:10}  |{}|\n", StatLabel(*run.labels, i),
                        field.min, Mean(field), field.max, Histogram(Bins(field), 20));
     }
+}
+
+std::unique_ptr<Format> MakeTextSummary() {
+    return MakeSummary<AppendTextSummary>();
 }
 
 }  // namespace host

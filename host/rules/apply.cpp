@@ -1,15 +1,17 @@
 #include "host/rules/apply.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "host/catalog/fields.h"
 #include "host/system/system.h"
-#include "host/view/fields.h"
 #include "host/view/text.h"
 
 namespace host::rules {
 namespace {
 
-// The labels a view shows: the built-in ones with the file's in their place.
+// The labels a view shows: the built-in ones with the file's in their place, and the file's
+// texts.
 void MakeLabels(RunRules& run) {
     run.labels = DefaultLabels();
     // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
@@ -20,11 +22,20 @@ void MakeLabels(RunRules& run) {
     for (const Label& label : run.rules.labels) {
         const std::string_view text =
             run.texts.emplace_back(MakeText(label.text, TextForm::readable));
-        if (label.key == "bonuses") run.labels.bonuses = text;
-        if (label.key == "extra_bonuses") run.labels.extra_bonuses = text;
+        if (label.key == kBonusesLabel.key) run.labels.bonuses = text;
+        if (label.key == kExtraBonusesLabel.key) run.labels.extra_bonuses = text;
         for (const FieldSpec& field : AllFields()) {
             if (label.key == field.column) run.labels.field[field.id] = text;
         }
+    }
+    // The texts stay as the file gives them: the view puts each in a format's form. A text the
+    // same as the generator's changes nothing.
+    for (const Label& text : run.rules.texts) {
+        if (text.text == text.key) continue;
+        for (std::size_t i = 0; i < kFixedTextCount; ++i) {
+            if (FixedTexts()[i].text == text.key) run.labels.texts[i] = text.text;
+        }
+        run.labels.texts_given = true;
     }
 }
 
@@ -72,29 +83,58 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
     return true;
 }
 
-std::string GiveTables(const Rules& rules, CommonTakeTables take) {
-    if (rules.tables.empty()) return "";
-    if (take == nullptr) return "this Common cannot take tables";
-    std::vector<std::vector<CommonRow>> rows;
-    std::vector<CommonTable> tables;
-    rows.reserve(rules.tables.size());
-    for (const Table& table : rules.tables) {
-        std::vector<CommonRow>& these = rows.emplace_back();
-        for (const Row& row : table.rows)
-            these.push_back({row.title.c_str(), row.text.c_str()});
-        tables.push_back({TableNames()[table.id].data(), these.data(),
-                          static_cast<std::uint32_t>(these.size())});
-    }
-    std::string errors(4096, '\0');
-    const std::uint32_t faults = take(tables.data(), static_cast<std::uint32_t>(tables.size()),
-                                      errors.data(), static_cast<std::uint32_t>(errors.size()));
+namespace {
+
+// The library's answer: "" when it took the tables, else its faults on one line.
+std::string Refused(std::uint32_t faults, std::string& errors) {
     if (faults == 0) return "";
     errors.resize(errors.find('\0'));
     while (!errors.empty() && errors.back() == '\n')
         errors.pop_back();
     for (std::size_t at = errors.find('\n'); at != std::string::npos; at = errors.find('\n', at))
         errors.replace(at, 1, "; ");
-    return "Common refused the tables: " + MakeText(errors, TextForm::readable);
+    return "the rules library refused the tables: " + MakeText(errors, TextForm::readable);
+}
+
+}  // namespace
+
+std::string GiveTables(const Rules& rules, TableTakers takers) {
+    if (rules.tables.empty()) return "";
+    const bool weighted = std::any_of(rules.tables.begin(), rules.tables.end(),
+                                      [](const Table& table) { return table.weighted; });
+    if (takers.take_weighted == nullptr && (weighted || takers.take == nullptr)) {
+        return takers.take == nullptr
+                   ? "the rules library beside the plug-in takes no tables (only the stand-in "
+                     "Common does): leave [tables] out of the rules file"
+                   : "the rules library beside the plug-in is an older stand-in that takes no "
+                     "weights or dice: give the rows neither, or use the Common that comes with "
+                     "this varns-roll";
+    }
+    std::vector<std::vector<CommonRow>> rows;
+    std::vector<std::vector<std::uint32_t>> weights;
+    std::vector<CommonWeightedTable> tables;
+    rows.reserve(rules.tables.size());
+    weights.reserve(rules.tables.size());
+    for (const Table& table : rules.tables) {
+        std::vector<CommonRow>& these = rows.emplace_back();
+        std::vector<std::uint32_t>& chances = weights.emplace_back();
+        for (const Row& row : table.rows) {
+            these.push_back({row.title.c_str(), row.text.c_str()});
+            chances.push_back(row.weight);
+        }
+        tables.push_back({TableNames()[table.id].data(), these.data(),
+                          static_cast<std::uint32_t>(these.size()),
+                          table.weighted ? chances.data() : nullptr});
+    }
+    std::string errors(4096, '\0');
+    const auto count = static_cast<std::uint32_t>(tables.size());
+    const auto size = static_cast<std::uint32_t>(errors.size());
+    if (takers.take_weighted != nullptr)
+        return Refused(takers.take_weighted(tables.data(), count, errors.data(), size), errors);
+    std::vector<CommonTable> plain;
+    for (const CommonWeightedTable& table : tables)
+        plain.push_back({table.name, table.rows, table.row_count});
+    return Refused(takers.take(plain.data(), count, errors.data(), size), errors);
 }
 
 }  // namespace host::rules

@@ -38,8 +38,15 @@ bool ReadRulesFile(const std::string& path, std::string& contents, std::string& 
 bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
                std::vector<std::string>& notices);
 
-// Hands the tables of `rules` to the rules library through `take` (null: the library has no
-// such function). "" when the library took them or there were none; else why not.
-std::string GiveTables(const Rules& rules, CommonTakeTables take);
+// The rules library's functions that take tables (either may be null: the library has no such
+// function; an older stand-in has `take` alone, the real host's Common neither).
+struct TableTakers {
+    CommonTakeTables take = nullptr;
+    CommonTakeTablesWeighted take_weighted = nullptr;
+};
+
+// Hands the tables of `rules` to the rules library, through take_weighted where it has it.
+// "" when the library took them or there were none; else why not.
+std::string GiveTables(const Rules& rules, TableTakers takers);
 
 }  // namespace host::rules

@@ -26,14 +26,24 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "common/stand_in.h"
 #include "common/take_tables.h"
+#include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
+#include "host/rules/syntax.h"
+#include "host/view/nearest.h"
 
 namespace host::rules {
 namespace {
@@ -82,22 +92,86 @@ std::uint64_t Fnv(std::uint64_t hash, std::string_view bytes) {
     return (hash ^ 0xFFu) * kPrime;
 }
 
-// The digest of the labels and rows a file gives.
+// The digest of the labels, texts and rows a file gives.
 std::string Digest(const Rules& rules) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const Label& label : rules.labels) {
         hash = Fnv(Fnv(Fnv(hash, "label"), label.key), label.text);
     }
+    for (const Label& text : rules.texts) {
+        hash = Fnv(Fnv(Fnv(hash, "text"), text.key), text.text);
+    }
+    // A table without weights hashes as it did before tables had them.
     for (const Table& table : rules.tables) {
         hash = Fnv(Fnv(hash, "table"), TableNames()[table.id]);
-        for (const Row& row : table.rows)
+        if (table.die > 0) hash = Fnv(Fnv(hash, "die"), std::to_string(table.die));
+        for (const Row& row : table.rows) {
             hash = Fnv(Fnv(hash, row.title), row.text);
+            if (table.die > 0) {
+                hash = Fnv(Fnv(hash, std::to_string(row.low)), std::to_string(row.high));
+            } else if (table.weighted) {
+                hash = Fnv(hash, std::to_string(row.weight));
+            }
+        }
     }
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (int shift = 60; out.size() < 12; shift -= 4)
         out += kDigits[(hash >> shift) & 0xF];
     return out;
+}
+
+// The words a place of the file takes, for the nearest-word suggestion.
+constexpr std::string_view kRootKeys[] = {"labels", "texts", "tables"};
+constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
+constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
+
+// "; did you mean `WORD`?" for the candidate nearest `word`, or `otherwise` when none is near.
+template <typename Words>
+std::string Suggest(std::string_view word, const Words& words, const std::string& otherwise) {
+    std::vector<std::string_view> candidates(std::begin(words), std::end(words));
+    const std::optional<std::string_view> nearest = NearestWord(word, candidates);
+    if (nearest) return ": did you mean `" + std::string(*nearest) + "`?";
+    return otherwise;
+}
+
+// The title every built-in row of table `id` has, or "" when its rows have titles of their own.
+std::string_view BuiltInTitle(std::size_t id) {
+    std::size_t count = 0;
+    const stand_in::Table& table = stand_in::BuiltInTables(count)[id];
+    for (std::size_t r = 1; r < table.size; ++r) {
+        if (std::string_view(table.rows[r].title) != table.rows[0].title) return "";
+    }
+    return table.rows[0].title;
+}
+
+std::vector<std::string_view> LabelWords() {
+    std::vector<std::string_view> words;
+    for (const LabelKey& key : LabelKeys())
+        words.push_back(key.key);
+    return words;
+}
+
+std::vector<std::string_view> FixedTextWords() {
+    std::vector<std::string_view> words;
+    for (const FixedText& fixed : FixedTexts())
+        words.push_back(fixed.text);
+    return words;
+}
+
+// "the d100" for a message.
+std::string DieName(std::uint32_t sides) {
+    return "the d" + std::to_string(sides);
+}
+
+// "faces 3 to 5 of the d20 are on no row: ...", or of one face.
+std::string Uncovered(std::uint32_t low, std::uint32_t high, std::uint32_t die) {
+    if (low == high) {
+        return "face " + std::to_string(low) + " of " + DieName(die) +
+               " is on no row: let a row's range cover it";
+    }
+    return "faces " + std::to_string(low) + " to " + std::to_string(high) + " of " + DieName(die) +
+           " are on no row: let a row's range cover them";
 }
 
 class Checker {
@@ -109,21 +183,25 @@ public:
             if (key.str() == "labels") {
                 if (const toml::table* labels = Expect<toml::table>(node, "[labels]"))
                     CheckLabels(*labels);
+            } else if (key.str() == "texts") {
+                if (const toml::table* texts = Expect<toml::table>(node, "[texts]"))
+                    CheckTexts(*texts);
             } else if (key.str() == "tables") {
                 if (const toml::table* tables = Expect<toml::table>(node, "[tables]"))
                     CheckTables(*tables);
             } else {
                 Error(key.source(), "",
-                      "unknown key \"" + Shown(key.str()) +
-                          "\": a rules file has [labels] and [tables.NAME]");
+                      "unknown key \"" + Shown(key.str()) + "\"" +
+                          Suggest(key.str(), kRootKeys,
+                                  "; a rules file has [labels], [texts] and [tables.NAME]"));
             }
         }
         return Finish();
     }
 
-    Loaded SyntaxError(const toml::parse_error& error) {
-        Error(error.source(), "",
-              "syntax error: " + Shown(error.description(), kParserMessageBytes));
+    // The parser's message in plain words; `at` is the file's character where it stopped.
+    Loaded SyntaxError(const toml::parse_error& error, char at) {
+        Error(error.source(), "", PlainSyntaxError(error.description(), at));
         return Finish();
     }
 
@@ -173,21 +251,27 @@ private:
 
     // A string within `limit` bytes, valid UTF-8 without controls; `what` names it.
     const std::string* CheckedText(const toml::node& node, const std::string& context,
-                                   const char* what, std::size_t limit, const char* field) {
+                                   const char* what, std::size_t limit) {
         const auto* value = node.as_string();
         if (value == nullptr) {
-            Error(node.source(), context,
-                  std::string("the ") + what + " must be a string, not " + TypeName(node));
+            Error(
+                node.source(), context,
+                std::string("the ") + what + " must be a string in quotes, not " + TypeName(node));
             return nullptr;
         }
-        std::string fault = TextFault(value->get(), limit);
-        if (!fault.empty()) {
-            if (fault.starts_with("is ") && value->get().size() > limit && *field != '\0')
-                fault += std::string(" (") + field + ")";
-            Error(node.source(), context, std::string("the ") + what + " " + fault);
-            return nullptr;
+        const std::string& text = value->get();
+        std::string fault = TextFault(text, limit);
+        if (fault.empty()) return &text;
+        if (fault.starts_with("is not valid UTF-8")) {
+            fault += ": save the file as UTF-8 text";
+        } else if (fault.starts_with("holds the control")) {
+            fault += ": take it out (a text is one line without tabs)";
+        } else {
+            fault = "is " + std::to_string(text.size()) + " bytes long; the limit is " +
+                    std::to_string(limit) + ": shorten it";
         }
-        return &value->get();
+        Error(node.source(), context, std::string("the ") + what + " " + fault);
+        return nullptr;
     }
 
     void CheckLabels(const toml::table& labels) {
@@ -199,15 +283,16 @@ private:
             const std::string context = "[labels] " + Shown(key.str());
             if (known == LabelKeys().end()) {
                 Error(key.source(), "[labels]",
-                      "unknown label \"" + Shown(key.str()) +
-                          "\" (the labels are the CSV columns, such as attribute_1, and "
-                          "bonuses and extra_bonuses)");
+                      "unknown label \"" + Shown(key.str()) + "\"" +
+                          Suggest(name, LabelWords(),
+                                  "; the labels are the CSV columns, such as attribute_1, and "
+                                  "bonuses and extra_bonuses"));
                 continue;
             }
-            const std::string* text = CheckedText(node, context, "label", kLabelBytes, "");
+            const std::string* text = CheckedText(node, context, "label", kLabelBytes);
             if (text == nullptr) continue;
             if (text->empty()) {
-                Error(node.source(), context, "the label is empty");
+                Error(node.source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
             given[known->key] = *text;
@@ -218,16 +303,44 @@ private:
         }
     }
 
+    void CheckTexts(const toml::table& texts) {
+        std::map<std::string_view, std::string> given;
+        for (const auto& [key, node] : texts) {
+            const std::string_view name = key.str();
+            const auto known =
+                std::find_if(FixedTexts().begin(), FixedTexts().end(),
+                             [name](const FixedText& fixed) { return name == fixed.text; });
+            if (known == FixedTexts().end()) {
+                Error(key.source(), "[texts]",
+                      "\"" + Shown(key.str()) + "\" is no text the generators write" +
+                          Suggest(name, FixedTextWords(),
+                                  "; `varns-roll --print-rules` lists them under [texts]"));
+                continue;
+            }
+            const std::string context = "[texts] \"" + Shown(key.str()) + "\"";
+            const std::string* text = CheckedText(node, context, "text", kTextBytes);
+            if (text == nullptr) continue;
+            if (text->empty()) {
+                Error(node.source(), context, "the text is empty: give one, or leave it out");
+                continue;
+            }
+            given[known->text] = *text;
+        }
+        for (const FixedText& fixed : FixedTexts()) {
+            const auto found = given.find(fixed.text);
+            if (found != given.end())
+                loaded_.rules.texts.push_back({std::string(fixed.text), found->second});
+        }
+    }
+
     void CheckTables(const toml::table& tables) {
         std::map<std::size_t, Table> given;
         for (const auto& [key, node] : tables) {
             const auto name = std::find(TableNames().begin(), TableNames().end(), key.str());
             if (name == TableNames().end()) {
                 Error(key.source(), "[tables]",
-                      "unknown table \"" + Shown(key.str()) +
-                          "\" (the tables are damage, abilities, magic, food, orientation, "
-                          "weakness, bionic_limbs, cybernetics, bionic_accessories_0 to 4, "
-                          "spells_1 to 4, psionics_0 to 3)");
+                      "unknown table \"" + Shown(key.str()) + "\"" +
+                          Suggest(key.str(), TableNames(), "; the tables are " + TableList()));
                 continue;
             }
             const auto id = static_cast<std::size_t>(name - TableNames().begin());
@@ -241,68 +354,145 @@ private:
             loaded_.rules.tables.push_back(std::move(table));
     }
 
+    // What a table's rows share: its title (given or built in), its die, and what was wrong.
+    struct TableFrame {
+        std::string title;       // the table's title = or its built-in one; "" when neither
+        bool title_bad = false;  // its title = is wrong: rows are not blamed for lacking one
+        std::uint32_t die = 0;
+        bool die_bad = false;  // its die = is wrong: rows are not checked against it
+    };
+
     bool CheckTable(const toml::table& table, const std::string& context, Table& out) {
-        const std::string* title = nullptr;
+        TableFrame frame;
+        bool title_given = false;
         const toml::array* rows = nullptr;
         bool ok = true;
         for (const auto& [key, node] : table) {
             if (key.str() == "title") {
-                title = CheckedTitle(node, context);
-                ok = ok && title != nullptr;
+                title_given = true;
+                const std::string* title = CheckedTitle(node, context);
+                if (title != nullptr) frame.title = *title;
+                frame.title_bad = title == nullptr;
             } else if (key.str() == "rows") {
                 rows = Expect<toml::array>(node, context + " rows");
-                ok = ok && rows != nullptr;
+            } else if (key.str() == "die") {
+                frame.die = CheckedDie(node, context);
+                frame.die_bad = frame.die == 0;
             } else {
                 Error(key.source(), context,
-                      "unknown key \"" + Shown(key.str()) + "\" (a table has title and rows)");
+                      "unknown key \"" + Shown(key.str()) + "\"" +
+                          Suggest(key.str(), kTableKeys, "; a table has title, die and rows"));
                 ok = false;
             }
         }
+        ok = ok && !frame.title_bad && !frame.die_bad;
         if (rows == nullptr) {
-            if (ok) Error(table.source(), context, "has no rows = [...]");
+            if (ok && table.get("rows") == nullptr)
+                Error(table.source(), context, "has no rows = [...]: give its rows");
             return false;
         }
+        if (!title_given) frame.title = BuiltInTitle(out.id);
+        out.die = frame.die;
+        std::vector<Covering> covers;  // the rows checked, for the die's cover
+        std::size_t untitled = 0;
+        const toml::node* first_untitled = nullptr;
+        std::size_t first_untitled_row = 0;
         for (std::size_t r = 0; r < rows->size(); ++r) {
             Row row;
-            if (CheckRow(*rows->get(r), context + " row " + std::to_string(r + 1), title, row))
+            bool lacks_title = false;
+            const std::string where = context + " row " + std::to_string(r + 1);
+            if (CheckRow(*rows->get(r), where, frame, row, lacks_title)) {
+                covers.push_back({row.low, row.high, r + 1, rows->get(r)});
                 out.rows.push_back(std::move(row));
-            else
+            } else {
                 ok = false;
+            }
+            if (lacks_title && untitled++ == 0) {
+                first_untitled = rows->get(r);
+                first_untitled_row = r + 1;
+            }
         }
-        return ok && CheckCount(*rows, context, out);
+        if (untitled > 0 && !frame.title_bad) {
+            ok = false;
+            Error(first_untitled->source(), context + " row " + std::to_string(first_untitled_row),
+                  "has no title" +
+                      (untitled > 1 ? ", nor have " + std::to_string(untitled - 1) + " more row" +
+                                          (untitled > 2 ? "s" : "")
+                                    : std::string()) +
+                      "; the built-in rows of this table each have a title of their own, so "
+                      "give each row one ({ title = \"...\", text = \"...\" }) or give the table "
+                      "a title = \"...\"");
+        }
+        // The rows that are right are checked against the die even when others are not.
+        if (out.die > 0 && !covers.empty() && !CheckCover(covers, out.die, context)) ok = false;
+        if (!ok) return false;
+        out.weighted = out.die > 0 || std::any_of(out.rows.begin(), out.rows.end(),
+                                                  [](const Row& row) { return row.weight != 1; });
+        return CheckCount(*rows, context, out);
     }
 
     const std::string* CheckedTitle(const toml::node& node, const std::string& context) {
-        const std::string* title = CheckedText(node, context, "title", kTitleBytes,
-                                               "a title field is 16 bytes with its NUL");
+        const std::string* title = CheckedText(node, context, "title", kTitleBytes);
         if (title != nullptr && title->empty()) {
-            Error(node.source(), context, "the title is empty");
+            Error(node.source(), context, "the title is empty: give one, or leave it out");
             return nullptr;
         }
         return title;
     }
 
-    bool CheckRow(const toml::node& node, const std::string& context, const std::string* title,
-                  Row& row) {
+    // die = "dN", N from 1 to kMaxDie: N, or 0 after an error.
+    std::uint32_t CheckedDie(const toml::node& node, const std::string& context) {
+        const auto* value = node.as_string();
+        const std::string& die = value != nullptr ? value->get() : std::string();
+        std::uint32_t sides = 0;
+        bool digits = die.size() >= 2 && die.size() <= 5 && (die[0] == 'd' || die[0] == 'D');
+        for (std::size_t i = 1; digits && i < die.size(); ++i) {
+            digits = die[i] >= '0' && die[i] <= '9' && !(i == 1 && die[i] == '0');
+            sides = sides * 10 + static_cast<std::uint32_t>(die[i] - '0');
+        }
+        if (!digits || sides > kMaxDie) {
+            Error(node.source(), context,
+                  "the die must be a string \"dN\", N from 1 to " + std::to_string(kMaxDie) +
+                      " (die = \"d100\"), not " +
+                      (value != nullptr ? "\"" + Shown(die) + "\"" : std::string(TypeName(node))));
+            return 0;
+        }
+        return sides;
+    }
+
+    // A row: a string, or a table of title, text, weight (without a die) or range (with one).
+    // `lacks_title` tells the caller that the row has no title and its table none to give.
+    bool CheckRow(const toml::node& node, const std::string& context, const TableFrame& frame,
+                  Row& row, bool& lacks_title) {
         const toml::node* text = &node;
+        const toml::node* weight = nullptr;
+        const toml::node* range = nullptr;
+        const std::string* title = frame.title.empty() ? nullptr : &frame.title;
+        bool ok = true;
         if (const toml::table* fields = node.as_table()) {
             text = nullptr;
-            bool ok = true;
             for (const auto& [key, value] : *fields) {
                 if (key.str() == "title") {
                     title = CheckedTitle(value, context);
                     ok = ok && title != nullptr;
+                    if (title == nullptr) title = &frame.title;  // blamed once, not twice
                 } else if (key.str() == "text") {
                     text = &value;
+                } else if (key.str() == "weight") {
+                    weight = &value;
+                } else if (key.str() == "range") {
+                    range = &value;
                 } else {
                     Error(key.source(), context,
-                          "unknown key \"" + Shown(key.str()) + "\" (a row has title and text)");
+                          "unknown key \"" + Shown(key.str()) + "\"" +
+                              Suggest(key.str(), kRowKeys,
+                                      "; a row has title, text, and weight or range"));
                     ok = false;
                 }
             }
-            if (!ok) return false;
+            if (!ok) return false;  // an unknown key may be the text, mistyped
             if (text == nullptr) {
-                Error(node.source(), context, "has no text");
+                Error(node.source(), context, "has no text: give it text = \"...\"");
                 return false;
             }
         } else if (!node.is_string()) {
@@ -312,14 +502,118 @@ private:
             return false;
         }
         if (title == nullptr) {
-            Error(node.source(), context, "has no title, and its table gives none");
+            lacks_title = true;
+            ok = false;
+        }
+        const std::string* checked = CheckedText(*text, context, "text", kTextBytes);
+        ok = ok && checked != nullptr;
+        ok = CheckWeight(node, weight, range, context, frame, row) && ok;
+        if (!ok) return false;
+        row.title = *title;
+        row.text = *checked;
+        return true;
+    }
+
+    // The row's weight or range, by what its table is.
+    bool CheckWeight(const toml::node& node, const toml::node* weight, const toml::node* range,
+                     const std::string& context, const TableFrame& frame, Row& row) {
+        if (frame.die_bad) return true;
+        if (frame.die > 0) {
+            if (weight != nullptr) {
+                Error(weight->source(), context,
+                      "a row of a table with a die gives range = [LOW, HIGH], not a weight: "
+                      "its chance is the faces it covers");
+                return false;
+            }
+            if (range == nullptr) {
+                Error(node.source(), context,
+                      "has no range: each row of a " + DieName(frame.die).substr(4) +
+                          " table gives { text = \"...\", range = [LOW, HIGH] }");
+                return false;
+            }
+            return CheckRange(*range, context, frame.die, row);
+        }
+        if (range != nullptr) {
+            Error(range->source(), context,
+                  "a range needs its table's die: give the table die = \"d100\" (or the die its "
+                  "ranges are of), or give the row a weight = N");
             return false;
         }
-        const std::string* checked = CheckedText(*text, context, "text", kTextBytes,
-                                                 "a text field is 256 bytes with its NUL");
-        if (checked == nullptr) return false;
-        row = Row{*title, *checked};
+        if (weight == nullptr) return true;
+        const auto* value = weight->as_integer();
+        if (value == nullptr || value->get() < 1 || value->get() > kMaxWeight) {
+            Error(weight->source(), context,
+                  "the weight must be a whole number from 1 to " + std::to_string(kMaxWeight) +
+                      ", not " +
+                      (value != nullptr ? std::to_string(value->get())
+                                        : std::string(TypeName(*weight))));
+            return false;
+        }
+        row.weight = static_cast<std::uint32_t>(value->get());
         return true;
+    }
+
+    bool CheckRange(const toml::node& node, const std::string& context, std::uint32_t die,
+                    Row& row) {
+        const toml::array* pair = node.as_array();
+        const bool two = pair != nullptr && pair->size() == 2 && pair->get(0)->is_integer() &&
+                         pair->get(1)->is_integer();
+        const std::int64_t low = two ? pair->get(0)->as_integer()->get() : 0;
+        const std::int64_t high = two ? pair->get(1)->as_integer()->get() : 0;
+        if (!two || low < 1 || high < low || high > die) {
+            Error(node.source(), context,
+                  "the range must be [LOW, HIGH], two faces of " + DieName(die) + " from 1 to " +
+                      std::to_string(die) +
+                      " with LOW not above HIGH (range = [1, 1] for one "
+                      "face)");
+            return false;
+        }
+        row.low = static_cast<std::uint32_t>(low);
+        row.high = static_cast<std::uint32_t>(high);
+        row.weight = row.high - row.low + 1;
+        return true;
+    }
+
+    // A row's faces, its number in the file and its node.
+    struct Covering {
+        std::uint32_t low, high;
+        std::size_t row;
+        const toml::node* node;
+    };
+
+    // The rows' ranges cover the die once: each gap or overlap is one error, at the row after
+    // the gap or the row that overlaps (a gap at the end: at the row that reaches highest).
+    bool CheckCover(std::vector<Covering> rows, std::uint32_t die, const std::string& context) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Covering& a, const Covering& b) { return a.low < b.low; });
+        const auto where = [&](const Covering& r) {
+            return context + " row " + std::to_string(r.row);
+        };
+        bool ok = true;
+        std::uint32_t next = 1;             // the lowest face no row so far covers
+        const Covering* reaches = nullptr;  // the row that covers the highest face so far
+        for (const Covering& row : rows) {
+            if (row.low > next) {
+                Error(row.node->source(), where(row), Uncovered(next, row.low - 1, die));
+                ok = false;
+            } else if (row.low < next) {
+                Error(row.node->source(), where(row),
+                      "its range [" + std::to_string(row.low) + ", " + std::to_string(row.high) +
+                          "] overlaps row " + std::to_string(reaches->row) + "'s [" +
+                          std::to_string(reaches->low) + ", " + std::to_string(reaches->high) +
+                          "]: each face of " + DieName(die) + " is on one row only");
+                ok = false;
+            }
+            if (row.high + 1 > next) {
+                next = row.high + 1;
+                reaches = &row;
+            }
+        }
+        if (next <= die) {
+            Error(reaches->node->source(), where(*reaches), Uncovered(next, die, die));
+            ok = false;
+        }
+        return ok;
     }
 
     // How many rows, and whether the generators' sets can be drawn from them.
@@ -327,13 +621,13 @@ private:
         const TableNeed& need = TableNeeds()[table.id];
         const std::size_t count = table.rows.size();
         if (count == 0) {
-            Error(rows.source(), context, "has no rows; give at least one or leave the table out");
+            Error(rows.source(), context, "has no rows: give at least one, or leave the table out");
             return false;
         }
         if (count > kMaxRows) {
             Error(rows.source(), context,
                   "has " + std::to_string(count) + " rows; a table holds at most " +
-                      std::to_string(kMaxRows));
+                      std::to_string(kMaxRows) + ": take some out");
             return false;
         }
         std::set<std::string_view> texts;
@@ -346,17 +640,82 @@ private:
                             : (different == 1 ? " different text" : " different texts");
             Error(rows.source(), context,
                   "has " + std::to_string(different) + what + "; " + need.why +
-                      ", so it needs at least " + std::to_string(need.at_least));
+                      ", so it needs at least " + std::to_string(need.at_least) + ": add " +
+                      std::to_string(need.at_least - different) + " more");
             return false;
         }
+        NearMisses(rows, context, table, texts);
+        if (table.weighted && need.at_least >= 2) UnevenSets(rows, context, table, need);
+        return true;
+    }
+
+    // A weighted table whose set must differ (a pair, five, six) so unevenly that the
+    // generator's draw-again loop would often reach its bound and keep a set that repeats: a
+    // notice, with how often.
+    void UnevenSets(const toml::array& rows, const std::string& context, const Table& table,
+                    const TableNeed& need) {
+        std::map<std::string_view, double> by_text;
+        std::vector<double> shares;
+        double whole = 0;
+        for (const Row& row : table.rows)
+            whole += row.weight;
+        for (const Row& row : table.rows) {
+            if (need.by_row)
+                shares.push_back(row.weight / whole);
+            else
+                by_text[row.text] += row.weight / whole;
+        }
+        for (const auto& [text, share] : by_text)
+            shares.push_back(share);
+        const double differ = AllDiffer(shares, need.at_least);
+        const double gives_up = std::pow(1 - differ, varnsgen::kMaxDraws);
+        if (gives_up < kGivesUpNotice) return;
+        const toml::source_region& where = rows.source();
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.1f%%", 100 * gives_up);
+        notices_.push_back(
+            {where.begin, At(where) + context + ": " + need.why + "; with these weights all " +
+                              std::to_string(varnsgen::kMaxDraws) + " draws fail in " + percent +
+                              " of rolls, and the last stands though it repeats: make the "
+                              "weights more even"});
+    }
+
+    // The chance that `k` draws by `shares` (summing to 1) all differ: k! times the sum of the
+    // products of every k different shares.
+    static double AllDiffer(const std::vector<double>& shares, std::size_t k) {
+        std::vector<double> sums(k + 1, 0.0);  // sums[j]: of the products of j shares
+        sums[0] = 1;
+        for (const double share : shares) {
+            for (std::size_t j = k; j >= 1; --j)
+                sums[j] += sums[j - 1] * share;
+        }
+        double orders = 1;
+        for (std::size_t j = 2; j <= k; ++j)
+            orders *= static_cast<double>(j);
+        return std::min(1.0, sums[k] * orders);
+    }
+
+    // A row whose text is a slip away from a text a generator tests (a few edits, case aside),
+    // when no row has that text exactly: a notice, for the test does not see it. A table without
+    // anything like the tested texts is the file's own choice, and gives none.
+    void NearMisses(const toml::array& rows, const std::string& context, const Table& table,
+                    const std::set<std::string_view>& texts) {
         for (const TestedText& tested : TestedTexts()) {
-            if (tested.table == table.id && texts.count(tested.text) == 0) {
+            if (tested.table != table.id || texts.count(tested.text) > 0) continue;
+            for (std::size_t r = 0; r < table.rows.size(); ++r) {
+                const std::string_view text = table.rows[r].text;
+                const std::size_t slip = std::max<std::size_t>(1, std::strlen(tested.text) / 5);
+                if (EditDistance(text, tested.text) > slip) continue;
+                const toml::source_region& where = rows.get(r)->source();
                 notices_.push_back(
-                    {rows.source().begin, At(rows.source()) + context + ": no row has the text \"" +
-                                              tested.text + "\": " + tested.without});
+                    {where.begin,
+                     At(where) + context + " row " + std::to_string(r + 1) + ": the text \"" +
+                         Shown(text, kTextBytes) + "\" is not \"" + tested.text +
+                         "\", which the generators test letter for letter: " +
+                         "spell it so if you mean it; as it stands, " + tested.without});
+                break;
             }
         }
-        return true;
     }
 
     Loaded Finish() {
@@ -381,7 +740,8 @@ private:
     }
 
     static constexpr std::size_t kMaxRows = COMMON_MAX_ROWS;
-    static constexpr std::size_t kParserMessageBytes = 200;
+    // How often a set may end at the draw bound before a file hears of it.
+    static constexpr double kGivesUpNotice = 0.001;
     // Errors held before sorting, so that a hostile file cannot fill memory with them.
     static constexpr std::size_t kMaxKept = 4096;
 
@@ -392,12 +752,29 @@ private:
     std::size_t more_ = 0;
 };
 
+// The character at `position` of `contents` (lines and columns from 1, columns counting code
+// points), '\0' past the end.
+char CharacterAt(std::string_view contents, const toml::source_position& position) {
+    std::size_t at = 0;
+    for (std::uint32_t line = 1; line < position.line && at < contents.size(); ++at) {
+        if (contents[at] == '\n') ++line;
+    }
+    for (std::uint32_t column = 1; column < position.column && at < contents.size(); ++column) {
+        ++at;
+        while (at < contents.size() && (static_cast<unsigned char>(contents[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at < contents.size() ? contents[at] : '\0';
+}
+
 }  // namespace
 
 Loaded LoadRules(std::string_view contents, std::string_view file) {
     Checker checker(file);
     toml::parse_result parsed = toml::parse(contents, file);
-    if (!parsed) return checker.SyntaxError(parsed.error());
+    if (!parsed)
+        return checker.SyntaxError(parsed.error(),
+                                   CharacterAt(contents, parsed.error().source().begin));
     return checker.Check(parsed.table());
 }
 

@@ -6,7 +6,7 @@ namespace host::rules {
 namespace {
 
 // The sets come from the generators' draw-again loops: a pair drawn until its two row numbers
-// (damage, abilities) or texts differ, and the batches that Compare judges (five magic powers
+// (damage, abilities) or texts differ, and the batches that must all differ (five magic powers
 // of the demon mystic, six psionic powers of the master psionicist). A table with fewer
 // different texts than its largest set could only end such a loop at the draw bound.
 constexpr std::array<TableNeed, 21> kNeeds = {{
@@ -17,7 +17,7 @@ constexpr std::array<TableNeed, 21> kNeeds = {{
     {"magic",
      "magic: the predator draws two that differ, the demon mystic five that all differ, the "
      "master sorcerer one",
-     5, false, "the demon mystic draws five magic powers until Compare finds them all different"},
+     5, false, "the demon mystic draws five magic powers until all five differ"},
     {"food", "food: the predator draws one", 1, false, ""},
     {"orientation", "how it hunts: the predator draws one", 1, false, ""},
     {"weakness", "weaknesses: the predator and the demon mystic draw one", 1, false, ""},
@@ -42,24 +42,16 @@ constexpr std::array<TableNeed, 21> kNeeds = {{
      false, ""},
     {"psionics_0",
      "mind powers: the master psionicist may draw six that all differ, the psionic mage two", 6,
-     false,
-     "the master psionicist draws six powers of a category until Compare finds them all "
-     "different"},
+     false, "the master psionicist draws six powers of a category until all six differ"},
     {"psionics_1",
      "body powers: the master psionicist may draw six that all differ, the psionic mage two", 6,
-     false,
-     "the master psionicist draws six powers of a category until Compare finds them all "
-     "different"},
+     false, "the master psionicist draws six powers of a category until all six differ"},
     {"psionics_2",
      "mending powers: the master psionicist may draw six that all differ, the psionic mage two", 6,
-     false,
-     "the master psionicist draws six powers of a category until Compare finds them "
-     "all different"},
+     false, "the master psionicist draws six powers of a category until all six differ"},
     {"psionics_3",
      "master powers: the master psionicist draws six that all differ, the psionic mage two", 6,
-     false,
-     "the master psionicist draws six master powers until Compare finds them all "
-     "different"},
+     false, "the master psionicist draws six master powers until all six differ"},
 }};
 
 // generators/predator.cpp (ApplyDamageEntry, the Great Hearing count) and

@@ -6,6 +6,7 @@
 #include "common/stand_in.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
+#include "host/catalog/fixed_texts.h"
 
 namespace host::rules {
 namespace {
@@ -17,7 +18,18 @@ constexpr std::string_view kHeader =
     "#\n"
     "# A label is at most 32 bytes, a title 15 and a text 255 (each UTF-8, no control\n"
     "# characters). A row is a text that takes its table's title, or { title = ..., text = ... }.\n"
-    "# A table has 1 to 100 rows; some need more (see each table's note).\n";
+    "# A table has 1 to 1000 rows; some need more (see each table's note).\n"
+    "#\n"
+    "# A row may come up more often than others: { text = \"...\", weight = 3 } comes up three\n"
+    "# times as often as a plain row (weight 1). Or a table rolls a die: give it die = \"d100\"\n"
+    "# (up to d1000) and each row the faces it covers, every face on one row:\n"
+    "#   [tables.food]\n"
+    "#   die = \"d100\"\n"
+    "#   rows = [\n"
+    "#       { text = \"Carrion\", range = [1, 60] },\n"
+    "#       { text = \"Whatever moves\", range = [61, 100] },\n"
+    "#   ]\n"
+    "# A table without a title keeps its built-in one.\n";
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
 std::string Quoted(std::string_view text) {
@@ -52,6 +64,19 @@ void Labels(std::string& out) {
         "# numbers and the two bonus blocks (CSV and JSON keep the keys).\n[labels]\n";
     for (const LabelKey& label : LabelKeys())
         out += std::string(label.key) + " = " + Quoted(label.built_in) + "\n";
+}
+
+// Every fixed text as a commented example, so that taking out a # gives it a text of its own.
+void Texts(std::string& out) {
+    out +=
+        "\n# Your words for the texts the generators write, shown in their place wherever a "
+        "person\n"
+        "# reads them and in CSV (JSON keeps the generator's text beside yours). Take out the #\n"
+        "# of a line and give it your own text.\n[texts]\n";
+    for (const host::FixedText& fixed : host::FixedTexts()) {
+        out += "# " + std::string(fixed.what) + ":\n";
+        out += "# " + Quoted(fixed.text) + " = " + Quoted(fixed.text) + "\n";
+    }
 }
 
 void Needs(std::string& out, std::size_t id) {
@@ -89,6 +114,7 @@ void Rows(std::string& out, const stand_in::Table& table) {
 std::string PrintBuiltInRules() {
     std::string out(kHeader);
     Labels(out);
+    Texts(out);
     std::size_t count = 0;
     const stand_in::Table* tables = stand_in::BuiltInTables(count);
     for (std::size_t t = 0; t < count; ++t) {

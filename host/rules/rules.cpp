@@ -1,4 +1,4 @@
-// The label keys, the table names, the text check and the label lookup.
+// The text check and the label lookup.
 #include "host/rules/rules.h"
 
 #include <array>
@@ -9,69 +9,6 @@
 
 namespace host::rules {
 namespace {
-
-// The record's numbers by their CSV column (host/fields.cpp), then the two bonus blocks.
-constexpr std::array<LabelKey, 35> kLabelKeys = {{
-    {"attribute_1", "Attribute 1"},
-    {"attribute_2", "Attribute 2"},
-    {"attribute_3", "Attribute 3"},
-    {"attribute_4", "Attribute 4"},
-    {"attribute_5", "Attribute 5"},
-    {"attribute_6", "Attribute 6"},
-    {"attribute_7", "Attribute 7"},
-    {"speed", "Speed"},
-    {"creature_score", "Creature score"},
-    {"ppe", "PPE"},
-    {"psionic_points", "Psionic points"},
-    {"vitality", "Vitality"},
-    {"structure_points", "Structure points"},
-    {"mdc", "MDC"},
-    {"size", "Size"},
-    {"attacks", "Attacks"},
-    {"bonus_1", "Bonus 1"},
-    {"bonus_2", "Bonus 2"},
-    {"bonus_3", "Bonus 3"},
-    {"bonus_4", "Bonus 4"},
-    {"bonus_5", "Bonus 5"},
-    {"psionic_threshold", "Psionic threshold"},
-    {"extra_bonus_1", "Extra bonus 1"},
-    {"extra_bonus_2", "Extra bonus 2"},
-    {"extra_bonus_3", "Extra bonus 3"},
-    {"extra_bonus_4", "Extra bonus 4"},
-    {"extra_bonus_5", "Extra bonus 5"},
-    {"extra_bonus_6", "Extra bonus 6"},
-    {"extra_bonus_7", "Extra bonus 7"},
-    {"extra_bonus_8", "Extra bonus 8"},
-    {"extra_bonus_9", "Extra bonus 9"},
-    {"bonus_input_a", "Bonus input a"},
-    {"bonus_input_b", "Bonus input b"},
-    {"bonuses", "Bonuses"},
-    {"extra_bonuses", "Extra bonuses"},
-}};
-
-constexpr std::array<std::string_view, 21> kTableNames = {
-    "damage",
-    "abilities",
-    "magic",
-    "food",
-    "orientation",
-    "weakness",
-    "bionic_limbs",
-    "cybernetics",
-    "bionic_accessories_0",
-    "bionic_accessories_1",
-    "bionic_accessories_2",
-    "bionic_accessories_3",
-    "bionic_accessories_4",
-    "spells_1",
-    "spells_2",
-    "spells_3",
-    "spells_4",
-    "psionics_0",
-    "psionics_1",
-    "psionics_2",
-    "psionics_3",
-};
 
 std::string Hex(unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -115,14 +52,6 @@ bool IsControl(std::uint32_t code) {
 
 }  // namespace
 
-std::span<const LabelKey> LabelKeys() {
-    return kLabelKeys;
-}
-
-std::span<const std::string_view> TableNames() {
-    return kTableNames;
-}
-
 std::string TextFault(std::string_view text, std::size_t limit) {
     for (std::size_t at = 0; at < text.size();) {
         std::uint32_t code = 0;
@@ -148,7 +77,7 @@ std::string_view LabelFor(const Rules& rules, std::string_view key) {
     for (const Label& label : rules.labels) {
         if (label.key == key) return label.text;
     }
-    for (const LabelKey& label : kLabelKeys) {
+    for (const LabelKey& label : LabelKeys()) {
         if (key == label.key) return label.built_in;
     }
     return key;

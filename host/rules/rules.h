@@ -1,5 +1,6 @@
-// The rules file: a TOML file with the host's labels ([labels]) and rows for the stand-in
-// Common's tables ([tables.NAME]), both optional. Loading is a pure function of the file's bytes:
+// The rules file: a TOML file with the host's labels ([labels]), texts of its own for the
+// generators' fixed texts ([texts]) and rows for the stand-in Common's tables ([tables.NAME]),
+// each optional. Loading is a pure function of the file's bytes:
 // it checks the whole file (syntax, keys, types, sizes, UTF-8, what the generators need of a
 // table) and gives either the rules or every error, each naming file:line:col, the table and the
 // row. Printing gives the built-in labels and tables as a commented rules file that loads back to
@@ -7,21 +8,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/fields.h"
+#include "host/catalog/tables.h"
+
 namespace host::rules {
 
-// A label the host shows, by its key in [labels] ("attribute_1", "bonuses").
-struct LabelKey {
-    const char* key;
-    const char* built_in;  // today's label: "Attribute 1", "Bonuses"
-};
-
-// The label keys: every number's column name and the two bonus blocks, with today's labels.
-std::span<const LabelKey> LabelKeys();
+// The label keys and the table names a rules file takes are the catalog's.
+using host::LabelKey;
+using host::LabelKeys;
+using host::TableNames;
 
 // The most bytes of a label, and of a title and a text without their NUL (the record's fields
 // hold 16 and 256 bytes).
@@ -32,9 +33,16 @@ constexpr std::size_t kTextBytes = 255;
 // The most errors a load reports; a last line says how many more there were.
 constexpr std::size_t kMaxErrors = 20;
 
+// The most sides of a table's die, and the most weight of a row (Common's limits).
+constexpr std::uint32_t kMaxDie = 1000;
+constexpr std::uint32_t kMaxWeight = 1000000;
+
 struct Row {
     std::string title;
     std::string text;
+    std::uint32_t weight = 1;  // its chance against the table's other rows; a die's row: its faces
+    std::uint32_t low = 0;     // a die's row: the faces low to high that it covers; else 0
+    std::uint32_t high = 0;
     bool operator==(const Row&) const = default;
 };
 
@@ -42,6 +50,10 @@ struct Row {
 struct Table {
     std::size_t id;
     std::vector<Row> rows;
+    std::uint32_t die = 0;  // the sides of its die (die = "d100": 100); 0 without one
+    // Dealt by weight (a die, or a weight other than 1), each draw apart from the last; else by
+    // the no-repeat rule, as the built-in tables are.
+    bool weighted = false;
     bool operator==(const Table&) const = default;
 };
 
@@ -51,27 +63,26 @@ struct Label {
     bool operator==(const Label&) const = default;
 };
 
-// What a rules file gives: only the labels and tables it names, labels in LabelKeys() order and
-// tables in TableNames() order.
+// What a rules file gives: only the labels, texts and tables it names, labels in LabelKeys()
+// order, texts (key: the fixed text) in FixedTexts() order and tables in TableNames() order.
 struct Rules {
     std::vector<Label> labels;
+    std::vector<Label> texts;
     std::vector<Table> tables;
-    std::string digest;  // 12 hex digits of the labels and rows (not of comments or layout)
+    std::string digest;  // 12 hex digits of the labels, texts and rows (not of comments or layout)
     bool operator==(const Rules&) const = default;
 };
 
 struct Loaded {
     bool ok = false;  // no errors: `rules` holds the file's rules
     Rules rules;
-    std::vector<std::string> errors;   // "FILE:LINE:COL: [tables.magic] row 2: ..."
-    std::vector<std::string> notices;  // a text a generator tests is missing, and what that changes
+    std::vector<std::string> errors;  // "FILE:LINE:COL: [tables.magic] row 2: ..."
+    // A row's text is a near miss of a text a generator tests, and what that changes.
+    std::vector<std::string> notices;
 };
 
 // Loads and checks a rules file's contents; `file` names it in every message.
 Loaded LoadRules(std::string_view contents, std::string_view file);
-
-// The 21 table names of a rules file, in the stand-in's table order: "damage", "abilities", ...
-std::span<const std::string_view> TableNames();
 
 // The built-in labels and every built-in table as a commented rules file.
 std::string PrintBuiltInRules();

@@ -8,7 +8,7 @@
 #include <varnsgen/record.h>
 
 #include "host/run/plugin.h"
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 
 namespace host {
 

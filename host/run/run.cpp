@@ -62,9 +62,10 @@ public:
             while (rolls_ < plan_.index)
                 RollOne(view);
             if (!Kept(view)) {
-                throw Stop{RunResult::failed,
-                           fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index,
-                                       seed_, view.Title(TextForm::readable), plan_.class_title)};
+                throw Stop{
+                    RunResult::failed,
+                    fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index, seed_,
+                                view.OwnTitle(TextForm::readable), plan_.class_title)};
             }
             return;
         }
@@ -86,7 +87,7 @@ private:
     }
 
     bool Kept(const CharacterView& view) const {
-        return plan_.class_title.empty() || view.Title(TextForm::readable) == plan_.class_title;
+        return plan_.class_title.empty() || view.OwnTitle(TextForm::readable) == plan_.class_title;
     }
 
     const RunPlan& plan_;
@@ -211,9 +212,12 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 // it did not take them, or "".
 std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_rules,
                             const Plugin& plugin) {
-    const auto take = reinterpret_cast<CommonTakeTables>(
+    rules::TableTakers takers;
+    takers.take = reinterpret_cast<CommonTakeTables>(
         DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
-    const std::string error = rules::GiveTables(run_rules.rules, take);
+    takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
+        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+    const std::string error = rules::GiveTables(run_rules.rules, takers);
     return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/formats/html.h"
 
 namespace host::serve {
@@ -45,13 +45,18 @@ std::string Head(std::string_view title) {
 
 constexpr std::string_view kTail = "</body>\n</html>\n";
 
+// The default kind first and chosen, then the others from the catalog's last kind back.
 std::string KindSelect(std::string_view id) {
-    return fmt::format(
+    std::string out = fmt::format(
         "<label for=\"{0}\">Kind</label><select id=\"{0}\" name=\"kind\">"
-        "<option value=\"monster\" selected=\"selected\">monster</option>"
-        "<option value=\"predator\">predator</option><option value=\"human\">human</option>"
-        "</select>\n",
-        id);
+        "<option value=\"{1}\" selected=\"selected\">{1}</option>",
+        id, KindName(kDefaultKind));
+    for (auto row = kKindRows.rbegin(); row != kKindRows.rend(); ++row) {
+        if (row->kind != kDefaultKind)
+            fmt::format_to(std::back_inserter(out), "<option value=\"{0}\">{0}</option>",
+                           row->name);
+    }
+    return out + "</select>\n";
 }
 
 std::string ClassSelect() {
@@ -68,7 +73,7 @@ void LinkSeedLines(std::string& page, const Request& request) {
     LinkHtmlSeedLines(page, request.seed.value_or(0), [&request](const CharacterId& id) {
         Request one = request;
         one.index = id.index;
-        one.download = Download::none;
+        one.download = nullptr;
         return RequestPath(one);
     });
 }
@@ -77,17 +82,16 @@ std::string Bar(const Request& request, std::uint32_t new_seed) {
     const std::string page = request.page == Page::roll ? "/roll?" : "/stats?";
     Request again = request;
     again.index.reset();
-    again.download = Download::none;
+    again.download = nullptr;
     std::string out = "<nav class=\"serve\"><a href=\"/\">New roll</a>";
     out += "<a href=\"" + HtmlEscape(page + CanonicalQuery(again, new_seed, false)) +
            "\">Roll again</a>";
     if (request.page == Page::roll) {
-        for (const auto& [format, label] :
-             {std::pair{Download::json, "JSON"}, std::pair{Download::csv, "CSV"},
-              std::pair{Download::markdown, "Markdown"}}) {
+        for (const FormatEntry* format : Downloads()) {
             Request download = request;
             download.download = format;
-            out += "<a href=\"" + HtmlEscape(RequestPath(download)) + "\">" + label + "</a>";
+            out += "<a href=\"" + HtmlEscape(RequestPath(download)) + "\">" + format->download +
+                   "</a>";
         }
     }
     return out + "</nav>\n";

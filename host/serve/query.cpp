@@ -7,7 +7,8 @@
 #include <iterator>
 #include <limits>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
+#include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 
 namespace host::serve {
@@ -40,29 +41,15 @@ bool Decode(std::string_view text, std::string& out, std::string& error) {
     return true;
 }
 
-struct KindEntry {
-    std::string_view name;
-    Kind kind;
-};
-constexpr std::array<KindEntry, 3> kKinds{
-    {{"human", Kind::human}, {"predator", Kind::predator}, {"monster", Kind::monster}}};
-
-struct DownloadFormat {
-    std::string_view name;  // the query's value and the child's --format
-    Download download;
-    const char* extension;
-    const char* content_type;
-};
-constexpr std::array<DownloadFormat, 3> kDownloads{{
-    {"json", Download::json, "jsonl", "application/x-ndjson; charset=utf-8"},
-    {"csv", Download::csv, "csv", "text/csv; charset=utf-8"},
-    {"markdown", Download::markdown, "md", "text/markdown; charset=utf-8"},
-}};
-
-const DownloadFormat& DownloadOf(Download download) {
-    for (const DownloadFormat& d : kDownloads)
-        if (d.download == download) return d;
-    return kDownloads.front();
+// "json, csv or markdown": the downloads as a message offers them.
+std::string DownloadChoices() {
+    std::string list;
+    const auto downloads = Downloads();
+    for (std::size_t i = 0; i < downloads.size(); ++i) {
+        if (i > 0) list += i + 1 == downloads.size() ? " or " : ", ";
+        list += downloads[i]->name;
+    }
+    return list;
 }
 
 std::string ClassList() {
@@ -96,26 +83,15 @@ struct Values {
     }
 };
 
-// Sets `chosen` to the `member` of the entry of `table` named `value`; an empty value keeps
-// the default. False, with `error`, for a value that the table does not name.
-template <typename Entry, std::size_t N, typename Value>
-bool Choose(const std::array<Entry, N>& table, const std::string& value, Value Entry::*member,
-            Value& chosen, std::string_view what, std::string_view choices, std::string& error) {
-    if (value.empty()) return true;
-    for (const Entry& entry : table) {
-        if (entry.name == value) {
-            chosen = entry.*member;
-            return true;
-        }
-    }
-    error = fmt::format("unknown {} '{}': choose {}", what, value, choices);
-    return false;
-}
-
 bool CheckKind(const Values& v, Request& r, std::string& error) {
-    // No kind is a monster, as on the command line.
-    return Choose(kKinds, v.kind, &KindEntry::kind, r.kind, "kind", "human, predator or monster",
-                  error);
+    // No kind is the default, as on the command line.
+    if (v.kind.empty()) return true;
+    if (const std::optional<Kind> kind = FindKind(v.kind)) {
+        r.kind = *kind;
+        return true;
+    }
+    error = fmt::format("unknown kind '{}': choose {}", v.kind, KindChoices());
+    return false;
 }
 
 bool CheckClass(const Values& v, Request& r, std::string& error) {
@@ -160,8 +136,15 @@ bool CheckNumbers(const Values& v, Request& r, std::string& error) {
 }
 
 bool CheckFormat(const Values& v, Request& r, std::string& error) {
-    return Choose(kDownloads, v.format, &DownloadFormat::download, r.download, "format",
-                  "json, csv or markdown", error);
+    if (v.format.empty()) return true;
+    for (const FormatEntry* format : Downloads()) {
+        if (v.format == format->name) {
+            r.download = format;
+            return true;
+        }
+    }
+    error = fmt::format("unknown format '{}': choose {}", v.format, DownloadChoices());
+    return false;
 }
 
 void AppendEncoded(std::string& out, std::string_view text) {
@@ -237,9 +220,9 @@ std::string CanonicalQuery(const Request& request, std::uint32_t seed, bool with
         fmt::format_to(std::back_inserter(q), "&n={}", request.count);
     }
     fmt::format_to(std::back_inserter(q), "&seed={}", seed);
-    if (request.download != Download::none) {
+    if (request.download != nullptr) {
         q += "&format=";
-        q += DownloadOf(request.download).name;
+        q += request.download->name;
     }
     return q;
 }
@@ -266,15 +249,17 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
     }
     if (request.page == Page::stats) args.emplace_back("--stats");
     args.emplace_back("--format");
-    args.emplace_back(request.download == Download::none ? "html"
-                                                         : DownloadOf(request.download).name);
+    args.emplace_back(request.download == nullptr ? "html" : request.download->name);
     if (!setup.plugin.empty()) {
         args.emplace_back("--plugin");
         args.push_back(setup.plugin);
     }
     if (!setup.rules.empty()) {
+        // The server showed the rules file's notices once, at start-up: a roll leaves them
+        // out, so that what it says on a failure is its error alone.
         args.emplace_back("--rules");
         args.push_back(setup.rules);
+        args.emplace_back("--quiet");
     }
     return args;
 }
@@ -282,13 +267,13 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
 std::string DownloadName(const Request& request) {
     std::string name = fmt::format("{}-seed-{}", KindName(request.kind), request.seed.value_or(0));
     if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
-    fmt::format_to(std::back_inserter(name), ".{}", DownloadOf(request.download).extension);
+    if (request.download != nullptr)
+        fmt::format_to(std::back_inserter(name), ".{}", request.download->extension);
     return name;
 }
 
 const char* ContentType(const Request& request) {
-    if (request.download == Download::none) return "text/html; charset=utf-8";
-    return DownloadOf(request.download).content_type;
+    return (request.download == nullptr ? FindFormat("html") : request.download)->media_type;
 }
 
 }  // namespace host::serve

@@ -11,23 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "host/view/kind.h"
+#include "host/catalog/formats.h"
+#include "host/catalog/kinds.h"
 
 namespace host::serve {
 
 enum class Page { roll, stats };
-
-// A download of the cards instead of the page.
-enum class Download { none, json, csv, markdown };
 
 struct Request {
     Page page = Page::roll;
     Kind kind = Kind::monster;
     std::string_view class_title;  // one of MonsterClassTitles(), or empty for any
     long long count = 1;
-    std::optional<std::uint32_t> seed;  // none: the server draws one and redirects
-    std::optional<long long> index;     // one character of the run: #index
-    Download download = Download::none;
+    std::optional<std::uint32_t> seed;      // none: the server draws one and redirects
+    std::optional<long long> index;         // one character of the run: #index
+    const FormatEntry* download = nullptr;  // one of Downloads(): the cards as a file, not a page
 };
 
 constexpr long long kMaxCards = 100;

@@ -49,7 +49,7 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     const rules::Loaded loaded = rules::LoadRules(contents, path);
     if (!quiet) {
         for (const std::string& notice : loaded.notices)
-            Message(notice);
+            Message("notice: " + notice);
     }
     for (const std::string& line : loaded.errors)
         Message(line);

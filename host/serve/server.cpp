@@ -193,7 +193,7 @@ Answer RollAnswer(const Server& server, const Request& request, Result result) {
     }
     Answer a;
     a.content_type = ContentType(request);
-    if (request.download != Download::none) {
+    if (request.download != nullptr) {
         a.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
         a.body = std::move(result.output);
     } else {
@@ -586,7 +586,7 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
 bool TrialRoll(Server& server, std::string& error) {
     Request trial;
     trial.seed = 1;
-    trial.download = Download::json;
+    trial.download = FindFormat("json");
     Limits limits;
     limits.max_output = 1 << 20;
     limits.max_error = kMaxError;

@@ -7,21 +7,27 @@
 #include <array>
 #include <string_view>
 
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
+#include "host/catalog/fixed_texts.h"
 
 namespace host {
 
 struct Labels {
-    std::array<std::string_view, kFieldCount> field;  // by FieldSpec::id
-    std::string_view notes = "Notes";                 // the note count's row in a summary
-    std::string_view bonuses = "Bonuses";             // the sheet's two bonus blocks
-    std::string_view extra_bonuses = "Extra bonuses";
+    std::array<std::string_view, kFieldCount> field;    // by FieldSpec::id
+    std::string_view notes = "Notes";                   // the note count's row in a summary
+    std::string_view bonuses = kBonusesLabel.built_in;  // the sheet's two bonus blocks
+    std::string_view extra_bonuses = kExtraBonusesLabel.built_in;
     // A rules file gave labels: the sheet labels every number, bonuses included, and shows a
     // note without text as a heading to fill in.
     bool given = false;
+    // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
+    // keeps the generator's. Valid UTF-8 without control characters (the view puts each in
+    // the form a format asks for). `texts_given` when any is not "".
+    std::array<std::string_view, kFixedTextCount> texts{};
+    bool texts_given = false;
 };
 
-// "Attribute 1" ... "Attribute 7", "Speed", "Creature score", "PPE", ..., "Bonus input b".
+// The catalog's built-in labels: "Attribute 1" ... "Attribute 7", "Speed", ..., "Bonus input b".
 const Labels& DefaultLabels();
 
 }  // namespace host

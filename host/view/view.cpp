@@ -44,6 +44,21 @@ std::string_view ScanField(const char (&field)[N], bool& plain) {
     return std::string_view(field, N);
 }
 
+// The FixedTexts() position of `text` as the text of a note titled `note_title` ("": as the
+// class name), or kFixedTextCount when it is none.
+std::size_t FixedTextOf(std::string_view text, std::string_view note_title) {
+    const auto fixed = FixedTexts();
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        if (fixed[i].text == text && fixed[i].note_title == note_title) return i;
+    }
+    return kFixedTextCount;
+}
+
+// The rules file's text for fixed text `i`, "" where it gives none or `i` is no fixed text.
+std::string_view GivenText(const Labels& labels, std::size_t i) {
+    return i < kFixedTextCount ? labels.texts[i] : std::string_view();
+}
+
 }  // namespace
 
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
@@ -74,7 +89,15 @@ void CharacterView::MakeTitle(Form& f, TextForm form) const {
     }
     // From the local, not read back from the form.
     f.class_name = name;
-    f.title = name.empty() ? KindTitle(kind_) : name;
+    f.own_title = f.title = name.empty() ? KindTitle(kind_) : name;
+    if (labels_->texts_given && plain) {
+        const std::string_view own = GivenText(*labels_, FixedTextOf(name, ""));
+        if (!own.empty()) {
+            f.title_text.clear();
+            AppendText(f.title_text, own, form);
+            f.title = f.title_text;
+        }
+    }
     f.title_made = true;
 }
 
@@ -82,6 +105,12 @@ std::string_view CharacterView::Title(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.title_made) MakeTitle(f, form);
     return f.title;
+}
+
+std::string_view CharacterView::OwnTitle(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.title_made) MakeTitle(f, form);
+    return f.own_title;
 }
 
 std::string_view CharacterView::ClassName(TextForm form) const {
@@ -119,7 +148,16 @@ void CharacterView::MakeNotes(Form& f, TextForm form) const {
         const std::string_view title = ScanField(node->data.title, plain);
         const std::string_view shown_title = take(title, plain, i, false);
         const std::string_view text = ScanField(node->data.text, plain);
-        f.notes.push_back({shown_title, take(text, plain, i, true)});
+        const bool plain_text = plain;
+        if (labels_->texts_given && plain_text) {
+            // A fixed text is plain ASCII; so is its note's title.
+            const std::string_view own = GivenText(*labels_, FixedTextOf(text, title));
+            if (!own.empty()) {
+                f.notes.push_back({shown_title, take(own, IsPlainText(own), i, true), text});
+                continue;
+            }
+        }
+        f.notes.push_back({shown_title, take(text, plain_text, i, true), {}});
     }
     for (const Piece& piece : pieces_) {
         Note& note = f.notes[piece.note];

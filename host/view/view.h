@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/view/fields.h"
-#include "host/view/kind.h"
+#include "host/catalog/fields.h"
+#include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/text.h"
 
@@ -35,7 +35,8 @@ struct CharacterId {
 
 struct Note {
     std::string_view title;
-    std::string_view text;
+    std::string_view text;      // as shown: a rules file's own text in place of a fixed one
+    std::string_view own_text;  // the generator's fixed text where `text` replaces it, else ""
 };
 
 // Consecutive notes with one title.
@@ -68,8 +69,11 @@ public:
     // Every field's value, in the order of AllFields().
     void CopyValues(std::span<int, kFieldCount> values) const;
 
-    // The class title: the record's class name, or the kind's title where that is empty.
+    // The class title as shown: the record's class name (or a rules file's own text for it),
+    // or the kind's title where that is empty.
     std::string_view Title(TextForm form) const;
+    // The class title as the record has it, whatever a rules file's texts show.
+    std::string_view OwnTitle(TextForm form) const;
     // The record's class name as it stands (empty for humans and predators).
     std::string_view ClassName(TextForm form) const;
 
@@ -83,8 +87,10 @@ private:
         bool notes_made = false;
         bool groups_made = false;
         std::string_view title;
+        std::string_view own_title;
         std::string_view class_name;
         std::string class_name_text;  // the class name converted, where it is not plain text
+        std::string title_text;       // a rules file's text for the class name, converted
         std::string arena;            // the notes' converted texts
         std::vector<Note> notes;
         std::vector<NoteGroup> groups;

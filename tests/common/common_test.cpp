@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <varnsgen/common.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -457,7 +458,7 @@ TEST_F(StandInTakeTables, RefusesAFaultySetWholeAndSaysWhy) {
     EXPECT_EQ(faults, 6u);
     EXPECT_EQ(errors,
               "table fod: no such table\n"
-              "table magic: 0 rows; a table has 1 to 100\n"
+              "table magic: 0 rows; a table has 1 to 1000\n"
               "table weakness row 1: the title takes 17 bytes with its NUL; its field holds 16\n"
               "table orientation row 1: the text takes 257 bytes with its NUL; its field holds "
               "256\n"
@@ -470,4 +471,108 @@ TEST_F(StandInTakeTables, RefusesAFaultySetWholeAndSaysWhy) {
     char small[8];
     EXPECT_EQ(varnsgen_common_take_tables(nullptr, 2, small, sizeof small), 1u);
     EXPECT_STREQ(small, "no tabl");
+
+    const std::uint32_t weights[] = {0};
+    const CommonWeightedTable weightless[] = {{"food", good, 1, weights}};
+    char weight_errors[128];
+    EXPECT_EQ(
+        varnsgen_common_take_tables_weighted(weightless, 1, weight_errors, sizeof weight_errors),
+        1u);
+    EXPECT_STREQ(weight_errors, "table food row 1: weight 0; a weight is 1 to 1000000\n");
+}
+
+// Rows named r0, r1, ... with the given weights, as a weighted table.
+struct WeightedRows {
+    std::vector<std::string> texts;
+    std::vector<CommonRow> rows;
+    std::vector<std::uint32_t> weights;
+
+    explicit WeightedRows(std::vector<std::uint32_t> chances) : weights(std::move(chances)) {
+        for (std::size_t r = 0; r < weights.size(); ++r)
+            texts.push_back("r" + std::to_string(r));
+        for (const std::string& text : texts)
+            rows.push_back({"T", text.c_str()});
+    }
+    CommonWeightedTable As(const char* name, bool weighted = true) const {
+        return {name, rows.data(), static_cast<std::uint32_t>(rows.size()),
+                weighted ? weights.data() : nullptr};
+    }
+};
+
+// Each row's share of 10^5 draws is its weight's share of the table, to half a percentage
+// point: a weighted table (food), a d100 table by its rows' faces (weakness), and a d1000
+// table whose index slot is the row's number, not the face (damage).
+TEST_F(StandInTakeTables, WeightedAndDieTablesDealEachRowItsShare) {
+    const WeightedRows food({1, 2, 3, 14});         // 5%, 10%, 15%, 70%
+    const WeightedRows weakness({1, 9, 40, 50});    // faces 1, 2-10, 11-50, 51-100
+    const WeightedRows damage({100, 400, 499, 1});  // a d1000
+    const CommonWeightedTable tables[] = {food.As("food"), weakness.As("weakness"),
+                                          damage.As("damage")};
+    char errors[256] = "";
+    ASSERT_EQ(varnsgen_common_take_tables_weighted(tables, 3, errors, sizeof errors), 0u) << errors;
+
+    constexpr int kDraws = 100000;
+    std::vector<std::vector<int>> counts = {std::vector<int>(4), std::vector<int>(4),
+                                            std::vector<int>(4)};
+    bool slots_are_rows = true;
+    {
+        seed_variable::Scoped variable("20261225");
+        std::thread([&] {
+            SpecData entry;
+            int slot = -1;
+            for (int i = 0; i < kDraws; ++i) {
+                FindFood(entry);
+                ++counts[0][Text(entry)[1] - '0'];
+                FindWeakness(entry);
+                ++counts[1][Text(entry)[1] - '0'];
+                FindDamage(entry, slot);
+                ++counts[2][Text(entry)[1] - '0'];
+                slots_are_rows = slots_are_rows && Text(entry) == "r" + std::to_string(slot);
+            }
+        }).join();
+    }
+    EXPECT_TRUE(slots_are_rows);
+    const WeightedRows* given[] = {&food, &weakness, &damage};
+    for (std::size_t t = 0; t < 3; ++t) {
+        std::uint32_t whole = 0;
+        for (const std::uint32_t w : given[t]->weights)
+            whole += w;
+        for (std::size_t r = 0; r < 4; ++r) {
+            const double share = 100.0 * counts[t][r] / kDraws;
+            const double expected = 100.0 * given[t]->weights[r] / whole;
+            EXPECT_NEAR(share, expected, 0.5) << tables[t].name << " row " << r;
+        }
+    }
+}
+
+// A weighted spell table still gives each spell once in a run while it has unused rows; a
+// plain table of 1000 rows deals by the no-repeat rule, its row numbers past 8 bits.
+TEST_F(StandInTakeTables, WeightedSpellRunsAndThousandRowTables) {
+    const WeightedRows spells({1, 1, 998});
+    std::vector<std::uint32_t> ones(1000, 1);
+    const WeightedRows plain(ones);
+    const CommonWeightedTable tables[] = {spells.As("spells_3"), plain.As("abilities", false)};
+    char errors[256] = "";
+    ASSERT_EQ(varnsgen_common_take_tables_weighted(tables, 2, errors, sizeof errors), 0u) << errors;
+    SpecData entry;
+    for (int run = 0; run < 50; ++run) {
+        std::set<std::string> in_run;
+        for (int place = 0; place < 3; ++place) {
+            FindSpells(place, 3, entry);
+            in_run.insert(Text(entry));
+        }
+        EXPECT_EQ(in_run.size(), 3u);
+    }
+    int slot = 0, highest = 0;
+    std::vector<int> last;
+    for (int i = 0; i < 2000; ++i) {
+        FindAbilities(entry, slot);
+        EXPECT_EQ(Text(entry), "r" + std::to_string(slot));
+        for (const int recent : last)
+            EXPECT_NE(slot, recent);
+        last.push_back(slot);
+        if (last.size() > stand_in::kNoRepeat) last.erase(last.begin());
+        highest = std::max(highest, slot);
+    }
+    EXPECT_GT(highest, 900);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/catalog/classes.h"
 #include "tests/support/reference_random.h"
 
 namespace faults {
@@ -22,15 +23,13 @@ inline std::uint32_t SeedForClassRoll(int roll, std::uint32_t from = 1) {
     return reference::SeedForClassRoll(roll, roll, from);
 }
 
-// The class title that a class roll selects.
+// The class title that a class roll selects (the catalog's rows, which a unit test holds
+// against the plug-in's class table; each title is a whole literal, so NUL-terminated).
 inline const char* MonsterClassTitle(int roll) {
-    if (roll <= 2) return "Demonic TW-Cyborg";
-    if (roll <= 4) return "Monstrous Ley-Line Walker";
-    if (roll <= 7) return "Supernatural Master Psionicist";
-    if (roll <= 10) return "Intelligent Demon Mystic";
-    if (roll <= 14) return "Monstrous Intelligent Psionic Mage";
-    if (roll <= 17) return "Intelligent Monstrous Predator";
-    return "Monstrous Master Sorcerer";
+    for (const host::MonsterClassRow& row : host::kMonsterClasses) {
+        if (roll <= row.last_roll) return row.title.data();
+    }
+    return host::kMonsterClasses.back().title.data();
 }
 
 inline bool IsPredatorClass(int roll) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "host/rules/rules.h"
 
@@ -26,8 +27,9 @@ bool Clean(const std::string& text, std::size_t limit) {
 void CheckFailed(const host::rules::Loaded& loaded) {
     Require(!loaded.errors.empty(), "a failed load names no error");
     Require(loaded.errors.size() <= host::rules::kMaxErrors + 1, "more errors than the bound");
-    Require(loaded.rules.labels.empty() && loaded.rules.tables.empty(),
-            "a failed load still gives rules");
+    Require(
+        loaded.rules.labels.empty() && loaded.rules.texts.empty() && loaded.rules.tables.empty(),
+        "a failed load still gives rules");
     for (const std::string& error : loaded.errors) {
         Require(error.rfind("fuzz.toml:", 0) == 0, "an error does not name the file");
         Require(Clean(error, error.size()), "an error carries a control or invalid UTF-8");
@@ -48,12 +50,32 @@ void CheckLoaded(const host::rules::Loaded& loaded) {
         Require(table.id < host::rules::TableNames().size(), "a table beyond the 21");
         Require(last == 0 || table.id > last - 1, "tables out of order or twice");
         last = table.id + 1;
-        Require(!table.rows.empty() && table.rows.size() <= 100, "a table's row count");
+        Require(!table.rows.empty() && table.rows.size() <= 1000, "a table's row count");
+        Require(table.die <= host::rules::kMaxDie, "a die beyond d1000");
+        std::vector<int> faces(table.die + 1, 0);
+        bool heavier = false;
         for (const host::rules::Row& row : table.rows) {
             Require(!row.title.empty() && Clean(row.title, host::rules::kTitleBytes),
                     "a title the checks refuse");
             Require(Clean(row.text, host::rules::kTextBytes), "a text the checks refuse");
+            Require(row.weight >= 1 && row.weight <= host::rules::kMaxWeight, "a weight");
+            heavier = heavier || row.weight != 1;
+            if (table.die == 0) continue;
+            Require(row.low >= 1 && row.low <= row.high && row.high <= table.die &&
+                        row.weight == row.high - row.low + 1,
+                    "a range off its die");
+            for (std::uint32_t face = row.low; face <= row.high; ++face)
+                ++faces[face];
         }
+        Require(table.weighted == (table.die > 0 || heavier), "a table weighted or not");
+        for (std::uint32_t face = 1; face <= table.die; ++face)
+            Require(faces[face] == 1, "a face on no row or on two");
+    }
+    std::set<std::string> texts;
+    for (const host::rules::Label& text : loaded.rules.texts) {
+        Require(texts.insert(text.key).second, "a text twice");
+        Require(!text.text.empty() && Clean(text.text, host::rules::kTextBytes),
+                "a text the checks refuse");
     }
 }
 

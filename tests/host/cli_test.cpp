@@ -197,6 +197,7 @@ TEST(ParseRun, RefusesOptionsThatWouldChangeNothing) {
         {{"human", "--print-rules"}, "the kind 'human' changes nothing"},
         {{"--version", "-o", "v"}, "--version prints the version and stops: -o changes nothing"},
         {{"--version", "--list-classes"}, "--list-classes changes nothing"},
+        {{"--version", "--output", "v"}, "--output changes nothing"},
         {{"--help", "-o", "h"}, "--help prints to standard output: drop -o"},
     };
     for (const auto& [args, message] : refused) {
@@ -209,6 +210,7 @@ TEST(ParseRun, RefusesOptionsThatWouldChangeNothing) {
         EXPECT_EQ(result.action, host::ParseResult::print) << option;
         EXPECT_EQ(result.plan.output, "t.txt") << option;
     }
+    EXPECT_EQ(host::ParseRun({"--version", "--quiet"}, {}).action, host::ParseResult::print);
     // --help shows the options whatever else is given.
     EXPECT_EQ(host::ParseRun({"--seed", "3", "--help"}, {}).action, host::ParseResult::print);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/classes.h"
 #include "run.h"
 
 namespace {
@@ -23,15 +24,9 @@ namespace {
 using namespace host_test;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kClassTitles = {
-    "Demonic TW-Cyborg",
-    "Monstrous Ley-Line Walker",
-    "Supernatural Master Psionicist",
-    "Intelligent Demon Mystic",
-    "Monstrous Intelligent Psionic Mage",
-    "Intelligent Monstrous Predator",
-    "Monstrous Master Sorcerer",
-};
+// The catalog's class titles, in class table order.
+const std::vector<std::string> kClassTitles(host::MonsterClassTitles().begin(),
+                                            host::MonsterClassTitles().end());
 
 // A character's JSON without its seed: what two runs must differ in.
 std::string WithoutSeed(json character) {
@@ -363,8 +358,9 @@ TEST(VarnsRollUsage, PrintedTextsGoThroughDashOAndQuietDropsNotices) {
 
     const std::string hear = scratch / "hear.toml";
     {
+        // "Great hearing" is a slip from a text the predator tests: a notice.
         std::ofstream(hear) << "[tables.abilities]\ntitle = \"Gift\"\nrows = [\"Keen nose\", "
-                               "\"Night eyes\"]\n";
+                               "\"Great hearing\"]\n";
     }
     const Result noticed = RunVarnsRoll({"predator", "--rules", hear, "--seed", "1"});
     EXPECT_NE(noticed.err.find("notice: "), std::string::npos) << noticed.err;
@@ -573,8 +569,8 @@ TEST(VarnsRollFaults, HostileTextsReachNoTerminalRaw) {
 
 #ifdef CMARK_GFM
 // The Markdown of hostile texts, rendered by a GitHub-flavoured renderer: one heading per
-// character, a table of two cells a row, one list item per note, and no link, tag, emphasis or
-// code of the texts' making.
+// character, its tables of a value under each label, one list item per note, and no link, tag,
+// emphasis or code of the texts' making.
 TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     HostileFolder hostile;
     const std::string md = TempPath("hostile.md");
@@ -594,9 +590,9 @@ TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
         return n;
     };
     EXPECT_EQ(count("<h2>"), 3u);
-    EXPECT_EQ(count("<table>"), 3u);
+    EXPECT_EQ(count("<table>"), 3u * 5);  // attributes, pools, body and two bonus blocks
     EXPECT_EQ(count("<li>"), 33u);
-    EXPECT_EQ(count("<td"), 2 * count("<tr>") - 2 * 3);  // header rows hold <th>
+    EXPECT_EQ(count("<td"), count("<th "));  // a row of labels over a row of values
     for (const char* made_by_text :
          {"<a ", "<script", "<b>", "<em>", "<code>", "<del>", "<ol", "<h1", "<h3>T"}) {
         EXPECT_EQ(count(made_by_text), 0u) << made_by_text << "\n" << html.out;

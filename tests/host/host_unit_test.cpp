@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 #include "host/cli/cli.h"
 #include "host/cli/options.h"
 #include "host/formats/csv.h"
-#include "host/formats/markdown.h"
+#include "host/formats/markdown_text.h"
 #include "host/formats/sheet.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
@@ -224,8 +224,10 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(host::ParseRun({upper}, "").action, host::ParseResult::run) << upper;
     }
-    EXPECT_EQ(kinds,
-              std::vector<std::string_view>(host::kKindNames.begin(), host::kKindNames.end()));
+    std::vector<std::string_view> catalog_kinds;
+    for (const host::KindRow& row : host::kKindRows)
+        catalog_kinds.push_back(row.name);
+    EXPECT_EQ(kinds, catalog_kinds);
     const std::vector<std::string> classes = host::ClassWords();
     for (const std::string& word : classes) {
         EXPECT_EQ(host::FindMonsterClass(word).result, host::ClassMatch::found) << word;
@@ -239,20 +241,40 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
 }
 
 TEST(HostFormats, EscapeMarkdownAndQuoteCsv) {
-    const std::pair<const char*, const char*> markdown[] = {
-        {"plain words", "plain words"},
-        {"  padded  ", "padded"},
-        {"[a](b) <i> *x* `c` |", "\\[a\\]\\(b\\) \\<i\\> \\*x\\* \\`c\\` \\|"},
-        {"1. # - + > & \\ ! ~ _", "1\\. \\# \\- \\+ \\> \\& \\\\ \\! \\~ \\_"},
-        {"a@b.com",
-         "a\\@\xE2\x81\xA0"
-         "b\\.com"},
+    using host::MarkdownPlace;
+    const struct {
+        const char* text;
+        MarkdownPlace place;
+        const char* expected;
+    } markdown[] = {
+        {"plain words", MarkdownPlace::inline_text, "plain words"},
+        {"TW-Cyborg, tube. a/b (c) #1!", MarkdownPlace::inline_text,
+         "TW-Cyborg, tube. a/b (c) #1!"},
+        {"*x* a * b 2*3", MarkdownPlace::inline_text, "\\*x* a * b 2*3"},
+        {"snake_case _x_", MarkdownPlace::inline_text, "snake_case \\_x_"},
+        {"[a](b) [c]", MarkdownPlace::inline_text, "[a\\](b) [c]"},
+        {"<i> a < b", MarkdownPlace::inline_text, "\\<i> a < b"},
+        {"`c` `d", MarkdownPlace::inline_text, "\\`c\\` `d"},
+        {"&amp; & x", MarkdownPlace::inline_text, "\\&amp; & x"},
+        {"a\\b \\*", MarkdownPlace::inline_text, "a\\b \\\\*"},
+        {"x | y", MarkdownPlace::inline_text, "x | y"},
+        {"x | y", MarkdownPlace::table_cell, "x \\| y"},
+        {"http://x.y www.x.y", MarkdownPlace::inline_text, "http\\://x.y www\\.x.y"},
+        {"a@b.com @x", MarkdownPlace::inline_text,
+         "a@\xE2\x81\xA0"
+         "b.com @x"},
+        {"# h", MarkdownPlace::inline_text, "# h"},
+        {"# h", MarkdownPlace::block_start, "\\# h"},
+        {"1. a", MarkdownPlace::block_start, "1\\. a"},
+        {"- a", MarkdownPlace::block_start, "\\- a"},
+        {"-5", MarkdownPlace::block_start, "-5"},
     };
-    for (const auto& [text, expected] : markdown) {
+    for (const auto& c : markdown) {
         std::string out;
-        host::AppendMarkdownText(out, text);
-        EXPECT_EQ(out, expected) << text;
+        host::AppendMarkdownText(out, c.text, c.place);
+        EXPECT_EQ(out, c.expected) << c.text;
     }
+    EXPECT_EQ(host::TrimMarkdownSpace("\xC2\xA0 Food\xE3\x80\x80"), "Food");
     const std::pair<const char*, const char*> csv[] = {
         {"plain", "plain"},
         {"", ""},

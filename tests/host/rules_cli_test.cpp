@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/catalog/fixed_texts.h"
 #include "host/cli/cli.h"
 #include "host/rules/rules.h"
 #include "run.h"
@@ -145,14 +148,20 @@ TEST(VarnsRollRules, EveryBadFileGivesItsMessageAndStatusTwoAndRollsNothing) {
         std::string contents;
         std::string message;
     } cases[] = {
-        {"[labels\n", "bad.toml:1:8: syntax error"},
-        {"[labels]\nsped = \"Pace\"\n", "bad.toml:2:1: [labels]: unknown label \"sped\""},
-        {"[tables.magik]\nrows = [\"x\"]\n", "unknown table \"magik\""},
-        {"[labels]\nspeed = 7\n", "must be a string, not an integer"},
+        {"[labels\n", "varns-roll: " + folder.dir.string() +
+                          "/bad.toml:1:8: a table header ends with ]: [tables.NAME]\n"},
+        {"[labels]\nsped = \"Pace\"\n",
+         "bad.toml:2:1: [labels]: unknown label \"sped\": did you mean `speed`?\n"},
+        {"[tables.magik]\nrows = [\"x\"]\n", "unknown table \"magik\": did you mean `magic`?"},
+        {"[labels]\nspeed = 7\n", "must be a string in quotes, not an integer"},
         {"[tables.food]\nrows = [{ title = \"A title of 17 b.\", text = \"x\" }]\n",
-         "bad.toml:2:19: [tables.food] row 1: the title is 16 bytes; the limit is 15"},
+         "bad.toml:2:19: [tables.food] row 1: the title is 16 bytes long; the limit is 15: "
+         "shorten it\n"},
         {"[tables.food]\ntitle = \"F\"\nrows = [\"" + std::string(300, 'x') + "\"]\n",
-         "the text is 300 bytes; the limit is 255"},
+         "the text is 300 bytes long; the limit is 255"},
+        {"[tables.food]\nrows = [\"Moss\", \"Rust]\n",
+         "bad.toml:2:23: a string is not closed before the end of the line: end it with a quote "
+         "on the same line\n"},
         {"[labels]\nspeed = \"\xC3\x28\"\n", "bad.toml:2:"},
         {"[labels]\nspeed = \"a\\u0007\"\n", "control character U+0007"},
         {"[tables.magic]\ntitle = \"M\"\nrows = [\"a\", \"b\"]\n",
@@ -266,20 +275,104 @@ TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {
     }
 }
 
-TEST(VarnsRollRules, AMissingTestedTextIsANoticeAndTheRunRolls) {
+TEST(VarnsRollRules, ANearMissOfATestedTextIsANoticeAndTheRunRolls) {
     const RulesFolder folder;
     const std::string file =
         folder.Write("hear.toml",
                      "[tables.abilities]\ntitle = \"Gift\"\nrows = [\"Keen nose\", "
-                     "\"Night eyes\"]\n");
+                     "\"Great Hearin\"]\n");
     const Result result = RunVarnsRoll({"predator", "--rules", file, "-n", "20", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("notice: " + file +
-                              ":3:8: [tables.abilities]: no row has the text "
+    EXPECT_NE(result.err.find("varns-roll: notice: " + file +
+                              ":3:22: [tables.abilities] row 2: the text \"Great Hearin\" is not "
                               "\"Great Hearing\""),
               std::string::npos)
         << result.err;
     EXPECT_NE(result.out.find("Keen nose"), std::string::npos);
+}
+
+// The shipped examples roll every kind without a word on stderr.
+TEST(VarnsRollRules, TheExampleRulesFilesGiveNoNotices) {
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(EXAMPLE_RULES_DIR)) {
+        if (entry.path().extension() != ".toml") continue;
+        ++files;
+        for (const char* kind : {"human", "predator", "monster"}) {
+            SCOPED_TRACE(entry.path().string() + " " + kind);
+            const Result result =
+                RunVarnsRoll({kind, "--rules", entry.path().string(), "--seed", "3", "-n", "3"});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+// The catalog's fixed texts are what the generators write, each where the catalog says: the
+// class name, or the text of a note with its title.
+TEST(VarnsRollRules, TheFixedTextsAreWhatTheGeneratorsWrite) {
+    std::set<std::string> written;
+    for (const char* kind : {"human", "predator", "monster"}) {
+        const Result rolled = RunVarnsRoll({kind, "--seed", "11", "-n", "300", "--json"});
+        ASSERT_EQ(rolled.status, 0) << rolled.err;
+        for (const std::string& line : Lines(rolled.out)) {
+            const nlohmann::json character = nlohmann::json::parse(line);
+            written.insert("|" + character["class_name"].get<std::string>());
+            for (const nlohmann::json& note : character["notes"])
+                written.insert(note["title"].get<std::string>() + "|" +
+                               note["text"].get<std::string>());
+        }
+    }
+    for (const host::FixedText& fixed : host::FixedTexts()) {
+        EXPECT_EQ(written.count(std::string(fixed.note_title) + "|" + std::string(fixed.text)), 1u)
+            << fixed.text;
+    }
+}
+
+// [texts]: a rules file's own words for the generators' fixed texts, in every format a person
+// reads and in CSV; JSON shows them and keeps the record's own beside them.
+TEST(VarnsRollRules, OwnTextsShowInEveryFormatAndJsonKeepsTheRecords) {
+    const RulesFolder folder;
+    std::string texts =
+        "[texts]\n\"The Varns Creator Random Intelligent Supernatural Demon\" = "
+        "\"A thing of the ash\"\n";
+    for (const char* title :
+         {"Demonic TW-Cyborg", "Monstrous Ley-Line Walker", "Supernatural Master Psionicist",
+          "Intelligent Demon Mystic", "Monstrous Intelligent Psionic Mage",
+          "Intelligent Monstrous Predator", "Monstrous Master Sorcerer"}) {
+        texts += "\"" + std::string(title) + "\" = \"Ember \u00e9 " + title + "\"\n";
+    }
+    const std::string file = folder.Write("texts.toml", texts);
+    for (const char* format : {"sheet", "markdown", "html", "csv"}) {
+        SCOPED_TRACE(format);
+        const Result result =
+            RunVarnsRoll({"monster", "--rules", file, "--seed", "5", "--format", format});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("A thing of the ash"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Ember \xC3\xA9 "), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("Supernatural Demon"), std::string::npos) << result.out;
+    }
+    const Result json = RunVarnsRoll({"monster", "--rules", file, "--seed", "5", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"title\":\"Ember \xC3\xA9 "), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"text\":\"A thing of the ash\",\"record_text\":\"The Varns Creator "
+                            "Random Intelligent Supernatural Demon\"}"),
+              std::string::npos)
+        << json.out;
+    const Result plain = RunVarnsRoll({"monster", "--seed", "5", "--json"});
+    const std::size_t class_name = plain.out.find(",\"class_name\":");
+    ASSERT_NE(class_name, std::string::npos);
+    EXPECT_NE(json.out.find(
+                  plain.out.substr(class_name, plain.out.find(',', class_name + 1) - class_name)),
+              std::string::npos)
+        << "class_name keeps the record's bytes";
+
+    // --class picks by the generator's titles, whatever the file shows.
+    const Result mystic =
+        RunVarnsRoll({"monster", "--rules", file, "--class", "mystic", "--seed", "5", "--json"});
+    ASSERT_EQ(mystic.status, 0) << mystic.err;
+    EXPECT_NE(mystic.out.find("\"title\":\"Ember \xC3\xA9 Intelligent Demon Mystic\""),
+              std::string::npos);
 }
 
 // A Common without varnsgen_common_take_tables, as the real host's: labels, yes; tables, no.
@@ -301,7 +394,8 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     const Result with_tables = RunVarnsRoll({"--plugin", plugin, "--rules", tables});
     EXPECT_EQ(with_tables.status, 2);
     EXPECT_EQ(with_tables.out, "");
-    EXPECT_NE(with_tables.err.find("this Common cannot take tables"), std::string::npos)
+    EXPECT_NE(with_tables.err.find("the rules library beside the plug-in takes no tables"),
+              std::string::npos)
         << with_tables.err;
 }
 

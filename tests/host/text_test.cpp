@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 # Asks bash, zsh and fish for varns-roll's completions (the generated files in COMPLETION_DIR)
 # at the first word, after a kind, after serve, after each value option and for an option of
 # each command; checks that each shell offers exactly the words of the list WORDS (made with
-# the completions from the option table), that zsh and fish describe every word they offer,
+# the completions from the option table), that zsh and fish describe every word they offer
+# (zsh also through its own completion system on a terminal, zsh_lists.zsh),
 # and that varns-roll accepts every word offered: each kind, format, class and option of a roll
 # runs with status 0, and serve takes each of its options (checked through serve --help).
 set -uo pipefail
@@ -102,6 +103,22 @@ for shell in bash zsh fish; do
     [[ -n "$class_option" ]] && expect_offers "$shell" "after $class_option" "$classes" "" \
         monster "$class_option"
 done
+# zsh's own completion system (not the stand-ins above), in a terminal of its own: what it
+# lists for "LINE<TAB><TAB>", one offer a line ("word  -- description").
+zsh_lists() {
+    timeout 30 zsh -f "$(dirname "$0")/zsh_lists.zsh" "$dir" "$1" | grep -E -- '^\S+ +-- '
+}
+if [[ -n $(command -v zsh) ]]; then
+    listed=$(zsh_lists "varns-roll serve --p")
+    [[ $(awk '{print $1}' <<<"$listed" | LC_ALL=C sort | xargs) == "--plugin --port" ]] ||
+        fail "zsh itself lists for serve --p: $listed"
+    grep -qF -- "--port    -- Port to listen on" <<<"$listed" ||
+        fail "zsh itself shows no description of --port: $listed"
+    listed=$(zsh_lists "varns-roll --format ")
+    [[ $(wc -l <<<"$listed") -eq $(wc -l <<<"$formats") ]] ||
+        fail "zsh itself lists for --format: $listed"
+    [[ -z $(zsh_lists "varns-roll human ") ]] || fail "zsh itself offers a second kind"
+fi
 # The class words match without regard to case in bash, as varns-roll matches them.
 [[ "$(bash_offers SORC monster "$class_option")" == sorcerer ]] ||
     fail "bash does not complete SORC to sorcerer"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# deb_test.sh CPACK BUILD_DIR READELF LIBARCH
+# deb_test.sh CPACK BUILD_DIR READELF LIBARCH HARDENED
 #
 # Makes the two .deb packages and the tarball with CPack (into a temporary folder) and checks:
 #   - each package's files (dpkg-deb -c): its component's part of the install layout under
 #     /usr (layout.txt, LIBARCH the multiarch library folder), nothing else
 #   - their control data: names, version, architecture, section, maintainer, dependencies
 #     (dpkg-shlibdeps for varnsgen; libvarnsgen-dev on varnsgen of the same version)
-#   - lintian passes both with no error and no warning
-#   - binaries stripped, the man page and changelogs gzipped, the man page clean for groff
+#   - lintian --pedantic -I passes both with no tag (HARDENED 0: no tag but the hardening
+#     ones of an unhardened build); cpack prints no warning
+#   - binaries stripped (.comment too), the man page and changelogs gzipped, the man page clean for groff
 #   - the tarball holds every file of both under one top folder
 # Installing the .deb for real (dpkg -i) is in docs/building.md, not here.
 set -uo pipefail
-cpack=$1 build=$2 readelf=$3 libarch=$4
+cpack=$1 build=$2 readelf=$3 libarch=$4 hardened=$5
 
 source "$(dirname "$0")/checks.sh"
 
@@ -74,11 +75,23 @@ done
 [[ "$(dpkg-deb -f "$dev_deb" Depends)" == "varnsgen (= 1.0.0-1)" ]] ||
     fail "libvarnsgen-dev: Depends: $(dpkg-deb -f "$dev_deb" Depends), not varnsgen (= 1.0.0-1)"
 
-# lintian, as Debian judges a package: no error, no warning (the packages' own overrides
-# count, each with its reason in cmake/debian/lintian-overrides.in).
-if ! lintian --fail-on error,warning "$runtime_deb" "$dev_deb" >"$work/lintian" 2>&1; then
-    fail "lintian:
-$(grep -v 'root privileges' "$work/lintian")"
+# lintian, as strictly as it judges: no tag at all, pedantic and informational ones included
+# (the packages' own overrides count, each with its reason in cmake/debian/lintian-overrides.in).
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$runtime_deb" "$dev_deb" \
+    >"$work/lintian" 2>&1
+status=$?
+tags=$(grep -v 'root privileges' "$work/lintian")
+if [[ $hardened != 1 ]]; then
+    # A Debug build (or one made without VARNSGEN_HARDENING) is not what ships: the hardening
+    # tags are expected there, and nothing else.
+    tags=$(grep -v ': hardening-no-' <<<"$tags")
+    [[ -z "$tags" ]] && status=0
+fi
+[[ $status -eq 0 && -z "$tags" ]] || fail "lintian --pedantic -I (status $status):
+$tags"
+# cpack itself warns of nothing.
+if grep -i 'warning' "$work/log"; then
+    fail "cpack warned (above)"
 fi
 
 # Unpacked: stripped binaries, gzipped documents, a clean manual.
@@ -88,6 +101,9 @@ done
 for binary in usr/bin/varns-roll usr/lib/varnsgen/libvarnsgen.so usr/lib/varnsgen/libCommon.so; do
     if "$readelf" -S "$work/root/$binary" | grep -q '\.symtab'; then
         fail "$binary is not stripped"
+    fi
+    if "$readelf" -S "$work/root/$binary" | grep -q '\.comment'; then
+        fail "$binary keeps its .comment section"
     fi
 done
 for file in usr/share/man/man1/varns-roll.1.gz usr/share/doc/varnsgen/changelog.Debian.gz \

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/stand_in.h"
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/apply.h"
 #include "host/rules/needs.h"
 
@@ -52,6 +53,26 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsAndEveryBuiltInRow) {
     }
 }
 
+// Every fixed text stands in the printed rules as a commented example that loads when its #
+// is taken out.
+TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
+    std::string printed = host::rules::PrintBuiltInRules();
+    std::size_t examples = 0;
+    for (std::size_t at = printed.find("\n# \""); at != std::string::npos;
+         at = printed.find("\n# \"", at)) {
+        printed.erase(at + 1, 2);
+        ++examples;
+    }
+    EXPECT_EQ(examples, host::kFixedTextCount);
+    const Loaded loaded = LoadRules(printed, "texts.toml");
+    ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
+    ASSERT_EQ(loaded.rules.texts.size(), host::kFixedTextCount);
+    for (std::size_t i = 0; i < host::kFixedTextCount; ++i) {
+        EXPECT_EQ(loaded.rules.texts[i].key, host::FixedTexts()[i].text);
+        EXPECT_EQ(loaded.rules.texts[i].text, host::FixedTexts()[i].text);
+    }
+}
+
 TEST(RulesLoad, AnEmptyFileGivesNothingAndAGivenTableOnlyItself) {
     const Loaded empty = LoadRules("# nothing\n", "empty.toml");
     ASSERT_TRUE(empty.ok);
@@ -85,22 +106,35 @@ std::vector<BadFile> BadFiles() {
     const std::string magic4 =
         "[tables.magic]\ntitle = \"M\"\nrows = [\"a\", \"b\", \"c\", \"d\", \"a\"]\n";
     return {
-        {"syntax", "[labels\nspeed = 1\n", "syntax error", "bad.toml:1:"},
-        {"duplicate key", "[labels]\nspeed = \"a\"\nspeed = \"b\"\n", "syntax error",
+        {"header not closed", "[labels\nspeed = 1\n", "a table header ends with ]", "bad.toml:1:"},
+        {"string not closed", "[labels]\nspeed = \"Pace\nppe = \"P\"\n",
+         "a string is not closed before the end of the line", "bad.toml:2:"},
+        {"string not closed at the end", "[labels]\nspeed = \"Pace",
+         "a string is not closed before the end of the file", "bad.toml:2:"},
+        {"unquoted text", "[labels]\nspeed = Pace\n", "write a text in quotes", "bad.toml:2:"},
+        {"duplicate key", "[labels]\nspeed = \"a\"\nspeed = \"b\"\n", "this key is given twice",
          "bad.toml:3:"},
-        {"invalid UTF-8 in the file", "[labels]\nspeed = \"\xC3\"\n", "syntax error",
-         "bad.toml:2:"},
-        {"unknown key", "colour = 1\n", "unknown key \"colour\"", "bad.toml:1:1: "},
+        {"invalid UTF-8 in the file", "[labels]\nspeed = \"\xC3\"\n",
+         "the file is not valid UTF-8 here", "bad.toml:2:"},
+        {"unknown key", "colour = 1\n",
+         "unknown key \"colour\"; a rules file has [labels], [texts] and [tables.NAME]",
+         "bad.toml:1:1: "},
+        {"mistyped key", "labls = 1\n", "unknown key \"labls\": did you mean `labels`?",
+         "bad.toml:1:1: "},
         {"unknown label", "[labels]\natribute_1 = \"Brawn\"\n",
-         "[labels]: unknown label \"atribute_1\"", "bad.toml:2:1: "},
-        {"unknown table", "[tables.damge]\nrows = [\"x\"]\n", "unknown table \"damge\"",
-         "bad.toml:1:"},
+         "[labels]: unknown label \"atribute_1\": did you mean `attribute_1`?", "bad.toml:2:1: "},
+        {"unknown table", "[tables.damge]\nrows = [\"x\"]\n",
+         "unknown table \"damge\": did you mean `damage`?", "bad.toml:1:"},
         {"unknown table key", "[tables.food]\ntitle = \"F\"\nrow = [\"x\"]\n",
-         "[tables.food]: unknown key \"row\"", "bad.toml:3:1: "},
+         "[tables.food]: unknown key \"row\": did you mean `rows`?", "bad.toml:3:1: "},
         {"unknown row key", "[tables.food]\nrows = [{ title = \"F\", txt = \"x\" }]\n",
-         "[tables.food] row 1: unknown key \"txt\"", "bad.toml:2:"},
-        {"label of a wrong type", "[labels]\nspeed = 3\n", "must be a string, not an integer",
-         "bad.toml:2:9: "},
+         "[tables.food] row 1: unknown key \"txt\": did you mean `text`?", "bad.toml:2:"},
+        {"unknown fixed text", "[texts]\n\"Majr\" = \"Strong\"\n",
+         "[texts]: \"Majr\" is no text the generators write: did you mean `Major`?",
+         "bad.toml:2:1: "},
+        {"empty text", "[texts]\n\"None\" = \"\"\n", "the text is empty", "bad.toml:2:"},
+        {"label of a wrong type", "[labels]\nspeed = 3\n",
+         "must be a string in quotes, not an integer", "bad.toml:2:9: "},
         {"labels not a table", "labels = \"x\"\n", "[labels]: must be a table, not a string",
          "bad.toml:1:"},
         {"rows not an array", "[tables.food]\nrows = \"x\"\n", "must be an array, not a string",
@@ -108,19 +142,37 @@ std::vector<BadFile> BadFiles() {
         {"row of a wrong type", "[tables.food]\ntitle = \"F\"\nrows = [\"a\", 2]\n",
          "[tables.food] row 2: must be a string or", "bad.toml:3:"},
         {"no rows", "[tables.food]\ntitle = \"F\"\n", "[tables.food]: has no rows", "bad.toml:1:"},
-        {"empty rows", "[tables.food]\nrows = []\n", "has no rows; give at least one",
+        {"empty rows", "[tables.food]\nrows = []\n", "has no rows: give at least one",
          "bad.toml:2:"},
-        {"no title", "[tables.food]\nrows = [\"a\"]\n", "row 1: has no title", "bad.toml:2:"},
+        {"damage rows without titles",
+         "[tables.damage]\nrows = [{ title = \"A\", text = \"a\" }, \"b\", \"c\"]\n",
+         "[tables.damage] row 2: has no title, nor have 1 more row; the built-in rows of this "
+         "table each have a title of their own",
+         "bad.toml:2:"},
         {"title of 16 bytes",
          "[tables.food]\nrows = [{ title = \"" + Repeat('t', 16) + "\", text = \"x\" }]\n",
-         "the title is 16 bytes; the limit is 15 (a title field is 16 bytes with its NUL)",
-         "bad.toml:2:"},
+         "row 1: the title is 16 bytes long; the limit is 15: shorten it", "bad.toml:2:"},
         {"text of 256 bytes",
          "[tables.food]\ntitle = \"F\"\nrows = [\"" + Repeat('x', 256) + "\"]\n",
-         "row 1: the text is 256 bytes; the limit is 255 (a text field is 256 bytes with its NUL)",
+         "row 1: the text is 256 bytes long; the limit is 255: shorten it", "bad.toml:3:"},
+        {"weight of 0", "[tables.food]\nrows = [{ text = \"a\", weight = 0 }]\n",
+         "row 1: the weight must be a whole number from 1 to 1000000, not 0", "bad.toml:2:"},
+        {"weight of a die's row",
+         "[tables.food]\ndie = \"d2\"\nrows = [{ text = \"a\", weight = 2 }]\n",
+         "row 1: a row of a table with a die gives range = [LOW, HIGH], not a weight",
          "bad.toml:3:"},
+        {"range without a die", "[tables.food]\nrows = [{ text = \"a\", range = [1, 2] }]\n",
+         "row 1: a range needs its table's die", "bad.toml:2:"},
+        {"die of 1001", "[tables.food]\ndie = \"d1001\"\nrows = [\"a\"]\n",
+         "[tables.food]: the die must be a string \"dN\", N from 1 to 1000", "bad.toml:2:"},
+        {"row of a die without a range",
+         "[tables.food]\ndie = \"d6\"\nrows = [{ text = \"a\", range = [1, 6] }, \"b\"]\n",
+         "row 2: has no range: each row of a d6 table gives", "bad.toml:3:"},
+        {"range past the die",
+         "[tables.food]\ndie = \"d6\"\nrows = [{ text = \"a\", range = [1, 7] }]\n",
+         "row 1: the range must be [LOW, HIGH], two faces of the d6 from 1 to 6", "bad.toml:3:"},
         {"label of 33 bytes", "[labels]\nspeed = \"" + Repeat('s', 33) + "\"\n",
-         "the label is 33 bytes; the limit is 32", "bad.toml:2:"},
+         "the label is 33 bytes long; the limit is 32: shorten it", "bad.toml:2:"},
         {"empty label", "[labels]\nspeed = \"\"\n", "the label is empty", "bad.toml:2:"},
         {"tab in a text", "[tables.food]\ntitle = \"F\"\nrows = [\"a\\tb\"]\n",
          "holds the control character U+0009 at offset 1", "bad.toml:3:"},
@@ -134,13 +186,13 @@ std::vector<BadFile> BadFiles() {
          "bad.toml:3:"},
         {"four different magic texts", magic4,
          "[tables.magic]: has 4 different texts; the demon mystic draws five magic powers until "
-         "Compare finds them all different, so it needs at least 5",
+         "all five differ, so it needs at least 5: add 1 more",
          "bad.toml:3:"},
         {"five master powers", TableOf("psionics_3", 5),
          "has 5 different texts; the master psionicist draws six master powers", "bad.toml:3:"},
         {"one cybernetic", TableOf("cybernetics", 1), "has 1 different text; the cyborg",
          "bad.toml:3:"},
-        {"101 rows", TableOf("food", 101), "has 101 rows; a table holds at most 100",
+        {"1001 rows", TableOf("food", 1001), "has 1001 rows; a table holds at most 1000",
          "bad.toml:3:"},
     };
 }
@@ -173,24 +225,158 @@ TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
     const Loaded loaded = LoadRules("\"a\\u001b[31m\" = 1\n", "k.toml");
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0],
-              "k.toml:1:1: unknown key \"a?[31m\": a rules file has [labels] "
-              "and [tables.NAME]");
+              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [texts] and "
+              "[tables.NAME]");
 }
 
-TEST(RulesLoad, AMissingTestedTextIsANoticeSayingWhatItChanges) {
-    const Loaded loaded = LoadRules(TableOf("damage", 3) + TableOf("bionic_limbs", 2), "n.toml");
-    ASSERT_TRUE(loaded.ok) << loaded.errors[0];
-    std::size_t damage = 0, limbs = 0;
-    for (const host::rules::TestedText& tested : host::rules::TestedTexts()) {
-        damage += tested.table == 0;
-        limbs += tested.table == 6;
-    }
-    ASSERT_EQ(loaded.notices.size(), damage + limbs);
-    EXPECT_EQ(loaded.notices[0],
-              "n.toml:3:8: [tables.damage]: no row has the text \"1d6+1MD: 1d4+1 Tentacles for "
-              "arms\": no natural weapon raises the predator's creature score by 1");
-    EXPECT_NE(loaded.notices.back().find("[tables.bionic_accessories_3] goes unused"),
+// A row a slip away from a tested text is a notice; a table that has nothing like the tested
+// texts is the file's own choice and gives none.
+TEST(RulesLoad, ANearMissOfATestedTextIsANoticeAndAnOwnTableIsNot) {
+    const Loaded own = LoadRules(TableOf("damage", 3) + TableOf("bionic_limbs", 2), "n.toml");
+    ASSERT_TRUE(own.ok) << own.errors[0];
+    EXPECT_TRUE(own.notices.empty()) << own.notices[0];
+
+    const Loaded near = LoadRules(
+        "[tables.abilities]\ntitle = \"A\"\nrows = [\"Keen Smell\", \"great hearing\"]\n"
+        "[tables.bionic_limbs]\ntitle = \"L\"\nrows = [\"Hand- 10MDC\", \"Hand and Arm 50MDC\","
+        " \"Leg\"]\n",
+        "n.toml");
+    ASSERT_TRUE(near.ok) << near.errors[0];
+    ASSERT_EQ(near.notices.size(), 2u);
+    EXPECT_EQ(near.notices[0],
+              "n.toml:3:23: [tables.abilities] row 2: the text \"great hearing\" is not \"Great "
+              "Hearing\", which the generators test letter for letter: spell it so if you mean "
+              "it; as it stands, no ability adds 1 to the predator's first bonus");
+    EXPECT_NE(near.notices[1].find("row 2: the text \"Hand and Arm 50MDC\" is not"),
               std::string::npos);
+}
+
+// Weights so uneven that a set which must differ would often reach the draw bound: a notice;
+// a set that differs at most draws (even a 1-in-100 row in a pair) gives none.
+TEST(RulesLoad, WeightsThatWouldExhaustADrawAgainLoopAreANotice) {
+    const std::string rows =
+        "rows = [{ text = \"a\", weight = 500 }, \"b\", \"c\", \"d\", \"e\", \"f\"]\n";
+    const Loaded uneven = LoadRules("[tables.psionics_0]\ntitle = \"P\"\n" + rows, "u.toml");
+    ASSERT_TRUE(uneven.ok);
+    ASSERT_EQ(uneven.notices.size(), 1u);
+    EXPECT_EQ(uneven.notices[0],
+              "u.toml:3:8: [tables.psionics_0]: the master psionicist draws six powers of a "
+              "category until all six differ; with these weights all 1000 draws fail in 100.0% "
+              "of rolls, and the last stands though it repeats: make the weights more even");
+    const Loaded fine = LoadRules("[tables.magic]\ntitle = \"M\"\n" + rows +
+                                      "[tables.damage]\ndie = \"d100\"\nrows = [{ title = \"A\", "
+                                      "text = \"a\", range = [1, 99] },"
+                                      " { title = \"B\", text = \"b\", range = [100, 100] }]\n",
+                                  "f.toml");
+    ASSERT_TRUE(fine.ok) << fine.errors.at(0);
+    EXPECT_EQ(fine.notices.size(), 1u) << "magic's five of six with one of weight 500";
+    const Loaded even = LoadRules(
+        "[tables.psionics_0]\ntitle = \"P\"\nrows = [{ text = \"a\", weight = 2 }, \"b\", \"c\", "
+        "\"d\","
+        " \"e\", \"f\", \"g\"]\n[tables.damage]\ndie = \"d100\"\nrows = [{ title = \"A\", text = "
+        "\"a\","
+        " range = [1, 99] }, { title = \"B\", text = \"b\", range = [100, 100] }]\n",
+        "e.toml");
+    ASSERT_TRUE(even.ok) << even.errors.at(0);
+    EXPECT_TRUE(even.notices.empty()) << even.notices.at(0);
+}
+
+// One message a cause: a bad table title is one error, not one for each row that would take
+// it; a table without a title takes its built-in one; every break of a die's cover is one
+// error at its row.
+TEST(RulesLoad, OneMessageForEachCause) {
+    const Loaded long_title = LoadRules(TableOf("food", 100, std::string(16, 't')), "t.toml");
+    ASSERT_EQ(long_title.errors.size(), 1u);
+    EXPECT_EQ(long_title.errors[0],
+              "t.toml:2:9: [tables.food]: the title is 16 bytes long; the limit is 15: shorten it");
+
+    const Loaded untitled = LoadRules("[tables.food]\nrows = [\"a\"]\n", "u.toml");
+    ASSERT_TRUE(untitled.ok);
+    EXPECT_EQ(untitled.rules.tables.at(0).rows.at(0).title, "Food");
+
+    const Loaded breaks = LoadRules(
+        "[tables.food]\ndie = \"d20\"\nrows = [\n"
+        "  { text = \"a\", range = [3, 8] },\n"    // faces 1 to 2 on no row
+        "  { text = \"b\", range = [8, 10] },\n"   // overlaps row 1
+        "  { text = \"c\", range = [12, 15] },\n"  // face 11 on no row
+        "]\n",                                     // faces 16 to 20 on no row
+        "d.toml");
+    EXPECT_EQ(breaks.errors,
+              (std::vector<std::string>{
+                  "d.toml:4:3: [tables.food] row 1: faces 1 to 2 of the d20 are on no row: let a "
+                  "row's range cover them",
+                  "d.toml:5:3: [tables.food] row 2: its range [8, 10] overlaps row 1's [3, 8]: "
+                  "each face of the d20 is on one row only",
+                  "d.toml:6:3: [tables.food] row 3: face 11 of the d20 is on no row: let a row's "
+                  "range cover it",
+                  "d.toml:6:3: [tables.food] row 3: faces 16 to 20 of the d20 are on no row: let a "
+                  "row's range cover them"}));
+}
+
+TEST(RulesLoad, WeightsDiceAndTextsAsTheFileGivesThem) {
+    const Loaded loaded = LoadRules(
+        "[texts]\n\"Major\" = \"Strong\"\n\"Demonic TW-Cyborg\" = \"Ash-Forged\"\n"
+        "[tables.food]\nrows = [\"a\", { text = \"b\", weight = 3 }]\n"
+        "[tables.weakness]\ndie = \"D6\"\ntitle = \"W\"\n"
+        "rows = [{ text = \"c\", range = [2, 6] }, { title = \"X\", text = \"d\", range = [1, 1] "
+        "}]\n"
+        "[tables.orientation]\ntitle = \"O\"\nrows = [{ text = \"e\", weight = 1 }, \"f\"]\n",
+        "w.toml");
+    ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
+    using host::rules::Label;
+    using host::rules::Row;
+    EXPECT_EQ(loaded.rules.texts,
+              (std::vector<Label>{{"Demonic TW-Cyborg", "Ash-Forged"}, {"Major", "Strong"}}));
+    ASSERT_EQ(loaded.rules.tables.size(), 3u);
+    const auto& food = loaded.rules.tables[0];
+    EXPECT_TRUE(food.weighted);
+    EXPECT_EQ(food.rows, (std::vector<Row>{{"Food", "a", 1, 0, 0}, {"Food", "b", 3, 0, 0}}));
+    const auto& orientation = loaded.rules.tables[1];
+    EXPECT_FALSE(orientation.weighted) << "weights of 1 deal as plain rows do";
+    const auto& weakness = loaded.rules.tables[2];
+    EXPECT_TRUE(weakness.weighted);
+    EXPECT_EQ(weakness.die, 6u);
+    EXPECT_EQ(weakness.rows, (std::vector<Row>{{"W", "c", 5, 2, 6}, {"X", "d", 1, 1, 1}}));
+
+    // A table of plain rows has the digest it had before weights; a weight changes it.
+    const Loaded plain =
+        LoadRules("[tables.food]\ntitle = \"T\"\nrows = [\"a\", \"b\"]\n", "p.toml");
+    const Loaded ones = LoadRules(
+        "[tables.food]\ntitle = \"T\"\nrows = [\"a\", { text = \"b\", weight = 1 }]\n", "o.toml");
+    const Loaded heavier = LoadRules(
+        "[tables.food]\ntitle = \"T\"\nrows = [\"a\", { text = \"b\", weight = 2 }]\n", "h.toml");
+    EXPECT_EQ(ones.rules.digest, plain.rules.digest);
+    EXPECT_NE(heavier.rules.digest, plain.rules.digest);
+}
+
+// No parser's own wording reaches the user: each syntax error is in plain words.
+TEST(RulesLoad, SyntaxErrorsInPlainWords) {
+    const char* broken[] = {
+        "[labels]\nspeed = \"a\\q\"\n",
+        "[tables.food]\nrows = [\"a\" \"b\"]\n",
+        "[tables.food]\nrows = [,]\n",
+        "[tables.food]\nrows = [{ text = \"a\" \"b\" }]\n",
+        "[labels] x\n",
+        "= 1\n",
+        "[labels]\nspeed = 0012\n",
+        "[labels]\nspeed = 1979-13-01\n",
+        "[tables.food]\nrows = [\n",
+        "[labels]\nspeed = 'a\n",
+        "[labels]\n[labels]\n",
+        "[tables]\nfood = {}\nfood.rows = []\n",
+        "# a \x01 comment\n",
+        "[]\n",
+    };
+    for (const char* file : broken) {
+        SCOPED_TRACE(file);
+        const Loaded loaded = LoadRules(file, "s.toml");
+        ASSERT_EQ(loaded.errors.size(), 1u);
+        const std::string& error = loaded.errors[0];
+        for (const char* parser_word : {"parsing", "prohibited", "saw", "expected", "encountered"})
+            EXPECT_EQ(error.find(parser_word), std::string::npos) << error;
+        EXPECT_EQ(error.find("this is not TOML as a rules file is written"), std::string::npos)
+            << "a known parser message: " << error;
+    }
 }
 
 TEST(RulesDigest, FollowsTheLabelsAndRowsNotTheLayout) {
@@ -262,11 +448,11 @@ TEST(RulesLoad, NonAsciiWhereTheParserLooksForABlank) {
         "e= \".food]\x07",
         "gap.toml");
     EXPECT_FALSE(after_key.ok);
-    EXPECT_NE(after_key.errors.at(0).find("syntax error"), std::string::npos);
+    EXPECT_EQ(after_key.errors.at(0).rfind("gap.toml:1:", 0), 0u) << after_key.errors.at(0);
 
     const Loaded header = LoadRules("[\xC3\xA9]\n", "h.toml");
-    EXPECT_NE(header.errors.at(0).find("h.toml:1:2: syntax error"), std::string::npos)
-        << header.errors.at(0);
+    EXPECT_EQ(header.errors.at(0),
+              "h.toml:1:2: a key is a word of letters, digits, _ and -, or a string in quotes");
 
     const Loaded continued = LoadRules(
         "[tables.food]\ntitle = \"F\"\nrows = [\"\"\"Gl\\\n   \xC3\xA9"
@@ -282,9 +468,14 @@ TEST(RulesLoad, NonAsciiWhereTheParserLooksForABlank) {
 
 namespace {
 
-// What a fake Common's tables function was handed, and what it answers.
+// What a fake Common's tables functions were handed, and what they answer.
 std::vector<std::string> g_handed;
 std::uint32_t g_faults = 0;
+
+std::uint32_t Answer(char* errors, std::uint32_t size) {
+    std::snprintf(errors, size, "table food: one\ntable magic: two\n");
+    return g_faults;
+}
 
 std::uint32_t FakeTake(const CommonTable* tables, std::uint32_t count, char* errors,
                        std::uint32_t size) {
@@ -294,29 +485,66 @@ std::uint32_t FakeTake(const CommonTable* tables, std::uint32_t count, char* err
         for (std::uint32_t r = 0; r < tables[t].row_count; ++r)
             g_handed.push_back(std::string(tables[t].rows[r].title) + "|" + tables[t].rows[r].text);
     }
-    std::snprintf(errors, size, "table food: one\ntable magic: two\n");
-    return g_faults;
+    return Answer(errors, size);
+}
+
+std::uint32_t FakeTakeWeighted(const CommonWeightedTable* tables, std::uint32_t count, char* errors,
+                               std::uint32_t size) {
+    g_handed.clear();
+    for (std::uint32_t t = 0; t < count; ++t) {
+        g_handed.push_back(std::string(tables[t].name) + (tables[t].weights ? " weighted" : ""));
+        for (std::uint32_t r = 0; r < tables[t].row_count; ++r) {
+            g_handed.push_back(
+                std::string(tables[t].rows[r].title) + "|" + tables[t].rows[r].text +
+                (tables[t].weights ? "|" + std::to_string(tables[t].weights[r]) : ""));
+        }
+    }
+    return Answer(errors, size);
 }
 
 TEST(RulesGive, HandsEveryGivenRowAndSaysWhyWhenRefused) {
+    using host::rules::GiveTables;
+    using host::rules::TableTakers;
     const Loaded loaded = LoadRules(
         "[tables.food]\ntitle = \"F\"\nrows = [\"a\", \"b\"]\n[tables.damage]\n"
         "rows = [{ title = \"C\", text = \"x\" }, { title = \"D\", text = \"y\" }]\n",
         "g.toml");
     ASSERT_TRUE(loaded.ok);
     g_faults = 0;
-    EXPECT_EQ(host::rules::GiveTables(loaded.rules, FakeTake), "");
+    const TableTakers old{FakeTake, nullptr};
+    EXPECT_EQ(GiveTables(loaded.rules, old), "");
     EXPECT_EQ(g_handed, (std::vector<std::string>{"damage", "C|x", "D|y", "food", "F|a", "F|b"}));
     g_faults = 2;
-    EXPECT_EQ(host::rules::GiveTables(loaded.rules, FakeTake),
-              "Common refused the tables: table food: one; table magic: two");
-    EXPECT_EQ(host::rules::GiveTables(loaded.rules, nullptr), "this Common cannot take tables");
+    EXPECT_EQ(GiveTables(loaded.rules, old),
+              "the rules library refused the tables: table food: one; table magic: two");
+    EXPECT_NE(GiveTables(loaded.rules, TableTakers{}).find("takes no tables"), std::string::npos);
 
     g_handed.clear();
     const Loaded labels_only = LoadRules("[labels]\nppe = \"Embers\"\n", "l.toml");
-    EXPECT_EQ(host::rules::GiveTables(labels_only.rules, nullptr), "");
-    EXPECT_EQ(host::rules::GiveTables(labels_only.rules, FakeTake), "");
+    EXPECT_EQ(GiveTables(labels_only.rules, TableTakers{}), "");
+    EXPECT_EQ(GiveTables(labels_only.rules, old), "");
     EXPECT_TRUE(g_handed.empty()) << "no tables, no call";
+}
+
+TEST(RulesGive, WeightsAndDiceGoToTheWeightedCallAndAnOlderStandInRefusesThem) {
+    using host::rules::GiveTables;
+    using host::rules::TableTakers;
+    const Loaded loaded = LoadRules(
+        "[tables.food]\nrows = [\"a\", { text = \"b\", weight = 3 }]\n"
+        "[tables.weakness]\ndie = \"d6\"\nrows = [{ text = \"c\", range = [1, 4] },"
+        " { text = \"d\", range = [5, 6] }]\n[tables.magic]\ntitle = \"M\"\n"
+        "rows = [\"1\", \"2\", \"3\", \"4\", \"5\"]\n",
+        "w.toml");
+    ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
+    g_faults = 0;
+    EXPECT_EQ(GiveTables(loaded.rules, TableTakers{FakeTake, FakeTakeWeighted}), "");
+    EXPECT_EQ(g_handed, (std::vector<std::string>{
+                            "magic", "M|1", "M|2", "M|3", "M|4", "M|5", "food weighted", "Food|a|1",
+                            "Food|b|3", "weakness weighted", "Weakness|c|4", "Weakness|d|2"}));
+    g_handed.clear();
+    EXPECT_NE(GiveTables(loaded.rules, TableTakers{FakeTake, nullptr}).find("older stand-in"),
+              std::string::npos);
+    EXPECT_TRUE(g_handed.empty());
 }
 
 }  // namespace

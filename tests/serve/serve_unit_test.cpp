@@ -53,6 +53,14 @@ TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
         want.insert(want.end(), {"--plugin", kSetup.plugin});
         EXPECT_EQ(ChildArguments(checked.request, kSetup), want) << c.query;
     }
+    // With a rules file, a roll leaves out the notices the server showed at start-up.
+    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml"};
+    const Checked checked = CheckQuery(Page::roll, "kind=human&seed=5");
+    ASSERT_EQ(checked.error, "");
+    EXPECT_EQ(
+        ChildArguments(checked.request, with_rules),
+        (std::vector<std::string>{"/bin/varns-roll", "human", "--seed", "5", "-n", "1", "--format",
+                                  "html", "--rules", "/run/copy/mine.toml", "--quiet"}));
 }
 
 TEST(ServeQuery, RedirectAndLinksCarryTheCanonicalQuery) {

@@ -3,7 +3,8 @@
 the binary interface: varnsgen.dll exports exactly the three generators (ordinal base 1,
 ordinals 1 to 3 in byte order) and imports from Common.dll exactly the fifteen rules operations
 under their decorated names, besides the C and GCC runtimes and the system; Common.dll exports
-exactly those fifteen names and its own varnsgen_common_take_tables, sixteen. Usage: binary_tables.py OBJDUMP varnsgen.dll Common.dll"""
+exactly those fifteen names and its own two take_tables functions, seventeen. Usage:
+binary_tables.py OBJDUMP varnsgen.dll Common.dll"""
 
 import re
 import subprocess
@@ -33,9 +34,9 @@ RULES = {
     "@Compare$qpcpcpcpcpcpc",
 }
 
-# The stand-in's own export beside the rules operations (common/take_tables.h); the plug-in
-# never imports it.
-COMMON_OWN = {"varnsgen_common_take_tables"}
+# The stand-in's own exports beside the rules operations (common/take_tables.h); the plug-in
+# never imports them.
+COMMON_OWN = {"varnsgen_common_take_tables", "varnsgen_common_take_tables_weighted"}
 
 # What else the plug-in may import from: the system, the C runtime and the shared GCC runtime.
 RUNTIME_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "libgcc_s_dw2-1.dll",

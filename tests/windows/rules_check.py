@@ -89,7 +89,7 @@ def main():
         check(status == 0 and "Pace" in out, f"labels with another Common: {status}, {error!r}")
         write(path, '[tables.food]\ntitle = "F"\nrows = ["Moss"]\n')
         status, out, error = run(other_command + ["--rules", windows_path])
-        check(status == 2 and "this Common cannot take tables" in error,
+        check(status == 2 and "takes no tables" in error,
               f"tables with another Common: status {status}, {error!r}")
 
     for failure in failures:

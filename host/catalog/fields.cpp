@@ -1,4 +1,4 @@
-#include "host/view/fields.h"
+#include "host/catalog/fields.h"
 
 #include <fmt/format.h>
 #include <varnsgen/record.h>
@@ -17,32 +17,35 @@ constexpr unsigned kMonster = KindBit(Kind::monster);
 constexpr unsigned kAll = kHuman | kPredator | kMonster;
 
 // The record's numbers stand one after the other from `attributes` to `bonus_input_b`; this
-// table gives them in that order as runs: a key (a run of more than one numbers its fields
-// from 1: "attribute_1"), the group, and the kinds whose call writes them. Which kind writes
-// what follows from the generators' steps; every kind ends with AttributeBonuses, which
-// receives the attribute and both bonus blocks.
+// table gives them in that order as runs: a key and a built-in label (a run of more than one
+// numbers its fields from 1: "attribute_1", "Attribute 1"), the group, and the kinds whose call
+// writes them. Which kind writes what follows from the generators' steps; every kind ends with
+// AttributeBonuses, which receives the attribute and both bonus blocks.
 struct Run {
     const char* key;
+    const char* label;
     std::size_t count;
     FieldGroup group;
     unsigned kinds;
 };
 constexpr unsigned kCreature = kPredator | kMonster;
-constexpr Run kRuns[] = {{"attribute", 7, FieldGroup::attributes, kAll},
-                         {"speed", 1, FieldGroup::attributes, kAll},
-                         {"creature_score", 1, FieldGroup::body, kCreature},
-                         {"ppe", 1, FieldGroup::pools, kAll},
-                         {"psionic_points", 1, FieldGroup::pools, kAll},
-                         {"vitality", 1, FieldGroup::pools, kHuman},
-                         {"structure_points", 1, FieldGroup::pools, 0},
-                         {"mdc", 1, FieldGroup::pools, kCreature},
-                         {"size", 1, FieldGroup::body, kAll},
-                         {"attacks", 1, FieldGroup::body, kCreature},
-                         {"bonus", 5, FieldGroup::bonuses, kAll},
-                         {"psionic_threshold", 1, FieldGroup::body, kHuman | kMonster},
-                         {"extra_bonus", 9, FieldGroup::extra_bonuses, kAll},
-                         {"bonus_input_a", 1, FieldGroup::inputs, 0},
-                         {"bonus_input_b", 1, FieldGroup::inputs, 0}};
+constexpr Run kRuns[] = {
+    {"attribute", "Attribute", 7, FieldGroup::attributes, kAll},
+    {"speed", "Speed", 1, FieldGroup::attributes, kAll},
+    {"creature_score", "Creature score", 1, FieldGroup::body, kCreature},
+    {"ppe", "PPE", 1, FieldGroup::pools, kAll},
+    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kAll},
+    {"vitality", "Vitality", 1, FieldGroup::pools, kHuman},
+    {"structure_points", "Structure points", 1, FieldGroup::pools, 0},
+    {"mdc", "MDC", 1, FieldGroup::pools, kCreature},
+    {"size", "Size", 1, FieldGroup::body, kAll},
+    {"attacks", "Attacks", 1, FieldGroup::body, kCreature},
+    {"bonus", "Bonus", 5, FieldGroup::bonuses, kAll},
+    {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body, kHuman | kMonster},
+    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kAll},
+    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0},
+    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0},
+};
 
 constexpr std::size_t RunFields() {
     std::size_t n = 0;
@@ -54,9 +57,10 @@ static_assert(RunFields() == kFieldCount);
 static_assert(offsetof(Record, bonus_input_b) ==
               offsetof(Record, attributes) + (kFieldCount - 1) * sizeof(int));
 
-// The table, with its keys, made once.
+// The table, with its keys and labels, made once.
 struct Table {
     std::array<std::string, kFieldCount> keys;
+    std::array<std::string, kFieldCount> labels;
     std::array<FieldSpec, kFieldCount> fields;
 };
 
@@ -67,8 +71,13 @@ const Table& FieldTable() {
         for (const Run& run : kRuns) {
             for (std::size_t k = 1; k <= run.count; ++k, ++id) {
                 t.keys[id] = run.count == 1 ? run.key : fmt::format("{}_{}", run.key, k);
-                t.fields[id] = {id, t.keys[id].c_str(), run.group,
-                                offsetof(Record, attributes) + id * sizeof(int), run.kinds};
+                t.labels[id] = run.count == 1 ? run.label : fmt::format("{} {}", run.label, k);
+                t.fields[id] = {id,
+                                t.keys[id].c_str(),
+                                t.labels[id].c_str(),
+                                run.group,
+                                offsetof(Record, attributes) + id * sizeof(int),
+                                run.kinds};
             }
         }
         return t;
@@ -112,6 +121,18 @@ std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group) {
 
 std::span<const FieldSpec* const> KindFields(Kind kind) {
     return Tables()[static_cast<std::size_t>(kind)].all;
+}
+
+std::span<const LabelKey> LabelKeys() {
+    static const std::array<LabelKey, kFieldCount + 2> keys = [] {
+        std::array<LabelKey, kFieldCount + 2> made;
+        for (const FieldSpec& field : AllFields())
+            made[field.id] = {field.column, field.label};
+        made[kFieldCount] = kBonusesLabel;
+        made[kFieldCount + 1] = kExtraBonusesLabel;
+        return made;
+    }();
+    return keys;
 }
 
 }  // namespace host

@@ -1,13 +1,13 @@
-// What each kind of character shows: the record's numbers with their stable keys, where a
-// sheet groups them, and which generator writes which of them. A constant table; any thread.
-// The labels a person reads are not here but in host/view/labels.h, so that a rules file can
-// rename them.
+// What each kind of character shows: the record's numbers with their stable keys and built-in
+// labels, where a sheet groups them, and which generator writes which of them; and the label
+// keys a rules file's [labels] takes. A constant table; any thread. The labels a run shows are
+// host/view/labels.h, the built-in ones unless a rules file renames them.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
-#include "host/view/kind.h"
+#include "host/catalog/kinds.h"
 
 namespace host {
 
@@ -18,6 +18,7 @@ enum class FieldGroup { attributes, body, pools, bonuses, extra_bonuses, inputs 
 struct FieldSpec {
     std::size_t id;      // position in AllFields(), and in a Labels table
     const char* column;  // CSV column and stable key: "attribute_1", "speed", "ppe", "bonus_1"
+    const char* label;   // the built-in label: "Attribute 1", "Speed", "PPE", "Bonus 1"
     FieldGroup group;
     std::size_t offset;  // byte offset in the record
     unsigned kinds;      // KindBit() of every kind whose call writes it with a value that varies
@@ -43,5 +44,18 @@ std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group);
 
 // Every field that `kind` writes, in record order.
 std::span<const FieldSpec* const> KindFields(Kind kind);
+
+// A label the host shows, by its key in a rules file's [labels].
+struct LabelKey {
+    const char* key;       // "attribute_1", "bonuses"
+    const char* built_in;  // "Attribute 1", "Bonuses"
+};
+
+// The headings of the sheet's two bonus blocks, which a rules file may rename as it does a field.
+inline constexpr LabelKey kBonusesLabel{"bonuses", "Bonuses"};
+inline constexpr LabelKey kExtraBonusesLabel{"extra_bonuses", "Extra bonuses"};
+
+// The label keys: every field's key, in record order, then the two bonus blocks.
+std::span<const LabelKey> LabelKeys();
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/cli/classes.h"
+#include "host/catalog/classes.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,12 @@
 namespace host {
 namespace {
 
-constexpr std::array<std::string_view, 7> kClassTitles = {"Demonic TW-Cyborg",
-                                                          "Monstrous Ley-Line Walker",
-                                                          "Supernatural Master Psionicist",
-                                                          "Intelligent Demon Mystic",
-                                                          "Monstrous Intelligent Psionic Mage",
-                                                          "Intelligent Monstrous Predator",
-                                                          "Monstrous Master Sorcerer"};
+constexpr auto kClassTitles = [] {
+    std::array<std::string_view, kMonsterClasses.size()> titles;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        titles[i] = kMonsterClasses[i].title;
+    return titles;
+}();
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -1,0 +1,22 @@
+// varns-roll's subcommands: a first argument that is not a kind (host/catalog/kinds.h) but a
+// command of its own. Plain constants; any thread.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace host {
+
+// `varns-roll serve`: the local web server (host/serve).
+inline constexpr std::string_view kServeCommand = "serve";
+
+struct CommandRow {
+    std::string_view name;
+    std::string_view about;  // a few words for --help and the completions
+};
+
+inline constexpr std::array<CommandRow, 1> kCommands = {{
+    {kServeCommand, "serve the rolls to a browser on this machine"},
+}};
+
+}  // namespace host

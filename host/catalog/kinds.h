@@ -1,0 +1,63 @@
+// The three kinds of character that varns-roll rolls: the catalog's one list of them, which the
+// command line, serve's query and form, the completions and the tests read. Plain constants;
+// any thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class Kind { human, predator, monster };
+
+struct KindRow {
+    Kind kind;
+    std::string_view name;   // what the command line and serve's query take, and outputs show
+    std::string_view title;  // shown when the generator leaves the class name empty
+    std::string_view about;  // a few words for --help: "a simple human"
+};
+
+// In Kind order.
+inline constexpr std::array<KindRow, 3> kKindRows = {{
+    {Kind::human, "human", "Simple Human", "a simple human"},
+    {Kind::predator, "predator", "Random Predator", "a random predator"},
+    {Kind::monster, "monster", "Intelligent Monster", "a random intelligent monster"},
+}};
+
+inline constexpr std::array kKinds = {Kind::human, Kind::predator, Kind::monster};
+
+// What a command line or a query without a kind rolls.
+inline constexpr Kind kDefaultKind = Kind::monster;
+
+// "human", "predator", "monster": the names the command line takes and outputs show.
+constexpr std::string_view KindName(Kind kind) {
+    return kKindRows[static_cast<std::size_t>(kind)].name;
+}
+
+// The title a character of `kind` shows when its generator leaves the class name empty.
+constexpr std::string_view KindTitle(Kind kind) {
+    return kKindRows[static_cast<std::size_t>(kind)].title;
+}
+
+// The kind named `name` exactly, or none.
+constexpr std::optional<Kind> FindKind(std::string_view name) {
+    for (const KindRow& row : kKindRows) {
+        if (row.name == name) return row.kind;
+    }
+    return std::nullopt;
+}
+
+// "human, predator or monster": the kinds as a message offers them.
+inline std::string KindChoices() {
+    std::string list;
+    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
+        if (i > 0) list += i + 1 == kKindRows.size() ? " or " : ", ";
+        list += kKindRows[i].name;
+    }
+    return list;
+}
+
+}  // namespace host

@@ -1,0 +1,436 @@
+#include "host/formats/markdown_text.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr std::array<bool, 256> MakePunctuation() {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kPunctuation = MakePunctuation();
+
+bool IsAsciiPunctuation(char c) {
+    return kPunctuation[static_cast<unsigned char>(c)];
+}
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// CommonMark's Unicode whitespace: the space separators (Zs), TAB, LF, FF and CR.
+bool IsUnicodeSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// ASCII punctuation and the common blocks of Unicode punctuation (Latin-1's, General
+// Punctuation, CJK's and the fullwidth forms): what decides whether a '*' run is flanking.
+bool IsUnicodePunctuation(char32_t c) {
+    if (c < 0x80) return IsAsciiPunctuation(static_cast<char>(c));
+    return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB ||
+           c == 0xBF || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+           (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+           (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
+}
+
+// The code point that starts at `at` in valid UTF-8, and its length.
+char32_t DecodeAt(std::string_view s, std::size_t at, std::size_t* length = nullptr) {
+    const auto b0 = static_cast<unsigned char>(s[at]);
+    std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (at + n > s.size()) n = 1;
+    char32_t code = n == 1 ? b0 : n == 2 ? (b0 & 0x1Fu) : n == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
+    for (std::size_t i = 1; i < n; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3Fu);
+    if (length != nullptr) *length = n;
+    return code;
+}
+
+// The code point that ends just before `at`.
+char32_t DecodeBefore(std::string_view s, std::size_t at) {
+    std::size_t start = at - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+        --start;
+    return DecodeAt(s, start);
+}
+
+// What goes with a byte of the line: nothing, a backslash before it, a word joiner after it.
+enum Escape : std::uint8_t { kNone, kBackslash, kJoiner };
+
+// One line's content, its bytes and which of them are the format's own.
+class Line {
+public:
+    Line(std::span<const MarkdownPiece> pieces, MarkdownPlace place) : place_(place) {
+        for (const MarkdownPiece& piece : pieces) {
+            text_ += piece.text;
+            markup_.insert(markup_.end(), piece.text.size(), piece.markup);
+        }
+        marks_.assign(text_.size(), kNone);
+    }
+
+    void EscapeAll() {
+        if (place_ == MarkdownPlace::block_start) EscapeBlockStart();
+        EscapeBackslashes();
+        EscapeCodeSpans();
+        for (char c : {'*', '_', '~'})
+            EscapeDelimiters(c);
+        EscapeLinks();
+        EscapeAutolinks();
+        EscapeTagsAndReferences();
+        if (place_ == MarkdownPlace::table_cell) EscapeEvery('|');
+    }
+
+    void AppendTo(std::string& out) const {
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (marks_[i] == kBackslash) out += '\\';
+            out += text_[i];
+            if (marks_[i] == kJoiner) out += "\xE2\x81\xA0";  // U+2060
+        }
+    }
+
+private:
+    bool Text(std::size_t i) const { return i < text_.size() && !markup_[i]; }
+    char At(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+    void Mark(std::size_t i) {
+        if (Text(i)) marks_[i] = kBackslash;
+    }
+    void EscapeEvery(char c) {
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (text_[i] == c) Mark(i);
+    }
+
+    // A backslash escapes any ASCII punctuation after it, the markup's too.
+    void EscapeBackslashes() {
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (text_[i] == '\\' && i + 1 < text_.size() && IsAsciiPunctuation(text_[i + 1]))
+                Mark(i);
+    }
+
+    // A run of backticks opens a code span when a later run has its length: each such opener
+    // is escaped, from the left, so that the run it would have paired with may open in turn.
+    void EscapeCodeSpans() {
+        std::vector<std::pair<std::size_t, std::size_t>> runs;  // start, length
+        for (std::size_t i = 0; i < text_.size();) {
+            if (text_[i] != '`') {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < text_.size() && text_[end] == '`')
+                ++end;
+            runs.emplace_back(i, end - i);
+            i = end;
+        }
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            bool closed = false;
+            for (std::size_t later = r + 1; later < runs.size() && !closed; ++later)
+                closed = runs[later].second == runs[r].second;
+            if (!closed) continue;
+            for (std::size_t i = runs[r].first; i < runs[r].first + runs[r].second; ++i)
+                Mark(i);
+        }
+    }
+
+    struct Run {
+        std::size_t start;
+        std::size_t end;
+        bool can_open;
+        bool can_close;
+        bool markup;  // every byte the format's own
+        bool mixed;   // the format's bytes and a text's together
+        bool escaped = false;
+    };
+
+    // The runs of `c` and whether each can open or close, by CommonMark's flanking rules (the
+    // line's ends count as whitespace).
+    std::vector<Run> DelimiterRuns(char c) const {
+        std::vector<Run> runs;
+        for (std::size_t i = 0; i < text_.size();) {
+            if (text_[i] != c) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            std::size_t own = 0;
+            while (end < text_.size() && text_[end] == c)
+                own += markup_[end++];
+            const char32_t before = i == 0 ? U' ' : DecodeBefore(text_, i);
+            const char32_t after = end == text_.size() ? U' ' : DecodeAt(text_, end);
+            const bool left =
+                !IsUnicodeSpace(after) && (!IsUnicodePunctuation(after) || IsUnicodeSpace(before) ||
+                                           IsUnicodePunctuation(before));
+            const bool right =
+                !IsUnicodeSpace(before) && (!IsUnicodePunctuation(before) ||
+                                            IsUnicodeSpace(after) || IsUnicodePunctuation(after));
+            Run run{i, end, left, right, own == end - i, own != 0 && own != end - i};
+            if (c == '_') {
+                run.can_open = left && (!right || IsUnicodePunctuation(before));
+                run.can_close = right && (!left || IsUnicodePunctuation(after));
+            }
+            runs.push_back(run);
+            i = end;
+        }
+        return runs;
+    }
+
+    // A text's run is escaped when it could open with a later run that could close, or close
+    // with an earlier unescaped run that could open; a run that touches the markup always. The
+    // markup's own runs pair with each other (its "**" around a title): a text's run between
+    // them pairs with either, one outside them with neither.
+    void EscapeDelimiters(char c) {
+        std::vector<Run> runs = DelimiterRuns(c);
+        std::vector<std::size_t> partner(runs.size(), runs.size());  // a markup run's other half
+        std::vector<std::size_t> open;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (!runs[r].markup) continue;
+            if (runs[r].can_close && !open.empty()) {
+                partner[r] = open.back();
+                partner[open.back()] = r;
+                open.pop_back();
+            } else if (runs[r].can_open) {
+                open.push_back(r);
+            }
+        }
+        // Whether run `other` may pair with text run `r`, from `r`'s side.
+        auto available = [&](std::size_t r, std::size_t other) {
+            if (!runs[other].markup) return !runs[other].escaped || other > r;
+            const std::size_t half = partner[other];
+            if (half == runs.size()) return true;
+            return other < r ? half > r : half < r;  // r stands between the two halves
+        };
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            Run& run = runs[r];
+            if (run.markup) continue;
+            bool escape = run.mixed;
+            for (std::size_t later = r + 1; later < runs.size() && !escape; ++later)
+                escape = run.can_open && runs[later].can_close && available(r, later);
+            for (std::size_t earlier = 0; earlier < r && !escape; ++earlier)
+                escape = run.can_close && runs[earlier].can_open && available(r, earlier);
+            if (!escape) continue;
+            run.escaped = true;
+            for (std::size_t i = run.start; i < run.end; ++i)
+                Mark(i);
+        }
+    }
+
+    // "[text](destination)": the ']' of an inline link (or image) after a '['.
+    void EscapeLinks() {
+        bool open = false;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '[' && marks_[i] == kNone) open = true;
+            if (text_[i] == ']' && open && At(i + 1) == '(' &&
+                text_.find(')', i + 2) != std::string::npos) {
+                Mark(i);
+            }
+        }
+    }
+
+    // A '<' that starts a tag, a comment, a processing instruction, a declaration or an
+    // autolink that ends on the line; a '&' that starts "&name;", "&#123;" or "&#x1F;".
+    void EscapeTagsAndReferences() {
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '<' && StartsTagOrAutolink(i + 1)) Mark(i);
+            if (text_[i] == '&' && StartsReference(i + 1)) Mark(i);
+        }
+    }
+
+    bool StartsTagOrAutolink(std::size_t at) const {
+        const std::size_t close = text_.find('>', at);
+        if (close == std::string::npos) return false;
+        const char c = At(at);
+        if (c == '!' || c == '?') return true;
+        std::size_t i = at + (c == '/' ? 1 : 0);
+        if (!IsAsciiLetter(At(i))) return false;
+        std::size_t name = i;
+        while (IsAsciiAlnum(At(name)) || At(name) == '-')
+            ++name;
+        const char after = At(name);
+        if (after == ' ' || after == '>' || (after == '/' && c != '/')) return true;
+        // "<scheme:...>" (the ':' escaped by the autolink rule needs nothing more) and
+        // "<local@domain>" (its '@' given a word joiner needs nothing more).
+        const std::string_view inside = std::string_view(text_).substr(at, close - at);
+        if (inside.find_first_of(" <") != std::string_view::npos) return false;
+        std::size_t scheme = 0;
+        while (scheme < inside.size() && (IsAsciiAlnum(inside[scheme]) || inside[scheme] == '+' ||
+                                          inside[scheme] == '.' || inside[scheme] == '-'))
+            ++scheme;
+        if (scheme >= 2 && scheme <= 32 && scheme < inside.size() && inside[scheme] == ':') {
+            return marks_[at + scheme] == kNone;
+        }
+        const std::size_t address = inside.find('@');
+        return address != std::string_view::npos && address > 0 &&
+               marks_[at + address] != kJoiner && address + 1 < inside.size() &&
+               inside.find_first_of("\\[]()", 0) == std::string_view::npos;
+    }
+
+    bool StartsReference(std::size_t at) const {
+        std::size_t i = at, digits = 0;
+        if (At(i) == '#') {
+            ++i;
+            const bool hex = At(i) == 'x' || At(i) == 'X';
+            if (hex) ++i;
+            for (; hex ? std::isxdigit(static_cast<unsigned char>(At(i))) != 0
+                       : (At(i) >= '0' && At(i) <= '9');
+                 ++i)
+                ++digits;
+            return digits >= 1 && digits <= (hex ? 6u : 7u) && At(i) == ';';
+        }
+        if (!IsAsciiLetter(At(i))) return false;
+        for (; IsAsciiAlnum(At(i)); ++i)
+            ++digits;
+        return digits <= 32 && At(i) == ';';
+    }
+
+    // GitHub's extended autolinks: "www." and "http://", "https://", "ftp://" after the start,
+    // a space or one of "*_~(", outside an open '[' (where GitHub links none); and e-mail
+    // addresses, wherever they stand.
+    void EscapeAutolinks() {
+        std::size_t brackets = 0;  // '[' not yet closed, escaped ones aside
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '[' && marks_[i] == kNone) ++brackets;
+            if (text_[i] == ']' && marks_[i] == kNone && brackets > 0) --brackets;
+            const bool boundary = i == 0 || At(i - 1) == ' ' || At(i - 1) == '*' ||
+                                  At(i - 1) == '_' || At(i - 1) == '~' || At(i - 1) == '(' ||
+                                  IsUnicodeSpace(DecodeBefore(text_, i));
+            if (brackets == 0 && boundary && Lower(i, 4) == "www." &&
+                IsDomainCharacter(At(i + 4))) {
+                Mark(i + 3);
+            }
+            for (std::string_view scheme : {"http", "https", "ftp"}) {
+                if (brackets == 0 && Lower(i, scheme.size()) == scheme &&
+                    text_.compare(i + scheme.size(), 3, "://") == 0 &&
+                    IsDomainCharacter(At(i + scheme.size() + 3)) &&
+                    (i == 0 || !IsAsciiAlnum(At(i - 1)))) {
+                    Mark(i + scheme.size());
+                }
+            }
+            if (text_[i] == '@' && Text(i) && i > 0 && IsAddressCharacter(At(i - 1)) &&
+                HasDomainAfter(i + 1)) {
+                marks_[i] = kJoiner;
+            }
+        }
+    }
+
+    std::string Lower(std::size_t at, std::size_t n) const {
+        std::string lower(text_.substr(at, n));
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return lower;
+    }
+    static bool IsDomainCharacter(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
+    static bool IsAddressCharacter(char c) {
+        return IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_';
+    }
+    bool HasDomainAfter(std::size_t at) const {
+        std::size_t i = at;
+        bool dot = false;
+        while (IsDomainCharacter(At(i)) || (At(i) == '.' && IsDomainCharacter(At(i + 1)))) {
+            dot |= At(i) == '.';
+            ++i;
+        }
+        return i > at && dot;
+    }
+
+    // What opens a block where the text starts one: "#", ">", "-", "+", "*" (then a space or
+    // nothing), "1." or "1)", a thematic break, a code fence, an HTML block, "[label]:".
+    void EscapeBlockStart() {
+        if (text_.empty() || !Text(0)) return;
+        const char c = text_[0];
+        const char next = At(1);
+        const bool ends = next == ' ' || next == '\0';
+        if ((c == '-' || c == '+' || c == '*') && ends) Mark(0);
+        if (c == '>' || c == '#') {
+            std::size_t hashes = 0;
+            while (At(hashes) == '#')
+                ++hashes;
+            if (c == '>' || (hashes <= 6 && (At(hashes) == ' ' || At(hashes) == '\0'))) Mark(0);
+        }
+        if (IsThematicBreak()) Mark(0);
+        if ((c == '`' || c == '~') && next == c && At(2) == c) Mark(0);
+        if (c == '<' && (IsAsciiLetter(next) || next == '/' || next == '!' || next == '?')) {
+            Mark(0);
+        }
+        std::size_t digits = 0;
+        while (At(digits) >= '0' && At(digits) <= '9')
+            ++digits;
+        if (digits >= 1 && digits <= 9 && (At(digits) == '.' || At(digits) == ')') &&
+            (At(digits + 1) == ' ' || At(digits + 1) == '\0')) {
+            Mark(digits);
+        }
+        if (c == '[') {
+            const std::size_t close = text_.find(']');
+            if (close != std::string::npos && close > 1 && At(close + 1) == ':') Mark(0);
+        }
+    }
+
+    bool IsThematicBreak() const {
+        const char c = text_[0];
+        if (c != '-' && c != '*' && c != '_') return false;
+        std::size_t count = 0;
+        for (char d : text_) {
+            if (d == c) {
+                ++count;
+            } else if (d != ' ' && d != '\t') {
+                return false;
+            }
+        }
+        return count >= 3;
+    }
+
+    MarkdownPlace place_;
+    std::string text_;
+    std::vector<bool> markup_;
+    std::vector<Escape> marks_;
+};
+
+}  // namespace
+
+void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
+                        MarkdownPlace place) {
+    // Plain words, the common case, need nothing.
+    bool plain = true;
+    for (const MarkdownPiece& piece : pieces) {
+        if (piece.markup) continue;
+        for (char c : piece.text)
+            plain &= IsAsciiAlnum(c) || c == ' ';
+    }
+    if (plain) {
+        for (const MarkdownPiece& piece : pieces)
+            out += piece.text;
+        return;
+    }
+    Line line(pieces, place);
+    line.EscapeAll();
+    line.AppendTo(out);
+}
+
+void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace place) {
+    const MarkdownPiece piece{text, false};
+    AppendMarkdownLine(out, std::span<const MarkdownPiece>(&piece, 1), place);
+}
+
+std::string_view TrimMarkdownSpace(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t length = 0;
+        if (!IsUnicodeSpace(DecodeAt(text, 0, &length))) break;
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        std::size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        if (!IsUnicodeSpace(DecodeAt(text, start))) break;
+        text.remove_suffix(text.size() - start);
+    }
+    return text;
+}
+
+}  // namespace host

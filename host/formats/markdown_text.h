@@ -1,0 +1,50 @@
+// Texts written into Markdown so that they render as themselves and read as themselves in the
+// raw file: a backslash goes only before a character that CommonMark (with GitHub's tables,
+// extended autolinks and strikethrough) would otherwise read as syntax where it stands, given
+// everything else on its line. Pure functions; any thread.
+//
+// What is escaped, in a text that is already in its readable form (no controls, no line breaks):
+// a backslash before ASCII punctuation; a backtick run that a later run of the same length would
+// close; a '*', '_' or '~' run that could open or close emphasis (or strikethrough) with a
+// partner on the line, the line's own markup included, and every such character that touches
+// that markup; a ']' of an inline link ("](" after a '['); a '<' that starts a tag or an
+// autolink; a '&' that starts an entity or character reference; the ':' of "http://",
+// "https://" and "ftp://" and the '.' of "www." where GitHub would link them; a '|' in a table
+// cell; at the start of a block, what would open a heading, quote, list, rule, code fence, HTML
+// block or link reference definition. An e-mail address, which no backslash keeps from being
+// linked, gets an invisible word joiner (U+2060) after its '@'.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Where a line's inline content stands.
+enum class MarkdownPlace {
+    inline_text,  // after other content of its block (a heading's words, a list item's title)
+    block_start,  // first in its block (a list item without a title)
+    table_cell,   // one cell of a table row
+};
+
+// A piece of a line: a text to escape, or the format's own markup, written as it is (and taken
+// into account: a text's '*' next to the markup's "**" is escaped).
+struct MarkdownPiece {
+    std::string_view text;
+    bool markup = false;
+};
+
+// Appends the pieces as one line's inline content.
+void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
+                        MarkdownPlace place);
+
+// Appends one text alone as a line's inline content.
+void AppendMarkdownText(std::string& out, std::string_view text,
+                        MarkdownPlace place = MarkdownPlace::inline_text);
+
+// `text` without the Unicode whitespace (space separators, TAB, LF, FF, CR) at either end, which
+// would keep emphasis around it from opening or closing.
+std::string_view TrimMarkdownSpace(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,220 @@
+// Markdown that reads raw: every note text of the built-in tables and of a hostile rules file,
+// rendered by GitHub's renderer (cmark-gfm with its tables, autolinks, strikethrough and tag
+// filter), comes out as the text itself; and no backslash in the file is one that changes
+// nothing (the line rendered without it renders the same).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/formats/markdown_text.h"
+#include "host/rules/rules.h"
+#include "host/view/text.h"
+#include "render.h"
+#include "run.h"
+
+#ifdef CMARK_GFM
+namespace {
+
+using Row = std::pair<std::string, std::string>;  // title, text
+
+const std::string kSource = std::string(EXPECTED_DIR) + "/../markdown_hostile.toml";
+
+std::vector<Row> RowsOf(const std::string& contents, const std::string& name) {
+    const host::rules::Loaded loaded = host::rules::LoadRules(contents, name);
+    EXPECT_TRUE(loaded.ok) << (loaded.errors.empty() ? "" : loaded.errors[0]);
+    std::vector<Row> rows;
+    for (const host::rules::Table& table : loaded.rules.tables)
+        for (const host::rules::Row& row : table.rows)
+            rows.emplace_back(row.title, row.text);
+    return rows;
+}
+
+// What a rules library without the file's checks may hand over: notes without a title, whose
+// text starts the list item's block.
+const std::vector<Row> kUntitled = {
+    {"", "# not a heading"},
+    {"", "- dash"},
+    {"", "+ plus"},
+    {"", "1. one"},
+    {"", "12) twelve"},
+    {"", "> quote"},
+    {"", "---"},
+    {"", "* * *"},
+    {"", "```"},
+    {"", "~~~ tildes"},
+    {"", "[ref]: /url"},
+    {"", "<div>"},
+    {"", "plain words"},
+    {"", "#hashtag"},
+    {"", "-5 degrees"},
+    {"", "2024. A year"},
+};
+
+// Runs cmark-gfm on `markdown`.
+std::string Render(const std::string& markdown) {
+    const std::string file = host_test::TempPath("notes.md");
+    std::ofstream(file, std::ios::binary) << markdown;
+    const host_test::Result html = host_test::RunShell(
+        std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
+        host_test::Quote(file));
+    std::remove(file.c_str());
+    EXPECT_EQ(html.status, 0) << html.err;
+    return html.out;
+}
+
+// Each line as a document of its own, rendered at once: separated by a paragraph of a word of
+// its own, which ends a list.
+std::vector<std::string> RenderEach(const std::vector<std::string>& lines) {
+    const std::string separator = "Separator4a7d1c";
+    std::string document;
+    for (const std::string& line : lines)
+        document += line + "\n\n" + separator + "\n\n";
+    const std::string html = Render(document);
+    const std::string rendered = "<p>" + separator + "</p>\n";
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (std::size_t end; (end = html.find(rendered, at)) != std::string::npos;
+         at = end + rendered.size())
+        parts.push_back(html.substr(at, end - at));
+    return parts;
+}
+
+std::string Html(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string WithoutJoiners(std::string text) {
+    for (std::size_t at; (at = text.find("\xE2\x81\xA0")) != std::string::npos;)
+        text.erase(at, 3);
+    return text;
+}
+
+// The note lines of a character with `rows` as its notes.
+std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
+    host::Character character;
+    character.kind = host::Kind::monster;
+    SpecNode** tail = &character.record.notes;
+    for (const auto& [title, text] : rows) {
+        auto* node = new SpecNode{};
+        std::memcpy(node->data.title, title.data(),
+                    std::min(title.size(), sizeof node->data.title - 1));
+        std::memcpy(node->data.text, text.data(),
+                    std::min(text.size(), sizeof node->data.text - 1));
+        *tail = node;
+        tail = &node->next;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line :
+         host_test::Lines(host_test::RenderCharacter("markdown", character, {1, 1})))
+        if (line.rfind("- ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing) {
+    std::vector<Row> rows = RowsOf(host::rules::PrintBuiltInRules(), "built-in");
+    const std::size_t built_in = rows.size();
+    ASSERT_GT(built_in, 200u);
+    const std::vector<Row> hostile = RowsOf(host_test::ReadFile(kSource), kSource);
+    ASSERT_GT(hostile.size(), 20u);
+    rows.insert(rows.end(), hostile.begin(), hostile.end());
+    rows.insert(rows.end(), kUntitled.begin(), kUntitled.end());
+
+    const std::vector<std::string> lines = NoteLines(rows);
+    ASSERT_EQ(lines.size(), rows.size());
+    const std::vector<std::string> rendered = RenderEach(lines);
+    ASSERT_EQ(rendered.size(), lines.size());
+
+    // Each line without one of its escapes, where it has one: a backslash before ASCII
+    // punctuation, as CommonMark reads it.
+    std::vector<std::string> variants;
+    std::vector<std::size_t> of;  // the line of each variant
+    std::size_t built_in_escapes = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+            if (line[at] != '\\' || !std::ispunct(static_cast<unsigned char>(line[at + 1])))
+                continue;
+            variants.push_back(line.substr(0, at) + line.substr(at + 1));
+            of.push_back(i);
+            built_in_escapes += i < built_in;
+            ++at;  // the escaped character
+        }
+    }
+    const std::vector<std::string> changed = RenderEach(variants);
+    ASSERT_EQ(changed.size(), variants.size());
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [title, text] = rows[i];
+        const std::string shown_title(host::TrimMarkdownSpace(title));
+        const std::string shown_text(host::TrimMarkdownSpace(text));
+        const std::string item = shown_title.empty()
+                                     ? Html(shown_text)
+                                     : "<strong>" + Html(shown_title) + ":</strong>" +
+                                           (shown_text.empty() ? "" : " " + Html(shown_text));
+        EXPECT_EQ(WithoutJoiners(rendered[i]), "<ul>\n<li>" + item + "</li>\n</ul>\n")
+            << "source: " << title << " | " << text << "\nline: " << lines[i];
+    }
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        EXPECT_NE(changed[v], rendered[of[v]]) << "a backslash that changes nothing in\n"
+                                               << lines[of[v]] << "\nwithout it: " << variants[v];
+    }
+    // The built-in texts are plain words and numbers: hardly any needs an escape.
+    EXPECT_LE(built_in_escapes, 2u);
+}
+
+// The labels stand in table cells: a '|' is escaped there, and each renders as itself.
+TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
+    const host_test::Result made = host_test::RunVarnsRoll(
+        {"monster", "--rules", kSource, "--seed", "3", "--format", "markdown"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string html = Render(made.out);
+    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "Pace`s", "PPE\\"}) {
+        EXPECT_NE(html.find("<th align=\"right\">" + Html(label) + "</th>"), std::string::npos)
+            << label << "\n"
+            << made.out;
+    }
+    EXPECT_NE(html.find("<p><strong>**Knacks**</strong></p>"), std::string::npos) << html;
+    // One table a group: the eight attributes in one row, then the pools, body and bonuses.
+    std::vector<std::string> tables;
+    for (std::size_t at = html.find("<table>"); at != std::string::npos;
+         at = html.find("<table>", at + 1))
+        tables.push_back(html.substr(at, html.find("</table>", at) - at));
+    ASSERT_EQ(tables.size(), 5u);
+    auto cells = [](const std::string& table, const std::string& cell) {
+        std::size_t n = 0;
+        for (std::size_t at = table.find(cell); at != std::string::npos;
+             at = table.find(cell, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(cells(tables[0], "<th "), 8u);
+    EXPECT_EQ(cells(tables[0], "<td "), 8u);
+    EXPECT_EQ(cells(tables[1], "<th "), 3u) << "a monster's PPE, psionic points and MDC";
+    EXPECT_EQ(cells(tables[4], "<td "), 9u);
+}
+
+}  // namespace
+#endif
