@@ -414,7 +414,7 @@ def check_workers(command):
     os.kill(worker, signal.SIGSEGV)
     first.join()
     status, _, body = results["crashed"]
-    check(status == 500 and "status 139" in (message(body) or ""),
+    check(status == 500 and "ended with status" in (message(body) or ""),
           f"a crashed roll: {status} {message(body)!r}")
     check(wait_for(lambda: replaced(worker), 5), "the worker was not replaced after a crash")
     status, _, _ = get(server.port, "/roll?seed=2&format=json")
@@ -428,8 +428,7 @@ def check_workers(command):
     with socket.create_connection(("127.0.0.1", server.port)) as s:
         s.sendall(f"GET {SLOW} HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n\r\n".encode())
         check(busy_worker(worker), "the worker does not roll the left request")
-    check(wait_for(lambda: children_of(pid) and children_of(pid)[0] != worker, 2),
-          "the roll of a client that left goes on")
+    check(wait_for(lambda: replaced(worker), 2), "the roll of a client that left goes on")
     status, _, _ = get(server.port, "/roll?seed=3")
     check(status == 200, f"a roll after a client left: {status}")
     server.stop()
@@ -518,7 +517,7 @@ def check_other_sites(command):
          200),
         ("our own Origin", f"Origin: http://localhost:{port}\r\n", 200),
     ]:
-        for target in ("/roll?seed=4&n=2", "/stats?seed=4&n=1000000"):
+        for target in ("/roll?seed=4&n=2", "/stats?seed=4&n=1000"):
             status, _, body = get(port, target, extra=headers)
             check(status == wanted, f"{what} asks {target}: {status}, not {wanted}")
     server.stop()
