@@ -3,6 +3,7 @@
 // a statistical summary. main joins the command line (host/cli) and the run (host/run) and maps
 // their outcome to the exit status.
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/catalog/commands.h"
 #include "host/cli/cli.h"
 #include "host/run/run.h"
+#include "host/serve/pages.h"
 #include "host/serve/serve.h"
 #include "host/serve/worker.h"
 #include "host/system/system.h"
@@ -28,7 +30,8 @@ int Status(host::RunResult result) {
 int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
-    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
+    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it. What
+    // follows the two commands is what serve's workers do too (host/serve/worker.cpp).
     if (arguments.count() > 1 && host::IsCommand(arguments.text[1], host::kServeCommand))
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
     if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
@@ -49,7 +52,16 @@ int main(int argc, char** argv) try {
         case host::ParseResult::run:
             break;
     }
-    return Status(host::Run(parsed.plan));
+    std::unique_ptr<host::HtmlChrome> chrome;
+    if (!parsed.plan.serve_page.empty()) {
+        std::string error;
+        chrome = host::serve::MakePageChrome(parsed.plan.serve_page, error);
+        if (chrome == nullptr) {
+            host::Message(error);
+            return kUsage;
+        }
+    }
+    return Status(host::Run(parsed.plan, chrome.get()));
 } catch (const std::bad_alloc&) {
     host::Message("out of memory");
     return kOutOfMemory;

@@ -393,15 +393,28 @@ private:
 
 }  // namespace
 
+// True when no escape can be needed in `text`: none of the characters that take part in an
+// inline construct, no "www.", and nothing at its start that opens a block where it starts one.
+// Every other character (letters, digits, most punctuation, any non-ASCII) is literal alone.
+bool NeedsNothing(std::string_view text, bool starts_block) {
+    constexpr std::string_view kInline = "\\`*_~[]<&|@:";
+    constexpr std::string_view kBlockStart = "#>-+*=_`~<[0123456789";
+    if (text.find_first_of(kInline) != std::string_view::npos) return false;
+    if (starts_block && !text.empty() && kBlockStart.find(text[0]) != std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1))
+        if (at >= 3 && (text[at - 1] | 0x20) == 'w') return false;  // perhaps "www."
+    return true;
+}
+
 void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
                         MarkdownPlace place) {
-    // Plain words, the common case, need nothing.
+    // Most texts need nothing: they go across whole.
     bool plain = true;
-    for (const MarkdownPiece& piece : pieces) {
-        if (piece.markup) continue;
-        for (char c : piece.text)
-            plain &= IsAsciiAlnum(c) || c == ' ';
-    }
+    for (std::size_t i = 0; i < pieces.size() && plain; ++i)
+        plain = pieces[i].markup ||
+                NeedsNothing(pieces[i].text, i == 0 && place == MarkdownPlace::block_start);
     if (plain) {
         for (const MarkdownPiece& piece : pieces)
             out += piece.text;

@@ -238,14 +238,16 @@ private:
         return out;
     }
 
-    // The node as T, or an error naming what it should be.
+    // The node as T (a table or an array), or an error naming what it should be and how it is
+    // written.
     template <typename T>
     const T* Expect(const toml::node& node, const std::string& context) {
         if (const T* value = node.as<T>()) return value;
-        const char* wanted = std::is_same_v<T, toml::table>   ? "a table"
-                             : std::is_same_v<T, toml::array> ? "an array"
-                                                              : "a string";
-        Error(node.source(), context, std::string("must be ") + wanted + ", not " + TypeName(node));
+        const char* wanted = std::is_same_v<T, toml::table>
+                                 ? "a table: a [header] line with key = value lines below it"
+                                 : "an array: rows = [\"...\", \"...\"]";
+        Error(node.source(), context,
+              std::string("is ") + TypeName(node) + "; it must be " + wanted);
         return nullptr;
     }
 
@@ -394,34 +396,32 @@ private:
         if (!title_given) frame.title = BuiltInTitle(out.id);
         out.die = frame.die;
         std::vector<Covering> covers;  // the rows checked, for the die's cover
-        std::size_t untitled = 0;
-        const toml::node* first_untitled = nullptr;
-        std::size_t first_untitled_row = 0;
+        Lacking untitled, unranged;
         for (std::size_t r = 0; r < rows->size(); ++r) {
             Row row;
-            bool lacks_title = false;
+            Lacks lacks;
             const std::string where = context + " row " + std::to_string(r + 1);
-            if (CheckRow(*rows->get(r), where, frame, row, lacks_title)) {
+            if (CheckRow(*rows->get(r), where, frame, row, lacks)) {
                 covers.push_back({row.low, row.high, r + 1, rows->get(r)});
                 out.rows.push_back(std::move(row));
             } else {
                 ok = false;
             }
-            if (lacks_title && untitled++ == 0) {
-                first_untitled = rows->get(r);
-                first_untitled_row = r + 1;
-            }
+            if (lacks.title) untitled.Add(rows->get(r), r + 1);
+            if (lacks.range) unranged.Add(rows->get(r), r + 1);
         }
-        if (untitled > 0 && !frame.title_bad) {
-            ok = false;
-            Error(first_untitled->source(), context + " row " + std::to_string(first_untitled_row),
-                  "has no title" +
-                      (untitled > 1 ? ", nor have " + std::to_string(untitled - 1) + " more row" +
-                                          (untitled > 2 ? "s" : "")
-                                    : std::string()) +
+        if (!frame.title_bad && untitled.count > 0) {
+            Error(untitled.first->source(), context + " row " + std::to_string(untitled.row),
+                  "has no title" + untitled.More() +
                       "; the built-in rows of this table each have a title of their own, so "
                       "give each row one ({ title = \"...\", text = \"...\" }) or give the table "
                       "a title = \"...\"");
+        }
+        if (unranged.count > 0) {
+            Error(unranged.first->source(), context + " row " + std::to_string(unranged.row),
+                  "has no range" + unranged.More() + ": each row of a " +
+                      DieName(frame.die).substr(4) +
+                      " table gives the faces it covers, { text = \"...\", range = [LOW, HIGH] }");
         }
         // The rows that are right are checked against the die even when others are not.
         if (out.die > 0 && !covers.empty() && !CheckCover(covers, out.die, context)) ok = false;
@@ -460,10 +460,30 @@ private:
         return sides;
     }
 
+    // What a row lacks that its table cannot give: told once for the table, at the first such
+    // row, with how many more.
+    struct Lacks {
+        bool title = false;  // no title, and its table none to give
+        bool range = false;  // no range, and its table has a die
+    };
+    struct Lacking {
+        std::size_t count = 0;
+        const toml::node* first = nullptr;
+        std::size_t row = 0;  // the first one's number
+
+        void Add(const toml::node* node, std::size_t number) {
+            if (count++ == 0) first = node, row = number;
+        }
+        // ", nor have 3 more rows", or "".
+        std::string More() const {
+            if (count < 2) return "";
+            return ", nor have " + std::to_string(count - 1) + " more row" + (count > 2 ? "s" : "");
+        }
+    };
+
     // A row: a string, or a table of title, text, weight (without a die) or range (with one).
-    // `lacks_title` tells the caller that the row has no title and its table none to give.
     bool CheckRow(const toml::node& node, const std::string& context, const TableFrame& frame,
-                  Row& row, bool& lacks_title) {
+                  Row& row, Lacks& lacks) {
         const toml::node* text = &node;
         const toml::node* weight = nullptr;
         const toml::node* range = nullptr;
@@ -502,12 +522,16 @@ private:
             return false;
         }
         if (title == nullptr) {
-            lacks_title = true;
+            lacks.title = true;
             ok = false;
         }
         const std::string* checked = CheckedText(*text, context, "text", kTextBytes);
         ok = ok && checked != nullptr;
-        ok = CheckWeight(node, weight, range, context, frame, row) && ok;
+        if (frame.die > 0 && range == nullptr && weight == nullptr) {
+            lacks.range = true;
+            return false;
+        }
+        ok = CheckWeight(weight, range, context, frame, row) && ok;
         if (!ok) return false;
         row.title = *title;
         row.text = *checked;
@@ -515,20 +539,14 @@ private:
     }
 
     // The row's weight or range, by what its table is.
-    bool CheckWeight(const toml::node& node, const toml::node* weight, const toml::node* range,
-                     const std::string& context, const TableFrame& frame, Row& row) {
+    bool CheckWeight(const toml::node* weight, const toml::node* range, const std::string& context,
+                     const TableFrame& frame, Row& row) {
         if (frame.die_bad) return true;
         if (frame.die > 0) {
             if (weight != nullptr) {
                 Error(weight->source(), context,
                       "a row of a table with a die gives range = [LOW, HIGH], not a weight: "
                       "its chance is the faces it covers");
-                return false;
-            }
-            if (range == nullptr) {
-                Error(node.source(), context,
-                      "has no range: each row of a " + DieName(frame.die).substr(4) +
-                          " table gives { text = \"...\", range = [LOW, HIGH] }");
                 return false;
             }
             return CheckRange(*range, context, frame.die, row);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -116,6 +117,59 @@ Stop Failure(const RunPlan& plan, long long roll) {
     }
 }
 
+// Rolls the character that `pick` names into `character`, on a thread of its own started once
+// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed a new thread from it, so the
+// thread rolls that seed's stream from its start, as a run of that seed does.
+void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(pick.seed));
+    std::exception_ptr failure;
+    std::thread roller([&] {
+        try {
+            for (long long roll = 1; roll <= pick.index; ++roll)
+                RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    roller.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
+// `seed` again afterwards, for the run's own characters.
+bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
+                const Labels& labels, Output& out, RunResult& result) {
+    CharacterView view(labels);
+    for (const Pick& pick : plan.picks) {
+        if (out.failed) break;
+        const std::size_t mark = out.block.size();
+        try {
+            Character character;
+            RollPick(plugin, pick, character);
+            view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
+            format.Character(view, out.block);
+        } catch (...) {
+            out.block.resize(mark);
+            RunPlan one = plan;
+            one.kind = pick.kind;
+            Stop stop = Failure(one, pick.index);
+            stop.message += fmt::format(" (seed {})", pick.seed);
+            Message(stop.message);
+            result = stop.result;
+            return false;
+        }
+        Write(out, {});
+    }
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    return true;
+}
+
+// True for the run's character `id` that a pick has written already.
+bool Picked(const RunPlan& plan, const CharacterId& id) {
+    const Pick mine{plan.kind, id.seed, id.index, plan.bonus_a, plan.bonus_b};
+    return std::find(plan.picks.begin(), plan.picks.end(), mine) != plan.picks.end();
+}
+
 // Writes the block out once it is full. False once the output has failed.
 bool Pass(Output& out) {
     return Write(out, {});
@@ -131,13 +185,16 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                      IsTerminal(2) && (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
+    if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result)) return result;
     {
         Roller roller(plan, plugin, seed, progress);
         CharacterView view(*info.labels);
         for (long long written = 0; written < wanted && !out.failed; ++written) {
             const std::size_t mark = out.block.size();
             try {
-                roller.Next(view);
+                do
+                    roller.Next(view);
+                while (Picked(plan, view.id()));
                 format.Character(view, out.block);
             } catch (...) {
                 out.block.resize(mark);  // a character is written whole or not at all
@@ -231,12 +288,15 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
 
 // `unload`: the plug-in goes once the rolling is done, before the output's end is written.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  const rules::RunRules& run_rules, Output& out, bool unload = true) {
+                  const rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
+                  bool unload = true) {
     RunInfo info;
     info.kind = plan.kind;
     info.seed = seed;
     info.count = plan.index > 0 ? 1 : plan.count;
     info.class_title = plan.class_title;
+    info.kept = static_cast<long long>(plan.picks.size());
+    info.html_chrome = chrome;
     if (!plan.rules.empty()) {
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
@@ -350,7 +410,7 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-void RunWarm(const RunPlan& plan, WarmPlugin& warm, std::string& output,
+void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
              const std::function<void(RunResult)>& finish) {
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return finish(RunResult::failed);
@@ -360,7 +420,7 @@ void RunWarm(const RunPlan& plan, WarmPlugin& warm, std::string& output,
     if (!PrepareWarmRun(plan, warm, seed, out, result)) return finish(result);
     std::thread roller([&] {
         try {
-            result = RunWith(plan, seed, warm.plugin, warm.rules, out, false);
+            result = RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
         } catch (const std::bad_alloc&) {
             Message("out of memory");
             result = RunResult::out_of_memory;
@@ -388,7 +448,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
     return RunResult::done;
 }
 
-RunResult Run(const RunPlan& plan) {
+RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;
@@ -413,7 +473,7 @@ RunResult Run(const RunPlan& plan) {
         Discard(out);
         return RunResult::bad_rules;
     }
-    const RunResult result = RunWith(plan, seed, plugin, run_rules, out);
+    const RunResult result = RunWith(plan, seed, plugin, run_rules, chrome, out);
     if (plugin.handle != nullptr) UnloadPlugin(plugin);
     return result;
 }

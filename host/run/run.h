@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/cli/cli.h"
+#include "host/formats/format.h"
 #include "host/rules/apply.h"
 #include "host/run/plugin.h"
 
@@ -22,7 +23,8 @@ enum class RunResult {
     bad_rules,  // the rules file cannot be read, fails its checks, or Common cannot take it
 };
 
-RunResult Run(const RunPlan& plan);
+// `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.
+RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
 
 // The exit status of a run that ended with `result` (0, 1, 2 or 3), as varns-roll ends.
 int ExitStatus(RunResult result);
@@ -52,12 +54,13 @@ struct WarmPlugin {
 void PrepareWarm(WarmPlugin& warm);
 
 // Run for a plan whose plug-in and rules file are those of `warm` (the caller checks): the same
-// messages, status and output bytes, with standard output kept in `output`. The seed goes to
+// messages, status and output bytes (`chrome` as Run takes it), with standard output kept in
+// `output`. The seed goes to
 // the environment and the characters are rolled on a new thread, so that the plug-in and Common
 // seed that thread from it: one warm run at a time per process. `finish` is called once with
 // the result when `output` is complete: on the rolling thread before it ends, or on the calling
 // thread for a run that ends before it rolls. Returns once the rolling thread has ended.
-void RunWarm(const RunPlan& plan, WarmPlugin& warm, std::string& output,
+void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
              const std::function<void(RunResult)>& finish);
 
 // Sends every later Message (from any thread) to `into` instead of standard error; null sends

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/serve/pages.h"
+#include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
 #include "host/view/text.h"
@@ -164,8 +165,19 @@ struct Server {
           workers(WorkerSetup{o.setup.program, o.setup.plugin, o.setup.rules}, o.jobs, o.queue) {}
 };
 
-// The answer for a checked request with its seed, from its roll's result.
-Answer RollAnswer(const Server& server, const Request& request, Result result) {
+// A reply of the pages as the server's answer.
+Answer FromReply(Reply reply) {
+    Answer a;
+    a.status = static_cast<http::status>(reply.status);
+    a.body = std::move(reply.body);
+    a.content_type = std::move(reply.content_type);
+    a.location = std::move(reply.location);
+    a.disposition = std::move(reply.disposition);
+    return a;
+}
+
+// The answer for a planned run, from its roll's result.
+Answer RollAnswer(const Server& server, const Planned& planned, Result result) {
     switch (result.end) {
         case End::exited:
             break;
@@ -191,15 +203,7 @@ Answer RollAnswer(const Server& server, const Request& request, Result result) {
             message = fmt::format("varns-roll ended with status {}", result.status);
         return Error(http::status::internal_server_error, message);
     }
-    Answer a;
-    a.content_type = ContentType(request);
-    if (request.download != nullptr) {
-        a.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
-        a.body = std::move(result.output);
-    } else {
-        a.body = DecoratePage(std::move(result.output), request, NewSeed());
-    }
-    return a;
+    return FromReply(RunReply(planned.request, std::move(result.output)));
 }
 
 // True for 127.0.0.1, [::1] and localhost (any case) with the server's port; on port 80, which
@@ -359,31 +363,15 @@ private:
         const std::string_view path = target.substr(0, q);
         const std::string_view query =
             q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
-        if (path == "/") {
-            Answer a;
-            a.body = FormPage();
-            return Send(std::move(a), true);
-        }
-        if (path != "/roll" && path != "/stats")
-            return Send(Error(http::status::not_found, "no such page"), true);
-        Checked checked = CheckQuery(path == "/roll" ? Page::roll : Page::stats, query);
-        if (!checked.error.empty())
-            return Send(Error(http::status::bad_request, checked.error), true);
-        if (!checked.request.seed) {
-            Answer a;
-            a.status = http::status::see_other;
-            checked.request.seed = NewSeed();
-            a.location = RequestPath(checked.request);
-            a.body = ErrorPage(303, "See Other", "This roll is at " + a.location);
-            return Send(std::move(a), true);
-        }
-        Roll(checked.request);
+        Planned planned = PlanRequest(path, query, server_.options.setup, NewSeed());
+        if (!planned.run) return Send(FromReply(std::move(planned.reply)), true);
+        Roll(std::move(planned));
     }
 
     // A worker rolls it; the answer is made on the worker's thread and sent from this
     // session's strand. Meanwhile the connection is watched (a client that leaves ends its roll)
     // and the request's time runs (a roll past it is ended: 504).
-    void Roll(const Request& request) {
+    void Roll(Planned planned) {
         Limits limits;
         limits.max_output = server_.options.max_output;
         limits.max_error = kMaxError;
@@ -394,19 +382,19 @@ private:
                 true);
         }
         auto self = shared_from_this();
-        ticket_ = server_.workers.Submit(
-            ChildArguments(request, server_.options.setup), limits, [self, request](Result result) {
-                const bool left = result.end == End::abandoned;
-                Answer a = left ? Answer{} : RollAnswer(self->server_, request, std::move(result));
-                net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
-                    self->rolling_ = false;
-                    self->timer_.cancel();
-                    beast::error_code ec;
-                    self->stream_.socket().cancel(ec);  // the watch
-                    if (left) return self->Close();
-                    self->Send(std::move(a), true);
-                });
+        auto shared = std::make_shared<const Planned>(std::move(planned));
+        ticket_ = server_.workers.Submit(shared->arguments, limits, [self, shared](Result result) {
+            const bool left = result.end == End::abandoned;
+            Answer a = left ? Answer{} : RollAnswer(self->server_, *shared, std::move(result));
+            net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
+                self->rolling_ = false;
+                self->timer_.cancel();
+                beast::error_code ec;
+                self->stream_.socket().cancel(ec);  // the watch
+                if (left) return self->Close();
+                self->Send(std::move(a), true);
             });
+        });
         if (ticket_ == 0) {
             Answer a = Error(http::status::service_unavailable,
                              fmt::format("the server is busy: {} requests wait already; try "
@@ -585,6 +573,7 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
 // load or a rules file that Common does not take stops the server at start-up, with its message.
 bool TrialRoll(Server& server, std::string& error) {
     Request trial;
+    trial.route = &SetRoute();
     trial.seed = 1;
     trial.download = FindFormat("json");
     Limits limits;

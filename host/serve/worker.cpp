@@ -9,6 +9,7 @@
 
 #include "host/cli/cli.h"
 #include "host/run/run.h"
+#include "host/serve/pages.h"
 #include "host/system/system.h"
 
 #if defined(_WIN32)
@@ -90,8 +91,8 @@ bool WriteFd(int fd, std::string_view data) {
     return true;
 }
 
-// One request rolled as main would roll its command line; `finish` gets its exit status once,
-// when `output` is complete (on the rolling thread, where there is one).
+// One request rolled as main rolls its command line (host/main.cpp: keep the two alike); `finish`
+// gets its exit status once, when `output` is complete (on the rolling thread, where there is one).
 void Answer(const std::vector<std::string>& arguments, WarmPlugin& warm,
             const std::string& seed_variable, std::string& output,
             const std::function<void(int)>& finish) {
@@ -113,11 +114,20 @@ void Answer(const std::vector<std::string>& arguments, WarmPlugin& warm,
             case ParseResult::run:
                 break;
         }
+        std::unique_ptr<HtmlChrome> chrome;
+        if (!parsed.plan.serve_page.empty()) {
+            std::string error;
+            chrome = MakePageChrome(parsed.plan.serve_page, error);
+            if (chrome == nullptr) {
+                Message(error);
+                return finish(ExitStatus(RunResult::bad_rules));  // the usage status
+            }
+        }
         if (parsed.plan.plugin != warm.plugin_path || parsed.plan.rules != warm.rules_path) {
             Message("this worker rolls with the plug-in and rules file it was started with only");
             return finish(ExitStatus(RunResult::failed));
         }
-        RunWarm(parsed.plan, warm, output,
+        RunWarm(parsed.plan, warm, chrome.get(), output,
                 [&finish](RunResult result) { finish(ExitStatus(result)); });
     } catch (const std::bad_alloc&) {
         output.clear();

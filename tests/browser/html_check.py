@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Every HTML page varns-roll writes or serves, checked by the Nu Html Checker: the cards of
 every kind (with a rules file's labels, with bonus inputs, with a hostile rules library's texts),
-the summary of every kind, and serve's form, cards, summary and error pages fetched from a
-running server. Any error fails; warnings are not errors.
+the summary of every kind, and serve's form, cards, summary and error pages (400, 404, and 500
+from a roll that failed) fetched from a running server. Any error fails; warnings are not errors.
 
   html_check.py --varns-roll BIN --out DIR [--jar VNU_JAR] [--plugin SO --hostile-common SO]
                 [--rules TOML]
@@ -17,7 +17,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.error
 import urllib.request
 
@@ -47,6 +46,16 @@ def roll(varns_roll, path, *args, env=None):
           f"{args}: status {result.returncode}: {result.stderr.decode(errors='replace')}")
 
 
+def hostile_plugin(args, folder):
+    """A copy of the plug-in beside the hostile rules library as its Common."""
+    library = os.path.join(folder, "hostile")
+    if not os.path.isdir(library):
+        os.makedirs(library)
+        shutil.copy(args.plugin, library)
+        shutil.copy(args.hostile_common, os.path.join(library, "libCommon.so"))
+    return os.path.join(library, os.path.basename(args.plugin))
+
+
 def written_pages(args, folder):
     """The pages varns-roll writes: cards and summaries."""
     cases = {
@@ -72,10 +81,7 @@ def written_pages(args, folder):
     roll(args.varns_roll, os.path.join(folder, "cards-labels.html"), "monster", "-n", "8",
          "--seed", "6", "--rules", labels)
     if args.plugin and args.hostile_common:
-        library = tempfile.mkdtemp(prefix="hostile-", dir=folder)
-        shutil.copy(args.plugin, library)
-        shutil.copy(args.hostile_common, os.path.join(library, "libCommon.so"))
-        plugin = os.path.join(library, os.path.basename(args.plugin))
+        plugin = hostile_plugin(args, folder)
         for kind in ("predator", "monster"):
             roll(args.varns_roll, os.path.join(folder, f"cards-hostile-{kind}.html"), kind, "-n",
                  "5", "--seed", "2", "--plugin", plugin)
@@ -90,25 +96,17 @@ def fetch(url):
         return error.code, error.headers.get_content_type(), error.read()
 
 
-def served_pages(varns_roll, folder):
-    """serve's pages, fetched from a running server: each HTML answer as a file."""
-    server = subprocess.Popen([varns_roll, "serve", "--port", "0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE)
+def serve(varns_roll, folder, targets, *options, env=None):
+    """Starts serve with `options`, fetches each target (name: (path, status)) and keeps each
+    HTML answer as a file."""
+    server = subprocess.Popen([varns_roll, "serve", "--port", "0", *options],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     try:
         line = server.stdout.readline().decode()
         if not re.fullmatch(r"http://127\.0\.0\.1:\d+/\n", line):
             check(False, f"serve printed {line!r}, not its URL")
             return
         base = line.strip().rstrip("/")
-        targets = {
-            "serve-form": ("/", 200),
-            "serve-cards": ("/roll?kind=monster&n=4&seed=7", 200),
-            "serve-cards-human": ("/roll?kind=human&n=2&seed=7", 200),
-            "serve-summary": ("/stats?kind=monster&n=300&seed=7", 200),
-            "serve-not-found": ("/nowhere", 404),
-            "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),
-            "serve-bad-number": ("/roll?n=0&seed=1", 400),
-        }
         for name, (target, status) in targets.items():
             got, kind, body = fetch(base + target)
             if not check(got == status and kind == "text/html",
@@ -119,6 +117,27 @@ def served_pages(varns_roll, folder):
     finally:
         server.terminate()
         server.wait(timeout=30)
+
+
+def served_pages(args, folder):
+    """serve's pages, fetched from a running server: the form, cards, summary and error pages,
+    and with a hostile rules library its cards and the page of a roll that failed."""
+    serve(args.varns_roll, folder, {
+        "serve-form": ("/", 200),
+        "serve-cards": ("/roll?kind=monster&n=4&seed=7", 200),
+        "serve-cards-human": ("/roll?kind=human&n=2&seed=7", 200),
+        "serve-set": ("/roll?kind=monster&n=2&seed=7&keep=human:1:1+predator:2:3", 200),
+        "serve-summary": ("/stats?kind=monster&n=300&seed=7", 200),
+        "serve-not-found": ("/nowhere", 404),
+        "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),
+        "serve-bad-number": ("/roll?n=0&seed=1", 400),
+    })
+    if args.plugin and args.hostile_common:
+        plugin = hostile_plugin(args, folder)
+        serve(args.varns_roll, folder,
+              {"serve-cards-hostile": ("/roll?kind=monster&n=3&seed=2", 200)}, "--plugin", plugin)
+        serve(args.varns_roll, folder, {"serve-failed": ("/roll?kind=predator&n=50&seed=2", 500)},
+              "--plugin", plugin, env=dict(os.environ, HOSTILE_THROW_AFTER="60"))
 
 
 def main():
@@ -141,7 +160,7 @@ def main():
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     written_pages(args, folder)
-    served_pages(args.varns_roll, folder)
+    served_pages(args, folder)
     pages = sorted(glob.glob(os.path.join(folder, "*.html")))
     check(len(pages) >= 15, f"only {len(pages)} pages to check")
     result = subprocess.run([java, "-jar", jar, "--errors-only", "--format", "gnu", *pages],

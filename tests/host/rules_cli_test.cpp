@@ -308,6 +308,32 @@ TEST(VarnsRollRules, TheExampleRulesFilesGiveNoNotices) {
     EXPECT_GT(files, 0);
 }
 
+// A die's table reaches the stand-in with its weights: the predator's food by a d100, 90 to 10,
+// and a weighted pair of abilities that must differ still differ.
+TEST(VarnsRollRules, ADieTableRollsByItsFacesEndToEnd) {
+    const RulesFolder folder;
+    const std::string file =
+        folder.Write("die.toml",
+                     "[tables.food]\ndie = \"d100\"\nrows = [{ text = \"Ash\", range = [1, 90] },"
+                     " { text = \"Embers\", range = [91, 100] }]\n"
+                     "[tables.abilities]\ntitle = \"Gift\"\nrows = [{ text = \"Keen\", weight = 9 "
+                     "}, \"Dull\"]\n");
+    const Result rolled =
+        RunVarnsRoll({"predator", "--rules", file, "--seed", "3", "-n", "2000", "--format", "csv"});
+    ASSERT_EQ(rolled.status, 0) << rolled.err;
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = rolled.out.find(text); at != std::string::npos;
+             at = rolled.out.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_NEAR(static_cast<double>(count("Ash")) / 2000, 0.9, 0.03);
+    EXPECT_EQ(count("Ash") + count("Embers"), 2000u);
+    EXPECT_EQ(count("Keen"), 2000u);
+    EXPECT_EQ(count("Dull"), 2000u);
+}
+
 // The catalog's fixed texts are what the generators write, each where the catalog says: the
 // class name, or the text of a note with its title.
 TEST(VarnsRollRules, TheFixedTextsAreWhatTheGeneratorsWrite) {

@@ -135,9 +135,12 @@ std::vector<BadFile> BadFiles() {
         {"empty text", "[texts]\n\"None\" = \"\"\n", "the text is empty", "bad.toml:2:"},
         {"label of a wrong type", "[labels]\nspeed = 3\n",
          "must be a string in quotes, not an integer", "bad.toml:2:9: "},
-        {"labels not a table", "labels = \"x\"\n", "[labels]: must be a table, not a string",
+        {"labels not a table", "labels = \"x\"\n",
+         "[labels]: is a string; it must be a table: a [header] line with key = value lines below "
+         "it",
          "bad.toml:1:"},
-        {"rows not an array", "[tables.food]\nrows = \"x\"\n", "must be an array, not a string",
+        {"rows not an array", "[tables.food]\nrows = \"x\"\n",
+         "[tables.food] rows: is a string; it must be an array: rows = [\"...\", \"...\"]",
          "bad.toml:2:"},
         {"row of a wrong type", "[tables.food]\ntitle = \"F\"\nrows = [\"a\", 2]\n",
          "[tables.food] row 2: must be a string or", "bad.toml:3:"},
@@ -167,7 +170,7 @@ std::vector<BadFile> BadFiles() {
          "[tables.food]: the die must be a string \"dN\", N from 1 to 1000", "bad.toml:2:"},
         {"row of a die without a range",
          "[tables.food]\ndie = \"d6\"\nrows = [{ text = \"a\", range = [1, 6] }, \"b\"]\n",
-         "row 2: has no range: each row of a d6 table gives", "bad.toml:3:"},
+         "row 2: has no range: each row of a d6 table gives the faces it covers", "bad.toml:3:"},
         {"range past the die",
          "[tables.food]\ndie = \"d6\"\nrows = [{ text = \"a\", range = [1, 7] }]\n",
          "row 1: the range must be [LOW, HIGH], two faces of the d6 from 1 to 6", "bad.toml:3:"},
@@ -289,6 +292,13 @@ TEST(RulesLoad, OneMessageForEachCause) {
     ASSERT_EQ(long_title.errors.size(), 1u);
     EXPECT_EQ(long_title.errors[0],
               "t.toml:2:9: [tables.food]: the title is 16 bytes long; the limit is 15: shorten it");
+
+    const Loaded unranged =
+        LoadRules("[tables.food]\ndie = \"d6\"\nrows = [\"a\", \"b\", \"c\"]\n", "r.toml");
+    ASSERT_EQ(unranged.errors.size(), 1u);
+    EXPECT_EQ(unranged.errors[0],
+              "r.toml:3:9: [tables.food] row 1: has no range, nor have 2 more rows: each row of a "
+              "d6 table gives the faces it covers, { text = \"...\", range = [LOW, HIGH] }");
 
     const Loaded untitled = LoadRules("[tables.food]\nrows = [\"a\"]\n", "u.toml");
     ASSERT_TRUE(untitled.ok);
