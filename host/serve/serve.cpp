@@ -103,6 +103,7 @@ int ServeMain(const std::vector<std::string>& arguments) {
         if (!PrepareRules(rules_file, plan.quiet, rules_copy, options.setup)) return kUsage;
         options.setup.rules = rules_copy.path();
     }
+    SetServedRules(RulesFromShown(options.setup.rules_shown));
     return Serve(options);
 }
 
