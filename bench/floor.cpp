@@ -313,7 +313,7 @@ void PsionicMageFloor(Record& record) {
 
 // Seed 3: the predator's size roll 9 (size 22, 6d6 on mdc); the test roll is not 1; size roll
 // 17, size 15 and 2d6 on mdc. The predator's list goes behind the monster's head and its own head
-// node is released (design choice 1).
+// node is released (design choice 1, docs/design.md).
 void MonstrousPredatorFloor(Record& record) {
     SpecData e[25];
     Clear(e, 1);

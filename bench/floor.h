@@ -3,7 +3,8 @@
 //   - the node allocations (the standard operator new, one per node), one 272-byte copy per
 //     allocated node, the head's included, through the C library's memcpy, and the links; the
 //     benchmark releases the list as it releases a generator's (bench::ReleaseNotes);
-//   - the clears of the scratch entries the call uses (design choice 4), through memset;
+//   - the clears of the scratch entries the call uses (design choice 4, docs/design.md), through
+//     memset;
 //   - per die the step of the state, `% sides + 1` with the generator's constant sides, and the
 //     sum; the additions and multiplications of Roll;
 //   - the fixed titles and texts, copied into scratch entries (and the record's class title) with
@@ -41,7 +42,7 @@ inline void Keep(const T& value) {
 }
 
 #if defined(_WIN32)
-// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/random.cpp keeps it).
+// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/windows/platform.cpp keeps it).
 extern DWORD g_state_slot;
 #endif
 

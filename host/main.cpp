@@ -1,7 +1,7 @@
 // varns-roll: rolls characters with the varnsgen plug-in through its binary interface, as the
 // real host does, and prints them as character sheets, Markdown, JSON Lines, CSV, HTML cards or
 // a statistical summary. main joins the command line (host/cli) and the run (host/run) and maps
-// their outcome to the exit status.
+// their outcome to the exit status, the one place that does (docs/design.md, "Errors").
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/catalog/commands.h"
+#include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
+#include "host/output/output.h"  // Message
 #include "host/run/run.h"
 #include "host/serve/pages.h"
 #include "host/serve/serve.h"
@@ -18,8 +20,9 @@
 
 namespace {
 
-constexpr int kUsage = 2;
-constexpr int kOutOfMemory = 3;
+using host::kFailed;
+using host::kOutOfMemory;
+using host::kUsage;
 
 int Status(host::RunResult result) {
     return host::ExitStatus(result);

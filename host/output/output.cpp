@@ -1,7 +1,12 @@
 #include "host/output/output.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+
+#include "host/view/text.h"  // MessageText
 
 namespace host {
 namespace {
@@ -204,6 +209,28 @@ void Discard(Output& out) {
     RemoveFile(out.temp);
     ForgetOnSignal();
     out.temp.clear();
+}
+
+namespace {
+std::mutex g_capture_mutex;
+std::string* g_captured = nullptr;  // where Message goes instead of stderr, under the mutex
+}  // namespace
+
+void Message(std::string_view text) {
+    const std::string line = "varns-roll: " + MessageText(text) + "\n";
+    {
+        std::lock_guard lock(g_capture_mutex);
+        if (g_captured != nullptr) {
+            g_captured->append(line);
+            return;
+        }
+    }
+    std::fputs(line.c_str(), stderr);
+}
+
+void CaptureMessages(std::string* into) {
+    std::lock_guard lock(g_capture_mutex);
+    g_captured = into;
 }
 
 }  // namespace host

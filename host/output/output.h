@@ -92,4 +92,14 @@ void Discard(Output& out);
 // Standard output's name in messages, or FILE.
 std::string OutputName(const Output& out);
 
+// Writes "varns-roll: " and `text` on standard error as one line or more (MessageText: each line
+// in the readable form). Every message of varns-roll goes through it. Any thread; a line is
+// written whole.
+void Message(std::string_view text);
+
+// Sends every later Message (from any thread) to `into` instead of standard error; null sends
+// them to standard error again. For a process that hands each run's messages on (serve's
+// workers).
+void CaptureMessages(std::string* into);
+
 }  // namespace host

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <random>
 #include <thread>
 
+#include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
@@ -270,10 +270,10 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_rules,
                             const Plugin& plugin) {
     rules::TableTakers takers;
-    takers.take = reinterpret_cast<CommonTakeTables>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    takers.take =
+        reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+        CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
     return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
 }
@@ -315,9 +315,6 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     return Finish(plan, out, result);
 }
 
-std::mutex g_capture_mutex;
-std::string* g_captured = nullptr;  // where Message goes instead of stderr, under the mutex
-
 // The run's seed: the plan's, or one from the system's random source (false, said, without one).
 bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
     try {
@@ -331,35 +328,18 @@ bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
 
 }  // namespace
 
-void Message(std::string_view text) {
-    const std::string line = fmt::format("varns-roll: {}\n", MessageText(text));
-    {
-        std::lock_guard lock(g_capture_mutex);
-        if (g_captured != nullptr) {
-            g_captured->append(line);
-            return;
-        }
-    }
-    std::fputs(line.c_str(), stderr);
-}
-
-void CaptureMessages(std::string* into) {
-    std::lock_guard lock(g_capture_mutex);
-    g_captured = into;
-}
-
 int ExitStatus(RunResult result) {
     switch (result) {
         case RunResult::done:
-            return 0;
+            return kDone;
         case RunResult::out_of_memory:
-            return 3;
+            return kOutOfMemory;
         case RunResult::bad_rules:
-            return 2;
+            return kUsage;
         case RunResult::failed:
             break;
     }
-    return 1;
+    return kFailed;
 }
 
 WarmPlugin::~WarmPlugin() {

@@ -63,15 +63,8 @@ void PrepareWarm(WarmPlugin& warm);
 void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
              const std::function<void(RunResult)>& finish);
 
-// Sends every later Message (from any thread) to `into` instead of standard error; null sends
-// them to standard error again.
-void CaptureMessages(std::string* into);
-
 // Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
 // "-" for standard output), with the run's messages and results.
 RunResult PrintText(std::string_view text, const std::string& output = {});
-
-// "varns-roll: TEXT" on standard error.
-void Message(std::string_view text);
 
 }  // namespace host

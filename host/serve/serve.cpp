@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
+#include "host/output/output.h"  // Message
 #include "host/rules/apply.h"
 #include "host/rules/rules.h"
 #include "host/run/plugin.h"
@@ -17,13 +19,6 @@
 
 namespace host::serve {
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-void Message(const std::string& text) {
-    std::fputs(("varns-roll: " + MessageText(text) + "\n").c_str(), stderr);
-}
 
 std::string Absolute(const std::string& path) {
     std::error_code ec;
@@ -79,7 +74,7 @@ int ServeMain(const std::vector<std::string>& arguments) {
     }
     if (parsed.action == ServeParseResult::print) {
         std::fputs(parsed.text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : kFailed;
+        return std::fflush(stdout) == 0 ? kDone : kFailed;
     }
     const ServePlan& plan = parsed.plan;
     Options options;

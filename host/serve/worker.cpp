@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
+#include "host/output/output.h"
 #include "host/run/run.h"
 #include "host/serve/pages.h"
 #include "host/system/system.h"
@@ -173,8 +175,8 @@ std::string AnswerFrame(int status, std::string_view output, std::string_view me
 
 int WorkerMain(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2) {
-        std::fputs("varns-roll: serve-worker is started by varns-roll serve\n", stderr);
-        return 2;
+        Message("serve-worker is started by varns-roll serve");
+        return kUsage;
     }
     process::EndWithParent();
     const int answers = TakeStandardOutput();
@@ -190,10 +192,10 @@ int WorkerMain(const std::vector<std::string>& arguments) {
         char size[4];
         if (!ReadFd(0, size, sizeof size)) return 0;
         const std::uint32_t n = GetU32(size);
-        if (n > kMaxRequest) return 2;
+        if (n > kMaxRequest) return kUsage;
         std::string payload(n, '\0');
         std::vector<std::string> request;
-        if (!ReadFd(0, payload.data(), n) || !ParseRequest(payload, request)) return 2;
+        if (!ReadFd(0, payload.data(), n) || !ParseRequest(payload, request)) return kUsage;
         std::string output;
         messages.clear();
         CaptureMessages(&messages);

@@ -210,7 +210,6 @@ Arguments Utf8Arguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 0; i < argc; ++i)
         arguments.text.emplace_back(argv[i]);
-    arguments.Point();
     return arguments;
 }
 
@@ -273,7 +272,7 @@ void CloseLibrary(void* library) {
     ::dlclose(library);
 }
 
-void* DependencySymbol(void* library, const wchar_t*, const char* name) {
+void* CommonSymbol(void* library, const char* name) {
     return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 

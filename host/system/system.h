@@ -30,20 +30,11 @@ constexpr bool kWindows = false;
 // ---- Arguments, console, terminal, environment
 
 // The program's arguments in UTF-8. Windows: from GetCommandLineW, whatever `argv` holds;
-// elsewhere a copy of `argv`. `values()` stays valid while the Arguments does.
+// elsewhere a copy of `argv`.
 struct Arguments {
     std::vector<std::string> text;
-    std::vector<const char*> pointers;  // into `text`, then a null pointer
 
     int count() const { return static_cast<int>(text.size()); }
-    const char* const* values() const { return pointers.data(); }
-    // Points `pointers` at `text`, once `text` is filled.
-    void Point() {
-        pointers.clear();
-        for (const std::string& arg : text)
-            pointers.push_back(arg.c_str());
-        pointers.push_back(nullptr);
-    }
 };
 Arguments Utf8Arguments(int argc, char** argv);
 
@@ -90,10 +81,11 @@ void* OpenLibrary(const std::string& path, std::string& why);
 void* LibrarySymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 
-// The export `name` of a library that the loaded `library` depends on: on Windows of the module
-// GetModuleHandleW gives for `module_file` ("Common.dll"); elsewhere dlsym through `library`'s
-// handle, which searches it and the libraries it loaded. Null when there is none. Loads nothing.
-void* DependencySymbol(void* library, const wchar_t* module_file, const char* name);
+// The export `name` of the rules library Common that the loaded plug-in `library` depends on: on
+// Windows of the module Common.dll as GetModuleHandleW gives it; elsewhere dlsym through
+// `library`'s handle, which searches it and the libraries it loaded. Null when there is none.
+// Loads nothing.
+void* CommonSymbol(void* library, const char* name);
 
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
 // in table order. Empty when the bytes are not a PE image or have no imports; a damaged table
