@@ -2,7 +2,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include "generators/steps.h"
-#include "plugin/last_error.h"
+#include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
 
 using namespace varnsgen;

@@ -4,7 +4,7 @@
 
 #include "generators/monster_classes.h"
 #include "generators/steps.h"
-#include "plugin/last_error.h"
+#include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
 
 using namespace varnsgen;

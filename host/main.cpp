@@ -3,6 +3,7 @@
 // a statistical summary. main joins the command line (host/cli) and the run (host/run) and maps
 // their outcome to the exit status.
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/catalog/commands.h"
 #include "host/cli/cli.h"
 #include "host/run/run.h"
+#include "host/serve/pages.h"
 #include "host/serve/serve.h"
 #include "host/system/system.h"
 
@@ -57,7 +59,16 @@ int main(int argc, char** argv) try {
         case host::ParseResult::run:
             break;
     }
-    return Status(host::Run(parsed.plan));
+    std::unique_ptr<host::HtmlChrome> chrome;
+    if (!parsed.plan.serve_page.empty()) {
+        std::string error;
+        chrome = host::serve::MakePageChrome(parsed.plan.serve_page, error);
+        if (chrome == nullptr) {
+            host::Message(error);
+            return kUsage;
+        }
+    }
+    return Status(host::Run(parsed.plan, chrome.get()));
 } catch (const std::bad_alloc&) {
     host::Message("out of memory");
     return kOutOfMemory;

@@ -3,14 +3,11 @@
 // The Windows loader calls DllEntryPoint (through the C runtime's DLL start-up, which must run
 // first) on the loading thread at process attach and on every thread that starts while the
 // library is loaded. On Linux an ELF constructor makes the process-attach call on the loading
-// thread; other threads seed themselves at their first draw (plugin/random.h).
+// thread; other threads seed themselves at their first draw (plugin/random.h). Each platform's
+// file defines it (plugin/posix/platform.cpp, plugin/windows/platform.cpp).
 #pragma once
 
-#if defined(_WIN32)
-#define VARNSGEN_STDCALL __stdcall
-#else
-#define VARNSGEN_STDCALL
-#endif
+#include "platform.h"  // VARNSGEN_STDCALL
 
 // Loader reason codes.
 enum : unsigned long {

@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// The calling thread's roll state, LoadState, StoreState and SeedState in namespace
+// random_detail, and KeepLastError: plugin/posix/platform.h or plugin/windows/platform.h, as the
+// build chooses (it puts that folder on the include path).
+#include "platform.h"
+
 // Sets the calling thread's state to `seed`.
 void SeedRandom(std::uint32_t seed);
 
@@ -27,8 +32,8 @@ int NextRandom();
 // (r % sides) + 1 with a truncating remainder, so negative sides roll like positive ones.
 int Roll(int count, int sides, int add, int multiplier, int post);
 
-// What follows lets Roll inline where the platform's thread-local storage allows it, so that a
-// die of constant sides costs a multiplication rather than a division. Not for callers.
+// What follows lets Roll inline, so that a die of constant sides costs a multiplication rather
+// than a division (and, where the platform's state is inline, no call). Not for callers.
 namespace random_detail {
 
 inline std::uint32_t Step(std::uint32_t state) {
@@ -53,42 +58,15 @@ inline int RollOn(std::uint32_t& state, int count, int sides, int add, int multi
                             static_cast<std::uint32_t>(post));
 }
 
-#if defined(_WIN32)
-// The system TLS slot that holds every thread's state (plugin/random.cpp). TakeStateSlot takes
-// one unless the module holds one already and says whether it holds one; GiveBackStateSlot
-// frees it. Called by the entry function under the loader lock, and once at start-up.
-bool TakeStateSlot();
-void GiveBackStateSlot();
-bool HasStateSlot();
-#else
-struct State {
-    std::uint32_t value;
-    bool seeded;
-};
-
-// The calling thread's state. No TLS model is forced: the plug-in's own code is
-// position-independent and so reaches it through dynamic TLS (with TLS descriptors where the
-// compiler has them, plugin/CMakeLists.txt), and the library needs no room in the static TLS
-// block when a host dlopens it after neighbours have used that room up; code of a program that
-// links these objects itself (tests, benchmarks) reaches it through the thread pointer.
-extern constinit thread_local State t_state;
-
-// Seeds the calling thread from ClockSeed() and returns the new state.
-[[gnu::cold]] std::uint32_t SeedFromClock();
-#endif
-
 }  // namespace random_detail
 
-#if !defined(_WIN32)
 inline int Roll(int count, int sides, int add, int multiplier, int post) {
     if (sides == 0) return 0;
-    random_detail::State& state = random_detail::t_state;
-    std::uint32_t value = state.seeded ? state.value : random_detail::SeedFromClock();
+    std::uint32_t value = random_detail::LoadState();
     const int result = random_detail::RollOn(value, count, sides, add, multiplier, post);
-    state.value = value;
+    random_detail::StoreState(value);
     return result;
 }
-#endif
 
 // A generator call's hold on the calling thread's random state: made right before the call's
 // first roll, it takes the state into itself once (on Linux, a thread that was never seeded is
@@ -119,13 +97,8 @@ inline int Roll(RandomContext& random, int count, int sides, int add, int multip
     return result;
 }
 
-#if !defined(_WIN32)
-inline RandomContext::RandomContext() {
-    const random_detail::State& thread = random_detail::t_state;
-    state = thread.seeded ? thread.value : random_detail::SeedFromClock();
-}
+inline RandomContext::RandomContext() : state(random_detail::LoadState()) {}
 
 inline RandomContext::~RandomContext() {
-    random_detail::t_state.value = static_cast<std::uint32_t>(state);
+    random_detail::StoreState(static_cast<std::uint32_t>(state));
 }
-#endif

@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <cstdlib>
-#endif
+#include "platform.h"  // ReadVariable, the build's platform
 
 namespace seed_override {
 
@@ -34,20 +30,11 @@ inline bool ParseSeed(const char* text, std::uint32_t& seed) {
 }
 
 // Whether the process's environment holds a valid VARNSGEN_SEED; its value goes to `seed`.
-// Windows reads the process's environment block (GetEnvironmentVariableA), so a host built with
-// any C runtime can set it with SetEnvironmentVariableA; the thread's last-error value is left
-// as it was. Elsewhere getenv, which a concurrent setenv must not race.
+// Windows reads the process's environment block and leaves the last-error value as it was;
+// elsewhere getenv, which a concurrent setenv must not race (the platform's ReadVariable).
 inline bool SeedFromEnvironment(std::uint32_t& seed) {
-#if defined(_WIN32)
-    const DWORD last_error = GetLastError();
-    char value[12];  // ten digits, a NUL, and one byte to see a longer value
-    const DWORD length = GetEnvironmentVariableA(kVariable, value, sizeof value);
-    SetLastError(last_error);
-    if (length == 0 || length >= sizeof value) return false;
-    return ParseSeed(value, seed);
-#else
-    return ParseSeed(std::getenv(kVariable), seed);
-#endif
+    char buffer[12];  // Windows: ten digits, a NUL, and one byte to see a longer value
+    return ParseSeed(ReadVariable(kVariable, buffer), seed);
 }
 
 }  // namespace seed_override

@@ -9,14 +9,17 @@ namespace host {
 
 // `varns-roll serve`: the local web server (host/serve).
 inline constexpr std::string_view kServeCommand = "serve";
+// `varns-roll pick`: characters named by kind, seed and index (host/cli/pick.h).
+inline constexpr std::string_view kPickCommand = "pick";
 
 struct CommandRow {
     std::string_view name;
     std::string_view about;  // a few words for --help and the completions
 };
 
-inline constexpr std::array<CommandRow, 1> kCommands = {{
+inline constexpr std::array<CommandRow, 2> kCommands = {{
     {kServeCommand, "serve the rolls to a browser on this machine"},
+    {kPickCommand, "write the characters named KIND:SEED:INDEX, each from its own seed"},
 }};
 
 }  // namespace host

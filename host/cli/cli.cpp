@@ -98,6 +98,9 @@ std::string Footer() {
            "Rules: --rules FILE rolls with the labels and tables of a TOML rules file,\n"
            "checked whole before the first roll; --print-rules writes the built-in ones\n"
            "as a file to start from.\n\n"
+           "Pick: varns-roll pick KIND:SEED:INDEX[:A:B]... writes those characters, each\n"
+           "rolled from its own seed (A and B: the bonus inputs); --keep \"PICKS\" writes\n"
+           "them before a run's own.\n\n"
            "In a browser: varns-roll serve [--port N] [--rules FILE] [--plugin PATH]\n"
            "serves a form, the cards and the summary on this machine (serve --help).\n\n"
            "Examples:\n"
@@ -113,6 +116,7 @@ std::string RollHelp() {
     return "Rolls characters with the varnsgen plug-in and prints them as character sheets,\n"
            "Markdown, JSON Lines, CSV, printable HTML cards or a summary.\n\n"
            "Usage: varns-roll [KIND] [OPTIONS]\n"
+           "       varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n"
            "       varns-roll serve [OPTIONS]\n\n" +
            OptionsHelp(kRoll) + "\n" + Footer();
 }
@@ -128,6 +132,19 @@ std::string ServeHelp() {
            "\n\n" + OptionsHelp(kServe) +
            "\nExit status: 0 after a clean stop; 1 when it cannot start (the port, the\n"
            "plug-in); 2 usage error or a rules file that cannot be used.\n";
+}
+
+std::string PickHelp() {
+    return "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n" +
+           Wrap(
+               "Writes the characters named, in order, as one run's output: each is character "
+               "#INDEX of seed SEED rolled as KIND (human, predator or monster), with the bonus "
+               "inputs A and B where they are given, exactly as that seed's run rolls it. The "
+               "same texts name the characters of varns-roll serve's sets.",
+               80, 0, 0) +
+           "\n\n" + OptionsHelp(kPick) +
+           "\nFormats, the plug-in and the rules: see varns-roll --help.\n\nExample:\n"
+           "  varns-roll pick monster:7:3 human:11:1 --format csv\n";
 }
 
 bool Given(const GivenOptions& o, std::string_view name) {
@@ -269,6 +286,23 @@ std::string Path(const GivenOptions& o, std::string_view option, std::string_vie
     return value;
 }
 
+// --keep and --serve-page, which pick shares.
+void ParseKeep(const GivenOptions& o, RunPlan& plan) {
+    if (Given(o, "--keep")) {
+        if (plan.index > 0) throw UsageError{"--keep writes a set: drop --index"};
+        if (plan.stats) throw UsageError{"--stats sums up a run: drop --keep"};
+        std::string error;
+        if (!ParsePicks(o.Value("--keep"), plan.picks, error)) throw UsageError{"--keep: " + error};
+    }
+    if (Given(o, "--serve-page")) {
+        if (plan.format != "html")
+            throw UsageError{"--serve-page writes a page: add --format html"};
+        plan.serve_page = o.Value("--serve-page");
+        if (plan.serve_page.empty())
+            throw UsageError{"--serve-page needs an address such as /roll?n=2"};
+    }
+}
+
 RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
@@ -298,6 +332,31 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     plan.rules = Path(o, "--rules", "a file name");
     plan.format = ParseFormat(o);
     if (Given(o, "--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
+    ParseKeep(o, plan);
+    return plan;
+}
+
+// pick's characters; the run's own seed is the first one's, and it rolls none of its own.
+RunPlan MakePickPlan(const GivenOptions& o) {
+    RunPlan plan;
+    for (const std::string& text : o.words) {
+        std::string error;
+        if (!ParsePicks(text, plan.picks, error)) throw UsageError{"pick: " + error};
+    }
+    if (plan.picks.empty()) {
+        throw UsageError{
+            "pick needs at least one KIND:SEED:INDEX, as in varns-roll pick "
+            "monster:7:3"};
+    }
+    plan.kind = plan.picks.front().kind;
+    plan.seed = plan.picks.front().seed;
+    plan.count = 0;
+    plan.quiet = Given(o, "--quiet");
+    plan.plugin = Path(o, "--plugin", "a path");
+    plan.output = Path(o, "--output", "a file name");
+    plan.rules = Path(o, "--rules", "a file name");
+    plan.format = ParseFormat(o);
+    ParseKeep(o, plan);
     return plan;
 }
 
@@ -371,6 +430,16 @@ ServePlan MakeServePlan(const GivenOptions& o) {
 ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable) {
     GivenOptions given;
     std::string error;
+    if (!arguments.empty() && IsCommand(arguments.front(), "pick")) {
+        if (!ReadOptions(kPick, {arguments.begin() + 1, arguments.end()}, given, error))
+            return {ParseResult::usage_error, {}, error};
+        if (Given(given, "--help")) return Print(PickHelp());
+        try {
+            return {ParseResult::run, MakePickPlan(given), {}};
+        } catch (const UsageError& e) {
+            return {ParseResult::usage_error, {}, e.message};
+        }
+    }
     if (!ReadOptions(kRoll, arguments, given, error)) return {ParseResult::usage_error, {}, error};
     try {
         return RollOrPrint(given, seed_variable);

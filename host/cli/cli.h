@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/catalog/kinds.h"
+#include "host/cli/pick.h"
 
 namespace host {
 
@@ -32,6 +33,10 @@ struct RunPlan {
     int bonus_a = 0;
     int bonus_b = 0;
     bool quiet = false;  // --quiet: no notices, no progress
+    // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
+    // `count` then skips them. `pick` rolls no others (count 0).
+    std::vector<Pick> picks;
+    std::string serve_page;  // --serve-page: the address whose page the html format writes
 
     bool operator==(const RunPlan&) const = default;
 };
@@ -44,7 +49,9 @@ struct ParseResult {
 };
 
 // `arguments` are the program's arguments after its name, in UTF-8; `seed_variable` is
-// VARNSGEN_SEED's value, "" where it is not set (an empty value counts as unset). A plain text,
+// VARNSGEN_SEED's value, "" where it is not set (an empty value counts as unset). A first
+// argument "pick" names the characters to write (`varns-roll pick monster:7:3 human:11:1`),
+// which take only the options of where and how to write them. A plain text,
 // not an optional one: an optimiser may test the length of an optional that holds nothing
 // before its flag, which valgrind rightly reports as a jump on uninitialised bytes.
 ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable);

@@ -14,26 +14,28 @@
 namespace host {
 namespace {
 
-constexpr unsigned kBoth = kRoll | kServe;
+constexpr unsigned kAll = kRoll | kServe | kPick;
+constexpr unsigned kWrites = kRoll | kPick;  // the commands that write characters
 
 // The options in the order --help lists them (each command lists its own).
 constexpr OptionSpec kOptions[] = {
-    {"--help", "-h", Takes::nothing, "", "Print this help and stop", kBoth},
+    {"--help", "-h", Takes::nothing, "", "Print this help and stop", kAll},
     {"--count", "-n", Takes::number, "N", "How many characters (default 1; --stats: 1000)", kRoll},
     {"--seed", "", Takes::number, "S", "The run's seed, 0 to 4294967295 (see Seeds)", kRoll},
     {"--index", "", Takes::number, "K", "Print only character #K of the seed", kRoll},
-    {"--format", "", Takes::format, "FORMAT", "Output format (default sheet; see Formats)", kRoll},
-    {"--json", "", Takes::nothing, "", "Short for --format json", kRoll},
+    {"--format", "", Takes::format, "FORMAT", "Output format (default sheet; see Formats)",
+     kWrites},
+    {"--json", "", Takes::nothing, "", "Short for --format json", kWrites},
     {"--stats", "", Takes::nothing, "", "A summary of the run instead of each one", kRoll},
     {"--class", "", Takes::class_name, "NAME", "monster: only this class; a title or a word of one",
      kRoll},
     {"--list-classes", "", Takes::nothing, "", "Print the monster class titles and stop", kRoll},
-    {"--output", "-o", Takes::file, "FILE", "Write to FILE (- for standard output)", kRoll},
+    {"--output", "-o", Takes::file, "FILE", "Write to FILE (- for standard output)", kWrites},
     {"--port", "", Takes::number, "N", "Port to listen on, 0 for a free one (default 8765)",
      kServe},
-    {"--plugin", "", Takes::path, "PATH", "The plug-in to load (default: see below)", kBoth,
+    {"--plugin", "", Takes::path, "PATH", "The plug-in to load (default: see below)", kAll,
      "The plug-in every roll loads (default: as varns-roll finds it)"},
-    {"--rules", "", Takes::file, "FILE", "Roll with the labels and tables of a rules file", kBoth,
+    {"--rules", "", Takes::file, "FILE", "Roll with the labels and tables of a rules file", kAll,
      "The rules file every roll takes, read and checked once at start-up"},
     {"--print-rules", "", Takes::nothing, "", "Print the built-in rules as a file and stop", kRoll},
     {"--bonus-a", "", Takes::number, "N", "The host input bonus_input_a (default 0)", kRoll},
@@ -47,7 +49,11 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
-    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kBoth,
+    {"--keep", "", Takes::text, "PICKS", "Write these picks first; the run skips them (see Pick)",
+     kRoll},
+    {"--serve-page", "", Takes::text, "ADDRESS", "html: as varns-roll serve's page at ADDRESS",
+     kWrites},
+    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kAll,
      "No notices of the rules file at start-up; errors are still shown"},
     {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
@@ -82,7 +88,9 @@ constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
 constexpr std::size_t kWidth = 80;
 
 std::string_view CommandName(Command command) {
-    return command == kServe ? "varns-roll serve" : "varns-roll";
+    return command == kServe  ? "varns-roll serve"
+           : command == kPick ? "varns-roll pick"
+                              : "varns-roll";
 }
 
 const OptionSpec* Find(std::string_view name, unsigned commands) {
@@ -115,6 +123,8 @@ std::string Wanted(const OptionSpec& option) {
             return "a format (" + FormatList() + ")";
         case Takes::class_name:
             return "a class, a title or a word of one (see --list-classes)";
+        case Takes::text:
+            return "a value";
         case Takes::nothing:
             break;
     }
@@ -124,14 +134,20 @@ std::string Wanted(const OptionSpec& option) {
 // An argument that is an option rather than a value: "--word" or one of the short names.
 bool LooksLikeOption(std::string_view argument) {
     if (argument.size() > 2 && argument.substr(0, 2) == "--") return true;
-    return argument.size() == 2 && argument[0] == '-' && Find(argument, kBoth) != nullptr;
+    return argument.size() == 2 && argument[0] == '-' && Find(argument, kAll) != nullptr;
 }
 
 // The message for an option `command` does not take: the other command's, or a typo.
 std::string UnknownOption(Command command, std::string_view written) {
     const std::string_view name = written.substr(0, written.find('='));
     const std::string_view here = CommandName(command);
-    if (const OptionSpec* other = Find(name, kBoth)) {
+    if (Find(name, kAll) != nullptr && command == kPick) {
+        return fmt::format(
+            "varns-roll pick takes no {}: each character names its own kind, seed and index "
+            "(see varns-roll pick --help)",
+            name);
+    }
+    if (const OptionSpec* other = Find(name, kAll)) {
         if (command == kRoll) {
             return fmt::format(
                 "{} is an option of varns-roll serve, not of a roll: put serve "
@@ -175,7 +191,7 @@ std::string_view ShownName(const OptionSpec& option) {
 }
 
 const OptionSpec& FindOption(std::string_view name) {
-    const OptionSpec* option = Find(name, kBoth);
+    const OptionSpec* option = Find(name, kAll);
     if (option == nullptr) throw std::logic_error("no option " + std::string(name));
     return *option;
 }

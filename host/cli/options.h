@@ -11,13 +11,14 @@
 
 namespace host {
 
-// The commands: a roll (no subcommand) and `varns-roll serve`. Bits, so that an option can
-// belong to both.
-enum Command : unsigned { kRoll = 1, kServe = 2 };
+// The commands: a roll (no subcommand), `varns-roll serve` and `varns-roll pick`. Bits, so that
+// an option can belong to several.
+enum Command : unsigned { kRoll = 1, kServe = 2, kPick = 4 };
 
 // What an option takes, which decides its message when the value is missing and what the shell
 // completions offer for it.
-enum class Takes { nothing, number, file, path, format, class_name };
+// `text`: a value that the completions cannot offer (characters to pick, a page's address).
+enum class Takes { nothing, number, file, path, format, class_name, text };
 
 struct OptionSpec {
     std::string_view name;        // "--count"
@@ -57,7 +58,8 @@ struct GivenOptions {
     const std::string& Written(std::string_view name) const { return written.at(name); }
 };
 
-// Reads `arguments` (after the program's name, and after "serve" for serve): "--name VALUE",
+// Reads `arguments` (after the program's name, and after "serve" or "pick" for those): "--name
+// VALUE",
 // "--name=VALUE", "-n VALUE", "-nVALUE", flags, "--" (every later argument is a word) and
 // words. False with `error` (what is wrong, then what to do: an unknown option gets the
 // nearest known one) when the form is wrong.

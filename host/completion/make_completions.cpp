@@ -142,7 +142,10 @@ std::string Bash() {
          "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
          "            compopt -o filenames 2>/dev/null\n"
          "            return ;;\n";
-    s += "        " + Join(NamesTaking(Takes::number), "|") + ")\n            return ;;\n";
+    std::vector<std::string> quiet = NamesTaking(Takes::number);  // values nothing offers
+    for (const std::string& name : NamesTaking(Takes::text))
+        quiet.push_back(name);
+    s += "        " + Join(quiet, "|") + ")\n            return ;;\n";
     s += "    esac\n"
          "    if [[ $cur == -* ]]; then\n"
          "        if [[ $command == serve ]]; then\n"
@@ -221,6 +224,11 @@ std::string Zsh() {
          ")\n"
          "            _message 'a number'\n"
          "            return ;;\n"
+         "        " +
+         Join(NamesTaking(Takes::text), "|") +
+         ")\n"
+         "            _message 'a value'\n"
+         "            return ;;\n"
          "    esac\n"
          "    if [[ $PREFIX == -* ]]; then\n"
          "        if [[ $command == serve ]]; then\n"
@@ -260,6 +268,7 @@ std::string FishOptions(Command command, std::string_view condition) {
             case Takes::nothing:
                 break;
             case Takes::number:
+            case Takes::text:
                 s += " -x";
                 break;
             case Takes::file:
@@ -326,6 +335,7 @@ std::string Words() {
     s += "serve-options: " + Join(WordsOf(OptionOffers(host::kServe)), " ") + "\n";
     const std::pair<const char*, Takes> takes[] = {{"flags", Takes::nothing},
                                                    {"numbers", Takes::number},
+                                                   {"texts", Takes::text},
                                                    {"files", Takes::file},
                                                    {"paths", Takes::path},
                                                    {"format-options", Takes::format},

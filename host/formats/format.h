@@ -21,6 +21,8 @@
 
 namespace host {
 
+class HtmlChrome;  // host/formats/html.h
+
 // What a run rolls: the same for every character of it.
 struct RunInfo {
     Kind kind = Kind::monster;
@@ -29,6 +31,8 @@ struct RunInfo {
     std::string_view class_title;  // the --class filter's title, empty for none
     std::string_view rules;        // the rules file's name and digest, empty without one
     const Labels* labels = &DefaultLabels();
+    long long kept = 0;                       // characters named by pick or --keep, written first
+    const HtmlChrome* html_chrome = nullptr;  // html: what varns-roll serve adds, or null
 };
 
 class Format {

@@ -181,11 +181,20 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
 class Html final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
-        std::string title = fmt::format("{} {}{}, seed {}", run.count, KindName(run.kind),
-                                        run.count == 1 ? "" : "s", run.seed);
+        std::string title;
+        if (run.kept > 0) {
+            fmt::format_to(std::back_inserter(title), "{} character{} picked", run.kept,
+                           run.kept == 1 ? "" : "s");
+            if (run.count > 0) title += " and ";
+        }
+        if (run.count > 0 || run.kept == 0) {
+            fmt::format_to(std::back_inserter(title), "{} {}{}, seed {}", run.count,
+                           KindName(run.kind), run.count == 1 ? "" : "s", run.seed);
+        }
         if (!run.rules.empty()) fmt::format_to(std::back_inserter(title), ", rules {}", run.rules);
-        AppendHtmlHead(out, MakeText(title, TextForm::readable), "cards");
+        AppendHtmlHead(out, MakeText(title, TextForm::readable), "cards", &run);
         rules_ = run.rules;
+        chrome_ = run.html_chrome;
         out += "<main>\n";
     }
 
@@ -196,7 +205,8 @@ public:
         out += "<article class=\"card\">\n<header><h2>";
         AppendHtml(out, view.Title(TextForm::readable));
         out += "</h2>";
-        AppendHtmlSeedLine(out, view.id(), rules_);
+        AppendHtmlSeedLine(out, view.id(), rules_,
+                           chrome_ != nullptr ? chrome_->SeedHref(view) : std::string());
         out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
         AppendCells(out, view, FieldGroup::attributes, "Attributes");
         AppendCells(out, view, FieldGroup::pools, "Pools");
@@ -233,15 +243,19 @@ public:
             if (!described) out += "<dd></dd>";
             out += '\n';
         }
-        out += "</dl>\n</div>\n</div>\n</article>\n";
+        out += "</dl>\n</div>\n</div>\n";
+        if (chrome_ != nullptr) chrome_->CardEnd(view, out);
+        out += "</article>\n";
     }
 
-    void End(const RunInfo&, bool, std::string& out) override {
-        out += "</main>\n</body>\n</html>\n";
+    void End(const RunInfo& run, bool, std::string& out) override {
+        out += "</main>\n";
+        AppendHtmlTail(out, &run);
     }
 
 private:
     std::string_view rules_;
+    const HtmlChrome* chrome_ = nullptr;
 };
 
 constexpr std::array<const char*, 256> MakeEntities() {
@@ -279,7 +293,9 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-void AppendHtmlHead(std::string& out, std::string_view title, std::string_view body_class) {
+void AppendHtmlHead(std::string& out, std::string_view title, std::string_view body_class,
+                    const RunInfo* run) {
+    const HtmlChrome* chrome = run != nullptr ? run->html_chrome : nullptr;
     out +=
         "<!DOCTYPE html>\n"
         "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
@@ -287,11 +303,18 @@ void AppendHtmlHead(std::string& out, std::string_view title, std::string_view b
     AppendHtml(out, title);
     out += "</title>\n<style>";
     out += kStyle;
+    if (chrome != nullptr) chrome->Style(out);
     out += "</style>\n</head>\n<body class=\"";
     out += body_class;
     out += "\">\n<h1>";
     AppendHtml(out, title);
     out += "</h1>\n";
+    if (chrome != nullptr) chrome->Top(*run, out);
+}
+
+void AppendHtmlTail(std::string& out, const RunInfo* run) {
+    if (run != nullptr && run->html_chrome != nullptr) run->html_chrome->Bottom(*run, out);
+    out += "</body>\n</html>\n";
 }
 
 namespace {
@@ -319,29 +342,6 @@ void AppendHtmlSeedLine(std::string& out, const CharacterId& id, std::string_vie
     AppendRulesLabel(label, rules);
     AppendHtml(tail, label);
     SeedLineMarkup(out, id, tail, href);
-}
-
-void LinkHtmlSeedLines(std::string& page, std::uint32_t seed,
-                       const std::function<std::string(const CharacterId&)>& href) {
-    std::string prefix;
-    SeedLineMarkup(prefix, CharacterId{seed, 0}, "", "");
-    prefix.resize(prefix.size() - std::string_view("0</p>").size());
-    for (std::size_t at = page.find(prefix); at != std::string::npos;
-         at = page.find(prefix, at + 1)) {
-        std::size_t end = at + prefix.size();
-        CharacterId id{seed, 0};
-        while (end < page.size() && page[end] >= '0' && page[end] <= '9' &&
-               end - at - prefix.size() < 18)
-            id.index = id.index * 10 + (page[end++] - '0');
-        // What follows the number up to the line's end is the escaped rules label, if any.
-        const std::size_t close = page.find('<', end);
-        if (id.index == 0 || close == std::string::npos || page.compare(close, 4, "</p>") != 0)
-            continue;
-        std::string linked;
-        SeedLineMarkup(linked, id, std::string_view(page).substr(end, close - end), href(id));
-        page.replace(at, close + 4 - at, linked);
-        at += linked.size() - 1;
-    }
 }
 
 }  // namespace host

@@ -80,7 +80,8 @@ public:
         if (place_ == MarkdownPlace::block_start) EscapeBlockStart();
         EscapeBackslashes();
         EscapeCodeSpans();
-        for (char c : {'*', '_', '~'})
+        // '~' first: whether a '~' is escaped changes how a '*' or '_' before it flanks.
+        for (char c : {'~', '*', '_'})
             EscapeDelimiters(c);
         EscapeLinks();
         EscapeAutolinks();
@@ -144,8 +145,8 @@ private:
         std::size_t end;
         bool can_open;
         bool can_close;
-        bool markup;  // every byte the format's own
-        bool mixed;   // the format's bytes and a text's together
+        bool markup;  // the format's own bytes
+        bool mixed;   // a text's bytes next to the format's of the same character
         bool escaped = false;
     };
 
@@ -158,19 +159,33 @@ private:
                 ++i;
                 continue;
             }
+            // A run of the markup's bytes or of a text's, never both: where they meet, the
+            // text's are escaped (they touch the markup), so the markup's read a backslash there.
             std::size_t end = i;
-            std::size_t own = 0;
-            while (end < text_.size() && text_[end] == c)
-                own += markup_[end++];
-            const char32_t before = i == 0 ? U' ' : DecodeBefore(text_, i);
-            const char32_t after = end == text_.size() ? U' ' : DecodeAt(text_, end);
+            while (end < text_.size() && text_[end] == c && markup_[end] == markup_[i])
+                ++end;
+            const bool touching = (i > 0 && text_[i - 1] == c) || At(end) == c;
+            // GitHub's renderer reads what stands before and after a '*' or '_' run past a run of
+            // unescaped '~' next to it.
+            std::size_t last = i;
+            while (c != '~' && last > 0 && text_[last - 1] == '~' && marks_[last - 1] == kNone)
+                --last;
+            const char32_t before = last == 0              ? U' '
+                                    : text_[last - 1] == c ? U'\\'
+                                                           : DecodeBefore(text_, last);
+            std::size_t next = end;
+            while (c != '~' && At(next) == '~' && marks_[next] == kNone)
+                ++next;
+            const char32_t after = next == text_.size() ? U' '
+                                   : At(next) == c      ? U'\\'
+                                                        : DecodeAt(text_, next);
             const bool left =
                 !IsUnicodeSpace(after) && (!IsUnicodePunctuation(after) || IsUnicodeSpace(before) ||
                                            IsUnicodePunctuation(before));
             const bool right =
                 !IsUnicodeSpace(before) && (!IsUnicodePunctuation(before) ||
                                             IsUnicodeSpace(after) || IsUnicodePunctuation(after));
-            Run run{i, end, left, right, own == end - i, own != 0 && own != end - i};
+            Run run{i, end, left, right, markup_[i], touching && !markup_[i]};
             if (c == '_') {
                 run.can_open = left && (!right || IsUnicodePunctuation(before));
                 run.can_close = right && (!left || IsUnicodePunctuation(after));
@@ -209,7 +224,9 @@ private:
         for (std::size_t r = 0; r < runs.size(); ++r) {
             Run& run = runs[r];
             if (run.markup) continue;
-            bool escape = run.mixed;
+            // A '~' run next to the markup's "**" changes how the renderer reads the "**".
+            bool escape =
+                run.mixed || (c == '~' && (TouchesMarkup(run.start - 1) || TouchesMarkup(run.end)));
             for (std::size_t later = r + 1; later < runs.size() && !escape; ++later)
                 escape = run.can_open && runs[later].can_close && available(r, later);
             for (std::size_t earlier = 0; earlier < r && !escape; ++earlier)
@@ -219,6 +236,10 @@ private:
             for (std::size_t i = run.start; i < run.end; ++i)
                 Mark(i);
         }
+    }
+
+    bool TouchesMarkup(std::size_t i) const {
+        return i < text_.size() && markup_[i] && (text_[i] == '*' || text_[i] == '_');
     }
 
     // "[text](destination)": the ']' of an inline link (or image) after a '['.
@@ -245,6 +266,7 @@ private:
     bool StartsTagOrAutolink(std::size_t at) const {
         const std::size_t close = text_.find('>', at);
         if (close == std::string::npos) return false;
+        if (IsAddressAutolink(std::string_view(text_).substr(at, close - at), at)) return true;
         const char c = At(at);
         if (c == '!' || c == '?') return true;
         std::size_t i = at + (c == '/' ? 1 : 0);
@@ -254,8 +276,7 @@ private:
             ++name;
         const char after = At(name);
         if (after == ' ' || after == '>' || (after == '/' && c != '/')) return true;
-        // "<scheme:...>" (the ':' escaped by the autolink rule needs nothing more) and
-        // "<local@domain>" (its '@' given a word joiner needs nothing more).
+        // "<scheme:...>": where the autolink rule escaped the ':', that is enough.
         const std::string_view inside = std::string_view(text_).substr(at, close - at);
         if (inside.find_first_of(" <") != std::string_view::npos) return false;
         std::size_t scheme = 0;
@@ -265,10 +286,22 @@ private:
         if (scheme >= 2 && scheme <= 32 && scheme < inside.size() && inside[scheme] == ':') {
             return marks_[at + scheme] == kNone;
         }
+        return false;
+    }
+
+    // "<local@domain>", as CommonMark reads an e-mail autolink, whose '@' got no word joiner.
+    bool IsAddressAutolink(std::string_view inside, std::size_t at) const {
+        constexpr std::string_view kLocal = ".!#$%&'*+/=?^_`{|}~-";
         const std::size_t address = inside.find('@');
-        return address != std::string_view::npos && address > 0 &&
-               marks_[at + address] != kJoiner && address + 1 < inside.size() &&
-               inside.find_first_of("\\[]()", 0) == std::string_view::npos;
+        if (address == std::string_view::npos || address == 0 || address + 1 == inside.size() ||
+            marks_[at + address] == kJoiner) {
+            return false;
+        }
+        for (char c : inside.substr(0, address))
+            if (!IsAsciiAlnum(c) && kLocal.find(c) == std::string_view::npos) return false;
+        for (char c : inside.substr(address + 1))
+            if (!IsAsciiAlnum(c) && c != '-' && c != '.') return false;
+        return IsAsciiAlnum(inside[address + 1]) && IsAsciiAlnum(inside.back());
     }
 
     bool StartsReference(std::size_t at) const {
@@ -300,15 +333,12 @@ private:
             const bool boundary = i == 0 || At(i - 1) == ' ' || At(i - 1) == '*' ||
                                   At(i - 1) == '_' || At(i - 1) == '~' || At(i - 1) == '(' ||
                                   IsUnicodeSpace(DecodeBefore(text_, i));
-            if (brackets == 0 && boundary && Lower(i, 4) == "www." &&
-                IsDomainCharacter(At(i + 4))) {
-                Mark(i + 3);
-            }
+            if (brackets == 0 && boundary && Lower(i, 4) == "www.") Mark(i + 3);
             for (std::string_view scheme : {"http", "https", "ftp"}) {
                 if (brackets == 0 && Lower(i, scheme.size()) == scheme &&
                     text_.compare(i + scheme.size(), 3, "://") == 0 &&
-                    IsDomainCharacter(At(i + scheme.size() + 3)) &&
-                    (i == 0 || !IsAsciiAlnum(At(i - 1)))) {
+                    IsAsciiAlnum(At(i + scheme.size() + 3)) &&
+                    (i == 0 || !IsAsciiLetter(At(i - 1)))) {
                     Mark(i + scheme.size());
                 }
             }
@@ -371,6 +401,7 @@ private:
         }
     }
 
+    // With the list item's own "- " before it, two '-' already make a rule.
     bool IsThematicBreak() const {
         const char c = text_[0];
         if (c != '-' && c != '*' && c != '_') return false;
@@ -382,7 +413,7 @@ private:
                 return false;
             }
         }
-        return count >= 3;
+        return count >= (c == '-' ? 2u : 3u);
     }
 
     MarkdownPlace place_;

@@ -184,16 +184,14 @@ std::size_t FirstLine(std::string_view text, std::size_t room) {
 class Sheet final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override {
-        attributes_ = MakeBlock(*run.labels, run.kind, {FieldGroup::attributes});
-        body_ = MakeBlock(*run.labels, run.kind, {FieldGroup::body, FieldGroup::pools});
-        bonuses_ = MakeBlock(*run.labels, run.kind, {FieldGroup::bonuses});
-        extra_ = MakeBlock(*run.labels, run.kind, {FieldGroup::extra_bonuses});
+        Lay(*run.labels, run.kind);
         // The host's two inputs, which no kind writes.
         inputs_ = MakeBlockOf(*run.labels, {&AllFields()[31], &AllFields()[32]});
         rules_ = run.rules;
     }
 
     void Character(const CharacterView& view, std::string& out) override {
+        if (view.kind() != kind_) Lay(view.labels(), view.kind());  // a set of several kinds
         if (!first_) out += '\n';
         first_ = false;
         Heading(view, out);
@@ -208,6 +206,15 @@ public:
     }
 
 private:
+    // The blocks of the fields that `kind` writes.
+    void Lay(const Labels& labels, Kind kind) {
+        kind_ = kind;
+        attributes_ = MakeBlock(labels, kind, {FieldGroup::attributes});
+        body_ = MakeBlock(labels, kind, {FieldGroup::body, FieldGroup::pools});
+        bonuses_ = MakeBlock(labels, kind, {FieldGroup::bonuses});
+        extra_ = MakeBlock(labels, kind, {FieldGroup::extra_bonuses});
+    }
+
     // With a rules file's labels, each bonus block is a block of cells under its own label.
     void LabelledBonuses(std::string& out, const CharacterView& view) {
         for (const auto& [label, block] : {std::pair{view.labels().bonuses, &bonuses_},
@@ -283,6 +290,7 @@ private:
     static constexpr int kFillInLines = 3;
 
     bool first_ = true;
+    Kind kind_ = Kind::monster;
     CellBlock attributes_;
     CellBlock body_;
     CellBlock bonuses_;

@@ -150,7 +150,7 @@ void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run)
         out,
         MakeText("Summary of " + std::to_string(stats.characters) + " \xc3\x97 " + RunName(run),
                  TextForm::readable),
-        "summary");
+        "summary", &run);
     out += "<main>\n<section class=\"classes\">\n<h2>Classes</h2>\n";
     out += ClassChart(stats);
     out += "\n</section>\n<section>\n<h2>Fields</h2>\n<div class=\"fields\">\n";
@@ -169,7 +169,8 @@ void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run)
         out += FieldChart(label, Regroup(Bins(field), kMaxBars));
         out += "</figure>\n";
     }
-    out += "</div>\n</section>\n</main>\n</body>\n</html>\n";
+    out += "</div>\n</section>\n</main>\n";
+    AppendHtmlTail(out, &run);
 }
 
 std::unique_ptr<Format> MakeHtmlSummary() {

@@ -12,14 +12,17 @@
 //   a symbolic link           followed: the file it finally names is made or replaced as above,
 //                             the link stays a link; a loop of links fails
 //   a file with several names written in place at Commit (from an unnamed temporary file), so
-//     (hard links)            that every name shows the new text
+//     (hard links)            that every name shows the new text; a failure that can be
+//                             foreseen (no space, a quota, a signal) leaves the old text whole,
+//                             an I/O error midway has it written back (RewriteInPlace)
 //   a device, a FIFO          opened and written in place as the run goes, never removed or
 //     (Windows: NUL, CON,     renamed over; a FIFO without a reader waits for one
 //      a pipe)
 //   a folder, a socket, a missing folder, a name too long, a file or folder the user may not
 //   write: OpenOutput fails with a message that names FILE.
 // A signal that ends the process (a console event on Windows) while a temporary file is named
-// removes it first; nothing can clean up after SIGKILL.
+// removes it first, and one during a rewrite in place acts once the file is whole; nothing can
+// clean up after SIGKILL.
 //
 // One Output belongs to one thread; one named temporary file at a time per process.
 #pragma once

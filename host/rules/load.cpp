@@ -238,14 +238,16 @@ private:
         return out;
     }
 
-    // The node as T, or an error naming what it should be.
+    // The node as T (a table or an array), or an error naming what it should be and how it is
+    // written.
     template <typename T>
     const T* Expect(const toml::node& node, const std::string& context) {
         if (const T* value = node.as<T>()) return value;
-        const char* wanted = std::is_same_v<T, toml::table>   ? "a table"
-                             : std::is_same_v<T, toml::array> ? "an array"
-                                                              : "a string";
-        Error(node.source(), context, std::string("must be ") + wanted + ", not " + TypeName(node));
+        const char* wanted = std::is_same_v<T, toml::table>
+                                 ? "a table: a [header] line with key = value lines below it"
+                                 : "an array: rows = [\"...\", \"...\"]";
+        Error(node.source(), context,
+              std::string("is ") + TypeName(node) + "; it must be " + wanted);
         return nullptr;
     }
 

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "host/formats/format.h"
 #include "host/output/output.h"
@@ -113,6 +116,59 @@ Stop Failure(const RunPlan& plan, long long roll) {
     }
 }
 
+// Rolls the character that `pick` names into `character`, on a thread of its own started once
+// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed a new thread from it, so the
+// thread rolls that seed's stream from its start, as a run of that seed does.
+void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(pick.seed));
+    std::exception_ptr failure;
+    std::thread roller([&] {
+        try {
+            for (long long roll = 1; roll <= pick.index; ++roll)
+                RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    roller.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
+// `seed` again afterwards, for the run's own characters.
+bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
+                const Labels& labels, Output& out, RunResult& result) {
+    CharacterView view(labels);
+    for (const Pick& pick : plan.picks) {
+        if (out.failed) break;
+        const std::size_t mark = out.block.size();
+        try {
+            Character character;
+            RollPick(plugin, pick, character);
+            view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
+            format.Character(view, out.block);
+        } catch (...) {
+            out.block.resize(mark);
+            RunPlan one = plan;
+            one.kind = pick.kind;
+            Stop stop = Failure(one, pick.index);
+            stop.message += fmt::format(" (seed {})", pick.seed);
+            Message(stop.message);
+            result = stop.result;
+            return false;
+        }
+        Write(out, {});
+    }
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    return true;
+}
+
+// True for the run's character `id` that a pick has written already.
+bool Picked(const RunPlan& plan, const CharacterId& id) {
+    const Pick mine{plan.kind, id.seed, id.index, plan.bonus_a, plan.bonus_b};
+    return std::find(plan.picks.begin(), plan.picks.end(), mine) != plan.picks.end();
+}
+
 // Writes the block out once it is full. False once the output has failed.
 bool Pass(Output& out) {
     return Write(out, {});
@@ -127,13 +183,16 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                      (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
+    if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result)) return result;
     {
         Roller roller(plan, plugin, seed, progress);
         CharacterView view(*info.labels);
         for (long long written = 0; written < wanted && !out.failed; ++written) {
             const std::size_t mark = out.block.size();
             try {
-                roller.Next(view);
+                do
+                    roller.Next(view);
+                while (Picked(plan, view.id()));
                 format.Character(view, out.block);
             } catch (...) {
                 out.block.resize(mark);  // a character is written whole or not at all
@@ -189,10 +248,10 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
     if (plan.rules.empty()) return true;
     rules::TableTakers takers;
-    takers.take = reinterpret_cast<CommonTakeTables>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_NAME));
+    takers.take =
+        reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
-        DependencySymbol(plugin.handle, L"Common.dll", COMMON_TAKE_TABLES_WEIGHTED_NAME));
+        CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
     if (error.empty()) return true;
     Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
@@ -200,12 +259,14 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
 }
 
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  const rules::RunRules& run_rules, Output& out) {
+                  const rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out) {
     RunInfo info;
     info.kind = plan.kind;
     info.seed = seed;
     info.count = plan.index > 0 ? 1 : plan.count;
     info.class_title = plan.class_title;
+    info.kept = static_cast<long long>(plan.picks.size());
+    info.html_chrome = chrome;
     if (!plan.rules.empty()) {
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
@@ -248,7 +309,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
     return RunResult::done;
 }
 
-RunResult Run(const RunPlan& plan) {
+RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
     std::uint32_t seed = 0;
     try {
         seed = plan.seed.has_value() ? *plan.seed : std::random_device{}();
@@ -278,7 +339,7 @@ RunResult Run(const RunPlan& plan) {
         Discard(out);
         return RunResult::bad_rules;
     }
-    const RunResult result = RunWith(plan, seed, plugin, run_rules, out);
+    const RunResult result = RunWith(plan, seed, plugin, run_rules, chrome, out);
     if (plugin.handle != nullptr) UnloadPlugin(plugin);
     return result;
 }

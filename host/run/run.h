@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/cli/cli.h"
+#include "host/formats/format.h"
 
 namespace host {
 
@@ -18,7 +19,8 @@ enum class RunResult {
     bad_rules,  // the rules file cannot be read, fails its checks, or Common cannot take it
 };
 
-RunResult Run(const RunPlan& plan);
+// `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.
+RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
 
 // Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
 // "-" for standard output), with the run's messages and results.

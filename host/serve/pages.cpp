@@ -2,149 +2,379 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "host/catalog/classes.h"
-#include "host/formats/html.h"
+#include "host/formats/write.h"
+#include "host/rules/rules.h"
 
 namespace host::serve {
 namespace {
 
-constexpr std::string_view kStyle = R"css(
-html { color: #000; background: #fff; }
-body { font: 15px/1.4 "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
-       margin: 24px auto; padding: 0 12px; max-width: 40em; }
-h1 { font-size: 1.3em; }
-h2 { font-size: 1.05em; margin-top: 1.6em; }
-form { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 8px 12px;
-       align-items: center; }
-label { font-weight: bold; }
-input, select, button { font: inherit; }
-button { grid-column: 2; justify-self: start; padding: 3px 18px; }
-.message { border: 1.5px solid #000; border-radius: 6px; padding: 8px 12px;
+// The server's own pages and what a run's page adds to the format's. Plain CSS without '<' or
+// '&', so that a page stays well-formed XML. In print only the cards or the summary show.
+constexpr std::string_view kFormStyle = R"css(
+form.serve { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 8px 12px;
+             align-items: center; margin: 0 0 10px; max-width: 36em; }
+form.serve label { font-weight: bold; }
+form.serve input, form.serve select, form.serve button { font: inherit; min-height: 2.2em;
+                                                         max-width: 100%; }
+form.serve button { grid-column: 2; justify-self: start; padding: 3px 18px; }
+form.serve .message { grid-column: 2; margin: -4px 0 0; }
+.message { border: 1.5px solid #000; border-radius: 6px; padding: 6px 10px;
            overflow-wrap: anywhere; }
+p.rules { font-size: .85em; margin: 0 0 10px; overflow-wrap: anywhere; }
+nav.serve { display: flex; flex-wrap: wrap; gap: 4px 16px; margin: 0 0 12px; }
+nav.serve a, .controls a { display: inline-block; padding: 6px 2px; }
+.controls { display: flex; flex-wrap: wrap; gap: 4px 16px; margin: 6px 0 0;
+            border-top: 1px solid #888; padding-top: 2px; }
+.controls .state { display: inline-block; padding: 6px 2px; font-weight: bold; }
+p.pick code { overflow-wrap: anywhere; }
+a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
+  outline: 3px solid #000; outline-offset: 2px; }
+@media print {
+  form.serve, nav.serve, p.rules, .controls, p.pick, h2.serve { display: none; }
+  .card .seed a { color: inherit; text-decoration: none; }
+}
 )css";
 
-// Added to a child's page: the bar above the cards or the summary, never printed; the seed
-// lines' links print as the plain text they were.
-constexpr std::string_view kBarStyle = R"css(
-nav.serve { display: flex; flex-wrap: wrap; gap: 4px 16px; margin: 0 0 12px; font-size: .9em; }
-@media print { nav.serve { display: none; } .card .seed a { color: inherit; text-decoration: none; } }
-)css";
+// The page of the server's own: the format's head and heading with the form's style.
+class OwnPage final : public HtmlChrome {
+public:
+    void Style(std::string& out) const override { out += kFormStyle; }
+    void Top(const RunInfo&, std::string&) const override {}
+    std::string SeedHref(const CharacterView&) const override { return {}; }
+    void CardEnd(const CharacterView&, std::string&) const override {}
+    void Bottom(const RunInfo&, std::string&) const override {}
+};
 
-std::string Head(std::string_view title) {
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
-    out += HtmlEscape(title);
-    out += "</title>\n<style>";
-    out += kStyle;
-    out += "</style>\n</head>\n<body>\n<h1>";
-    out += HtmlEscape(title);
-    out += "</h1>\n";
-    return out;
+void OwnHead(std::string& out, std::string_view title) {
+    static const OwnPage own;
+    RunInfo run;
+    run.html_chrome = &own;
+    AppendHtmlHead(out, title, "serve", &run);
 }
 
-constexpr std::string_view kTail = "</body>\n</html>\n";
+RulesInUse& Served() {
+    static RulesInUse rules = RulesFromShown("");
+    return rules;
+}
 
-// The default kind first and chosen, then the others from the catalog's last kind back.
-std::string KindSelect(std::string_view id) {
-    std::string out = fmt::format(
-        "<label for=\"{0}\">Kind</label><select id=\"{0}\" name=\"kind\">"
-        "<option value=\"{1}\" selected=\"selected\">{1}</option>",
-        id, KindName(kDefaultKind));
+void AppendRules(std::string& out, const RulesInUse& rules) {
+    out += "<p class=\"rules\" id=\"rules\">Rules: ";
+    AppendHtml(out, rules.name);
+    out += ", digest <code>";
+    AppendHtml(out, rules.digest);
+    out += "</code></p>\n";
+}
+
+// The kind choice: the three kinds, then each monster class as a monster choice of its own, so
+// that a class goes with the monster alone.
+void AppendKindSelect(std::string& out, std::string_view id, std::string_view chosen,
+                      bool invalid) {
+    out += fmt::format("<label for=\"{0}\">Kind</label><select id=\"{0}\" name=\"kind\"{1}>", id,
+                       invalid ? " aria-invalid=\"true\" aria-describedby=\"message\"" : "");
+    auto option = [&](std::string_view value, const std::string& text) {
+        out += "<option value=\"";
+        AppendHtml(out, value);
+        out += value == chosen ? "\" selected=\"selected\">" : "\">";
+        AppendHtml(out, text);
+        out += "</option>";
+    };
+    // The default kind first, then the others from the catalog's last kind back.
+    auto kind = [&](const KindRow& row) {
+        option(row.name, std::string(row.name) + (row.kind == Kind::monster ? ", any class" : ""));
+    };
+    kind(kKindRows[static_cast<std::size_t>(kDefaultKind)]);
     for (auto row = kKindRows.rbegin(); row != kKindRows.rend(); ++row) {
-        if (row->kind != kDefaultKind)
-            fmt::format_to(std::back_inserter(out), "<option value=\"{0}\">{0}</option>",
-                           row->name);
+        if (row->kind != kDefaultKind) kind(*row);
     }
-    return out + "</select>\n";
-}
-
-std::string ClassSelect() {
-    std::string out =
-        "<label for=\"class\">Monster class</label><select id=\"class\" name=\"class\">"
-        "<option value=\"\" selected=\"selected\">any</option>";
+    out += "<optgroup label=\"monster of one class\">";
     for (std::string_view title : MonsterClassTitles())
-        out += "<option>" + HtmlEscape(title) + "</option>";
-    return out + "</select>\n";
+        option(title, std::string(title));
+    out += "</optgroup></select>\n";
 }
 
-// Each card's seed line as a link to that one character.
-void LinkSeedLines(std::string& page, const Request& request) {
-    LinkHtmlSeedLines(page, request.seed.value_or(0), [&request](const CharacterId& id) {
-        Request one = request;
-        one.index = id.index;
-        one.download = nullptr;
-        return RequestPath(one);
-    });
+void AppendError(std::string& out, std::string_view error) {
+    out += "<p class=\"message\" id=\"message\" role=\"alert\">";
+    AppendHtml(out, error);
+    out += "</p>\n";
 }
 
-std::string Bar(const Request& request, std::uint32_t new_seed) {
-    const std::string page = request.page == Page::roll ? "/roll?" : "/stats?";
-    Request again = request;
-    again.index.reset();
-    again.download = nullptr;
-    std::string out = "<nav class=\"serve\"><a href=\"/\">New roll</a>";
-    out += "<a href=\"" + HtmlEscape(page + CanonicalQuery(again, new_seed, false)) +
-           "\">Roll again</a>";
-    if (request.page == Page::roll) {
-        for (const FormatEntry* format : Downloads()) {
-            Request download = request;
-            download.download = format;
-            out += "<a href=\"" + HtmlEscape(RequestPath(download)) + "\">" + format->download +
-                   "</a>";
-        }
+// What a form shows: the values it is filled with and the error beside its field.
+struct FormFill {
+    std::string chosen = "monster";  // the kind select's value
+    std::string n, seed, keep, rules;
+    long long kept = 0;
+    std::string_view error, field;
+};
+
+FormFill FillFrom(const Checked& checked) {
+    FormFill fill;
+    const Request& r = checked.request;
+    const Values& v = checked.values;
+    if (!r.class_title.empty()) {
+        fill.chosen = r.class_title;
+    } else if (!v.kind.empty()) {
+        fill.chosen = v.kind;
     }
-    return out + "</nav>\n";
+    fill.n = v.n.empty() && checked.error.empty() ? std::to_string(r.count) : v.n;
+    fill.seed = v.seed;
+    fill.keep = checked.error.empty() ? PicksText(r.keep) : v.keep;
+    fill.kept = static_cast<long long>(r.keep.size());
+    fill.rules = v.rules;
+    fill.error = checked.error;
+    fill.field = checked.field;
+    return fill;
+}
+
+void AppendHidden(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) return;
+    out += fmt::format("<input type=\"hidden\" name=\"{}\" value=\"", name);
+    AppendHtml(out, value);
+    out += "\"/>\n";
+}
+
+void AppendInput(std::string& out, const Route& route, std::string_view name,
+                 std::string_view label, std::string_view value, std::string_view extra,
+                 bool invalid) {
+    out += fmt::format("<label for=\"{0}{1}\">{2}</label><input id=\"{0}{1}\" name=\"{1}\" {3}",
+                       route.field_prefix, name, label, extra);
+    if (invalid) out += " aria-invalid=\"true\" aria-describedby=\"message\"";
+    out += " value=\"";
+    AppendHtml(out, value);
+    out += "\"/>\n";
+}
+
+// The form of a rolling `route`, filled with `fill`; its error beside its field.
+void AppendForm(std::string& out, const Route& route, const FormFill& fill,
+                const RulesInUse& rules) {
+    out += fmt::format("<form class=\"serve\" method=\"get\" action=\"{}\" id=\"{}-form\">\n",
+                       route.path, route.button_id);
+    auto error_at = [&](std::string_view field) {
+        if (!fill.error.empty() && fill.field == field) AppendError(out, fill.error);
+    };
+    AppendKindSelect(out, fmt::format("{}kind", route.field_prefix), fill.chosen,
+                     !fill.error.empty() && fill.field == "kind");
+    error_at("kind");
+    const long long low = fill.kept > 0 ? 0 : 1;
+    const std::string bounds =
+        fmt::format("type=\"number\" min=\"{}\" max=\"{}\" required=\"required\"", low,
+                    std::max(low, route.max_count - fill.kept));
+    AppendInput(out, route, "n", fill.kept > 0 ? "New ones" : "Count", fill.n, bounds,
+                !fill.error.empty() && fill.field == "n");
+    error_at("n");
+    AppendInput(out, route, "seed", "Seed", fill.seed,
+                "inputmode=\"numeric\" placeholder=\"empty for a new one\"",
+                !fill.error.empty() && fill.field == "seed");
+    error_at("seed");
+    AppendHidden(out, "keep", fill.keep);
+    AppendHidden(out, "rules", fill.rules.empty() ? rules.digest : fill.rules);
+    out += fmt::format("<button id=\"{}\" type=\"submit\">{}</button>\n</form>\n", route.button_id,
+                       route.button);
+}
+
+// The error of the query as a whole (no field), above the forms.
+void AppendQueryError(std::string& out, const FormFill& fill) {
+    if (!fill.error.empty() && fill.field.empty()) AppendError(out, fill.error);
 }
 
 }  // namespace
 
-std::string FormPage() {
-    std::string out = Head("Roll characters");
-    out += "<form method=\"get\" action=\"/roll\">\n";
-    out += KindSelect("kind");
-    out += ClassSelect();
-    out +=
-        "<label for=\"n\">Count</label>"
-        "<input id=\"n\" name=\"n\" type=\"number\" min=\"1\" max=\"100\" value=\"1\" "
-        "required=\"required\"/>\n"
-        "<label for=\"seed\">Seed</label>"
-        "<input id=\"seed\" name=\"seed\" inputmode=\"numeric\" "
-        "placeholder=\"empty for a new one\"/>\n"
-        "<button id=\"roll\" type=\"submit\">Roll</button>\n</form>\n";
-    out += "<h2>Summary</h2>\n<form method=\"get\" action=\"/stats\">\n";
-    out += KindSelect("stats-kind");
-    out += fmt::format(
-        "<label for=\"stats-n\">Count</label>"
-        "<input id=\"stats-n\" name=\"n\" type=\"number\" min=\"1\" max=\"{0}\" value=\"{1}\" "
-        "required=\"required\"/>\n"
-        "<label for=\"stats-seed\">Seed</label>"
-        "<input id=\"stats-seed\" name=\"seed\" inputmode=\"numeric\" "
-        "placeholder=\"empty for a new one\"/>\n"
-        "<button id=\"summary\" type=\"submit\">Summary</button>\n</form>\n",
-        kMaxStats, kDefaultStats);
-    out += kTail;
+RulesInUse RulesFromShown(std::string_view shown) {
+    const std::size_t space = shown.rfind(' ');
+    if (shown.empty() || space == std::string_view::npos)
+        return {"the built-in rules", BuiltInDigest()};
+    return {std::string(shown.substr(0, space)), std::string(shown.substr(space + 1))};
+}
+
+const std::string& BuiltInDigest() {
+    static const std::string digest =
+        rules::LoadRules(rules::PrintBuiltInRules(), "built-in").rules.digest;
+    return digest;
+}
+
+void SetServedRules(RulesInUse rules) {
+    Served() = std::move(rules);
+}
+
+const RulesInUse& ServedRules() {
+    return Served();
+}
+
+std::string FormPage(const Checked& checked) {
+    std::string out;
+    OwnHead(out, checked.error.empty() ? "Roll characters" : "400 Bad Request");
+    const FormFill fill = FillFrom(checked);
+    AppendQueryError(out, fill);
+    const Route* filled = checked.request.route->rolls ? checked.request.route : &SetRoute();
+    bool first = true;
+    for (const Route& route : Routes()) {
+        if (!route.rolls) continue;
+        if (!first) out += fmt::format("<h2 class=\"serve\">{}</h2>\n", route.form_title);
+        first = false;
+        FormFill empty;
+        empty.n = std::to_string(route.default_count);
+        AppendForm(out, route, &route == filled ? fill : empty, ServedRules());
+    }
+    AppendRules(out, ServedRules());
+    AppendHtmlTail(out);
     return out;
 }
 
 std::string ErrorPage(int status, std::string_view reason, std::string_view message) {
-    std::string out = Head(std::to_string(status) + ' ' + std::string(reason));
-    out += "<p class=\"message\" id=\"message\">" + HtmlEscape(message) + "</p>\n";
-    out += "<p><a href=\"/\">Back to the form</a></p>\n";
-    out += kTail;
+    std::string out;
+    OwnHead(out, std::to_string(status) + ' ' + std::string(reason));
+    out += "<p class=\"message\" id=\"message\">";
+    AppendHtml(out, message);
+    out += "</p>\n<p><a href=\"/\">Back to the form</a></p>\n";
+    AppendRules(out, ServedRules());
+    AppendHtmlTail(out);
     return out;
 }
 
-std::string DecoratePage(std::string page, const Request& request, std::uint32_t new_seed) {
-    // The page's head and heading come before any text of a character, so the first match of
-    // each is the format's own markup.
-    const std::size_t head_end = page.find("</head>");
-    if (head_end != std::string::npos)
-        page.insert(head_end, fmt::format("<style>{}</style>\n", kBarStyle));
-    const std::size_t heading_end = page.find("</h1>\n");
-    if (heading_end != std::string::npos) page.insert(heading_end + 6, Bar(request, new_seed));
-    if (request.page == Page::roll) LinkSeedLines(page, request);
-    return page;
+namespace {
+
+// The chrome of a rolling page: its own form filled, the rules, the links, the cards' links and
+// controls, and the set as a command line.
+class PageChrome final : public HtmlChrome {
+public:
+    explicit PageChrome(Checked checked) : checked_(std::move(checked)) {}
+
+    void Style(std::string& out) const override { out += kFormStyle; }
+
+    void Top(const RunInfo& run, std::string& out) const override {
+        rules_ = RulesFromShown(run.rules);
+        const Request& r = checked_.request;
+        FormFill fill = FillFrom(checked_);
+        fill.rules = rules_.digest;
+        AppendForm(out, *r.route, fill, rules_);
+        AppendRules(out, rules_);
+        out += "<nav class=\"serve\" aria-label=\"This page\"><a href=\"/\">New roll</a>";
+        Request again = r;
+        again.index.reset();
+        again.download = nullptr;
+        again.rules = rules_.digest;
+        if (r.index) again.count = 1;
+        AppendLink(out, r.route->path, again, std::nullopt,
+                   r.keep.empty() ? "Roll again" : "Reroll the others");
+        if (r.route->downloads) {
+            for (const FormatEntry* download : Downloads()) {
+                Request d = again;
+                d.download = download;
+                d.index = r.index;
+                AppendLink(out, r.route->path, d, r.seed, download->download);
+            }
+        }
+        out += "</nav>\n";
+    }
+
+    std::string SeedHref(const CharacterView& view) const override {
+        const Pick pick = PickOf(view);
+        picks_.push_back(pick);
+        if (Kept(pick)) {
+            Request one = Base();
+            one.keep = {pick};
+            one.count = 0;
+            return RequestPath(one);
+        }
+        Request one = Base();
+        one.keep.clear();
+        one.kind = pick.kind;
+        one.index = pick.index;
+        return std::string(one.route->path) + '?' + CanonicalQuery(one, pick.seed);
+    }
+
+    void CardEnd(const CharacterView& view, std::string& out) const override {
+        const Pick pick = PickOf(view);
+        const Request& r = checked_.request;
+        // Keep leads to this card's place on the next page, which the controls' id marks.
+        std::string anchor = "card-" + PickText(pick);
+        std::replace(anchor.begin(), anchor.end(), ':', '_');
+        out += "<p class=\"controls\" id=\"" + anchor + "\">";
+        Request next = Base();
+        next.keep = r.keep;
+        next.count = r.index ? 1 : r.count;
+        if (Kept(pick)) {
+            out += "<span class=\"state\">Kept</span>";
+            next.keep.erase(std::find(next.keep.begin(), next.keep.end(), pick));
+            ++next.count;
+            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
+        } else {
+            Request keep = next;
+            keep.keep.push_back(pick);
+            keep.count = std::max<long long>(0, keep.count - 1);
+            AppendLink(out, SetRoute().path, keep, r.seed, "Keep", "#" + anchor);
+            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
+        }
+        out += "</p>\n";
+    }
+
+    void Bottom(const RunInfo& run, std::string& out) const override {
+        if (picks_.empty()) return;
+        out += "<p class=\"pick\">This set at the command line: <code>varns-roll pick ";
+        AppendHtml(out, PicksText(picks_));
+        if (!run.rules.empty()) {
+            out += " --rules ";
+            AppendHtml(out, rules_.name);
+        }
+        out += "</code></p>\n";
+    }
+
+private:
+    static Pick PickOf(const CharacterView& view) {
+        const BonusInputs inputs = InputsOf(view);
+        return {view.kind(), view.id().seed, view.id().index, inputs.a, inputs.b};
+    }
+
+    bool Kept(const Pick& pick) const {
+        const std::vector<Pick>& keep = checked_.request.keep;
+        return std::find(keep.begin(), keep.end(), pick) != keep.end();
+    }
+
+    // The page's request as the base of its links: no index, no download, this rules digest.
+    Request Base() const {
+        Request base = checked_.request;
+        base.route = &SetRoute();
+        base.index.reset();
+        base.download = nullptr;
+        base.rules = rules_.digest;
+        return base;
+    }
+
+    static void AppendLink(std::string& out, std::string_view path, const Request& request,
+                           std::optional<std::uint32_t> seed, std::string_view text,
+                           std::string_view fragment = {}) {
+        out += "<a href=\"";
+        AppendHtml(out,
+                   std::string(path) + '?' + CanonicalQuery(request, seed) + std::string(fragment));
+        out += "\">";
+        AppendHtml(out, text);
+        out += "</a>";
+    }
+
+    Checked checked_;
+    // Filled as the format writes: the rules of the run, the cards in order.
+    mutable RulesInUse rules_;
+    mutable std::vector<Pick> picks_;
+};
+
+}  // namespace
+
+std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error) {
+    const std::size_t q = address.find('?');
+    const Route* route = FindRoute(address.substr(0, q));
+    if (route == nullptr || !route->rolls) {
+        error = fmt::format("--serve-page '{}' names no page that rolls", address);
+        return nullptr;
+    }
+    Checked checked = CheckQuery(
+        *route, q == std::string_view::npos ? std::string_view{} : address.substr(q + 1));
+    if (!checked.error.empty()) {
+        error = "--serve-page: " + checked.error;
+        return nullptr;
+    }
+    return std::make_unique<PageChrome>(std::move(checked));
 }
 
 }  // namespace host::serve

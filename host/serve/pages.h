@@ -1,26 +1,45 @@
-// The pages of `varns-roll serve` that the server writes itself (the form and the error page),
-// and what it adds to the pages a child writes: links on the cards' seed lines and a bar with a
-// new roll, the same roll with a new seed and the downloads, which is not printed.
-// Pure functions; any thread.
+// The pages of `varns-roll serve`: the forms, filled from the page's own query; the error pages;
+// and the chrome that the html format writes around the cards or the summary when a run has
+// --serve-page: the filled form, the rules in use, the links (reroll, downloads), each card's
+// seed link and its Keep and Reroll, and the set as a `varns-roll pick` command line. Pure
+// functions; any thread (the chrome: the run's).
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/formats/html.h"
 #include "host/serve/query.h"
 
 namespace host::serve {
 
-// `/`: kind, monster class, count, seed (empty for a new one) and Roll; and a smaller form for
-// the summary page.
-std::string FormPage();
+// The rules the pages name: a file's name, or "the built-in rules", and the digest.
+struct RulesInUse {
+    std::string name;
+    std::string digest;
+};
 
-// A page for an error status: its reason, the message and a link back to the form.
+// From how a run names its rules ("mine.toml 1a2b3c4d5e6f"; empty: the built-in rules).
+RulesInUse RulesFromShown(std::string_view shown);
+
+// The digest of the built-in rules (computed once).
+const std::string& BuiltInDigest();
+
+// `/` and the page of a bad query (status 400): every rolling page's form, the one of `checked`'s
+// route filled from its values (on `/`, the roll's), its error beside its field.
+std::string FormPage(const Checked& checked);
+
+// The rules the server's own pages name: set once at start-up, before the server serves.
+void SetServedRules(RulesInUse rules);
+const RulesInUse& ServedRules();
+
+// A page for an error status: its reason, the message, the served rules and a link back to the
+// form.
 std::string ErrorPage(int status, std::string_view reason, std::string_view message);
 
-// The child's html `page` for `request` (cards or summary) with the server's additions;
-// `new_seed` is the seed of the "roll again" link.
-std::string DecoratePage(std::string page, const Request& request, std::uint32_t new_seed);
+// The chrome for the page at `address` (path and query, as ChildArguments gives it), or null
+// with `error` set when the address names no page.
+std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error);
 
 }  // namespace host::serve

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "host/catalog/classes.h"
-#include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 
 namespace host::serve {
@@ -41,6 +40,18 @@ bool Decode(std::string_view text, std::string& out, std::string& error) {
     return true;
 }
 
+constexpr std::string_view kFormTakes[] = {"kind", "class", "n", "seed", "keep", "rules"};
+constexpr std::string_view kRollTakes[] = {"kind",  "class",  "n",    "seed",
+                                           "index", "format", "keep", "rules"};
+constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules"};
+
+constexpr Route kRoutes[] = {
+    {"/", kFormTakes, false, false, false, kMaxCards, 1, "", "", "", ""},
+    {"/roll", kRollTakes, true, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll"},
+    {"/stats", kStatsTakes, true, true, false, kMaxStats, kDefaultStats, "stats-", "summary",
+     "Summary", "Summary"},
+};
+
 // "json, csv or markdown": the downloads as a message offers them.
 std::string DownloadChoices() {
     std::string list;
@@ -59,93 +70,125 @@ std::string ClassList() {
     return list;
 }
 
-// The parameters each page takes.
-constexpr std::array<std::string_view, 6> kRollNames{"kind", "class", "n",
-                                                     "seed", "index", "format"};
-constexpr std::array<std::string_view, 4> kStatsNames{"kind", "class", "n", "seed"};
-
-bool Takes(Page page, std::string_view name) {
-    if (page == Page::roll)
-        return std::find(kRollNames.begin(), kRollNames.end(), name) != kRollNames.end();
-    return std::find(kStatsNames.begin(), kStatsNames.end(), name) != kStatsNames.end();
+bool Takes(const Route& route, std::string_view name) {
+    return std::find(route.takes.begin(), route.takes.end(), name) != route.takes.end();
 }
 
-struct Values {
-    std::string kind, class_name, n, seed, index, format;
-    std::string* Field(std::string_view name) {
-        if (name == "kind") return &kind;
-        if (name == "class") return &class_name;
-        if (name == "n") return &n;
-        if (name == "seed") return &seed;
-        if (name == "index") return &index;
-        if (name == "format") return &format;
-        return nullptr;
-    }
-};
+// The checks of one query, each setting the error and its field.
+class Checker {
+public:
+    explicit Checker(Checked& checked) : c_(checked), v_(checked.values), r_(checked.request) {}
 
-bool CheckKind(const Values& v, Request& r, std::string& error) {
-    // No kind is the default, as on the command line.
-    if (v.kind.empty()) return true;
-    if (const std::optional<Kind> kind = FindKind(v.kind)) {
-        r.kind = *kind;
-        return true;
-    }
-    error = fmt::format("unknown kind '{}': choose {}", v.kind, KindChoices());
-    return false;
-}
-
-bool CheckClass(const Values& v, Request& r, std::string& error) {
-    if (v.class_name.empty()) return true;
-    if (r.kind != Kind::monster) {
-        error = fmt::format("class chooses a monster class, not a {}; the classes: {}",
-                            KindName(r.kind), ClassList());
-        return false;
-    }
-    const ClassMatch match = FindMonsterClass(v.class_name);
-    if (match.result == ClassMatch::found) {
-        r.class_title = match.titles.front();
-        return true;
-    }
-    error = fmt::format(
-        "class '{}' {} of the classes: {}", v.class_name,
-        match.result == ClassMatch::ambiguous ? "names more than one" : "names none", ClassList());
-    return false;
-}
-
-bool CheckNumbers(const Values& v, Request& r, std::string& error) {
-    const long long most = r.page == Page::roll ? kMaxCards : kMaxStats;
-    r.count = r.page == Page::roll ? 1 : kDefaultStats;
-    if (!v.n.empty() && !ParseDecimal<long long>("n", v.n, 1, most, r.count, error)) return false;
-    if (!v.seed.empty()) {
-        std::uint32_t seed = 0;
-        if (!ParseDecimal<std::uint32_t>("seed", v.seed, 0,
-                                         std::numeric_limits<std::uint32_t>::max(), seed, error))
-            return false;
-        r.seed = seed;
-    }
-    if (!v.index.empty()) {
-        if (!v.n.empty()) {
-            error = "index shows one character: drop n";
-            return false;
-        }
-        long long index = 0;
-        if (!ParseDecimal<long long>("index", v.index, 1, kMaxIndex, index, error)) return false;
-        r.index = index;
-    }
-    return true;
-}
-
-bool CheckFormat(const Values& v, Request& r, std::string& error) {
-    if (v.format.empty()) return true;
-    for (const FormatEntry* format : Downloads()) {
-        if (v.format == format->name) {
-            r.download = format;
+    bool CheckKind() {
+        if (v_.kind.empty()) return true;  // the default kind, as on the command line
+        if (const std::optional<Kind> kind = FindKind(v_.kind)) {
+            r_.kind = *kind;
             return true;
         }
+        for (std::string_view title : MonsterClassTitles()) {
+            if (v_.kind == title) {
+                if (!v_.class_name.empty())
+                    return Fail("kind", "kind names a class already: drop class");
+                r_.kind = Kind::monster;
+                r_.class_title = title;
+                return true;
+            }
+        }
+        return Fail("kind", fmt::format("unknown kind '{}': choose {}", v_.kind, KindChoices()));
     }
-    error = fmt::format("unknown format '{}': choose {}", v.format, DownloadChoices());
-    return false;
-}
+
+    bool CheckClass() {
+        if (v_.class_name.empty()) return true;
+        if (r_.kind != Kind::monster) {
+            return Fail("kind", fmt::format("class chooses a monster class, not a {}; the "
+                                            "classes: {}",
+                                            KindName(r_.kind), ClassList()));
+        }
+        const ClassMatch match = FindMonsterClass(v_.class_name);
+        if (match.result == ClassMatch::found) {
+            r_.class_title = match.titles.front();
+            return true;
+        }
+        return Fail("kind",
+                    fmt::format("class '{}' {} of the classes: {}", v_.class_name,
+                                match.result == ClassMatch::ambiguous ? "names more than one"
+                                                                      : "names none",
+                                ClassList()));
+    }
+
+    bool CheckKeep() {
+        std::string error;
+        if (!ParsePicks(v_.keep, r_.keep, error)) return Fail("", "keep: " + error);
+        for (auto at = r_.keep.begin(); at != r_.keep.end(); ++at) {
+            if (std::find(r_.keep.begin(), at, *at) != at)
+                return Fail("", "keep: " + PickText(*at) + " is kept twice");
+        }
+        return true;
+    }
+
+    bool CheckNumbers() {
+        const Route& route = *r_.route;
+        const auto kept = static_cast<long long>(r_.keep.size());
+        r_.count = kept > 0 ? 0 : route.default_count;
+        if (kept > route.max_count)
+            return Fail("", fmt::format("keep: more than {} characters", route.max_count));
+        std::string error;
+        if (!v_.n.empty() && !ParseDecimal<long long>("n", v_.n, kept > 0 ? 0 : 1,
+                                                      route.max_count - kept, r_.count, error))
+            return Fail("n", error);
+        if (!v_.seed.empty()) {
+            std::uint32_t seed = 0;
+            if (!ParseDecimal<std::uint32_t>(
+                    "seed", v_.seed, 0, std::numeric_limits<std::uint32_t>::max(), seed, error))
+                return Fail("seed", error);
+            r_.seed = seed;
+        }
+        if (!v_.index.empty()) {
+            if (!v_.n.empty()) return Fail("", "index shows one character: drop n");
+            if (kept > 0) return Fail("", "index shows one character: drop keep");
+            long long index = 0;
+            if (!ParseDecimal<long long>("index", v_.index, 1, kMaxIndex, index, error))
+                return Fail("", error);
+            r_.index = index;
+        }
+        return true;
+    }
+
+    bool CheckFormat() {
+        if (v_.format.empty()) return true;
+        for (const FormatEntry* format : Downloads()) {
+            if (v_.format == format->name) {
+                r_.download = format;
+                return true;
+            }
+        }
+        return Fail("",
+                    fmt::format("unknown format '{}': choose {}", v_.format, DownloadChoices()));
+    }
+
+    bool CheckRules() {
+        const bool ok =
+            v_.rules.size() == 12 && std::all_of(v_.rules.begin(), v_.rules.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            });
+        if (!v_.rules.empty() && !ok)
+            return Fail("",
+                        fmt::format("rules '{}' is not a rules digest (12 hex digits)", v_.rules));
+        r_.rules = v_.rules;
+        return true;
+    }
+
+private:
+    bool Fail(std::string_view field, std::string message) {
+        c_.field = field;
+        c_.error = std::move(message);
+        return false;
+    }
+
+    Checked& c_;
+    Values& v_;
+    Request& r_;
+};
 
 void AppendEncoded(std::string& out, std::string_view text) {
     constexpr char kHex[] = "0123456789ABCDEF";
@@ -181,15 +224,44 @@ bool SplitQuery(std::string_view query, std::vector<std::pair<std::string, std::
     return true;
 }
 
-Checked CheckQuery(Page page, std::string_view query) {
+std::span<const Route> Routes() {
+    return kRoutes;
+}
+
+const Route* FindRoute(std::string_view path) {
+    for (const Route& route : kRoutes)
+        if (route.path == path) return &route;
+    return nullptr;
+}
+
+const Route& SetRoute() {
+    static const Route& route =
+        *std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                      [](const Route& r) { return Takes(r, "keep") && r.rolls; });
+    return route;
+}
+
+std::string* Values::Field(std::string_view name) {
+    if (name == "kind") return &kind;
+    if (name == "class") return &class_name;
+    if (name == "n") return &n;
+    if (name == "seed") return &seed;
+    if (name == "index") return &index;
+    if (name == "format") return &format;
+    if (name == "keep") return &keep;
+    if (name == "rules") return &rules;
+    return nullptr;
+}
+
+Checked CheckQuery(const Route& route, std::string_view query) {
     Checked checked;
-    checked.request.page = page;
+    checked.request.route = &route;
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!SplitQuery(query, pairs, checked.error)) return checked;
-    Values values;
     std::vector<std::string_view> seen;
     for (const auto& [name, value] : pairs) {
-        if (!Takes(page, name)) {
+        std::string* field = checked.values.Field(name);
+        if (!Takes(route, name) || field == nullptr) {
             checked.error = "unknown parameter '" + name + "'";
             return checked;
         }
@@ -198,28 +270,34 @@ Checked CheckQuery(Page page, std::string_view query) {
             return checked;
         }
         seen.push_back(name);
-        *values.Field(name) = value;
+        *field = value;
     }
-    Request& r = checked.request;
-    if (CheckKind(values, r, checked.error) && CheckClass(values, r, checked.error) &&
-        CheckNumbers(values, r, checked.error))
-        CheckFormat(values, r, checked.error);
+    Checker check(checked);
+    (void)(check.CheckKind() && check.CheckClass() && check.CheckKeep() && check.CheckNumbers() &&
+           check.CheckFormat() && check.CheckRules());
     return checked;
 }
 
-std::string CanonicalQuery(const Request& request, std::uint32_t seed, bool with_index) {
+std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> seed) {
     std::string q = "kind=";
     q += KindName(request.kind);
     if (!request.class_title.empty()) {
         q += "&class=";
         AppendEncoded(q, request.class_title);
     }
-    if (with_index && request.index) {
+    if (request.index) {
         fmt::format_to(std::back_inserter(q), "&index={}", *request.index);
     } else {
         fmt::format_to(std::back_inserter(q), "&n={}", request.count);
     }
-    fmt::format_to(std::back_inserter(q), "&seed={}", seed);
+    if (seed) fmt::format_to(std::back_inserter(q), "&seed={}", *seed);
+    if (!request.keep.empty()) {
+        // A pick's text needs no escape: its spaces as '+', as a form sends them.
+        q += "&keep=";
+        for (const char c : PicksText(request.keep))
+            q += c == ' ' ? '+' : c;
+    }
+    if (!request.rules.empty()) q += "&rules=" + request.rules;
     if (request.download != nullptr) {
         q += "&format=";
         q += request.download->name;
@@ -228,28 +306,44 @@ std::string CanonicalQuery(const Request& request, std::uint32_t seed, bool with
 }
 
 std::string RequestPath(const Request& request) {
-    return std::string(request.page == Page::roll ? "/roll?" : "/stats?") +
-           CanonicalQuery(request, request.seed.value_or(0), true);
+    return std::string(request.route->path) + '?' + CanonicalQuery(request, request.seed);
 }
 
 std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup) {
-    std::vector<std::string> args{setup.program, std::string(KindName(request.kind))};
-    if (!request.class_title.empty()) {
-        args.emplace_back("--class");
-        args.emplace_back(request.class_title);
-    }
-    args.emplace_back("--seed");
-    args.push_back(std::to_string(request.seed.value_or(0)));
-    if (request.index) {
-        args.emplace_back("--index");
-        args.push_back(std::to_string(*request.index));
+    std::vector<std::string> args{setup.program};
+    if (request.count == 0 && !request.keep.empty()) {
+        args.emplace_back("pick");
+        for (const Pick& pick : request.keep)
+            args.push_back(PickText(pick));
     } else {
-        args.emplace_back("-n");
-        args.push_back(std::to_string(request.count));
+        args.emplace_back(KindName(request.kind));
+        if (!request.class_title.empty()) {
+            args.emplace_back("--class");
+            args.emplace_back(request.class_title);
+        }
+        args.emplace_back("--seed");
+        args.push_back(std::to_string(request.seed.value_or(0)));
+        if (request.index) {
+            args.emplace_back("--index");
+            args.push_back(std::to_string(*request.index));
+        } else {
+            args.emplace_back("-n");
+            args.push_back(std::to_string(request.count));
+        }
+        if (!request.keep.empty()) {
+            args.emplace_back("--keep");
+            args.push_back(PicksText(request.keep));
+        }
+        if (request.route->stats) args.emplace_back("--stats");
     }
-    if (request.page == Page::stats) args.emplace_back("--stats");
     args.emplace_back("--format");
-    args.emplace_back(request.download == nullptr ? "html" : request.download->name);
+    if (request.download != nullptr) {
+        args.emplace_back(request.download->name);
+    } else {
+        args.emplace_back("html");
+        args.emplace_back("--serve-page");
+        args.push_back(RequestPath(request));
+    }
     if (!setup.plugin.empty()) {
         args.emplace_back("--plugin");
         args.push_back(setup.plugin);
@@ -265,15 +359,23 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
 }
 
 std::string DownloadName(const Request& request) {
-    std::string name = fmt::format("{}-seed-{}", KindName(request.kind), request.seed.value_or(0));
-    if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
-    if (request.download != nullptr)
-        fmt::format_to(std::back_inserter(name), ".{}", request.download->extension);
+    std::string name;
+    if (!request.keep.empty()) {
+        name =
+            fmt::format("set-of-{}", request.keep.size() + static_cast<std::size_t>(request.count));
+    } else {
+        name = fmt::format("{}-seed-{}", KindName(request.kind), request.seed.value_or(0));
+        if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
+    }
+    const std::string_view extension =
+        request.download != nullptr ? request.download->extension : std::string_view("html");
+    fmt::format_to(std::back_inserter(name), ".{}", extension);
     return name;
 }
 
-const char* ContentType(const Request& request) {
-    return (request.download == nullptr ? FindFormat("html") : request.download)->media_type;
+std::string_view ContentType(const Request& request) {
+    if (request.download == nullptr) return "text/html; charset=utf-8";
+    return request.download->media_type;
 }
 
 }  // namespace host::serve

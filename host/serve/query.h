@@ -1,11 +1,13 @@
 // What a request to `varns-roll serve` asks for, checked as the command line checks the same
-// values, and the child's command line made from the checked values alone: numbers printed
-// again from their parsed value, the class as its full title, kind and format from fixed lists.
-// Pure functions; any thread.
+// values, and the varns-roll command line made from the checked values alone: numbers printed
+// again from their parsed value, the class as its full title, kinds, picks and formats from fixed
+// lists. The pages, their queries and their downloads are rows of the tables below. Pure
+// functions; any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,19 +15,50 @@
 
 #include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
+#include "host/cli/pick.h"
 
 namespace host::serve {
 
-enum class Page { roll, stats };
+// A page of the server: one row each.
+struct Route {
+    std::string_view path;                    // "/roll"
+    std::span<const std::string_view> takes;  // the query's parameters
+    bool rolls;                               // false: the server writes the page (the form)
+    bool stats;                               // the summary (--stats) instead of cards
+    bool downloads;                           // format=json|csv|markdown answers a download
+    long long max_count;                      // n: 1 to this, kept characters included
+    long long default_count;                  // n when the query gives none
+    std::string_view field_prefix;            // of its form's fields' ids: "stats-" (stats-n)
+    std::string_view button_id;               // its form's button's id
+    std::string_view form_title;              // its form's heading on the form page
+    std::string_view button;                  // its form's button's text
+};
+
+// Every page, the form first.
+std::span<const Route> Routes();
+
+// The row of `path`, or null.
+const Route* FindRoute(std::string_view path);
+
+// The page that holds a set (its row takes `keep`): where the cards' links and controls lead.
+const Route& SetRoute();
+
+// The query's values as given, kept to fill the form again.
+struct Values {
+    std::string kind, class_name, n, seed, index, format, keep, rules;
+    std::string* Field(std::string_view name);
+};
 
 struct Request {
-    Page page = Page::roll;
+    const Route* route = nullptr;
     Kind kind = Kind::monster;
-    std::string_view class_title;  // one of MonsterClassTitles(), or empty for any
-    long long count = 1;
+    std::string_view class_title;           // one of MonsterClassTitles(), or empty for any
+    long long count = 1;                    // new characters, besides the kept ones
     std::optional<std::uint32_t> seed;      // none: the server draws one and redirects
     std::optional<long long> index;         // one character of the run: #index
     const FormatEntry* download = nullptr;  // one of Downloads(): the cards as a file, not a page
+    std::vector<Pick> keep;                 // the set's kept characters, written first
+    std::string rules;  // the rules digest that the address was made with; empty: none
 };
 
 constexpr long long kMaxCards = 100;
@@ -37,36 +70,45 @@ constexpr long long kMaxIndex = 100000000;  // as the command line's -n
 bool SplitQuery(std::string_view query, std::vector<std::pair<std::string, std::string>>& pairs,
                 std::string& error);
 
-// The request that `query` makes of `page`, or the message of what is wrong with it. An empty
-// value counts as not given (a form sends every field).
+// The request that `query` makes of `route`, or the message of what is wrong with it and the
+// field it belongs to. An empty value counts as not given (a form sends every field). `kind`
+// takes a kind or a monster class's full title (the form offers the classes as monster choices);
+// `class` takes a title or a word of one, with a monster.
 struct Checked {
     Request request;
+    Values values;
     std::string error;  // empty when the query is good
+    std::string field;  // the parameter the error is about; empty for the query as a whole
 };
-Checked CheckQuery(Page page, std::string_view query);
+Checked CheckQuery(const Route& route, std::string_view query);
 
-// The request as a canonical query string (no '?'), with `seed` for its seed and the index
-// only when `with_index`, percent-encoded.
-std::string CanonicalQuery(const Request& request, std::uint32_t seed, bool with_index);
+// The request as a canonical query string (no '?'), percent-encoded: the kind and class, the
+// index or the count, `seed` (none: left out, so that the server draws one), the kept
+// characters, the rules digest, the download.
+std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> seed);
 
-// The path and query of the page that shows `request` (which has its seed).
+// The path and query of the page that shows `request`.
 std::string RequestPath(const Request& request);
 
-// What every child gets besides the request: varns-roll's own path, the plug-in and the rules
-// file (empty: none).
+// What every run gets besides the request: varns-roll's own path, the plug-in and the rules
+// file (empty: none), and how pages name the rules in use ("mine.toml 1a2b3c4d5e6f") and their
+// digest.
 struct ChildSetup {
     std::string program;
     std::string plugin;
     std::string rules;
+    std::string rules_shown;
+    std::string rules_digest;
 };
 
-// The child's command line for `request`, which has its seed.
+// The command line for `request`, which has its seed: the page's own (--serve-page) or the
+// download's.
 std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup);
 
 // The file name a download is saved under, e.g. "monster-seed-7.jsonl".
 std::string DownloadName(const Request& request);
 
 // The Content-Type of the request's answer.
-const char* ContentType(const Request& request);
+std::string_view ContentType(const Request& request);
 
 }  // namespace host::serve

@@ -9,6 +9,7 @@
 #include "host/rules/apply.h"
 #include "host/rules/rules.h"
 #include "host/run/plugin.h"
+#include "host/serve/pages.h"
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
@@ -40,7 +41,8 @@ std::filesystem::path Utf8Path(const std::string& path) {
 // The rules file read once and checked as a run checks it (its messages name `path`), then put
 // in a private copy of the same name that every child reads: a change to the file on disk does
 // not reach a running server.
-bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& copy) {
+bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& copy,
+                  ChildSetup& setup) {
     std::string contents, error;
     if (!rules::ReadRulesFile(path, contents, error)) {
         Message(error);
@@ -58,6 +60,8 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
         return false;
     }
     const std::u8string name = Utf8Path(path).filename().u8string();
+    setup.rules_shown = std::string(name.begin(), name.end()) + " " + loaded.rules.digest;
+    setup.rules_digest = loaded.rules.digest;
     if (!copy.Make(contents, std::string(name.begin(), name.end()), error)) {
         Message(error);
         return false;
@@ -69,6 +73,7 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
 // load or a rules file that does not check stops the server at start-up, with its message.
 bool TrialRoll(const ChildSetup& setup, std::string& error) {
     Request trial;
+    trial.route = &SetRoute();
     trial.seed = 1;
     trial.download = FindFormat("json");
     process::Children children;
@@ -113,10 +118,12 @@ int ServeMain(const std::vector<std::string>& arguments) {
     }
     options.setup.plugin = Absolute(plugin.empty() ? DefaultPluginPath() : plugin);
     process::PrivateCopy rules_copy;
+    options.setup.rules_digest = BuiltInDigest();
     if (!rules_file.empty()) {
-        if (!PrepareRules(rules_file, plan.quiet, rules_copy)) return kUsage;
+        if (!PrepareRules(rules_file, plan.quiet, rules_copy, options.setup)) return kUsage;
         options.setup.rules = rules_copy.path();
     }
+    SetServedRules(RulesFromShown(options.setup.rules_shown));
     std::string error;
     if (!TrialRoll(options.setup, error)) {
         Message("serve: " + error);

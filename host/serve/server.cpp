@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/serve/pages.h"
+#include "host/serve/routes.h"
 #include "host/system/process_child.h"
 #include "host/view/text.h"
 
@@ -148,8 +149,19 @@ struct Server {
     explicit Server(const Options& o) : options(o), workers(o.jobs, o.queue) {}
 };
 
-// The child's answer for a checked request with its seed.
-Answer RollAnswer(Server& server, const Request& request, Clock::time_point arrived) {
+// A reply of the pages as the server's answer.
+Answer FromReply(Reply reply) {
+    Answer a;
+    a.status = static_cast<http::status>(reply.status);
+    a.body = std::move(reply.body);
+    a.content_type = std::move(reply.content_type);
+    a.location = std::move(reply.location);
+    a.disposition = std::move(reply.disposition);
+    return a;
+}
+
+// The child's answer for a planned run.
+Answer RollAnswer(Server& server, const Planned& planned, Clock::time_point arrived) {
     process::Limits limits;
     limits.deadline = arrived + server.options.timeout;
     limits.max_output = server.options.max_output;
@@ -157,8 +169,7 @@ Answer RollAnswer(Server& server, const Request& request, Clock::time_point arri
     if (Clock::now() >= limits.deadline) {
         return Error(http::status::gateway_timeout, "the request waited longer than its time");
     }
-    process::Result result =
-        server.children.Run(ChildArguments(request, server.options.setup), limits);
+    process::Result result = server.children.Run(planned.arguments, limits);
     switch (result.end) {
         case process::End::exited:
             break;
@@ -183,15 +194,7 @@ Answer RollAnswer(Server& server, const Request& request, Clock::time_point arri
             message = fmt::format("varns-roll ended with status {}", result.status);
         return Error(http::status::internal_server_error, message);
     }
-    Answer a;
-    a.content_type = ContentType(request);
-    if (request.download != nullptr) {
-        a.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
-        a.body = std::move(result.output);
-    } else {
-        a.body = DecoratePage(std::move(result.output), request, NewSeed());
-    }
-    return a;
+    return FromReply(RunReply(planned.request, std::move(result.output)));
 }
 
 // True for 127.0.0.1, [::1] and localhost (any case) with the server's port; on port 80, which
@@ -280,32 +283,17 @@ private:
         const std::string_view path = target.substr(0, q);
         const std::string_view query =
             q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
-        if (path == "/") {
-            Answer a;
-            a.body = FormPage();
-            return Send(std::move(a), true);
-        }
-        if (path != "/roll" && path != "/stats")
-            return Send(Error(http::status::not_found, "no such page"), true);
-        Checked checked = CheckQuery(path == "/roll" ? Page::roll : Page::stats, query);
-        if (!checked.error.empty())
-            return Send(Error(http::status::bad_request, checked.error), true);
-        if (!checked.request.seed) {
-            Answer a;
-            a.status = http::status::see_other;
-            checked.request.seed = NewSeed();
-            a.location = RequestPath(checked.request);
-            a.body = ErrorPage(303, "See Other", "This roll is at " + a.location);
-            return Send(std::move(a), true);
-        }
-        Roll(checked.request);
+        Planned planned = PlanRequest(path, query, server_.options.setup, NewSeed());
+        if (!planned.run) return Send(FromReply(std::move(planned.reply)), true);
+        Roll(std::move(planned));
     }
 
     // The child runs on a worker thread; its answer comes back to this session's strand.
-    void Roll(const Request& request) {
+    void Roll(Planned planned) {
         auto self = shared_from_this();
-        const bool taken = server_.workers.Submit([self, request](bool run) {
-            Answer a = run ? RollAnswer(self->server_, request, self->arrived_)
+        auto shared = std::make_shared<const Planned>(std::move(planned));
+        const bool taken = server_.workers.Submit([self, shared](bool run) {
+            Answer a = run ? RollAnswer(self->server_, *shared, self->arrived_)
                            : Error(http::status::service_unavailable, "the server is stopping");
             net::post(self->stream_.get_executor(),
                       [self, a = std::move(a)]() mutable { self->Send(std::move(a), true); });

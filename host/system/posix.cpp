@@ -273,7 +273,7 @@ void CloseLibrary(void* library) {
     ::dlclose(library);
 }
 
-void* DependencySymbol(void* library, const wchar_t*, const char* name) {
+void* CommonSymbol(void* library, const char* name) {
     return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 

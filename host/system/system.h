@@ -90,10 +90,11 @@ void* OpenLibrary(const std::string& path, std::string& why);
 void* LibrarySymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 
-// The export `name` of a library that the loaded `library` depends on: on Windows of the module
-// GetModuleHandleW gives for `module_file` ("Common.dll"); elsewhere dlsym through `library`'s
-// handle, which searches it and the libraries it loaded. Null when there is none. Loads nothing.
-void* DependencySymbol(void* library, const wchar_t* module_file, const char* name);
+// The export `name` of the rules library Common that the loaded plug-in `library` depends on: on
+// Windows of the module Common.dll as GetModuleHandleW gives it; elsewhere dlsym through
+// `library`'s handle, which searches it and the libraries it loaded. Null when there is none.
+// Loads nothing.
+void* CommonSymbol(void* library, const char* name);
 
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
 // in table order. Empty when the bytes are not a PE image or have no imports; a damaged table

@@ -375,8 +375,8 @@ void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
-void* DependencySymbol(void*, const wchar_t* module_file, const char* name) {
-    HMODULE module = GetModuleHandleW(module_file);
+void* CommonSymbol(void*, const char* name) {
+    HMODULE module = GetModuleHandleW(L"Common.dll");  // the plug-in's import of the rules library
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 

@@ -126,6 +126,7 @@ def served_pages(args, folder):
         "serve-form": ("/", 200),
         "serve-cards": ("/roll?kind=monster&n=4&seed=7", 200),
         "serve-cards-human": ("/roll?kind=human&n=2&seed=7", 200),
+        "serve-set": ("/roll?kind=monster&n=2&seed=7&keep=human:1:1+predator:2:3", 200),
         "serve-summary": ("/stats?kind=monster&n=300&seed=7", 200),
         "serve-not-found": ("/nowhere", 404),
         "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),

@@ -3,11 +3,13 @@
 
   serve_test.py --varns-roll PATH --out DIR
 
-Opens the form, chooses monster, class Monstrous Master Sorcerer, seed 7 and count 2 and
-presses Roll: the page shows two cards whose title, seed line, attributes and notes are those of
-`varns-roll monster --class sorcerer --seed 7 -n 2 --format json`. A card's seed line links to
-that one card; the page prints (print_page) on one A4 page; a bad count shows the error page
-with its message. Keeps a screenshot and the PDF in DIR.
+Opens the form, chooses the monster class Monstrous Master Sorcerer, seed 7 and count 2 and
+presses Roll: the page keeps the form filled and shows two cards whose title, seed line,
+attributes and notes are those of `varns-roll monster --class sorcerer --seed 7 -n 2 --format
+json`. A card's seed line links to that one card; the page prints (print_page) on one A4 page
+without the form and links; an encounter keeps two cards through a reroll, and its address gives
+the set back; the set's page fits a phone; a bad count shows its message beside the count, the
+value kept. Keeps the screenshots and the PDF in DIR.
 
 The driver is Debian's chromium-driver, given by path, so Selenium never looks for one on the
 network. Exits 77 (skipped) only when Chromium, its driver or Selenium is missing.
@@ -33,6 +35,8 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from selenium.common.exceptions import StaleElementReferenceException
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.print_page_options import PrintOptions
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
@@ -100,12 +104,30 @@ def json_facts(j):
             "attributes": j["attributes"], "notes": notes}
 
 
+def seed_of(address):
+    """The seed an address names, or None."""
+    found = re.search(r"[?&]seed=(\d+)", address)
+    return found.group(1) if found else None
+
+
+def by_seed(driver, seed_line):
+    """The card whose seed line reads `seed_line`."""
+    for card in driver.find_elements(By.CSS_SELECTOR, "article.card"):
+        if card.find_element(By.CSS_SELECTOR, "p.seed").text == seed_line:
+            return card
+    return None
+
+
 def test(driver, url, varns_roll, out):
     wait = WebDriverWait(driver, 60)
     driver.get(url)
     check(driver.title == "Roll characters", f"/: title {driver.title!r}")
-    Select(driver.find_element(By.ID, "kind")).select_by_value("monster")
-    Select(driver.find_element(By.ID, "class")).select_by_visible_text("Monstrous Master Sorcerer")
+    rules = driver.find_element(By.ID, "rules").text
+    check(re.fullmatch(r"Rules: the built-in rules, digest [0-9a-f]{12}", rules) is not None,
+          f"/: the rules in use: {rules!r}")
+    digest = rules.rsplit(" ", 1)[-1]
+    # A class is one of the monster choices of the kind.
+    Select(driver.find_element(By.ID, "kind")).select_by_visible_text("Monstrous Master Sorcerer")
     count = driver.find_element(By.ID, "n")
     count.clear()
     count.send_keys("2")
@@ -113,8 +135,13 @@ def test(driver, url, varns_roll, out):
     driver.find_element(By.ID, "roll").click()
     wait.until(lambda d: "/roll?" in d.current_url)
     check(driver.current_url ==
-          url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7",
+          url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&rules={digest}",
           f"the form went to {driver.current_url}")
+    # The page keeps the form filled with what was chosen, the cards below it.
+    check(Select(driver.find_element(By.ID, "kind")).first_selected_option.text ==
+          "Monstrous Master Sorcerer" and driver.find_element(By.ID, "n").get_attribute("value")
+          == "2" and driver.find_element(By.ID, "seed").get_attribute("value") == "7",
+          "the cards' page does not keep the form's choices")
 
     want = [json_facts(json.loads(line)) for line in subprocess.run(
         [varns_roll, "monster", "--class", "sorcerer", "--seed", "7", "-n", "2", "--format",
@@ -128,7 +155,7 @@ def test(driver, url, varns_roll, out):
             check(g[key] == w[key], f"card {i + 1}: {key} {g[key]!r}, not {w[key]!r}")
     driver.save_screenshot(os.path.join(out, "serve-cards.png"))
 
-    # Two cards on one A4 page; the bar above them is not printed.
+    # Two cards on one A4 page; the form, the links and the cards' controls are not printed.
     options = PrintOptions()
     options.page_width = 21.0
     options.page_height = 29.7
@@ -139,7 +166,8 @@ def test(driver, url, varns_roll, out):
     check(pages == 1, f"{pdf}: {pages} pages for two cards, not 1")
     check("(A4)" in size, f"{pdf}: printed on {size}")
     text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, check=True).stdout.decode()
-    check("Roll again" not in text, f"{pdf}: the bar is printed")
+    for word in ("Roll again", "Keep", "Reroll", "Count", "Rules:", "varns-roll pick"):
+        check(word not in text, f"{pdf}: {word!r} is printed")
     check(all(w["seed"] in text for w in want), f"{pdf}: a seed line is missing")
 
     # The second card's seed line leads to that card alone.
@@ -153,18 +181,72 @@ def test(driver, url, varns_roll, out):
     # Roll again: the same choice with another seed.
     driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
     driver.find_element(By.LINK_TEXT, "Roll again").click()
-    wait.until(lambda d: "seed=7" not in d.current_url)
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"))
     again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
           f"roll again: {[e.text for e in again]}")
 
-    # A bad count: the error page with the command line's words.
+    test_encounter(driver, url, wait, out)
+
+    # A bad count: the form again, the value kept, the message beside the count.
     driver.get(url + "roll?kind=monster&n=500&seed=7")
     message = driver.find_elements(By.ID, "message")
     check(driver.title == "400 Bad Request" and message and
           message[0].text == "n 500: not within 1 to 100",
           f"a bad count: {driver.title!r} {message and message[0].text!r}")
+    count = driver.find_element(By.ID, "n")
+    check(count.get_attribute("value") == "500" and
+          count.get_attribute("aria-describedby") == "message" and
+          driver.find_element(By.CSS_SELECTOR, "#n + #message") is not None,
+          "the bad count's message does not stand beside it")
     driver.save_screenshot(os.path.join(out, "serve-error.png"))
+
+
+def loaded(driver, kept):
+    """Whether the page has loaded whole with `kept` cards marked as kept."""
+    try:
+        return (driver.execute_script("return document.readyState") == "complete" and
+                len(driver.find_elements(By.CSS_SELECTOR, ".controls .state")) == kept and
+                driver.find_elements(By.CSS_SELECTOR, "p.pick"))
+    except StaleElementReferenceException:
+        return False
+
+
+def test_encounter(driver, url, wait, out):
+    """Keep two cards, reroll: the two stay, the others change; the address gives the set back.
+    The links are followed from the keyboard; the page fits a phone's width."""
+    driver.get(url + "roll?kind=monster&n=4&seed=7")
+    before = {f"seed 7, #{i}": card_facts(by_seed(driver, f"seed 7, #{i}")) for i in (2, 4)}
+    for kept_now, seed_line in enumerate(("seed 7, #2", "seed 7, #4"), 1):
+        address = driver.current_url
+        by_seed(driver, seed_line).find_element(By.LINK_TEXT, "Keep").send_keys(Keys.ENTER)
+        wait.until(lambda d: d.current_url != address and loaded(d, kept_now))
+    kept = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in
+            driver.find_elements(By.CSS_SELECTOR, "article.card") if
+            c.find_elements(By.CSS_SELECTOR, ".controls .state")]
+    check(kept == ["seed 7, #2", "seed 7, #4"], f"kept: {kept}")
+    address = driver.current_url
+    driver.find_element(By.LINK_TEXT, "Reroll the others").send_keys(Keys.ENTER)
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and loaded(d, 2))
+    cards = driver.find_elements(By.CSS_SELECTOR, "article.card")
+    seeds = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in cards]
+    check(len(cards) == 4 and seeds[:2] == ["seed 7, #2", "seed 7, #4"] and
+          all(not s.startswith("seed 7,") for s in seeds[2:]), f"after the reroll: {seeds}")
+    for seed_line, facts in before.items():
+        card = by_seed(driver, seed_line)
+        check(card is not None and card_facts(card) == facts, f"{seed_line} changed on reroll")
+    facts = [card_facts(c) for c in cards]
+    driver.get(driver.current_url)
+    check([card_facts(c) for c in driver.find_elements(By.CSS_SELECTOR, "article.card")] ==
+          facts, "the set's address opened anew shows another set")
+    pick = driver.find_element(By.CSS_SELECTOR, "p.pick code").text
+    check(pick.startswith("varns-roll pick monster:7:2 monster:7:4 "), f"the set's pick: {pick}")
+
+    driver.set_window_size(390, 844)
+    width = driver.execute_script("return document.documentElement.scrollWidth")
+    check(width <= 390, f"the set's page is {width}px wide on a 390px phone")
+    driver.save_screenshot(os.path.join(out, "serve-set-phone.png"))
+    driver.set_window_size(1000, 1400)
 
 
 def main():

@@ -136,6 +136,18 @@ TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
          "",
          {"--class 'dragon' names none of the classes:", "Demonic TW-Cyborg",
           "Monstrous Master Sorcerer"}},
+        {{"pick"}, "", {"pick needs at least one KIND:SEED:INDEX"}},
+        {{"pick", "monster:7"}, "", {"'monster:7' names no character"}},
+        {{"pick", "monster:7:3:1"}, "", {"names no character"}},
+        {{"pick", "dragon:7:3"}, "", {"unknown kind 'dragon'"}},
+        {{"pick", "human:4294967296:1"}, "", {"seed 4294967296: not within"}},
+        {{"pick", "human:1:0"}, "", {"index 0: not within 1 to 100000000"}},
+        {{"pick", "human:1:1:x:0"}, "", {"bonus_input_a x: not a decimal number"}},
+        {{"pick", "human:1:1", "--seed", "3"}, "", {"varns-roll pick takes no --seed"}},
+        {{"pick", "human:1:1", "--stats"}, "", {"--stats"}},
+        {{"--keep", "human:1:1", "--index", "2"}, "", {"drop --index"}},
+        {{"--keep", "human:1:1", "--stats"}, "", {"drop --keep"}},
+        {{"--serve-page", "/roll?n=1"}, "", {"add --format html"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

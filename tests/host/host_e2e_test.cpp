@@ -302,6 +302,39 @@ TEST(VarnsRollJson, BonusInputsReachTheRecordAndAttributeBonuses) {
     }
 }
 
+// pick gives each character back exactly as its own seed's run does, whatever the order, the
+// kinds and the inputs; --keep writes them before the run's own, which skips them.
+TEST(VarnsRollPick, GivesBackEachCharacterOfItsSeed) {
+    const std::vector<std::vector<std::string>> alone = {
+        {"monster", "--seed", "7", "--index", "3"},
+        {"human", "--seed", "11", "--index", "1"},
+        {"predator", "--seed", "5", "--index", "2", "--bonus-a", "4", "--bonus-b", "-1"},
+        {"monster", "--seed", "7", "--index", "1"},
+    };
+    for (const char* format : {"json", "sheet"}) {
+        SCOPED_TRACE(format);
+        std::string want;
+        for (std::vector<std::string> args : alone) {
+            args.insert(args.end(), {"--format", format});
+            const Result one = RunVarnsRoll(args);
+            ASSERT_EQ(one.status, 0) << one.err;
+            if (!want.empty() && std::string(format) == "sheet") want += '\n';
+            want += one.out;
+        }
+        const Result picked =
+            RunVarnsRoll({"pick", "monster:7:3", "human:11:1", "predator:5:2:4:-1", "monster:7:1",
+                          "--format", format});
+        ASSERT_EQ(picked.status, 0) << picked.err;
+        EXPECT_EQ(picked.out, want);
+    }
+    const Result kept = RunVarnsRoll({"monster", "--seed", "7", "-n", "3", "--keep",
+                                      "human:11:1 monster:7:2", "--format", "csv"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    const Result same = RunVarnsRoll({"pick", "human:11:1", "monster:7:2", "monster:7:1",
+                                      "monster:7:3", "monster:7:4", "--format", "csv"});
+    EXPECT_EQ(kept.out, same.out);
+}
+
 TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
     const Result result = RunVarnsRoll({"monster", "--stats", "-n", "10000"});
     ASSERT_EQ(result.status, 0) << result.err;

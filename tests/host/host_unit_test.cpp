@@ -183,8 +183,8 @@ TEST(HostClasses, PicksATitleByNameWordOrUniqueStart) {
 // lines take: every option of each command with a value that fits it, every kind in any case;
 // and the class words the completions offer are those the matcher takes as words.
 TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
-    auto value_for = [](host::Takes takes) -> std::vector<std::string> {
-        switch (takes) {
+    auto value_for = [](const host::OptionSpec& option) -> std::vector<std::string> {
+        switch (option.takes) {
             case host::Takes::nothing:
                 return {};
             case host::Takes::number:
@@ -193,6 +193,9 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
                 return {"json"};
             case host::Takes::class_name:
                 return {"mage"};
+            case host::Takes::text:
+                if (option.name == "--serve-page") return {"/roll?n=1", "--format", "html"};
+                return {"monster:1:1"};
             case host::Takes::file:
             case host::Takes::path:
                 break;
@@ -203,11 +206,18 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
         for (std::string_view name : {option.name, option.short_name}) {
             if (name.empty()) continue;
             std::vector<std::string> args = {std::string(name)};
-            for (const std::string& value : value_for(option.takes))
+            for (const std::string& value : value_for(option))
                 args.push_back(value);
             if ((option.commands & host::kRoll) != 0) {
                 const host::ParseResult roll = host::ParseRun(args, "");
                 EXPECT_NE(roll.action, host::ParseResult::usage_error) << name << ": " << roll.text;
+            }
+            if ((option.commands & host::kPick) != 0) {
+                std::vector<std::string> pick = {"pick", "human:1:1"};
+                pick.insert(pick.end(), args.begin(), args.end());
+                const host::ParseResult picked = host::ParseRun(pick, "");
+                EXPECT_NE(picked.action, host::ParseResult::usage_error)
+                    << "pick " << name << ": " << picked.text;
             }
             if ((option.commands & host::kServe) != 0) {
                 const host::ServeParseResult serve = host::ParseServe(args);

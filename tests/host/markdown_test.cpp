@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +134,23 @@ std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
     return lines;
 }
 
+// Each rendered line is its note as written: the title in bold, then the text (the word
+// joiners after an address's '@' aside).
+void ExpectEachAsWritten(const std::vector<Row>& rows, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& rendered) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [title, text] = rows[i];
+        const std::string shown_title(host::TrimMarkdownSpace(title));
+        const std::string shown_text(host::TrimMarkdownSpace(text));
+        const std::string item = shown_title.empty()
+                                     ? Html(shown_text)
+                                     : "<strong>" + Html(shown_title) + ":</strong>" +
+                                           (shown_text.empty() ? "" : " " + Html(shown_text));
+        EXPECT_EQ(WithoutJoiners(rendered[i]), "<ul>\n<li>" + item + "</li>\n</ul>\n")
+            << "source: " << title << " | " << text << "\nline: " << lines[i];
+    }
+}
+
 TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing) {
     std::vector<Row> rows = RowsOf(host::rules::PrintBuiltInRules(), "built-in");
     const std::size_t built_in = rows.size();
@@ -166,23 +184,46 @@ TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing)
     const std::vector<std::string> changed = RenderEach(variants);
     ASSERT_EQ(changed.size(), variants.size());
 
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& [title, text] = rows[i];
-        const std::string shown_title(host::TrimMarkdownSpace(title));
-        const std::string shown_text(host::TrimMarkdownSpace(text));
-        const std::string item = shown_title.empty()
-                                     ? Html(shown_text)
-                                     : "<strong>" + Html(shown_title) + ":</strong>" +
-                                           (shown_text.empty() ? "" : " " + Html(shown_text));
-        EXPECT_EQ(WithoutJoiners(rendered[i]), "<ul>\n<li>" + item + "</li>\n</ul>\n")
-            << "source: " << title << " | " << text << "\nline: " << lines[i];
-    }
+    ExpectEachAsWritten(rows, lines, rendered);
     for (std::size_t v = 0; v < variants.size(); ++v) {
         EXPECT_NE(changed[v], rendered[of[v]]) << "a backslash that changes nothing in\n"
                                                << lines[of[v]] << "\nwithout it: " << variants[v];
     }
     // The built-in texts are plain words and numbers: hardly any needs an escape.
     EXPECT_LE(built_in_escapes, 2u);
+}
+
+// Texts made at random of the pieces that Markdown gives meaning to, in every order: each renders
+// as written.
+TEST(MarkdownRaw, RandomTextsOfMarkdownsPiecesRenderAsWritten) {
+    const std::vector<std::string> pieces = {
+        "a", "b", " ", " ", "*", "**",   "_",       "~",     "`",     "[",   "]",       "(",
+        ")", "<", ">", "&", "#", ";",    "|",       "\\",    "!",     "@",   ":",       ".",
+        "/", "-", "+", "=", "1", "www.", "http://", "a@b.c", "&amp;", "<b>", "\xC2\xA0"};
+    std::mt19937 random(20241225);
+    auto text = [&](std::size_t most) {
+        std::string made;
+        const std::size_t count = 1 + random() % 12;
+        for (std::size_t i = 0; i < count; ++i)
+            made += pieces[random() % pieces.size()];
+        return made.substr(0, most);
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i) {
+        std::string title = i % 5 == 0 ? "" : text(15);
+        // A piece cut inside a character would be replaced: cut at whole characters only.
+        while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xC0) == 0xC0)
+            title.pop_back();
+        const std::string body = text(255);
+        if (host::TrimMarkdownSpace(title).empty() && host::TrimMarkdownSpace(body).empty())
+            continue;
+        rows.emplace_back(title, body);
+    }
+    const std::vector<std::string> lines = NoteLines(rows);
+    ASSERT_EQ(lines.size(), rows.size());
+    const std::vector<std::string> rendered = RenderEach(lines);
+    ASSERT_EQ(rendered.size(), lines.size());
+    ExpectEachAsWritten(rows, lines, rendered);
 }
 
 // The labels stand in table cells: a '|' is escaped there, and each renders as itself.

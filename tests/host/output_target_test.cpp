@@ -305,6 +305,43 @@ TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd)
     EXPECT_TRUE(got == want) << "the file holds " << got.size() << " bytes of " << want.size();
 }
 
+// An I/O error while the new text is copied in (pwrite fails, by a preloaded library): the
+// old text is written back from its copy and the message says so; when that fails too, the
+// message says that the file holds part of the new text.
+TEST(VarnsRollTarget, AnIoErrorDuringTheCopyWritesTheOldTextBack) {
+#if defined(VARNSGEN_SANITIZED)
+    GTEST_SKIP() << "a sanitized varns-roll takes no preloaded library before its runtime";
+#endif
+    const Scratch scratch("io-error");
+    const std::string first = scratch / "first";
+    const std::string old = "the old text\n";
+    // pwrite 1 keeps the old text; 2 to 4 copy the new one (about 210 kB) in 64 KiB blocks.
+    struct Case {
+        const char* until;  // the last failing call, from the third on
+        const char* message;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"3", "Input/output error; its old text was written back", true},
+          Case{"99",
+               "Input/output error; its old text could not be written back, and it holds part "
+               "of the new text",
+               false}}) {
+        SCOPED_TRACE(c.until);
+        std::ofstream(first, std::ios::binary) << old;
+        fs::remove(scratch / "second");
+        fs::create_hard_link(first, scratch / "second");
+        const Result result =
+            RunShell(std::string("LD_PRELOAD=") + Quote(FAILING_PWRITE) +
+                     " FAIL_PWRITE_FROM=3 FAIL_PWRITE_UNTIL=" + c.until + " " +
+                     Command({"-n", "200", "--seed", "5", "--json", "-o", first}));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("cannot write to " + first + ": " + c.message), std::string::npos)
+            << result.err;
+        EXPECT_EQ(ReadFile(scratch / "second") == old, c.kept);
+    }
+}
+
 TEST(VarnsRollTarget, DashIsStandardOutput) {
     const Scratch scratch("dash");
     const Result result =

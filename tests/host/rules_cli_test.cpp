@@ -259,7 +259,7 @@ TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {
     ASSERT_EQ(cards.status, 0) << cards.err;
     const std::vector<std::string> rows = Lines(cards.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_NE(rows[1].find(",7,1,'=1+1.toml "), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find(",'=1+1.toml "), std::string::npos) << rows[1];
     EXPECT_NE(rows[1].find(",-7,0,"), std::string::npos) << "a number stays a number";
 
     const Result summary =

@@ -140,6 +140,7 @@ value_for() {
 while read -r word; do
     case $word in
         serve) ;;  # a server that runs until it is stopped: the serve tests cover it
+        pick) accepts pick monster:1:1 ;;
         *) accepts "$word" --seed 1 ;;
     esac
 done <<<"$first"
@@ -147,6 +148,10 @@ while read -r format; do accepts --format "$format" --seed 1; done <<<"$formats"
 while read -r class; do accepts monster "$class_option" "$class" --seed 1; done <<<"$classes"
 while read -r option; do accepts "$option"; done <<<"$(of_command flags "$options")"
 while read -r option; do accepts "$option" 1; done <<<"$(of_command numbers "$options")"
+while read -r option; do
+    accepts "$option" "$([[ $option == --keep ]] && echo monster:1:1 || echo /roll?n=1)" \
+        --format html --seed 1
+done <<<"$(of_command texts "$options")"
 while read -r option; do
     accepts "$option" "$(value_for "$option")"
 done <<<"$(of_command files "$options"; of_command paths "$options")"

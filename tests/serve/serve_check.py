@@ -110,7 +110,7 @@ def get(port, target, method="GET", host=None, extra=""):
 
 
 def message(body):
-    found = re.search(rb'<p class="message" id="message">(.*?)</p>', body, re.S)
+    found = re.search(rb'<p class="message" id="message"[^>]*>(.*?)</p>', body, re.S)
     return html.unescape(found.group(1).decode()) if found else None
 
 
@@ -231,6 +231,16 @@ def check_rules(command, native, private_copy_in_tmpdir):
             f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
         status, _, body = get(server.port, query)
         check(status == 200 and body == want, "a change to the rules file reached the server")
+        # The pages name the file and its digest, and a set made with other rules is refused.
+        digest = re.search(r"\bmine\.toml ([0-9a-f]{12})\b", want.decode())
+        status, _, body = get(server.port, "/")
+        check(digest is not None and
+              f"Rules: mine.toml, digest <code>{digest.group(1)}</code>".encode() in body,
+              "the form does not name the rules file and its digest")
+        status, _, body = get(server.port, "/roll?n=1&seed=1&keep=human:1:1&rules=" +
+                              "0" * 12)
+        check(status == 400 and "this server rolls with mine.toml" in (message(body) or ""),
+              f"a set of other rules: {status} {message(body)!r}")
         if private_copy_in_tmpdir:
             check(len(os.listdir(tmp)) == 1, f"no private copy of the rules: {os.listdir(tmp)}")
         server.stop(signal.SIGINT)
@@ -270,20 +280,50 @@ def test_rolls(command):
               f'attachment; filename="predator-seed-12.{extension}"',
               f"format={fmt}: {headers.get('content-disposition')!r}")
 
-    # The cards page holds the command line's cards, each seed line linking to its character.
-    status, _, body = get(port, "/roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
+    # A page is the command line's html with the page's chrome, which it can ask for too.
+    path = "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=2&seed=7"
+    status, _, body = get(port, path)
+    want = cli(command, "monster", "--class", "sorcerer", "-n", "2", "--seed", "7", "--format",
+               "html", "--serve-page", path)
+    check(status == 200 and body == want, f"{path}: {status}, not the command's page")
     page = body.decode()
-    cards = cli(command, "monster", "--class", "sorcerer", "-n", "2", "--seed", "7", "--format",
-                "html").decode()
-    for card in re.findall(r'<article class="card">.*?</article>', cards, re.S):
-        linked = re.sub(r'<p class="seed">(seed 7, #(\d+))</p>',
-                        r'<p class="seed"><a href="/roll?kind=monster&amp;class=Monstrous%20Master'
-                        r'%20Sorcerer&amp;index=\2&amp;seed=7">\1</a></p>', card)
-        check(linked in page, "a card of the page differs from the command's, or has no link")
+    digest = re.search(r'id="rules">Rules: the built-in rules, digest <code>([0-9a-f]{12})</code>',
+                       page)
+    check(digest is not None, "the page does not name the rules in use")
+    digest = digest.group(1) if digest else ""
+    links = re.findall(r'<p class="seed"><a href="/roll\?kind=monster&amp;class=Monstrous%20Master'
+                       r'%20Sorcerer&amp;index=(\d+)&amp;seed=7&amp;rules=' + digest +
+                       r'">seed 7, #(\d+)</a>', page)
+    check(len(links) == 2 and all(a == b for a, b in links), f"cards' links to themselves: {links}")
     check(len(re.findall(r'<article class="card">', page)) == 2, "not two cards")
-    again = re.search(r'<a href="/roll\?kind=monster&amp;class=Monstrous%20Master%20Sorcerer'
-                      r'&amp;n=2&amp;seed=(\d+)">Roll again</a>', page)
-    check(again is not None and again.group(1) != "7", f"roll again: {again and again.group(0)}")
+    again = re.search(r'<a href="(/roll\?kind=monster&amp;class=Monstrous%20Master%20Sorcerer'
+                      r'&amp;n=2&amp;rules=[0-9a-f]{12})">Roll again</a>', page)
+    check(again is not None, "no roll again link")
+    if again:
+        status, headers, _ = get(port, html.unescape(again.group(1)))
+        check(status == 303 and "seed=" in headers.get("location", ""),
+              f"roll again: {status} {headers.get('location')!r}")
+
+    # A set: kept characters and new ones; its downloads are pick's output of the same set.
+    kept = ["human:11:1", "monster:7:2"]
+    query = f"kind=predator&n=2&seed=5&keep={'+'.join(kept)}&rules={digest}"
+    status, _, body = get(port, "/roll?" + query + "&format=json")
+    ids = [f"{j['generator']}:{j['seed']}:{j['index']}" for j in map(json.loads, body.splitlines())]
+    check(status == 200 and ids == kept + ["predator:5:1", "predator:5:2"], f"a set: {ids}")
+    for fmt in ("json", "csv", "markdown"):
+        status, _, body = get(port, "/roll?" + query + "&format=" + fmt)
+        want = cli(command, "pick", *ids, "--format", fmt)
+        check(status == 200 and body == want, f"the set as {fmt}: {status}, not pick's output")
+    status, _, body = get(port, "/roll?" + query)
+    check(status == 200 and body.count(b'<span class="state">Kept</span>') == 2 and
+          b"varns-roll pick " + " ".join(ids).encode() in body, f"the set's page: {status}")
+    # A new one that is kept already is not written twice.
+    status, _, body = get(port, "/roll?kind=monster&n=2&seed=7&keep=monster:7:1&format=json")
+    ids = [f"{j['seed']}:{j['index']}" for j in map(json.loads, body.splitlines())]
+    check(ids == ["7:1", "7:2", "7:3"], f"a kept one of the same seed: {ids}")
+    status, _, body = get(port, f"/roll?n=1&seed=1&rules={'f' * 12}")
+    check(status == 400 and "made with the rules of digest ffffffffffff" in (message(body) or ""),
+          f"another server's rules: {status} {message(body)!r}")
 
     # The summary page of a million characters.
     status, _, body = get(port, "/stats?kind=monster&n=1000000&seed=3")
@@ -378,7 +418,7 @@ def test_smoke(command):
     server = Server(command)
     port = server.port
     status, headers, body = get(port, "/")
-    check(status == 200 and b'<form method="get" action="/roll">' in body, f"/: {status}")
+    check(status == 200 and b'method="get" action="/roll"' in body, f"/: {status}")
     check(all(headers.get(k) == v for k, v in SECURITY.items()), f"/: headers {headers}")
     for query, arguments in [
         ("kind=monster&n=2&seed=7&format=json", ["monster", "-n", "2", "--seed", "7"]),
@@ -390,6 +430,18 @@ def test_smoke(command):
         check(status == 200 and body == want, f"/roll?{query}: {status}, not the command's output")
     status, _, body = get(port, "/roll?kind=predator&n=2&seed=7")
     check(status == 200 and body.count(b'<article class="card">') == 2, f"cards: {status}")
+    # The page is the command line's with --serve-page; a set is pick's (threads seeded there).
+    path = "/roll?kind=monster&n=1&seed=3&keep=human:11:1+predator:5:2"
+    status, _, body = get(port, path)
+    want = cli(command, "monster", "-n", "1", "--seed", "3", "--keep", "human:11:1 predator:5:2",
+               "--format", "html", "--serve-page", path)
+    check(status == 200 and body == want, f"{path}: {status}, not the command's page")
+    status, _, body = get(port, path + "&format=json")
+    want = cli(command, "pick", "human:11:1", "predator:5:2", "monster:3:1", "--format", "json")
+    alone = b"".join(cli(command, kind, "--seed", seed, "--index", index, "--format", "json")
+                     for kind, seed, index in (("human", "11", "1"), ("predator", "5", "2"),
+                                               ("monster", "3", "1")))
+    check(status == 200 and body == want == alone, f"a set's download: {status}, not pick's")
     status, _, body = get(port, "/roll?class=%22a%22+%26+b+c&seed=1")
     check(status == 400 and "class '\"a\" & b c' names none" in (message(body) or ""),
           f"a class with quotes, & and spaces: {status} {message(body)!r}")

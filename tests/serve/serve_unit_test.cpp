@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/serve/pages.h"
 #include "host/serve/query.h"
+#include "host/serve/routes.h"
 #include "host/system/process_child.h"
 
 #if defined(_WIN32)
@@ -18,35 +20,50 @@
 namespace host::serve {
 namespace {
 
-const ChildSetup kSetup{"/bin/varns-roll", "/lib/libvarnsgen.so", ""};
+const ChildSetup kSetup{"/bin/varns-roll", "/lib/libvarnsgen.so", "", "", "0123456789ab"};
+
+Checked Check(std::string_view path, std::string_view query) {
+    return CheckQuery(*FindRoute(path), query);
+}
 
 TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
     struct Case {
-        Page page;
+        const char* path;
         const char* query;
-        std::vector<std::string> arguments;  // after the program
+        std::vector<std::string> arguments;  // after the program, before --plugin
     };
     const Case cases[] = {
-        {Page::roll,
+        {"/roll",
          "kind=monster&class=sorc&n=007&seed=0012",
          {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "12", "-n", "7", "--format",
-          "html"}},
-        {Page::roll,
+          "html", "--serve-page",
+          "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=7&seed=12"}},
+        {"/roll",
          "class=MONSTROUS+master+SORCERER&seed=4294967295&index=3&format=csv",
          {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "4294967295", "--index", "3",
           "--format", "csv"}},
-        {Page::roll,
-         "kind=human&seed=5&class=",
-         {"human", "--seed", "5", "-n", "1", "--format", "html"}},
-        {Page::stats,
+        // The form's kind choice names a class as a monster choice.
+        {"/roll",
+         "kind=Monstrous+Master+Sorcerer&n=2&seed=5&format=json",
+         {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "5", "-n", "2", "--format",
+          "json"}},
+        {"/stats",
          "kind=predator&seed=9",
-         {"predator", "--seed", "9", "-n", "1000", "--stats", "--format", "html"}},
-        {Page::stats,
-         "n=1000000&seed=1",
-         {"monster", "--seed", "1", "-n", "1000000", "--stats", "--format", "html"}},
+         {"predator", "--seed", "9", "-n", "1000", "--stats", "--format", "html", "--serve-page",
+          "/stats?kind=predator&n=1000&seed=9"}},
+        // A set: the kept ones first, then the new ones; only kept ones: pick.
+        {"/roll",
+         "kind=human&n=2&seed=3&keep=monster:7:3+human:11:1:5:-2&rules=0123456789ab&format="
+         "markdown",
+         {"human", "--seed", "3", "-n", "2", "--keep", "monster:7:3 human:11:1:5:-2", "--format",
+          "markdown"}},
+        {"/roll",
+         "n=0&seed=3&keep=predator:007:2+monster:1:1:0:0",
+         {"pick", "predator:7:2", "monster:1:1", "--format", "html", "--serve-page",
+          "/roll?kind=monster&n=0&seed=3&keep=predator:7:2+monster:1:1"}},
     };
     for (const Case& c : cases) {
-        const Checked checked = CheckQuery(c.page, c.query);
+        const Checked checked = Check(c.path, c.query);
         ASSERT_EQ(checked.error, "") << c.query;
         std::vector<std::string> want{kSetup.program};
         want.insert(want.end(), c.arguments.begin(), c.arguments.end());
@@ -54,27 +71,91 @@ TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
         EXPECT_EQ(ChildArguments(checked.request, kSetup), want) << c.query;
     }
     // With a rules file, a roll leaves out the notices the server showed at start-up.
-    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml"};
-    const Checked checked = CheckQuery(Page::roll, "kind=human&seed=5");
+    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml", "", ""};
+    const Checked checked = Check("/roll", "kind=human&seed=5&format=json");
     ASSERT_EQ(checked.error, "");
     EXPECT_EQ(
         ChildArguments(checked.request, with_rules),
         (std::vector<std::string>{"/bin/varns-roll", "human", "--seed", "5", "-n", "1", "--format",
-                                  "html", "--rules", "/run/copy/mine.toml", "--quiet"}));
+                                  "json", "--rules", "/run/copy/mine.toml", "--quiet"}));
+}
+
+TEST(ServeQuery, ErrorsNameTheirField) {
+    struct Case {
+        const char* path;
+        const char* query;
+        const char* field;
+        const char* message;  // a part of it
+    };
+    const Case cases[] = {
+        {"/roll", "kind=dragon", "kind", "unknown kind 'dragon'"},
+        {"/roll", "kind=human&class=sorc", "kind", "class chooses a monster class, not a human"},
+        {"/roll", "kind=Monstrous+Master+Sorcerer&class=sorc", "kind", "drop class"},
+        {"/roll", "n=101", "n", "n 101: not within 1 to 100"},
+        {"/roll", "n=0", "n", "n 0: not within 1 to 100"},
+        {"/roll", "n=99&keep=monster:1:1+monster:1:2", "n", "n 99: not within 0 to 98"},
+        {"/stats", "n=1000001&class=sorc", "n", "not within 1 to 1000000"},
+        {"/roll", "seed=x", "seed", "seed x: not a decimal number"},
+        {"/roll", "keep=monster:1", "", "names no character"},
+        {"/roll", "keep=dragon:1:1", "", "unknown kind 'dragon'"},
+        {"/roll", "keep=monster:1:0", "", "index 0: not within 1"},
+        {"/roll", "keep=monster:1:1+human:1:1+monster:01:1", "", "monster:1:1 is kept twice"},
+        {"/roll", "rules=XYZ", "", "not a rules digest"},
+        {"/stats", "keep=monster:1:1", "", "unknown parameter 'keep'"},
+        {"/", "n=2&n=3", "", "given more than once"},
+    };
+    for (const Case& c : cases) {
+        const Checked checked = Check(c.path, c.query);
+        EXPECT_EQ(checked.field, c.field) << c.query;
+        EXPECT_NE(checked.error.find(c.message), std::string::npos)
+            << c.query << ": " << checked.error;
+    }
 }
 
 TEST(ServeQuery, RedirectAndLinksCarryTheCanonicalQuery) {
-    Checked checked = CheckQuery(Page::roll, "class=sorc&n=02&seed=");
+    Checked checked = Check("/roll", "class=sorc&n=02&seed=&rules=0123456789ab");
     ASSERT_EQ(checked.error, "");
     EXPECT_FALSE(checked.request.seed);
     checked.request.seed = 7;
-    EXPECT_EQ(RequestPath(checked.request),
-              "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=2&seed=7");
+    EXPECT_EQ(
+        RequestPath(checked.request),
+        "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=2&seed=7&rules=0123456789ab");
     checked.request.index = 2;
-    EXPECT_EQ(RequestPath(checked.request),
-              "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&index=2&seed=7");
-    EXPECT_EQ(CanonicalQuery(checked.request, 8, false),
-              "kind=monster&class=Monstrous%20Master%20Sorcerer&n=2&seed=8");
+    EXPECT_EQ(CanonicalQuery(checked.request, std::nullopt),
+              "kind=monster&class=Monstrous%20Master%20Sorcerer&index=2&rules=0123456789ab");
+}
+
+TEST(ServePages, RulesOfAnotherServerAreRefused) {
+    const Planned planned = PlanRequest("/roll", "n=1&seed=1&rules=ffffffffffff", kSetup, 5);
+    EXPECT_FALSE(planned.run);
+    EXPECT_EQ(planned.reply.status, 400);
+    EXPECT_NE(planned.reply.body.find("made with the rules of digest ffffffffffff"),
+              std::string::npos);
+    EXPECT_TRUE(PlanRequest("/roll", "n=1&seed=1&rules=0123456789ab", kSetup, 5).run);
+    const Planned redirect = PlanRequest("/roll", "n=1", kSetup, 5);
+    EXPECT_EQ(redirect.reply.status, 303);
+    EXPECT_EQ(redirect.reply.location, "/roll?kind=monster&n=1&seed=5");
+    EXPECT_EQ(PlanRequest("/nowhere", "", kSetup, 5).reply.status, 404);
+}
+
+TEST(ServePages, FormIsFilledFromItsQueryAndShowsTheErrorBesideItsField) {
+    const std::string filled = FormPage(Check("/", "kind=human&n=4&seed=9"));
+    EXPECT_NE(filled.find("<option value=\"human\" selected=\"selected\">"), std::string::npos);
+    EXPECT_NE(filled.find("id=\"n\" name=\"n\" type=\"number\" min=\"1\" max=\"100\" "
+                          "required=\"required\" value=\"4\""),
+              std::string::npos);
+    EXPECT_NE(filled.find("id=\"seed\" name=\"seed\" inputmode=\"numeric\" placeholder=\"empty "
+                          "for a new one\" value=\"9\""),
+              std::string::npos);
+    const std::string bad = FormPage(Check("/roll", "kind=Monstrous+Master+Sorcerer&n=500"));
+    const std::size_t n = bad.find("id=\"n\" name=\"n\"");
+    const std::size_t message = bad.find("<p class=\"message\" id=\"message\"");
+    const std::size_t seed = bad.find("id=\"seed\"");
+    EXPECT_TRUE(n < message && message < seed) << bad;
+    EXPECT_NE(bad.find("value=\"500\""), std::string::npos);
+    EXPECT_NE(bad.find("<option value=\"Monstrous Master Sorcerer\" selected=\"selected\">"),
+              std::string::npos);
+    EXPECT_NE(bad.find("<title>400 Bad Request</title>"), std::string::npos);
 }
 
 TEST(WindowsQuoting, ReadsBackAsTheArguments) {

@@ -76,6 +76,15 @@ def main():
         check(status == 2 and out == "" and "has 2 different texts" in error
               and "mine.toml:3:8:" in error, f"a bad file: status {status}, {error!r}")
 
+        # Counted as it is read, and a file that cannot be read says why.
+        write(path, "# " + "x" * (1 << 20) + "\n")
+        status, out, error = run(command + ["--rules", windows_path])
+        check(status == 2 and out == "" and "longer than 1048576 bytes" in error,
+              f"a file past the limit: status {status}, {error!r}")
+        status, out, error = run(command + ["--rules", "Z:" + folder])
+        check(status == 2 and "cannot read the rules file: Is a directory" in error,
+              f"a folder as the rules file: status {status}, {error!r}")
+
         other = os.path.join(top, "other")
         os.mkdir(other)
         shutil.copy(command[-1], os.path.join(other, "varns-roll.exe"))

@@ -1,0 +1,68 @@
+#include "host/serve/routes.h"
+
+#include <fmt/format.h>
+
+namespace host::serve {
+namespace {
+
+Reply Immediate(int status, std::string body) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+}  // namespace
+
+Planned PlanRequest(std::string_view path, std::string_view query, const ChildSetup& setup,
+                    std::uint32_t new_seed) {
+    Planned planned;
+    const Route* route = FindRoute(path);
+    if (route == nullptr) {
+        planned.reply = Immediate(404, ErrorPage(404, "Not Found", "no such page"));
+        return planned;
+    }
+    Checked checked = CheckQuery(*route, query);
+    if (checked.error.empty() && !checked.request.rules.empty() &&
+        checked.request.rules != setup.rules_digest) {
+        const RulesInUse& served = ServedRules();
+        checked.field.clear();
+        checked.error = fmt::format(
+            "this address was made with the rules of digest {}; this server rolls with {} "
+            "(digest {}), so its characters would not be the same. Start the server with "
+            "those rules, or drop rules from the address to roll with these.",
+            checked.request.rules, served.name, served.digest);
+    }
+    if (!checked.error.empty()) {
+        planned.reply = Immediate(400, FormPage(checked));
+        return planned;
+    }
+    if (!route->rolls) {
+        planned.reply = Immediate(200, FormPage(checked));
+        return planned;
+    }
+    Request& request = checked.request;
+    if (!request.seed) {
+        request.seed = new_seed;
+        planned.reply = Immediate(303, "");
+        planned.reply.location = RequestPath(request);
+        planned.reply.body =
+            ErrorPage(303, "See Other", "This roll is at " + planned.reply.location);
+        return planned;
+    }
+    planned.run = true;
+    planned.arguments = ChildArguments(request, setup);
+    planned.request = std::move(request);
+    return planned;
+}
+
+Reply RunReply(const Request& request, std::string output) {
+    Reply reply;
+    reply.content_type = ContentType(request);
+    if (request.download != nullptr)
+        reply.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
+    reply.body = std::move(output);
+    return reply;
+}
+
+}  // namespace host::serve
