@@ -45,7 +45,8 @@ inline void Keep(const T& value) {
 }
 
 #if defined(_WIN32)
-// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/windows/platform.cpp keeps it).
+// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/windows/platform.cpp
+// keeps it).
 extern DWORD g_state_slot;
 #endif
 
