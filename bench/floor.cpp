@@ -328,7 +328,7 @@ template <Grade kGrade>
 }
 
 // The predator's list goes behind the monster's head and its own head node is released (design
-// choice 1).
+// choice 1, docs/design.md).
 template <SizePath kSize>
 [[gnu::always_inline]] inline SpecNode* MonstrousPredatorSteps(Record& record, SpecData* e,
                                                                SpecNode* tail,

@@ -3,7 +3,8 @@
 //   - the node allocations (the standard operator new, one per node), one 272-byte copy per
 //     allocated node, the head's included, through the C library's memcpy, and the links; the
 //     benchmark releases the list as it releases a generator's (bench::ReleaseNotes);
-//   - the clears of the scratch entries the call uses (design choice 4), through memset;
+//   - the clears of the scratch entries the call uses (design choice 4, docs/design.md), through
+//     memset;
 //   - per die its state (in jump-ahead lanes: a^k * s + c_k from the call's first state),
 //     `% sides + 1` with the generator's constant sides, and the sum; the additions and
 //     multiplications of Roll;

@@ -10,13 +10,10 @@
 #include "host/catalog/formats.h"
 #include "host/formats/html.h"
 #include "host/formats/summary.h"
+#include "host/formats/write.h"
 
 namespace host {
 namespace {
-
-void AppendInt(std::string& out, long long value) {
-    out += std::to_string(value);
-}
 
 // A fixed-point number with `digits` decimals.
 std::string Fixed(double value, int digits) {

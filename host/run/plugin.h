@@ -2,7 +2,7 @@
 // their export names.
 //
 // The loaded library stays loaded for the life of the Plugin; nodes that its generators
-// allocated are released by the host with `delete` (host/character.h), before or after unload.
+// allocated are released by the host with `delete` (host/run/character.h), before or after unload.
 // A Plugin may be used from any thread; the generators themselves say what threads may do.
 #pragma once
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
+#include "host/output/output.h"  // Message
 #include "host/rules/apply.h"
 #include "host/rules/rules.h"
 #include "host/run/plugin.h"
@@ -17,13 +19,6 @@
 
 namespace host::serve {
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-void Message(const std::string& text) {
-    std::fputs(("varns-roll: " + MessageText(text) + "\n").c_str(), stderr);
-}
 
 std::string Absolute(const std::string& path) {
     std::error_code ec;
@@ -69,26 +64,6 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     return true;
 }
 
-// One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
-// load or a rules file that does not check stops the server at start-up, with its message.
-bool TrialRoll(const ChildSetup& setup, std::string& error) {
-    Request trial;
-    trial.route = &SetRoute();
-    trial.seed = 1;
-    trial.download = FindFormat("json");
-    process::Children children;
-    process::Limits limits;
-    limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    limits.max_output = 1 << 20;
-    limits.max_error = 64 * 1024;
-    const process::Result result = children.Run(ChildArguments(trial, setup), limits);
-    if (result.end == process::End::exited && result.status == 0) return true;
-    error = result.error.empty() ? "the trial roll failed" : result.error;
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-    return false;
-}
-
 }  // namespace
 
 int ServeMain(const std::vector<std::string>& arguments) {
@@ -99,7 +74,7 @@ int ServeMain(const std::vector<std::string>& arguments) {
     }
     if (parsed.action == ServeParseResult::print) {
         std::fputs(parsed.text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : kFailed;
+        return std::fflush(stdout) == 0 ? kDone : kFailed;
     }
     const ServePlan& plan = parsed.plan;
     Options options;
@@ -124,11 +99,6 @@ int ServeMain(const std::vector<std::string>& arguments) {
         options.setup.rules = rules_copy.path();
     }
     SetServedRules(RulesFromShown(options.setup.rules_shown));
-    std::string error;
-    if (!TrialRoll(options.setup, error)) {
-        Message("serve: " + error);
-        return kFailed;
-    }
     return Serve(options);
 }
 

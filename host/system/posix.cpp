@@ -210,7 +210,6 @@ Arguments Utf8Arguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 0; i < argc; ++i)
         arguments.text.emplace_back(argv[i]);
-    arguments.Point();
     return arguments;
 }
 

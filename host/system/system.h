@@ -27,23 +27,18 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
+// The file names of the plug-in and of the rules library it imports, on this platform.
+constexpr const char* kPluginFile = kWindows ? "varnsgen.dll" : "libvarnsgen.so";
+constexpr const wchar_t* kCommonModule = L"Common.dll";  // Windows: the module CommonSymbol reads
+
 // ---- Arguments, console, terminal, environment
 
 // The program's arguments in UTF-8. Windows: from GetCommandLineW, whatever `argv` holds;
-// elsewhere a copy of `argv`. `values()` stays valid while the Arguments does.
+// elsewhere a copy of `argv`.
 struct Arguments {
     std::vector<std::string> text;
-    std::vector<const char*> pointers;  // into `text`, then a null pointer
 
     int count() const { return static_cast<int>(text.size()); }
-    const char* const* values() const { return pointers.data(); }
-    // Points `pointers` at `text`, once `text` is filled.
-    void Point() {
-        pointers.clear();
-        for (const std::string& arg : text)
-            pointers.push_back(arg.c_str());
-        pointers.push_back(nullptr);
-    }
 };
 Arguments Utf8Arguments(int argc, char** argv);
 

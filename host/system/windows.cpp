@@ -273,7 +273,6 @@ Arguments Utf8Arguments(int argc, char** argv) {
         for (int i = 0; i < argc; ++i)
             arguments.text.emplace_back(argv[i]);
     }
-    arguments.Point();
     return arguments;
 }
 
@@ -376,7 +375,7 @@ void CloseLibrary(void* library) {
 }
 
 void* CommonSymbol(void*, const char* name) {
-    HMODULE module = GetModuleHandleW(L"Common.dll");  // the plug-in's import of the rules library
+    HMODULE module = GetModuleHandleW(kCommonModule);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 

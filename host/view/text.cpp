@@ -43,6 +43,10 @@ bool Unreadable(char32_t code) {
 
 }  // namespace
 
+std::size_t Utf8Sequence(std::string_view s, char32_t& code) {
+    return SequenceLength(s, code);
+}
+
 bool IsPlainText(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();

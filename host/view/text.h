@@ -22,6 +22,11 @@ enum class TextForm { utf8, readable };
 // True when every byte is printable ASCII (0x20 to 0x7E): the text is then its own form, both.
 bool IsPlainText(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629) with its code
+// point in `code`, or 0 when it is not one (overlong, a surrogate, above U+10FFFF, cut short).
+// `s` is not empty.
+std::size_t Utf8Sequence(std::string_view s, char32_t& code);
+
 // Appends `text` in `form` to `out`.
 void AppendText(std::string& out, std::string_view text, TextForm form);
 

@@ -22,8 +22,9 @@ std::string_view FieldText(const char (&field)[N]) {
     return FieldText(field, N);
 }
 
-// A field read as text, as FieldText, and whether it is plain text (IsPlainText), in one scan
-// of eight bytes at a time while the bytes are printable ASCII.
+// A field read as text, as FieldText, and whether it is plain text (printable ASCII alone, its
+// own form in both TextForms), in one scan of eight bytes at a time while the bytes are
+// printable ASCII.
 template <std::size_t N>
 std::string_view ScanField(const char (&field)[N], bool& plain) {
     static_assert(N % 8 == 0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """varns-roll serve in a real browser: headless Chromium driven by Selenium.
 
-  serve_test.py --varns-roll PATH --out DIR
+  serve_test.py --varns-roll PATH --out DIR [--time-factor N]
 
 Opens the form, chooses the monster class Monstrous Master Sorcerer, seed 7 and count 2 and
 presses Roll: the page keeps the form filled and shows two cards whose title, seed line,
@@ -12,7 +12,9 @@ the set back; the set's page fits a phone; a bad count shows its message beside 
 value kept. Keeps the screenshots and the PDF in DIR.
 
 The driver is Debian's chromium-driver, given by path, so Selenium never looks for one on the
-network. Exits 77 (skipped) only when Chromium, its driver or Selenium is missing.
+network. Every wait is bounded: a page that never comes fails the test. --time-factor N makes the
+bounds N times longer (the sanitized builds, several times slower). Exits 77 (skipped) only when
+Chromium, its driver or Selenium is missing.
 """
 import argparse
 import base64
@@ -47,8 +49,15 @@ except ImportError:
     sys.exit(SKIPPED)
 
 
-def start_server(varns_roll):
-    process = subprocess.Popen([varns_roll, "serve", "--port", "0"], stdout=subprocess.PIPE,
+# Seconds: a page's wait in the browser, a request's time in the server, the server's stop.
+PAGE_WAIT = 60
+REQUEST_TIME = 10
+STOP_WAIT = 30
+
+
+def start_server(varns_roll, factor):
+    process = subprocess.Popen([varns_roll, "serve", "--port", "0", "--timeout",
+                                str(REQUEST_TIME * factor)], stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     line = process.stdout.readline().decode()
     if not re.fullmatch(r"http://127\.0\.0\.1:\d+/\n", line):
@@ -118,8 +127,8 @@ def by_seed(driver, seed_line):
     return None
 
 
-def test(driver, url, varns_roll, out):
-    wait = WebDriverWait(driver, 60)
+def test(driver, url, varns_roll, out, factor):
+    wait = WebDriverWait(driver, PAGE_WAIT * factor)
     driver.get(url)
     check(driver.title == "Roll characters", f"/: title {driver.title!r}")
     rules = driver.find_element(By.ID, "rules").text
@@ -133,7 +142,7 @@ def test(driver, url, varns_roll, out):
     count.send_keys("2")
     driver.find_element(By.ID, "seed").send_keys("7")
     driver.find_element(By.ID, "roll").click()
-    wait.until(lambda d: "/roll?" in d.current_url)
+    wait.until(lambda d: "/roll?" in d.current_url, "Roll did not lead to /roll")
     check(driver.current_url ==
           url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&rules={digest}",
           f"the form went to {driver.current_url}")
@@ -173,7 +182,7 @@ def test(driver, url, varns_roll, out):
     # The second card's seed line leads to that card alone.
     second = cards[1].find_element(By.CSS_SELECTOR, "p.seed a")
     second.click()
-    wait.until(lambda d: "index=" in d.current_url)
+    wait.until(lambda d: "index=" in d.current_url, "the seed line did not lead to its card")
     one = driver.find_elements(By.CSS_SELECTOR, "article.card")
     check(len(one) == 1 and card_facts(one[0]) == got[1] if len(got) > 1 else False,
           f"the second card's link ({driver.current_url}) does not give that card alone")
@@ -181,7 +190,8 @@ def test(driver, url, varns_roll, out):
     # Roll again: the same choice with another seed.
     driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
     driver.find_element(By.LINK_TEXT, "Roll again").click()
-    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"))
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"),
+               "Roll again did not lead to a new seed")
     again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
           f"roll again: {[e.text for e in again]}")
@@ -220,14 +230,16 @@ def test_encounter(driver, url, wait, out):
     for kept_now, seed_line in enumerate(("seed 7, #2", "seed 7, #4"), 1):
         address = driver.current_url
         by_seed(driver, seed_line).find_element(By.LINK_TEXT, "Keep").send_keys(Keys.ENTER)
-        wait.until(lambda d: d.current_url != address and loaded(d, kept_now))
+        wait.until(lambda d: d.current_url != address and loaded(d, kept_now),
+                   f"Keep on {seed_line} did not lead to a set of {kept_now}")
     kept = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in
             driver.find_elements(By.CSS_SELECTOR, "article.card") if
             c.find_elements(By.CSS_SELECTOR, ".controls .state")]
     check(kept == ["seed 7, #2", "seed 7, #4"], f"kept: {kept}")
     address = driver.current_url
     driver.find_element(By.LINK_TEXT, "Reroll the others").send_keys(Keys.ENTER)
-    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and loaded(d, 2))
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and loaded(d, 2),
+               "Reroll the others did not lead to a new seed keeping two")
     cards = driver.find_elements(By.CSS_SELECTOR, "article.card")
     seeds = [c.find_element(By.CSS_SELECTOR, "p.seed").text for c in cards]
     check(len(cards) == 4 and seeds[:2] == ["seed 7, #2", "seed 7, #4"] and
@@ -253,19 +265,21 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--varns-roll", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--time-factor", type=int, default=1)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="serve-profile-", dir=args.out)
-    server, url = start_server(args.varns_roll)
+    server, url = start_server(args.varns_roll, args.time_factor)
     driver = None
     try:
         driver = browser(profile)
-        test(driver, url, args.varns_roll, args.out)
+        test(driver, url, args.varns_roll, args.out, args.time_factor)
     finally:
         if driver is not None:
             driver.quit()
         server.send_signal(signal.SIGTERM)
-        check(server.wait(timeout=30) == 0, "serve did not stop cleanly")
+        check(server.wait(timeout=STOP_WAIT * args.time_factor) == 0,
+              "serve did not stop cleanly")
         shutil.rmtree(profile, ignore_errors=True)
     return report(f"passed: serve in Chromium; screenshots and PDF in {args.out}")
 

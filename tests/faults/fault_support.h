@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "host/catalog/classes.h"
@@ -75,6 +76,12 @@ inline constexpr Case kCases[] = {
     {"monster_predator_class", Generator::Monster, 15},
     {"monster_master_sorcerer", Generator::Monster, 18},
 };
+
+// GoogleTest prints a case by its name: its default printer would show the pointer's bytes,
+// which differ from run to run and so would the test's listed name.
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 inline GeneratorFunction FunctionOf(Generator generator) {
     switch (generator) {

@@ -42,6 +42,10 @@ std::uint32_t SeedOf(const Case& c) {
     return c.generator == Generator::Monster ? faults::SeedForClassRoll(c.class_roll) : 77u;
 }
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string NameOf(const ::testing::TestParamInfo<Case>& param_info) {
     return param_info.param.name;
 }

@@ -16,6 +16,11 @@ struct HumanCase {
     std::function<bool(const Expected&)> wanted;  // picks the seed
 };
 
+// Printed by name, not by its bytes (pointers that differ from run to run, in the listed name).
+void PrintTo(const HumanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HumanCases : public ::testing::TestWithParam<HumanCase> {};
 
 // Every call: fields, host-owned bytes, the two notes, the single AttributeBonuses call last

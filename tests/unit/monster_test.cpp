@@ -51,6 +51,12 @@ struct ClassRow {
     std::size_t notes;
 };
 
+// The cases print by their roll or name, not by their bytes (pointers and padding that differ
+// from run to run, in the listed name).
+void PrintTo(const ClassRow& row, std::ostream* out) {
+    *out << "roll " << row.roll;
+}
+
 class MonsterClasses : public ::testing::TestWithParam<ClassRow> {};
 
 // Each class roll: its title, its note count, and the whole call against the model.
@@ -152,6 +158,10 @@ struct ScriptedCase {
     std::function<void(MonsterPlan&)> script;  // queues answers and says what must follow
     std::size_t notes;
 };
+
+void PrintTo(const ScriptedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MonsterScripted : public ::testing::TestWithParam<ScriptedCase> {};
 

@@ -45,6 +45,12 @@ struct PredatorCase {
     std::vector<Answer> weakness;
 };
 
+// Printed by name, not by its bytes (the vectors' heap pointers differ from run to run, and so
+// would the test's listed name).
+void PrintTo(const PredatorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PredatorCases : public ::testing::TestWithParam<PredatorCase> {};
 
 // Fields, host-owned bytes, the eleven notes, the calls and the draws for scripted answers.

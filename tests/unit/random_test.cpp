@@ -159,6 +159,11 @@ struct RollCase {
     int draws;
 };
 
+// Printed by name, not by its bytes (a pointer that differs from run to run, in the listed name).
+void PrintTo(const RollCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RollCases : public ::testing::TestWithParam<RollCase> {};
 
 TEST_P(RollCases, ResultAndDraws) {

@@ -24,6 +24,11 @@ struct BoundCase {
     std::function<void(PredatorPlan&, MonsterPlan&)> plan;  // 1,000 draws where they are due
 };
 
+// Printed by name, not by its bytes (pointers that differ from run to run, in the listed name).
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RedrawBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(RedrawBound, StopsAfterAThousandDrawsKeepingTheLast) {

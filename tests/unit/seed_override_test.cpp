@@ -21,6 +21,22 @@ struct ParseCase {
     std::uint32_t value;  // when valid
 };
 
+// Printed as its text, each byte outside printable ASCII as \xHH, not by its bytes (a pointer
+// and padding that differ from run to run, in the listed name).
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    *out << '"';
+    for (const char* p = c.text; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x21 && byte < 0x7F && byte != '"' && byte != '\\') {
+            *out << *p;
+        } else {
+            *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+        }
+    }
+    *out << '"';
+}
+
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCases, AcceptsOnlyOneToTenDigitsInRange) {
