@@ -15,6 +15,7 @@
 #include "host/run/run.h"
 #include "host/serve/pages.h"
 #include "host/serve/serve.h"
+#include "host/serve/worker.h"
 #include "host/system/system.h"
 
 namespace {
@@ -24,17 +25,7 @@ using host::kOutOfMemory;
 using host::kUsage;
 
 int Status(host::RunResult result) {
-    switch (result) {
-        case host::RunResult::done:
-            return 0;
-        case host::RunResult::out_of_memory:
-            return kOutOfMemory;
-        case host::RunResult::bad_rules:
-            return kUsage;
-        case host::RunResult::failed:
-            break;
-    }
-    return kFailed;
+    return host::ExitStatus(result);
 }
 
 }  // namespace
@@ -42,9 +33,12 @@ int Status(host::RunResult result) {
 int main(int argc, char** argv) try {
     host::UseUtf8Console();
     const host::Arguments arguments = host::Utf8Arguments(argc, argv);
-    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it.
+    // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it. What
+    // follows the two commands is what serve's workers do too (host/serve/worker.cpp).
     if (arguments.count() > 1 && host::IsCommand(arguments.text[1], host::kServeCommand))
         return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
+    if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
+        return host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()});
     host::EndOnConsoleEvents();
     const std::string seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str()).value_or("");

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "host/view/text.h"  // MessageText
@@ -23,6 +24,10 @@ bool FailErrno(Output& out, const std::string& what, int error) {
 }
 
 bool WriteAll(Output& out, const char* data, std::size_t size) {
+    if (out.memory != nullptr) {
+        out.memory->append(data, size);
+        return true;
+    }
     while (size > 0) {
         const long n = WriteSome(out.fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -123,6 +128,12 @@ void OpenStandardOutput(Output& out) {
     UseBinaryStandardOutput();
 }
 
+void OpenMemoryOutput(Output& out, std::string* memory) {
+    out.fd = -1;
+    out.path.clear();
+    out.memory = memory;
+}
+
 bool OpenOutput(const std::string& file, Output& out) {
     if (file.empty() || file == "-") {
         OpenStandardOutput(out);
@@ -200,8 +211,26 @@ void Discard(Output& out) {
     out.temp.clear();
 }
 
+namespace {
+std::mutex g_capture_mutex;
+std::string* g_captured = nullptr;  // where Message goes instead of stderr, under the mutex
+}  // namespace
+
 void Message(std::string_view text) {
-    std::fputs(("varns-roll: " + MessageText(text) + "\n").c_str(), stderr);
+    const std::string line = "varns-roll: " + MessageText(text) + "\n";
+    {
+        std::lock_guard lock(g_capture_mutex);
+        if (g_captured != nullptr) {
+            g_captured->append(line);
+            return;
+        }
+    }
+    std::fputs(line.c_str(), stderr);
+}
+
+void CaptureMessages(std::string* into) {
+    std::lock_guard lock(g_capture_mutex);
+    g_captured = into;
 }
 
 }  // namespace host

@@ -41,6 +41,7 @@ struct Output {
     Target target;     // what stands at FILE; target.fd is the file rewritten at Commit
     std::string temp;  // the named temporary file beside the target, if any
     std::string block;
+    std::string* memory = nullptr;  // standard output kept here instead of written (a worker's)
     std::string
         error;  // the first failure, e.g. "cannot write to out.json: No space left on device"
     bool failed = false;
@@ -56,6 +57,10 @@ constexpr std::size_t kOutputBlock = 64 * 1024;
 
 // Standard output, in binary mode on Windows (the same bytes as on Linux).
 void OpenStandardOutput(Output& out);
+
+// Standard output kept in `*memory` instead of written: the blocks are appended there, as a
+// pipe would receive them. For a process that runs many rolls and hands each one's output on.
+void OpenMemoryOutput(Output& out, std::string* memory);
 
 // The whole check and open of the output before the first roll: standard output for "" or "-",
 // else FILE as the table above says. False, with `out.error` naming FILE, for a target that
@@ -91,5 +96,10 @@ std::string OutputName(const Output& out);
 // in the readable form). Every message of varns-roll goes through it. Any thread; a line is
 // written whole.
 void Message(std::string_view text);
+
+// Sends every later Message (from any thread) to `into` instead of standard error; null sends
+// them to standard error again. For a process that hands each run's messages on (serve's
+// workers).
+void CaptureMessages(std::string* into);
 
 }  // namespace host

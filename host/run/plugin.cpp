@@ -26,7 +26,7 @@ ExportNames PlatformExports() {
 }
 
 const char* PluginFileName() {
-    return kWindows ? "varnsgen.dll" : "libvarnsgen.so";
+    return kPluginFile;
 }
 
 std::string ChoosePluginPath(const std::string& exe_path,

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
@@ -179,8 +180,9 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                   const RunInfo& info, Output& out) {
     Progress progress;
     progress.total = plan.index > 0 ? plan.index : plan.count;
-    progress.shown = !plan.quiet && progress.total >= kProgressFrom && IsTerminal(2) &&
-                     (!IsStandardOutput(out) || !SameTerminal());
+    // A kept output has nobody watching the terminal for it.
+    progress.shown = !plan.quiet && out.memory == nullptr && progress.total >= kProgressFrom &&
+                     IsTerminal(2) && (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
     if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result)) return result;
@@ -229,37 +231,65 @@ RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     return result;
 }
 
-// Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
-bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
-    if (plan.rules.empty()) return true;
+// Reads and checks the rules file at `path`; its notices and errors go to `notice_lines` and
+// `lines`, as the messages that say them.
+bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
+                    std::vector<std::string>& notice_lines, std::vector<std::string>& lines) {
     std::vector<std::string> errors, notices;
-    const bool ok = rules::ReadRules(plan.rules, run_rules, errors, notices);
-    if (!plan.quiet) {
-        for (const std::string& notice : notices)
-            Message("notice: " + MakeText(notice, TextForm::readable));
-    }
+    const bool ok = rules::ReadRules(path, run_rules, errors, notices);
+    for (const std::string& notice : notices)
+        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
     for (const std::string& error : errors)
-        Message(MakeText(error, TextForm::readable));
-    if (!ok) Message(plan.rules + " changes nothing: nothing is rolled");
+        lines.push_back(MakeText(error, TextForm::readable));
+    if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
     return ok;
 }
 
-// Hands the rules file's tables to the Common that the plug-in loaded.
-bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
+// The rules file's lines of a run, notices left out where it is quiet.
+void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
+                   const std::vector<std::string>& lines) {
+    if (!plan.quiet) {
+        for (const std::string& notice : notices)
+            Message(notice);
+    }
+    for (const std::string& line : lines)
+        Message(line);
+}
+
+// Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
+bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
     if (plan.rules.empty()) return true;
+    std::vector<std::string> notices, lines;
+    const bool ok = ReadRulesLines(plan.rules, run_rules, notices, lines);
+    SayRulesLines(plan, notices, lines);
+    return ok;
+}
+
+// Hands the rules file's tables to the Common that the plug-in loaded: the message that says why
+// it did not take them, or "".
+std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_rules,
+                            const Plugin& plugin) {
     rules::TableTakers takers;
     takers.take =
         reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
+    return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
+}
+
+bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
+    if (plan.rules.empty()) return true;
+    const std::string error = GiveRulesTables(plan.rules, run_rules, plugin);
     if (error.empty()) return true;
-    Message(MakeText(plan.rules, TextForm::readable) + ": " + error);
+    Message(error);
     return false;
 }
 
+// `unload`: the plug-in goes once the rolling is done, before the output's end is written.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  const rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out) {
+                  const rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
+                  bool unload = true) {
     RunInfo info;
     info.kind = plan.kind;
     info.seed = seed;
@@ -275,7 +305,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     format->Begin(info, out.block);
     Pass(out);
     RunResult result = RollAll(plan, plugin, seed, *format, info, out);
-    UnloadPlugin(plugin);
+    if (unload) UnloadPlugin(plugin);
     try {
         format->End(info, result == RunResult::done, out.block);
     } catch (const std::bad_alloc&) {
@@ -285,7 +315,100 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     return Finish(plan, out, result);
 }
 
+// The run's seed: the plan's, or one from the system's random source (false, said, without one).
+bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
+    try {
+        seed = plan.seed.has_value() ? *plan.seed : std::random_device{}();
+        return true;
+    } catch (const std::exception& e) {  // no random source for the seed
+        Message(e.what());
+        return false;
+    }
+}
+
 }  // namespace
+
+int ExitStatus(RunResult result) {
+    switch (result) {
+        case RunResult::done:
+            return kDone;
+        case RunResult::out_of_memory:
+            return kOutOfMemory;
+        case RunResult::bad_rules:
+            return kUsage;
+        case RunResult::failed:
+            break;
+    }
+    return kFailed;
+}
+
+WarmPlugin::~WarmPlugin() {
+    if (plugin.handle != nullptr) UnloadPlugin(plugin);
+}
+
+void PrepareWarm(WarmPlugin& warm) {
+    if (!warm.rules_path.empty())
+        warm.rules_ok =
+            ReadRulesLines(warm.rules_path, warm.rules, warm.rules_notices, warm.rules_messages);
+    if (!warm.rules_ok) return;  // Run loads no plug-in for a file that does not check
+    if (!LoadPlugin(warm.plugin_path.empty() ? DefaultPluginPath() : warm.plugin_path, warm.plugin,
+                    warm.load_error)) {
+        return;
+    }
+    if (!warm.rules_path.empty())
+        warm.tables_error = GiveRulesTables(warm.rules_path, warm.rules, warm.plugin);
+}
+
+namespace {
+
+// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
+                    RunResult& result) {
+    SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
+    result = RunResult::bad_rules;
+    if (!warm.rules_ok) return false;
+    result = RunResult::failed;
+    if (out.memory == nullptr && !OpenOutput(plan.output, out)) {
+        Message(out.error);
+        return false;
+    }
+    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    if (warm.plugin.handle == nullptr) {
+        Message(warm.load_error);
+        Discard(out);
+        return false;
+    }
+    if (!warm.tables_error.empty()) {
+        Message(warm.tables_error);
+        Discard(out);
+        result = RunResult::bad_rules;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
+             const std::function<void(RunResult)>& finish) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return finish(RunResult::failed);
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
+    RunResult result = RunResult::failed;
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return finish(result);
+    std::thread roller([&] {
+        try {
+            result = RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+        } catch (const std::bad_alloc&) {
+            Message("out of memory");
+            result = RunResult::out_of_memory;
+        }
+        finish(result);
+    });
+    roller.join();
+}
 
 RunResult PrintText(std::string_view text, const std::string& output) {
     Output out;
@@ -307,12 +430,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
     std::uint32_t seed = 0;
-    try {
-        seed = plan.seed.has_value() ? *plan.seed : std::random_device{}();
-    } catch (const std::exception& e) {  // no random source for the seed
-        Message(e.what());
-        return RunResult::failed;
-    }
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;
     if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // A target that cannot take the output ends the run before the plug-in loads.

@@ -1,14 +1,18 @@
 // The run: loads the plug-in with the plan's seed, rolls (the class filter, the index), hands
 // each character's view to the format, shows progress, and commits the output. Messages go to
-// standard error, each starting "varns-roll: ". Call from the main thread, once per process
-// (the seed reaches the plug-in through the environment when it loads).
+// standard error, each starting "varns-roll: ". Run: call from the main thread, once per process
+// (the seed reaches the plug-in through the environment when it loads); RunWarm below for many.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/cli/cli.h"
 #include "host/formats/format.h"
+#include "host/rules/apply.h"
+#include "host/run/plugin.h"
 
 namespace host {
 
@@ -21,6 +25,43 @@ enum class RunResult {
 
 // `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
+
+// The exit status of a run that ended with `result` (0, 1, 2 or 3), as varns-roll ends.
+int ExitStatus(RunResult result);
+
+// What a process that rolls many runs (serve's worker) prepares once and lends each run: the
+// plug-in loaded once, the rules file read and checked once and its tables given to the Common
+// that the plug-in loaded. What went wrong is kept and said again by every run, in the place
+// where Run would say it. Made and used on one thread; each run reads it from its own thread.
+struct WarmPlugin {
+    std::string plugin_path;  // as the plans name it ("": DefaultPluginPath())
+    std::string rules_path;   // as the plans name it ("": none)
+    Plugin plugin;            // empty when it did not load
+    std::string load_error;   // why it did not load
+    rules::RunRules rules;
+    bool rules_ok = true;
+    std::vector<std::string> rules_notices;  // Run's notices about the file, without "varns-roll: "
+    std::vector<std::string> rules_messages;  // its other lines about the file
+    std::string tables_error;                 // why Common did not take the tables
+
+    WarmPlugin() = default;
+    WarmPlugin(const WarmPlugin&) = delete;
+    WarmPlugin& operator=(const WarmPlugin&) = delete;
+    ~WarmPlugin();  // unloads the plug-in
+};
+
+// Reads the rules file and loads the plug-in into `warm` (its paths set); says nothing.
+void PrepareWarm(WarmPlugin& warm);
+
+// Run for a plan whose plug-in and rules file are those of `warm` (the caller checks): the same
+// messages, status and output bytes (`chrome` as Run takes it), with standard output kept in
+// `output`. The seed goes to
+// the environment and the characters are rolled on a new thread, so that the plug-in and Common
+// seed that thread from it: one warm run at a time per process. `finish` is called once with
+// the result when `output` is complete: on the rolling thread before it ends, or on the calling
+// thread for a run that ends before it rolls. Returns once the rolling thread has ended.
+void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
+             const std::function<void(RunResult)>& finish);
 
 // Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
 // "-" for standard output), with the run's messages and results.

@@ -103,7 +103,7 @@ void AppendError(std::string& out, std::string_view error) {
 
 // What a form shows: the values it is filled with and the error beside its field.
 struct FormFill {
-    std::string chosen = "monster";  // the kind select's value
+    std::string chosen{KindName(kDefaultKind)};  // the kind select's value
     std::string n, seed, keep, rules;
     long long kept = 0;
     std::string_view error, field;

@@ -368,14 +368,13 @@ std::string DownloadName(const Request& request) {
         if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
     }
     const std::string_view extension =
-        request.download != nullptr ? request.download->extension : std::string_view("html");
+        (request.download != nullptr ? request.download : FindFormat("html"))->extension;
     fmt::format_to(std::back_inserter(name), ".{}", extension);
     return name;
 }
 
 std::string_view ContentType(const Request& request) {
-    if (request.download == nullptr) return "text/html; charset=utf-8";
-    return request.download->media_type;
+    return (request.download != nullptr ? request.download : FindFormat("html"))->media_type;
 }
 
 }  // namespace host::serve

@@ -64,26 +64,6 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     return true;
 }
 
-// One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
-// load or a rules file that does not check stops the server at start-up, with its message.
-bool TrialRoll(const ChildSetup& setup, std::string& error) {
-    Request trial;
-    trial.route = &SetRoute();
-    trial.seed = 1;
-    trial.download = FindFormat("json");
-    process::Children children;
-    process::Limits limits;
-    limits.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    limits.max_output = 1 << 20;
-    limits.max_error = 64 * 1024;
-    const process::Result result = children.Run(ChildArguments(trial, setup), limits);
-    if (result.end == process::End::exited && result.status == 0) return true;
-    error = result.error.empty() ? "the trial roll failed" : result.error;
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-    return false;
-}
-
 }  // namespace
 
 int ServeMain(const std::vector<std::string>& arguments) {
@@ -119,11 +99,6 @@ int ServeMain(const std::vector<std::string>& arguments) {
         options.setup.rules = rules_copy.path();
     }
     SetServedRules(RulesFromShown(options.setup.rules_shown));
-    std::string error;
-    if (!TrialRoll(options.setup, error)) {
-        Message("serve: " + error);
-        return kFailed;
-    }
     return Serve(options);
 }
 

@@ -2,18 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +25,7 @@
 
 #include "host/serve/pages.h"
 #include "host/serve/routes.h"
+#include "host/serve/worker.h"
 #include "host/system/process_child.h"
 #include "host/view/text.h"
 
@@ -35,9 +38,12 @@ namespace http = beast::http;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxConnections = 256;
-constexpr auto kIdle = std::chrono::seconds(30);  // for a request's header, or between requests
-constexpr std::size_t kMaxError = 64 * 1024;      // a child's standard error kept
+constexpr std::size_t kMaxConnections = 4096;     // whatever the limit of open files allows
+constexpr std::size_t kReservedFiles = 64;        // kept free of connections, besides the workers'
+constexpr auto kIdle = std::chrono::seconds(30);  // before a request's first byte; for a write
+constexpr auto kHeaderTime = std::chrono::seconds(5);  // from a request's first byte to its end
+constexpr std::size_t kMaxError = 64 * 1024;           // a roll's messages kept
+constexpr auto kAcceptPause = std::chrono::milliseconds(10);  // after running out of files
 
 // Every answer carries these: the page fetches nothing, runs no script and is never framed.
 void SecurityHeaders(http::fields& fields) {
@@ -72,81 +78,91 @@ Answer Error(http::status status, std::string_view message) {
     return a;
 }
 
-// A bounded queue of child runs served by `jobs` worker threads.
-class Workers {
+class Session;
+
+// The connections, for choosing which to close when there are too many: a connection that
+// waits for a request (idle) goes first, then one still sending its header, then one whose
+// answer is being written; one waiting for its roll is never closed. Any thread.
+class Connections {
 public:
-    using Task = std::function<void(bool run)>;  // run false: the server stops
+    enum class Phase { idle, header, rolling, writing };
 
-    Workers(std::size_t jobs, std::size_t queue) : queue_limit_(queue) {
-        for (std::size_t i = 0; i < jobs; ++i)
-            threads_.emplace_back([this] { Work(); });
-    }
-    ~Workers() { Stop(); }
+    struct Entry {
+        std::weak_ptr<Session> session;
+        Phase phase = Phase::idle;
+        Clock::time_point since;
+        bool closing = false;
+    };
+    using Handle = std::list<Entry>::iterator;
 
-    // False when the queue is full (or the server stops): the task is not taken.
-    bool Submit(Task task) {
+    Handle Add(std::weak_ptr<Session> session) {
         std::lock_guard lock(mutex_);
-        if (stopped_ || waiting_.size() + busy_ >= threads_.size() + queue_limit_) return false;
-        waiting_.push_back(std::move(task));
-        ready_.notify_one();
-        return true;
+        entries_.push_front({std::move(session), Phase::idle, Clock::now(), false});
+        return entries_.begin();
     }
-
-    // Tasks still waiting are told to give up; the workers end after their current task.
-    void Stop() {
-        std::deque<Task> left;
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-            left.swap(waiting_);
-            ready_.notify_all();
+    void Remove(Handle handle) {
+        std::lock_guard lock(mutex_);
+        entries_.erase(handle);
+    }
+    void Set(Handle handle, Phase phase) {
+        std::lock_guard lock(mutex_);
+        handle->phase = phase;
+        handle->since = Clock::now();
+    }
+    std::size_t Count() {
+        std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
+    // The connection to close to make room: the one longest in the first phase of the order
+    // above that has any; null when every connection waits for its roll.
+    std::shared_ptr<Session> Victim() {
+        std::lock_guard lock(mutex_);
+        Entry* best = nullptr;
+        for (Entry& entry : entries_) {
+            if (entry.closing || entry.phase == Phase::rolling) continue;
+            if (best == nullptr || Rank(entry.phase) < Rank(best->phase) ||
+                (entry.phase == best->phase && entry.since < best->since)) {
+                best = &entry;
+            }
         }
-        for (Task& task : left)
-            task(false);
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
+        if (best == nullptr) return nullptr;
+        best->closing = true;
+        return best->session.lock();
     }
 
 private:
-    void Work() {
-        for (;;) {
-            Task task;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return stopped_ || !waiting_.empty(); });
-                if (waiting_.empty()) return;
-                task = std::move(waiting_.front());
-                waiting_.pop_front();
-                ++busy_;
-            }
-            task(true);
-            task = nullptr;  // its captures go before the worker counts itself idle
-            std::lock_guard lock(mutex_);
-            --busy_;
+    static int Rank(Phase phase) {
+        switch (phase) {
+            case Phase::idle:
+                return 0;
+            case Phase::header:
+                return 1;
+            case Phase::writing:
+                return 2;
+            case Phase::rolling:
+                break;
         }
+        return 3;
     }
 
-    const std::size_t queue_limit_;
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Task> waiting_;
-    std::size_t busy_ = 0;  // tasks running
-    bool stopped_ = false;
-    std::vector<std::thread> threads_;
+    std::list<Entry> entries_;
 };
 
 // Declared in the order that lets the I/O context go first: its pending handlers hold the
-// sessions, which count themselves in `connections`; the acceptors go before it.
+// sessions, which remove themselves from `connections`; the acceptors go before it.
 struct Server {
     const Options& options;
-    std::atomic<std::size_t> connections{0};
+    std::size_t max_connections = kMaxConnections;
+    Connections connections;
     std::uint16_t port = 0;
-    process::Children children;
     Workers workers;
     net::io_context io;
     std::vector<tcp::acceptor> acceptors;
 
-    explicit Server(const Options& o) : options(o), workers(o.jobs, o.queue) {}
+    explicit Server(const Options& o)
+        : options(o),
+          workers(WorkerSetup{o.setup.program, o.setup.plugin, o.setup.rules}, o.jobs, o.queue) {}
 };
 
 // A reply of the pages as the server's answer.
@@ -160,30 +176,23 @@ Answer FromReply(Reply reply) {
     return a;
 }
 
-// The child's answer for a planned run.
-Answer RollAnswer(Server& server, const Planned& planned, Clock::time_point arrived) {
-    process::Limits limits;
-    limits.deadline = arrived + server.options.timeout;
-    limits.max_output = server.options.max_output;
-    limits.max_error = kMaxError;
-    if (Clock::now() >= limits.deadline) {
-        return Error(http::status::gateway_timeout, "the request waited longer than its time");
-    }
-    process::Result result = server.children.Run(planned.arguments, limits);
+// The answer for a planned run, from its roll's result.
+Answer RollAnswer(const Server& server, const Planned& planned, Result result) {
     switch (result.end) {
-        case process::End::exited:
+        case End::exited:
             break;
-        case process::End::timed_out:
+        case End::timed_out:
             return Error(http::status::gateway_timeout,
                          fmt::format("the roll took longer than {} ms and was stopped",
                                      server.options.timeout.count()));
-        case process::End::too_large:
+        case End::too_large:
             return Error(
                 http::status::internal_server_error,
                 fmt::format("the output is larger than {} bytes", server.options.max_output));
-        case process::End::stopped:
+        case End::stopped:
+        case End::abandoned:
             return Error(http::status::service_unavailable, "the server is stopping");
-        case process::End::failed:
+        case End::failed:
             return Error(http::status::internal_server_error, result.error);
     }
     if (result.status != 0) {
@@ -216,22 +225,76 @@ bool HostAllowed(std::string_view host, std::uint16_t port) {
     return true;
 }
 
+// Whether another site's page made the browser send this request: as a subresource or a
+// script's fetch (Sec-Fetch-Site cross-site or same-site, with a Sec-Fetch-Dest other than
+// document; a link followed is a document), or with an Origin that is not this server's. No page
+// here is meant to be embedded in or fetched by another, and refusing such a request before any
+// work keeps another site from making the server roll.
+bool FromAnotherSite(const http::request<http::empty_body>& request, std::uint16_t port) {
+    const auto site = request.find("Sec-Fetch-Site");
+    if (site != request.end() && (site->value() == "cross-site" || site->value() == "same-site")) {
+        const auto dest = request.find("Sec-Fetch-Dest");
+        if (dest == request.end() || dest->value() != "document") return true;
+    }
+    const auto origin = request.find(http::field::origin);
+    if (origin == request.end()) return false;
+    constexpr std::string_view kScheme = "http://";
+    const std::string_view value = origin->value();
+    return value.substr(0, kScheme.size()) != kScheme ||
+           !HostAllowed(value.substr(kScheme.size()), port);
+}
+
+// True for a failure of the request's own syntax, which gets a 400 page; false for a connection
+// that ended or timed out, which is closed without one.
+bool Malformed(beast::error_code ec) {
+    return ec.category() == beast::http::make_error_code(http::error::bad_line_ending).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
-        ++server_.connections;
-    }
-    ~Session() { --server_.connections; }
+    using Phase = Connections::Phase;
 
-    void Start() { ReadNext(); }
+    Session(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    ~Session() {
+        if (registered_) server_.connections.Remove(entry_);
+    }
+
+    void Start() {
+        // Every operation here is asynchronous but the watch's peek, which must not wait.
+        beast::error_code ec;
+        stream_.socket().non_blocking(true, ec);
+        entry_ = server_.connections.Add(weak_from_this());
+        registered_ = true;
+        ReadNext();
+    }
+
+    // Closes the connection to make room for another (on its own strand).
+    void Evict() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] { self->Close(); });
+    }
 
 private:
     using Parser = http::request_parser<http::empty_body>;
 
+    // Waits for the next request's first byte (idle), then for its header within kHeaderTime.
     void ReadNext() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.options.max_header));
+        if (buffer_.size() > 0) return ReadHeader();
+        server_.connections.Set(entry_, Phase::idle);
         stream_.expires_after(kIdle);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader() {
+        server_.connections.Set(entry_, Phase::header);
+        stream_.expires_after(kHeaderTime);
         http::async_read_header(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -255,6 +318,12 @@ private:
             a.close = true;
             return Send(std::move(a), false);
         }
+        if (Malformed(ec)) {
+            Answer a = Error(http::status::bad_request,
+                             "the request is not well-formed HTTP: " + ec.message());
+            a.close = true;
+            return Send(std::move(a), false);
+        }
         if (ec) return Close();
         arrived_ = Clock::now();
         const auto& request = parser_->get();
@@ -264,12 +333,23 @@ private:
     }
 
     void Route(const http::request<http::empty_body>& request) {
+        // Equal values pass the parser; any repeat is refused, as a proxy might read another.
+        if (request.count(http::field::content_length) > 1) {
+            return Refuse(Error(http::status::bad_request,
+                                "the request is not well-formed HTTP: more than one "
+                                "Content-Length"));
+        }
         if (request.count(http::field::host) != 1)
             return Refuse(Error(http::status::bad_request, "the request names no single Host"));
         if (!HostAllowed(request[http::field::host], server_.port)) {
             return Refuse(Error(http::status::misdirected_request,
                                 "this server answers only for 127.0.0.1, [::1] and localhost "
                                 "on its own port"));
+        }
+        if (FromAnotherSite(request, server_.port)) {
+            return Refuse(Error(http::status::forbidden,
+                                "another site's page asked for this; open it from a link or "
+                                "from this server's own pages"));
         }
         if (request.method() != http::verb::get && request.method() != http::verb::head) {
             Answer a = Error(http::status::method_not_allowed, "only GET and HEAD are answered");
@@ -288,24 +368,65 @@ private:
         Roll(std::move(planned));
     }
 
-    // The child runs on a worker thread; its answer comes back to this session's strand.
+    // A worker rolls it; the answer is made on the worker's thread and sent from this
+    // session's strand. Meanwhile the connection is watched (a client that leaves ends its roll)
+    // and the request's time runs (a roll past it is ended: 504).
     void Roll(Planned planned) {
+        Limits limits;
+        limits.max_output = server_.options.max_output;
+        limits.max_error = kMaxError;
+        const Clock::time_point deadline = arrived_ + server_.options.timeout;
+        if (Clock::now() >= deadline) {
+            return Send(
+                Error(http::status::gateway_timeout, "the request waited longer than its time"),
+                true);
+        }
         auto self = shared_from_this();
         auto shared = std::make_shared<const Planned>(std::move(planned));
-        const bool taken = server_.workers.Submit([self, shared](bool run) {
-            Answer a = run ? RollAnswer(self->server_, *shared, self->arrived_)
-                           : Error(http::status::service_unavailable, "the server is stopping");
-            net::post(self->stream_.get_executor(),
-                      [self, a = std::move(a)]() mutable { self->Send(std::move(a), true); });
+        ticket_ = server_.workers.Submit(shared->arguments, limits, [self, shared](Result result) {
+            const bool left = result.end == End::abandoned;
+            Answer a = left ? Answer{} : RollAnswer(self->server_, *shared, std::move(result));
+            net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
+                self->rolling_ = false;
+                self->timer_.cancel();
+                beast::error_code ec;
+                self->stream_.socket().cancel(ec);  // the watch
+                if (left) return self->Close();
+                self->Send(std::move(a), true);
+            });
         });
-        if (!taken) {
+        if (ticket_ == 0) {
             Answer a = Error(http::status::service_unavailable,
                              fmt::format("the server is busy: {} requests wait already; try "
                                          "again in a moment",
                                          server_.options.queue));
             a.retry = true;
-            Send(std::move(a), true);
+            return Send(std::move(a), true);
         }
+        server_.connections.Set(entry_, Phase::rolling);
+        rolling_ = true;
+        timer_.expires_at(deadline);
+        timer_.async_wait([self](beast::error_code ec) {
+            if (!ec && self->rolling_) self->server_.workers.End(self->ticket_, End::timed_out);
+        });
+        WatchClient();
+    }
+
+    // Waits for the connection to be readable while the roll runs: at its end (or a reset) the
+    // roll is ended; bytes of a next request are left for after the answer. The wait may end
+    // with nothing to read; then it waits again.
+    void WatchClient() {
+        stream_.socket().async_wait(
+            tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+                if (ec || !self->rolling_) return;
+                char byte;
+                beast::error_code peek;
+                const std::size_t n = self->stream_.socket().receive(
+                    net::buffer(&byte, 1), tcp::socket::message_peek, peek);
+                if (peek == net::error::would_block || peek == net::error::try_again)
+                    return self->WatchClient();
+                if (n == 0 || peek) self->server_.workers.End(self->ticket_, End::abandoned);
+            });
     }
 
     // An answer after which the connection closes: the request was not one to go on from.
@@ -315,6 +436,7 @@ private:
     }
 
     void Send(Answer a, bool parsed) {
+        server_.connections.Set(entry_, Phase::writing);
         auto response = std::make_shared<http::response<http::string_body>>();
         response->version(11);
         response->result(a.status);
@@ -351,6 +473,7 @@ private:
     }
 
     void Close() {
+        if (rolling_) server_.workers.End(ticket_, End::abandoned);  // nobody is left to answer
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
@@ -360,24 +483,54 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_{std::size_t{64} * 1024};
     std::optional<Parser> parser_;
+    Connections::Handle entry_;
+    bool registered_ = false;
     Clock::time_point arrived_;
     bool head_ = false;
     bool keep_alive_ = false;
+    net::steady_timer timer_{stream_.get_executor()};  // the request's time while it rolls
+    bool rolling_ = false;                             // the workers have its request
+    Workers::Ticket ticket_ = 0;
 };
 
+// Makes room for one more connection: closes the one Connections chooses. False when none can
+// be closed.
+bool MakeRoom(Server& server) {
+    const std::shared_ptr<Session> victim = server.connections.Victim();
+    if (victim == nullptr) return false;
+    victim->Evict();
+    return true;
+}
+
+void Accept(Server& server, tcp::acceptor& acceptor);
+
+// Out of descriptors: a connection is closed to free one, and accepting goes on after a pause
+// (the closing happens on the connection's own strand).
+void AcceptLater(Server& server, tcp::acceptor& acceptor) {
+    MakeRoom(server);
+    auto timer = std::make_shared<net::steady_timer>(server.io, kAcceptPause);
+    timer->async_wait([&server, &acceptor, timer](beast::error_code ec) {
+        if (!ec) Accept(server, acceptor);
+    });
+}
+
 void Accept(Server& server, tcp::acceptor& acceptor) {
-    acceptor.async_accept(net::make_strand(server.io),
-                          [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
-                              if (ec == net::error::operation_aborted) return;
-                              if (!ec) {
-                                  if (server.connections.load() >= kMaxConnections) {
-                                      socket.close(ec);
-                                  } else {
-                                      std::make_shared<Session>(server, std::move(socket))->Start();
-                                  }
-                              }
-                              Accept(server, acceptor);
-                          });
+    acceptor.async_accept(net::make_strand(server.io), [&server, &acceptor](beast::error_code ec,
+                                                                            tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+            ec == boost::system::errc::too_many_files_open_in_system) {
+            return AcceptLater(server, acceptor);
+        }
+        if (!ec) {
+            if (server.connections.Count() >= server.max_connections && !MakeRoom(server)) {
+                socket.close(ec);
+            } else {
+                std::make_shared<Session>(server, std::move(socket))->Start();
+            }
+        }
+        Accept(server, acceptor);
+    });
 }
 
 beast::error_code Listen(Server& server, const net::ip::address& address, std::uint16_t port) {
@@ -416,11 +569,54 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
     return false;
 }
 
+// One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
+// load or a rules file that Common does not take stops the server at start-up, with its message.
+bool TrialRoll(Server& server, std::string& error) {
+    Request trial;
+    trial.route = &SetRoute();
+    trial.seed = 1;
+    trial.download = FindFormat("json");
+    Limits limits;
+    limits.max_output = 1 << 20;
+    limits.max_error = kMaxError;
+    const Result result = server.workers.Run(ChildArguments(trial, server.options.setup), limits,
+                                             std::chrono::seconds(30));
+    if (result.end == End::exited && result.status == 0) return true;
+    error = result.error.empty() ? "the trial roll failed" : result.error;
+    while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+    const std::string prefix = "varns-roll: ";
+    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    return false;
+}
+
+// The most connections at once: what the limit of open files leaves beside the server's own
+// descriptors and each worker's.
+std::size_t MaxConnections(std::size_t jobs) {
+    const std::size_t files = process::RaiseOpenFileLimit();
+    if (files == 0) return kMaxConnections;
+    const std::size_t reserved = kReservedFiles + 4 * jobs;
+    return std::clamp<std::size_t>(files > reserved ? files - reserved : 0, 16, kMaxConnections);
+}
+
 }  // namespace
 
 int Serve(const Options& options) {
     Server server(options);
+    server.max_connections = MaxConnections(options.jobs);
+    // Every ending signal stops the server the same way (Windows knows SIGINT and SIGTERM).
+    net::signal_set signals(server.io, SIGINT, SIGTERM);
+#if defined(SIGHUP)
+    signals.add(SIGHUP);
+#endif
+#if defined(SIGQUIT)
+    signals.add(SIGQUIT);
+#endif
     std::string error;
+    if (!server.workers.Start(error) || !TrialRoll(server, error)) {
+        std::fprintf(stderr, "varns-roll: serve: %s\n", error.c_str());
+        return 1;
+    }
     if (!ListenBoth(server, options.port, error)) {
         std::fprintf(stderr, "varns-roll: %s\n", MessageText(error).c_str());
         return 1;
@@ -428,13 +624,12 @@ int Serve(const Options& options) {
     for (tcp::acceptor& acceptor : server.acceptors)
         Accept(server, acceptor);
 
-    net::signal_set signals(server.io, SIGINT, SIGTERM);
     signals.async_wait([&server](beast::error_code, int) {
         for (tcp::acceptor& acceptor : server.acceptors) {
             beast::error_code ec;
             acceptor.close(ec);
         }
-        server.children.Stop();
+        server.workers.Stop();
         server.io.stop();
     });
 

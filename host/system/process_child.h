@@ -1,14 +1,11 @@
-// Child processes for `varns-roll serve`: run one program with an argument list, collect its
-// standard output and error up to a bound, end it at a deadline, and end every child still
-// running when the server stops. POSIX: posix_spawn, pipes read with poll. Windows:
-// CreateProcessW with a command line quoted for CommandLineToArgvW, every child in one job
-// object that ends its processes when the server closes it.
-//
-// A Children object is shared by the server's worker threads: Run blocks its calling thread for
-// one child, any number of threads may call it at once, and Stop may be called from any thread.
+// Child processes for `varns-roll serve`: a child kept for many requests (serve's workers), which
+// the server talks to through the child's standard input and output; its standard error is the
+// server's. POSIX: posix_spawn with pipes, and a pidfd for each child so that ending it never
+// names a reused process id. Windows: CreateProcessW with a command line quoted for
+// CommandLineToArgvW, every child in one job object that ends them when the server ends,
+// however it ends.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,49 +14,53 @@
 
 namespace host::process {
 
-struct Limits {
-    std::chrono::steady_clock::time_point deadline;  // the child is ended when it is reached
-    std::size_t max_output = 0;                      // bytes of standard output kept
-    std::size_t max_error = 0;                       // bytes of standard error kept
-};
-
-enum class End {
-    exited,     // the child ended by itself: `status` is its exit status
-    timed_out,  // the deadline came first; the child was ended
-    too_large,  // its standard output passed max_output; the child was ended
-    stopped,    // Stop was called; the child was ended (or never started)
-    failed,     // it could not be started: `error` says why
-};
-
-struct Result {
-    End end = End::failed;
-    int status = -1;     // exit status for End::exited (a signal's number + 128 on POSIX)
-    std::string output;  // standard output, whole for End::exited
-    std::string error;   // standard error (at most max_error bytes), or why it failed to start
-};
-
-class Children {
+// One child. Its owner (one thread at a time) starts it, reads and reaps it; another thread may
+// write to it while the owner reads, and Kill may be called from any thread at any time. The
+// destructor ends the child and waits for it.
+class Process {
 public:
-    Children();
-    ~Children();  // ends every child still running (as Stop)
-    Children(const Children&) = delete;
-    Children& operator=(const Children&) = delete;
+    Process();
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
 
-    // Runs `arguments` (the program's path first, UTF-8), standard input empty, and waits
-    // for it within `limits`. Inherits nothing from the server but its environment.
-    Result Run(const std::vector<std::string>& arguments, const Limits& limits);
+    // Starts `arguments` (the program's path first, UTF-8) with nothing of the server's but its
+    // environment and standard error. False with `error` set when it cannot start.
+    bool Start(const std::vector<std::string>& arguments, std::string& error);
 
-    // Ends every running child and makes later Run calls return End::stopped at once.
-    void Stop();
+    // True from a successful Start until Reap.
+    bool Started() const;
 
-    // How many children are running now.
-    std::size_t Running() const;
+    // Writes all of `data` to the child's input. False when it cannot (the child has gone).
+    bool Write(std::string_view data);
+
+    // Reads exactly `size` bytes of the child's output into `data`, waiting as long as it takes.
+    // False when its output ends first (it exited, crashed or was ended).
+    bool ReadExactly(char* data, std::size_t size);
+
+    // Ends the child at once; a read in progress then sees its output end. Any thread.
+    void Kill();
+
+    // Closes the child's input, waits for it to end and releases it (Kill first to be sure that
+    // it ends). Returns its exit status (128 + the signal's number on POSIX), -1 without a child.
+    int Reap();
 
     struct State;
 
 private:
     std::unique_ptr<State> state_;
 };
+
+// Called at the start of a child: it is ended when the process that started it ends, even by
+// a signal that the parent cannot catch (Linux: the parent-death signal; Windows: the job
+// object does it), and it leaves the terminal's interrupt, quit and hang-up (Windows: Ctrl-C)
+// to its parent, which ends it in its own time. Main thread.
+void EndWithParent();
+
+// Raises the process's soft limit of open files to its hard limit, so that the server can hold
+// as many connections as it is allowed; returns the soft limit now (0 where the system sets no
+// such limit: Windows). Main thread, before other threads start.
+std::size_t RaiseOpenFileLimit();
 
 // A private copy of a file's contents, so that every child reads the same bytes however the
 // file on disk changes: a new folder in the temporary folder that only this user may enter,

@@ -1,11 +1,12 @@
-// Children on Linux: posix_spawn with the child's own pipes as standard output and error, every
-// other descriptor closed in the child, and a pidfd for each child, so that waiting for it and
-// ending it never name a process id that may have been reused.
+// Children on Linux: posix_spawn with the child's own pipes as standard input and output, every
+// other descriptor but standard error closed in the child, and a pidfd for each child, so that
+// waiting for it and ending it never name a process id that may have been reused.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,62 +17,53 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 
 #include "host/system/process_child.h"
 
 extern char** environ;
 
 namespace host::process {
-struct Children::State {
-    mutable std::mutex mutex;
-    bool stopped = false;
-    std::set<int> pidfds;  // one per running child
-};
-
 namespace {
 
 // The pidfd calls go through syscall(2): how <sys/pidfd.h> declares them differs between glibc
 // releases (some give them C++ linkage), and the kernel's interface is all that is needed.
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
+}
 
-void PidfdKill(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u); }
+void PidfdKill(int pidfd) {
+    ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0u);
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
 
 // A descriptor closed when it goes out of scope.
 struct Fd {
     int fd = -1;
-    Fd() = default;
     explicit Fd(int f) : fd(f) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-    void Close() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    ~Fd() { CloseFd(fd); }
 };
 
 std::string SystemError(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-struct Spawned {
-    pid_t pid = -1;
-    int error = 0;
-};
-
-// Starts the child with `out` and `err` as its standard output and error and /dev/null as its
-// input. The pipes' other ends are close-on-exec, and so is every descriptor above 2.
-Spawned Spawn(const std::vector<std::string>& arguments, int out, int err) {
+// Starts the child with `in` and `out` as its standard input and output; standard error stays
+// the server's. Every descriptor above 2 is closed in the child.
+int Spawn(const std::vector<std::string>& arguments, int in, int out, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with default signal handling and nothing blocked, whatever the
     // server's threads have set.
@@ -83,24 +75,10 @@ Spawned Spawn(const std::vector<std::string>& arguments, int out, int err) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    Spawned spawned;
-    spawned.error = posix_spawn(&spawned.pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return spawned;
-}
-
-// Reads what is there from `fd` into `into`, keeping at most `limit` bytes; false at end of
-// file or on an error.
-bool Drain(int fd, std::string& into, std::size_t limit, bool& over) {
-    char buffer[65536];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) return false;
-    const std::size_t room = limit - std::min(limit, into.size());
-    into.append(buffer, std::min<std::size_t>(room, static_cast<std::size_t>(n)));
-    if (static_cast<std::size_t>(n) > room) over = true;
-    return true;
+    return error;
 }
 
 int ExitStatus(const siginfo_t& info) {
@@ -110,106 +88,132 @@ int ExitStatus(const siginfo_t& info) {
 
 }  // namespace
 
-Children::Children() : state_(std::make_unique<State>()) {}
+struct Process::State {
+    std::mutex mutex;        // orders Kill against Reap's closing of the pidfd
+    std::mutex input_mutex;  // orders Write against Reap's closing of the input
+    int pidfd = -1;
+    int input = -1;   // the child's standard input, our end
+    int output = -1;  // the child's standard output, our end
+};
 
-Children::~Children() {
-    Stop();
+Process::Process() : state_(std::make_unique<State>()) {}
+
+Process::~Process() {
+    if (Started()) {
+        Kill();
+        Reap();
+    }
 }
 
-Result Children::Run(const std::vector<std::string>& arguments, const Limits& limits) {
-    Result result;
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
-        result.error = SystemError("pipe", errno);
-        return result;
+bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
+    // A write to a child that has gone fails with EPIPE instead of ending the server.
+    static const bool ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)ignored;
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        error = SystemError("pipe", errno);
+        return false;
     }
-    Fd out_read(out_pipe[0]), out_write(out_pipe[1]);
-    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-        result.error = SystemError("pipe", errno);
-        return result;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        error = SystemError("pipe", errno);
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
     }
-    Fd err_read(err_pipe[0]), err_write(err_pipe[1]);
-
-    Fd pidfd;
-    {
-        // Under the lock, so that Stop either sees this child or stops it from starting.
-        std::lock_guard lock(state_->mutex);
-        if (state_->stopped) {
-            result.end = End::stopped;
-            return result;
-        }
-        const Spawned spawned = Spawn(arguments, out_write.fd, err_write.fd);
-        if (spawned.error != 0) {
-            result.error = SystemError("cannot start varns-roll", spawned.error);
-            return result;
-        }
-        pidfd.fd = PidfdOpen(spawned.pid);
-        if (pidfd.fd < 0) {
-            // Without a pidfd the child is ended and reaped by its id at once.
-            result.error = SystemError("pidfd_open", errno);
-            ::kill(spawned.pid, SIGKILL);
-            ::waitpid(spawned.pid, nullptr, 0);
-            return result;
-        }
-        ::fcntl(pidfd.fd, F_SETFD, FD_CLOEXEC);
-        state_->pidfds.insert(pidfd.fd);
+    pid_t pid = -1;
+    const int spawn_error = Spawn(arguments, in[0], out[1], pid);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawn_error != 0) {
+        error = SystemError("cannot start varns-roll", spawn_error);
+        ::close(in[1]);
+        ::close(out[0]);
+        return false;
     }
-    out_write.Close();
-    err_write.Close();
-
-    bool out_open = true, err_open = true, exited = false, over = false, error_over = false;
-    while (!exited || out_open || err_open) {
-        const auto left = limits.deadline - std::chrono::steady_clock::now();
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        if (ms <= 0) {
-            result.end = End::timed_out;
-            break;
-        }
-        pollfd fds[3] = {{out_open ? out_read.fd : -1, POLLIN, 0},
-                         {err_open ? err_read.fd : -1, POLLIN, 0},
-                         {exited ? -1 : pidfd.fd, POLLIN, 0}};
-        const int ready = ::poll(fds, 3, static_cast<int>(std::min<long long>(ms, 60000)));
-        if (ready < 0 && errno != EINTR) {
-            result.error = SystemError("poll", errno);
-            break;
-        }
-        if (fds[0].revents != 0)
-            out_open = Drain(out_read.fd, result.output, limits.max_output, over);
-        if (fds[1].revents != 0)
-            err_open = Drain(err_read.fd, result.error, limits.max_error, error_over);
-        if (fds[2].revents != 0) exited = true;
-        if (over) {
-            result.end = End::too_large;
-            break;
-        }
+    const int pidfd = PidfdOpen(pid);
+    if (pidfd < 0) {
+        // Without a pidfd the child is ended and reaped by its id at once.
+        error = SystemError("pidfd_open", errno);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(in[1]);
+        ::close(out[0]);
+        return false;
     }
-    if (!exited || out_open || err_open) PidfdKill(pidfd.fd);
-
-    siginfo_t info{};
-    while (::waitid(P_PIDFD, static_cast<id_t>(pidfd.fd), &info, WEXITED) != 0 && errno == EINTR) {
-    }
-    bool was_stopped;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->pidfds.erase(pidfd.fd);
-        was_stopped = state_->stopped;
-    }
-    if (result.end == End::timed_out || result.end == End::too_large) {
-        // ended here at its deadline or bound
-    } else if (was_stopped && info.si_code != CLD_EXITED) {
-        result.end = End::stopped;
-    } else if (exited && !out_open && !err_open) {
-        result.end = End::exited;
-        result.status = ExitStatus(info);
-    }
-    return result;
-}
-
-void Children::Stop() {
+    ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
     std::lock_guard lock(state_->mutex);
-    state_->stopped = true;
-    for (int fd : state_->pidfds)
-        PidfdKill(fd);
+    state_->pidfd = pidfd;
+    state_->input = in[1];
+    state_->output = out[0];
+    return true;
+}
+
+bool Process::Started() const {
+    return state_->output >= 0;
+}
+
+bool Process::Write(std::string_view data) {
+    std::lock_guard lock(state_->input_mutex);
+    if (state_->input < 0) return false;
+    while (!data.empty()) {
+        const ssize_t n = ::write(state_->input, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool Process::ReadExactly(char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(state_->output, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Process::Kill() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->pidfd >= 0) PidfdKill(state_->pidfd);
+}
+
+int Process::Reap() {
+    if (!Started()) return -1;
+    {
+        std::lock_guard lock(state_->input_mutex);
+        CloseFd(state_->input);  // a worker that waits for its next request ends at this
+    }
+    siginfo_t info{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(state_->pidfd), &info, WEXITED) != 0 &&
+           errno == EINTR) {
+    }
+    std::lock_guard lock(state_->mutex);
+    CloseFd(state_->pidfd);
+    CloseFd(state_->output);
+    return ExitStatus(info);
+}
+
+void EndWithParent() {
+    // Had the parent ended before this call, the child sees its input end and ends there.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (const int sig : {SIGINT, SIGQUIT, SIGHUP})
+        ::signal(sig, SIG_IGN);
+}
+
+std::size_t RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    constexpr rlim_t kMost = 1 << 20;
+    return static_cast<std::size_t>(
+        limit.rlim_cur == RLIM_INFINITY ? kMost : std::min(limit.rlim_cur, kMost));
 }
 
 bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
@@ -243,11 +247,6 @@ bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::
 PrivateCopy::~PrivateCopy() {
     if (!path_.empty()) ::unlink(path_.c_str());
     if (!folder_.empty()) ::rmdir(folder_.c_str());
-}
-
-std::size_t Children::Running() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->pidfds.size();
 }
 
 }  // namespace host::process

@@ -1,6 +1,6 @@
 // Children on Windows: CreateProcessW with a command line quoted for CommandLineToArgvW, pipes
-// for standard output and error read by a thread each, and every child in one job object that
-// ends its processes when the last handle to it closes, so that no child outlives the server.
+// for standard input and output, and every child in one job object that ends its processes
+// when the last handle to it closes, so that no child outlives the server.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -8,21 +8,12 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 #include "host/system/process_child.h"
 #include "host/system/system.h"  // Widen, Narrow
 
 namespace host::process {
-
-struct Children::State {
-    mutable std::mutex mutex;
-    bool stopped = false;
-    HANDLE job = nullptr;
-    std::set<HANDLE> processes;  // one per running child
-};
 
 namespace {
 
@@ -40,68 +31,77 @@ struct Handle {
         if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
         h = nullptr;
     }
+    HANDLE Release() {
+        HANDLE taken = h;
+        h = nullptr;
+        return taken;
+    }
 };
 
-// Reads `pipe` to its end into `into`, keeping at most `limit` bytes; past it, ends `process`.
-void ReadAll(HANDLE pipe, std::string& into, std::size_t limit, bool& over, HANDLE process) {
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        const std::size_t room = limit - std::min(limit, into.size());
-        into.append(buffer, std::min<std::size_t>(room, n));
-        if (n > room && !over) {
-            over = true;
-            TerminateProcess(process, 1);
+// The job object of every child: never closed by hand, so it ends them when the server ends.
+HANDLE ChildrenJob() {
+    static const HANDLE job = [] {
+        const HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        if (made != nullptr) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                    sizeof limits);
         }
-    }
+        return made;
+    }();
+    return job;
 }
+
+// Only one child is being made at a time: its ends are inheritable only until it has started.
+std::mutex g_start_mutex;
 
 }  // namespace
 
-Children::Children() : state_(std::make_unique<State>()) {
-    state_->job = CreateJobObjectW(nullptr, nullptr);
-    if (state_->job != nullptr) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(state_->job, JobObjectExtendedLimitInformation, &limits,
-                                sizeof limits);
+struct Process::State {
+    std::mutex mutex;        // orders Kill against Reap's closing of the process handle
+    std::mutex input_mutex;  // orders Write against Reap's closing of the input
+    HANDLE process = nullptr;
+    HANDLE input = nullptr;   // the child's standard input, our end
+    HANDLE output = nullptr;  // the child's standard output, our end
+};
+
+Process::Process() : state_(std::make_unique<State>()) {}
+
+Process::~Process() {
+    if (Started()) {
+        Kill();
+        Reap();
     }
 }
 
-Children::~Children() {
-    Stop();
-    if (state_->job != nullptr) CloseHandle(state_->job);
-}
-
-Result Children::Run(const std::vector<std::string>& arguments, const Limits& limits) {
-    Result result;
-    Handle out_read, out_write, err_read, err_write, input;
-    if (!CreatePipe(&out_read.h, &out_write.h, nullptr, 0) ||
-        !CreatePipe(&err_read.h, &err_write.h, nullptr, 0)) {
-        result.error = SystemError("CreatePipe");
-        return result;
+bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
+    Handle in_read, in_write, out_read, out_write, err;
+    if (!CreatePipe(&in_read.h, &in_write.h, nullptr, 0) ||
+        !CreatePipe(&out_read.h, &out_write.h, nullptr, 0)) {
+        error = SystemError("CreatePipe");
+        return false;
     }
-    input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
+    // Standard error: an inheritable copy of the server's, or NUL where it has none.
+    const HANDLE server_error = GetStdHandle(STD_ERROR_HANDLE);
+    if (server_error == nullptr || server_error == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), server_error, GetCurrentProcess(), &err.h, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+        err.h = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    }
     std::wstring command = Widen(WindowsCommandLine(arguments));
     const std::wstring program = Widen(arguments.front());
 
     PROCESS_INFORMATION info{};
     {
-        // Under the lock: only this child's ends are inheritable, and only until it has
-        // started, so no other child holds them open; and Stop either sees this child or stops
-        // it from starting.
-        std::lock_guard lock(state_->mutex);
-        if (state_->stopped) {
-            result.end = End::stopped;
-            return result;
-        }
+        std::lock_guard lock(g_start_mutex);
+        SetHandleInformation(in_read.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         SetHandleInformation(out_write.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        SetHandleInformation(err_write.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        SetHandleInformation(input.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        SetHandleInformation(err.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         // The child inherits these three handles and no other (the server's sockets stay
         // its own).
-        HANDLE inherited[3] = {input.h, out_write.h, err_write.h};
+        HANDLE inherited[3] = {in_read.h, out_write.h, err.h};
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         std::vector<char> list_memory(size);
@@ -113,72 +113,110 @@ Result Children::Run(const std::vector<std::string>& arguments, const Limits& li
         STARTUPINFOEXW startup{};
         startup.StartupInfo.cb = sizeof startup;
         startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = input.h;
+        startup.StartupInfo.hStdInput = in_read.h;
         startup.StartupInfo.hStdOutput = out_write.h;
-        startup.StartupInfo.hStdError = err_write.h;
+        startup.StartupInfo.hStdError = err.h;
         startup.lpAttributeList = listed ? list : nullptr;
-        const BOOL started = CreateProcessW(
-            program.c_str(), command.data(), nullptr, nullptr, TRUE,
-            CREATE_SUSPENDED | CREATE_NO_WINDOW | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-            nullptr, nullptr, &startup.StartupInfo, &info);
+        const BOOL started =
+            CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                           CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
+                               (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                           nullptr, nullptr, &startup.StartupInfo, &info);
         if (listed) DeleteProcThreadAttributeList(list);
+        in_read.Close();
         out_write.Close();
-        err_write.Close();
-        input.Close();
+        err.Close();
         if (!started) {
-            result.error = SystemError("CreateProcessW");
-            return result;
+            error = SystemError("CreateProcessW");
+            return false;
         }
-        if (state_->job != nullptr) AssignProcessToJobObject(state_->job, info.hProcess);
-        state_->processes.insert(info.hProcess);
     }
-    Handle process, thread;
-    process.h = info.hProcess;
-    thread.h = info.hThread;
-    ResumeThread(thread.h);
-
-    bool over = false, error_over = false;
-    std::thread error_reader(
-        [&] { ReadAll(err_read.h, result.error, limits.max_error, error_over, process.h); });
-    std::thread output_reader(
-        [&] { ReadAll(out_read.h, result.output, limits.max_output, over, process.h); });
-    const auto left = limits.deadline - std::chrono::steady_clock::now();
-    const auto ms =
-        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    const bool timed_out =
-        WaitForSingleObject(process.h, static_cast<DWORD>(std::min<long long>(ms, 0x7ffffffe))) ==
-        WAIT_TIMEOUT;
-    if (timed_out) TerminateProcess(process.h, 1);
-    WaitForSingleObject(process.h, INFINITE);
-    output_reader.join();
-    error_reader.join();
-
-    DWORD status = 1;
-    GetExitCodeProcess(process.h, &status);
-    bool was_stopped;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->processes.erase(process.h);
-        was_stopped = state_->stopped;
-    }
-    if (timed_out) {
-        result.end = End::timed_out;
-    } else if (over) {
-        result.end = End::too_large;
-    } else if (was_stopped) {
-        result.end = End::stopped;
-    } else {
-        result.end = End::exited;
-        result.status = static_cast<int>(status);
-    }
-    return result;
+    if (ChildrenJob() != nullptr) AssignProcessToJobObject(ChildrenJob(), info.hProcess);
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    std::lock_guard lock(state_->mutex);
+    state_->process = info.hProcess;
+    state_->input = in_write.Release();
+    state_->output = out_read.Release();
+    return true;
 }
 
-void Children::Stop() {
+bool Process::Started() const {
+    return state_->output != nullptr;
+}
+
+bool Process::Write(std::string_view data) {
+    std::lock_guard lock(state_->input_mutex);
+    if (state_->input == nullptr) return false;
+    while (!data.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(state_->input, data.data(), static_cast<DWORD>(data.size()), &n, nullptr) ||
+            n == 0) {
+            return false;
+        }
+        data.remove_prefix(n);
+    }
+    return true;
+}
+
+// Reads what the pipe holds, and otherwise waits on the process as well as for bytes: a child
+// that has ended with nothing left to read ends the read even where a handle to the pipe's
+// other end outlives it (wine ends a child that is still starting so). The wait grows from 1 ms
+// to 16 ms while nothing comes.
+bool Process::ReadExactly(char* data, std::size_t size) {
+    DWORD wait = 1;
+    while (size > 0) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr)) return false;
+        if (available == 0) {
+            if (WaitForSingleObject(state_->process, wait) == WAIT_OBJECT_0) {
+                if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr) ||
+                    available == 0) {
+                    return false;
+                }
+            }
+            wait = std::min<DWORD>(wait * 2, 16);
+            continue;
+        }
+        wait = 1;
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, available));
+        if (!ReadFile(state_->output, data, want, &n, nullptr) || n == 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void Process::Kill() {
     std::lock_guard lock(state_->mutex);
-    state_->stopped = true;
-    for (HANDLE process : state_->processes)
-        TerminateProcess(process, 1);
+    if (state_->process != nullptr) TerminateProcess(state_->process, 1);
+}
+
+int Process::Reap() {
+    if (!Started()) return -1;
+    {
+        std::lock_guard lock(state_->input_mutex);
+        CloseHandle(state_->input);  // a worker that waits for its next request ends at this
+        state_->input = nullptr;
+    }
+    WaitForSingleObject(state_->process, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(state_->process, &status);
+    std::lock_guard lock(state_->mutex);
+    CloseHandle(state_->process);
+    state_->process = nullptr;
+    CloseHandle(state_->output);
+    state_->output = nullptr;
+    return static_cast<int>(status);
+}
+
+void EndWithParent() {
+    SetConsoleCtrlHandler(nullptr, TRUE);  // the job object ends every child with the server
+}
+
+std::size_t RaiseOpenFileLimit() {
+    return 0;
 }
 
 bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::string& error) {
@@ -228,11 +266,6 @@ PrivateCopy::~PrivateCopy() {
         DeleteFileW(path.c_str());
     }
     if (!folder_.empty()) RemoveDirectoryW(Widen(folder_).c_str());
-}
-
-std::size_t Children::Running() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->processes.size();
 }
 
 }  // namespace host::process

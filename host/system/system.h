@@ -27,6 +27,10 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
+// The file names of the plug-in and of the rules library it imports, on this platform.
+constexpr const char* kPluginFile = kWindows ? "varnsgen.dll" : "libvarnsgen.so";
+constexpr const wchar_t* kCommonModule = L"Common.dll";  // Windows: the module CommonSymbol reads
+
 // ---- Arguments, console, terminal, environment
 
 // The program's arguments in UTF-8. Windows: from GetCommandLineW, whatever `argv` holds;

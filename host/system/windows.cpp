@@ -375,7 +375,7 @@ void CloseLibrary(void* library) {
 }
 
 void* CommonSymbol(void*, const char* name) {
-    HMODULE module = GetModuleHandleW(L"Common.dll");  // the plug-in's import of the rules library
+    HMODULE module = GetModuleHandleW(kCommonModule);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 

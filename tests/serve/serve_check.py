@@ -5,8 +5,11 @@
                                      headers, bad queries, HEAD
   serve_check.py rolls COMMAND...    pages and downloads against the command line, the seed
                                      redirect, a plug-in that does not load
-  serve_check.py limits COMMAND...   the queue (503), the time bound (504) and the stop on
-                                     SIGTERM, with no child left (Linux: reads /proc)
+  serve_check.py limits COMMAND...   the workers: the queue (503), the time bound (504), a
+                                     crash (500), a client that leaves, each costing only its
+                                     request; other sites' requests (403); every ending signal
+                                     stopping it cleanly; 1,000 idle or slow connections; the
+                                     header's time (Linux: reads /proc)
   serve_check.py smoke COMMAND...    the Windows build under wine: pages, downloads as the
                                      command line writes them (a class title with spaces
                                      through CreateProcessW), refusals, a stop on SIGINT
@@ -47,9 +50,10 @@ def check(condition, message):
 class Server:
     """varns-roll serve on a free port; stopped with SIGTERM by stop()."""
 
-    def __init__(self, command, *options, env=None):
+    def __init__(self, command, *options, env=None, preexec=None):
         self.process = subprocess.Popen(command + ["serve", "--port", "0", *options],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                        preexec_fn=preexec)
         line = self.process.stdout.readline().decode()
         match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\r?\n", line)
         if not match:
@@ -149,11 +153,17 @@ def test_safety(command):
          f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Pad: {big}\r\n\r\n", 431),
         ("a GET with a body",
          f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 2\r\n\r\nab", 400),
+        ("lines ended by a bare LF", f"GET / HTTP/1.1\nHost: 127.0.0.1:{port}\n\n", 400),
+        ("two Content-Lengths", f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+         "Content-Length: 0\r\nContent-Length: 0\r\n\r\n", 400),
+        ("two Content-Lengths that differ", f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+         "Content-Length: 0\r\nContent-Length: 1\r\n\r\n", 400),
     ]
     for what, request, wanted in cases:
         request = request.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n", 1)
         status, headers, body = raw(port, request.encode())
         check(status == wanted, f"{what}: status {status}, not {wanted}")
+        check(message(body), f"{what}: no page with a message")
         check(b"root:" not in body, f"{what}: the answer holds a system file")
         for name, value in SECURITY.items():
             check(headers.get(name) == value, f"{what}: header {name} is {headers.get(name)!r}")
@@ -340,7 +350,7 @@ def test_rolls(command):
 
 
 def children_of(pid):
-    """The ids of `pid`'s child processes (Linux /proc)."""
+    """The ids of `pid`'s running child processes (Linux /proc), zombies left out."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -350,7 +360,7 @@ def children_of(pid):
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if int(fields[1]) == pid:
+        if int(fields[1]) == pid and fields[0] != "Z":
             found.append(int(entry))
     return found
 
@@ -366,7 +376,7 @@ def processes_with(word):
                 state = f.read().rsplit(")", 1)[1].split()[0]
         except (OSError, IndexError):
             continue
-        if word.encode() in arguments and state != "Z":
+        if any(word.encode() in argument for argument in arguments) and state != "Z":
             found.append(int(entry))
     return found
 
@@ -380,38 +390,211 @@ def wait_for(condition, seconds):
     return False
 
 
-def test_limits(command):
-    slow = "/stats?kind=monster&class=sorcerer&n=1000000&seed=9"  # seconds of rolling
-    server = Server(command, "--jobs", "1", "--queue", "0", "--timeout", "1")
+SLOW = "/stats?kind=monster&class=sorcerer&n=1000000&seed=9"  # seconds of rolling
+
+
+def in_background(port, target, results, name):
+    thread = threading.Thread(target=lambda: results.__setitem__(name, get(port, target)),
+                              daemon=True)
+    thread.start()
+    return thread
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def busy_worker(worker):
+    """Whether `worker` starts rolling (uses the CPU) within 20 s."""
+    def ticks():
+        try:
+            with open(f"/proc/{worker}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return 0
+        return int(fields[11]) + int(fields[12])
+    start = ticks()
+    return wait_for(lambda: ticks() > start + 5, 20)
+
+
+def check_workers(command):
+    """The queue (503), the time bound (504), a crash (500), a client that leaves: each costs
+    only its request; the worker is replaced and the next request is answered."""
+    server = Server(command, "--jobs", "1", "--queue", "0", "--timeout", "2")
     pid = server.process.pid
+    workers = children_of(pid)
+    check(len(workers) == 1, f"--jobs 1 runs {len(workers)} workers")
+    status, _, _ = get(server.port, "/roll?seed=1&n=3")
+    check(status == 200, f"a first roll: {status}")
+    check(children_of(pid) == workers, "the worker changed after a roll")
+
     results = {}
-
-    def fetch(name, target):
-        results[name] = get(server.port, target)
-
-    first = threading.Thread(target=fetch, args=("first", slow))
-    first.start()
-    check(wait_for(lambda: len(children_of(pid)) == 1, 10), "no child for the first request")
+    first = in_background(server.port, SLOW, results, "slow")
+    check(busy_worker(workers[0]), "the worker does not roll the slow request")
     status, headers, _ = get(server.port, "/roll?seed=1")
     check(status == 503 and headers.get("retry-after") == "1",
           f"a request past the queue: {status}, Retry-After {headers.get('retry-after')}")
     first.join()
-    status, _, body = results["first"]
+    status, _, body = results["slow"]
     check(status == 504, f"a roll past its time: {status} {message(body)!r}")
-    check(wait_for(lambda: children_of(pid) == [], 5), "a child left after the 504")
 
-    # SIGTERM while a roll runs: the server ends it and stops cleanly.
-    server2 = Server(command, "--timeout", "60")
-    pid2 = server2.process.pid
-    threading.Thread(target=lambda: get(server2.port, slow), daemon=True).start()
-    check(wait_for(lambda: len(children_of(pid2)) == 1, 10), "no child for the request")
-    child = children_of(pid2)
-    server2.stop()
-    for c in child:
-        check(not os.path.exists(f"/proc/{c}") or
-              open(f"/proc/{c}/stat").read().rsplit(")", 1)[1].split()[0] == "Z",
-              f"child {c} still runs after the server stopped")
+    def replaced(old):
+        now = children_of(pid)
+        return len(now) == 1 and now[0] != old
+    check(wait_for(lambda: replaced(workers[0]), 5), "the worker was not replaced after the 504")
+
+    # A worker that crashes mid-roll: 500 for its request, and a new worker.
+    worker = children_of(pid)[0]
+    first = in_background(server.port, SLOW, results, "crashed")
+    check(busy_worker(worker), "the worker does not roll the request")
+    os.kill(worker, signal.SIGSEGV)
+    first.join()
+    status, _, body = results["crashed"]
+    check(status == 500 and "ended with status" in (message(body) or ""),
+          f"a crashed roll: {status} {message(body)!r}")
+    check(wait_for(lambda: replaced(worker), 5), "the worker was not replaced after a crash")
+    status, _, _ = get(server.port, "/roll?seed=2&format=json")
+    check(status == 200, f"a roll after the crash: {status}")
     server.stop()
+
+    # A client that leaves: its roll ends at once (not at its time of 60 s), worker replaced.
+    server = Server(command, "--jobs", "1", "--timeout", "60")
+    pid = server.process.pid
+    worker = children_of(pid)[0]
+    with socket.create_connection(("127.0.0.1", server.port)) as s:
+        s.sendall(f"GET {SLOW} HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n\r\n".encode())
+        check(busy_worker(worker), "the worker does not roll the left request")
+    check(wait_for(lambda: replaced(worker), 2), "the roll of a client that left goes on")
+    status, _, _ = get(server.port, "/roll?seed=3")
+    check(status == 200, f"a roll after a client left: {status}")
+    server.stop()
+
+
+def open_limit(pid):
+    with open(f"/proc/{pid}/limits") as f:
+        line = next(l for l in f if l.startswith("Max open files"))
+    soft, hard = line.split()[3:5]
+    return soft, hard
+
+
+def check_crowd(command):
+    """1,000 idle or slow connections: a normal client is still answered, with the open-file
+    limit at 1,024 and the server raising its soft limit to the hard one (or, when the hard
+    limit is 1,024 too, closing idle and slow connections first to make room)."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # the crowd's own sockets
+    for limits in [(1024, hard), (1024, 1024)]:
+        def lower(limits=limits):
+            resource.setrlimit(resource.RLIMIT_NOFILE, limits)
+        server = Server(command, preexec=lower)
+        check(open_limit(server.process.pid) == tuple(
+            "unlimited" if v == resource.RLIM_INFINITY else str(v) for v in (limits[1],) * 2),
+            f"open-file limit {open_limit(server.process.pid)} with {limits}")
+        crowd = []
+        try:
+            for i in range(1000):
+                s = socket.create_connection(("127.0.0.1", server.port))
+                if i % 2:  # slow: half a request line
+                    s.sendall(b"GET /roll?seed=1 HT")
+                crowd.append(s)
+            time.sleep(0.5)
+            start = time.monotonic()
+            with socket.socket() as s:
+                s.settimeout(2)  # "within a second", with room for a busy machine
+                s.connect(("127.0.0.1", server.port))
+                s.sendall(f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n"
+                          "Connection: close\r\n\r\n".encode())
+                try:
+                    answer = s.recv(100)
+                except OSError as error:
+                    answer = repr(error).encode()
+            check(answer.startswith(b"HTTP/1.1 200"),
+                  f"limits {limits}: behind 1,000 idle and slow connections, {answer[:40]!r} "
+                  f"after {time.monotonic() - start:.2f} s")
+        finally:
+            for s in crowd:
+                s.close()
+        server.stop()
+    resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+
+
+def check_deadline(command):
+    """A request whose header does not come whole within the header time is closed."""
+    server = Server(command)
+    with socket.create_connection(("127.0.0.1", server.port)) as s:
+        s.settimeout(20)
+        s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1")
+        start = time.monotonic()
+        try:
+            closed = s.recv(100) == b""
+        except OSError:
+            closed = True
+        took = time.monotonic() - start
+    check(closed and took < 15, f"a header that never ends: closed {closed} after {took:.1f} s")
+    server.stop()
+
+
+def check_other_sites(command):
+    """A rolling request that another site's page makes the browser send: 403 before any work;
+    a link followed from another site still opens."""
+    server = Server(command)
+    port = server.port
+    for what, headers, wanted in [
+        ("an image", "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: image\r\n", 403),
+        ("a fetch", "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: empty\r\n"
+         "Origin: https://example.com\r\n", 403),
+        ("another port's page", "Sec-Fetch-Site: same-site\r\nSec-Fetch-Dest: script\r\n", 403),
+        ("a foreign Origin", "Origin: http://example.com\r\n", 403),
+        ("Origin null", "Origin: null\r\n", 403),
+        ("a link followed", "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: document\r\n"
+         "Sec-Fetch-Mode: navigate\r\n", 200),
+        ("our own page's image", "Sec-Fetch-Site: same-origin\r\nSec-Fetch-Dest: image\r\n",
+         200),
+        ("our own Origin", f"Origin: http://localhost:{port}\r\n", 200),
+    ]:
+        for target in ("/roll?seed=4&n=2", "/stats?seed=4&n=1000"):
+            status, _, body = get(port, target, extra=headers)
+            check(status == wanted, f"{what} asks {target}: {status}, not {wanted}")
+    server.stop()
+
+
+def check_signals(command):
+    """Every ending signal stops the server as SIGTERM does: status 0, no worker left, the
+    private copy of the rules file removed."""
+    folder = tempfile.mkdtemp(prefix="serve-signals-")
+    try:
+        rules = os.path.join(folder, "mine.toml")
+        with open(rules, "wb") as f:
+            f.write(cli(command, "--print-rules"))
+        tmp = os.path.join(folder, "tmp")
+        os.mkdir(tmp)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
+            server = Server(command, "--rules", rules, "--jobs", "2",
+                            env=dict(os.environ, TMPDIR=tmp))
+            workers = children_of(server.process.pid)
+            threading.Thread(target=lambda: get(server.port, SLOW), daemon=True).start()
+            check(len(workers) == 2 and len(os.listdir(tmp)) == 1,
+                  f"{sig.name}: workers {workers}, private copy {os.listdir(tmp)}")
+            time.sleep(0.2)
+            server.stop(sig)
+            check(wait_for(lambda: not any(running(w) for w in workers), 5),
+                  f"{sig.name}: a worker runs on")
+            check(os.listdir(tmp) == [], f"{sig.name}: left behind {os.listdir(tmp)}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_limits(command):
+    check_workers(command)
+    check_other_sites(command)
+    check_signals(command)
+    check_crowd(command)
+    check_deadline(command)
 
 
 def test_smoke(command):
@@ -456,14 +639,16 @@ def test_smoke(command):
         check(status == wanted, f"{what}: {status}, not {wanted}")
     server.stop(signal.SIGINT)  # wine hands it on as Ctrl-C
 
-    # A stop while a roll runs ends the roll too (the children's job object).
-    server = Server(command, "--timeout", "120")
-    slow = "/stats?kind=monster&class=sorcerer&n=1000000&seed=424242"
-    threading.Thread(target=lambda: get(server.port, slow), daemon=True).start()
-    check(wait_for(lambda: processes_with("424242"), 30), "no child for the slow roll")
+    # A stop while a roll runs ends its worker too, and every other (the children's job object).
+    others = set(processes_with("serve-worker"))
+    server = Server(command, "--timeout", "120", "--jobs", "2")
+    workers = set(processes_with("serve-worker")) - others
+    check(len(workers) >= 2, f"no workers: {workers}")
+    threading.Thread(target=lambda: get(server.port, SLOW), daemon=True).start()
+    time.sleep(1)
     server.stop(signal.SIGINT)
-    check(wait_for(lambda: not processes_with("424242"), 10),
-          f"a child runs on after the server stopped: {processes_with('424242')}")
+    check(wait_for(lambda: not any(running(w) for w in workers), 10),
+          f"a worker runs on after the server stopped: {[w for w in workers if running(w)]}")
     check_rules(command, lambda path: "Z:" + path.replace("/", "\\"), False)
 
 

@@ -226,8 +226,9 @@ STATUS_CONTROL_C_EXIT = 0xC000013A
 
 def check_endings(command):
     """Ctrl-C (wine turns SIGINT into the console event) ends a run with STATUS_CONTROL_C_EXIT,
-    whether it writes to a pipe or to -o FILE (whose temporary file goes, FILE kept); a file of
-    two names on a full disk (a 1 MiB tmpfs mounted here, as root) gets its old text back."""
+    whether it writes to a pipe or to -o FILE (whose temporary file goes, FILE kept), and waits
+    for the end of a copy into a file of two names; such a file on a full disk (a 1 MiB tmpfs
+    mounted here, as root) gets its old text back."""
     failures = []
     big = ["monster", "-n", "2000000", "--format", "csv"]
     want_status = STATUS_CONTROL_C_EXIT & 0xFF
@@ -235,7 +236,7 @@ def check_endings(command):
     def interrupt(run, ready):
         deadline = time.monotonic() + 60
         while not ready() and run.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
+            time.sleep(0.001)
         run.send_signal(signal.SIGINT)
         try:
             return run.wait(timeout=60)
@@ -261,6 +262,25 @@ def check_endings(command):
     run.stdout.close()
     if status != want_status:
         failures.append(f"Ctrl-C to standard output: status {status}, not {want_status}")
+
+    # Ctrl-C while the new text is copied into a file of two names acts once the copy is over:
+    # the file holds the whole new text, never a part.
+    with tempfile.TemporaryDirectory() as folder:
+        first = os.path.join(folder, "first")
+        whole = os.path.join(folder, "whole")
+        roll = ["-n", "100000", "--seed", "3", "--json", "-o"]
+        subprocess.run(command + roll + ["Z:" + whole], capture_output=True, timeout=300)
+        with open(first, "wb") as old:
+            old.write(b"old")
+        os.link(first, os.path.join(folder, "second"))
+        run = subprocess.Popen(command + roll + ["Z:" + first], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        status = interrupt(run, lambda: os.stat(first).st_size != 3)
+        with open(os.path.join(folder, "second"), "rb") as got, open(whole, "rb") as want:
+            if status != want_status or got.read() != want.read():
+                failures.append(f"Ctrl-C during the copy into a file of two names: status "
+                                f"{status}, {os.stat(first).st_size} bytes of "
+                                f"{os.stat(whole).st_size}")
 
     with tempfile.TemporaryDirectory() as folder:
         disk = os.path.join(folder, "disk")
