@@ -37,7 +37,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
-    from selenium.common.exceptions import StaleElementReferenceException
+    from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.print_page_options import PrintOptions
     from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -153,7 +153,7 @@ def test(driver, url, varns_roll, out, factor):
     count.send_keys("2")
     driver.find_element(By.ID, "seed").send_keys("7")
     driver.find_element(By.ID, "roll").click()
-    wait.until(lambda d: "/roll?" in d.current_url, "Roll did not lead to /roll")
+    wait.until(lambda d: "/roll?" in d.current_url and complete(d), "Roll did not lead to /roll")
     check(driver.current_url ==
           url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&rules={digest}",
           f"the form went to {driver.current_url}")
@@ -193,7 +193,8 @@ def test(driver, url, varns_roll, out, factor):
     # The second card's seed line leads to that card alone.
     second = cards[1].find_element(By.CSS_SELECTOR, "p.seed a")
     second.click()
-    wait.until(lambda d: "index=" in d.current_url, "the seed line did not lead to its card")
+    wait.until(lambda d: "index=" in d.current_url and complete(d),
+               "the seed line did not lead to its card")
     one = driver.find_elements(By.CSS_SELECTOR, "article.card")
     check(len(one) == 1 and card_facts(one[0]) == got[1] if len(got) > 1 else False,
           f"the second card's link ({driver.current_url}) does not give that card alone")
@@ -201,7 +202,7 @@ def test(driver, url, varns_roll, out, factor):
     # Roll again: the same choice with another seed.
     driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
     driver.find_element(By.LINK_TEXT, "Roll again").click()
-    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"),
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and complete(d),
                "Roll again did not lead to a new seed")
     again = driver.find_elements(By.CSS_SELECTOR, "article.card p.class")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
@@ -223,10 +224,18 @@ def test(driver, url, varns_roll, out, factor):
     driver.save_screenshot(os.path.join(out, "serve-error.png"))
 
 
+def complete(driver):
+    """Whether the page has loaded whole (false while a navigation replaces it)."""
+    try:
+        return driver.execute_script("return document.readyState") == "complete"
+    except WebDriverException:
+        return False
+
+
 def loaded(driver, kept):
     """Whether the page has loaded whole with `kept` cards marked as kept."""
     try:
-        return (driver.execute_script("return document.readyState") == "complete" and
+        return (complete(driver) and
                 len(driver.find_elements(By.CSS_SELECTOR, ".controls .state")) == kept and
                 driver.find_elements(By.CSS_SELECTOR, "p.pick"))
     except StaleElementReferenceException:
