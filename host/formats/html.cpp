@@ -12,48 +12,47 @@ namespace host {
 namespace {
 
 // Shared by both pages. Plain CSS without '<' or '&', so that the page stays well-formed XML.
-// Print: black on white, no backgrounds; a card never splits and a page holds two of them.
+// A card is a heading, a row of the attributes, pools and body values, a row of the two bonus
+// blocks and the notes in two columns: as short as its notes allow, so that a human's card is
+// small. Print: black on white, no backgrounds, no text below 7pt; cards flow from page to page
+// and none splits.
 constexpr std::string_view kStyle = R"css(
 html { color: #000; background: #fff; }
 body { font: 14px/1.35 "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
        margin: 16px auto; padding: 0 12px; max-width: 62em; }
 h1 { font-size: 1.1em; font-weight: normal; margin: 0 0 10px; }
-.card { border: 1.5px solid #000; border-radius: 6px; padding: 8px 12px 10px; margin: 0 0 14px;
+.card { border: 1.5px solid #000; border-radius: 6px; padding: 6px 10px 8px; margin: 0 0 12px;
         break-inside: avoid; page-break-inside: avoid; }
-.card header { display: flex; flex-wrap: wrap; justify-content: space-between;
-               align-items: baseline; gap: 0 1em; border-bottom: 1.5px solid #000;
-               padding-bottom: 3px; margin-bottom: 8px; }
+.card header { display: flex; flex-wrap: wrap; align-items: baseline; gap: 0 1em;
+               border-bottom: 1.5px solid #000; padding-bottom: 2px; margin-bottom: 6px; }
 .card h2 { font-size: 1.3em; margin: 0; }
+.card .class { margin: 0; flex: 1 1 auto; }
 .card .seed { margin: 0; font-size: .85em; font-variant-numeric: tabular-nums; }
-.card .sheet { display: grid; grid-template-columns: minmax(0, 23em) minmax(0, 1fr);
-               gap: 8px 18px; align-items: start; }
-.card h3 { font-size: .7em; letter-spacing: .08em; text-transform: uppercase;
-           margin: 6px 0 2px; }
-.card .numbers h3:first-child, .card .notes h3:first-child { margin-top: 0; }
-.cells { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 3px;
-         margin: 0; }
-.cells.two { grid-template-columns: repeat(2, minmax(0, 1fr)); }
-.cells.flow { display: flex; flex-wrap: wrap; }
-.cells.flow div { flex: 1 1 0; min-width: max-content; }
-.cells.flow dt { white-space: nowrap; }
+.card .row { display: flex; flex-wrap: wrap; align-items: flex-end; gap: 4px 10px;
+             margin: 0 0 6px; }
+.card .group { min-width: 0; }
+.card h3 { font-size: .7em; letter-spacing: .08em; text-transform: uppercase; margin: 0 0 2px; }
+.cells { display: grid; gap: 3px; margin: 0; }
 .cells div { border: 1px solid #888; border-radius: 3px; padding: 1px 2px 2px;
-             text-align: center; }
-.cells dt { font-size: .68em; line-height: 1.2; overflow-wrap: anywhere; }
+             text-align: center; display: flex; flex-direction: column;
+             justify-content: flex-end; }
+.cells dt { font-size: .68em; line-height: 1.15; overflow-wrap: anywhere; }
 .cells dd { margin: 0; font-size: 1.15em; font-weight: bold; line-height: 1.15;
             font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.block { border-collapse: collapse; width: 100%; table-layout: fixed; margin: 0; }
 table.block caption { text-align: left; font-size: .7em; font-weight: bold; letter-spacing: .08em;
-                      text-transform: uppercase; margin: 6px 0 2px; }
+                      text-transform: uppercase; margin: 0 0 2px; }
 table.block th, table.block td { border: 1px solid #888; text-align: center; padding: 0 1px;
                                  font-variant-numeric: tabular-nums; }
 table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
                  overflow-wrap: anywhere; vertical-align: bottom; }
-table.block td { white-space: nowrap; }
-table.block td { font-weight: bold; }
-.inputs { font-size: .85em; margin: 6px 0 0; }
-dl.notes-list { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 1px 10px;
-                margin: 0; font-size: .95em; }
-dl.notes-list dt { grid-column: 1; font-weight: bold; max-width: 11em; overflow-wrap: anywhere; }
+table.block td { white-space: nowrap; font-weight: bold; }
+.inputs { font-size: .85em; margin: 0 0 6px; }
+.notes .count { margin: 0 0 2px; }
+dl.notes-list { column-count: 2; column-gap: 18px; margin: 0; font-size: .95em; }
+dl.notes-list > div { display: grid; grid-template-columns: 8.5em minmax(0, 1fr); gap: 0 8px;
+                      break-inside: avoid; page-break-inside: avoid; margin: 0 0 1px; }
+dl.notes-list dt { grid-column: 1; font-weight: bold; overflow-wrap: anywhere; }
 dl.notes-list dd { grid-column: 2; margin: 0; overflow-wrap: anywhere; }
 .summary .classes { break-inside: avoid; page-break-inside: avoid; }
 .summary h2 { font-size: 1.1em; margin: 14px 0 6px; }
@@ -64,26 +63,57 @@ figcaption { font-size: .85em; margin-bottom: 2px; }
 figcaption b { font-size: 1.05em; }
 svg { display: block; width: 100%; height: auto; }
 svg text { font-family: inherit; fill: #000; }
-@media (max-width: 40em) { .card .sheet { grid-template-columns: minmax(0, 1fr); } }
-@page { margin: 12mm; }
+@media (max-width: 40em) { dl.notes-list { column-count: 1; } }
+@page { margin: 8mm; }
 @media print {
-  body { font-size: 9pt; margin: 0; padding: 0; max-width: none; }
-  h1 { font-size: 9pt; margin: 0 0 3mm; }
-  .card { margin: 0 0 5mm; border-width: 1pt; }
-  .card:nth-of-type(2n) { break-after: page; page-break-after: always; }
-  .card:last-of-type { break-after: auto; page-break-after: auto; }
+  body { font-size: 8pt; margin: 0; padding: 0; max-width: none; }
+  h1 { font-size: 8pt; margin: 0 0 1.5mm; }
+  .card { margin: 0 0 2mm; padding: 1mm 1.5mm 1.2mm; border-width: .8pt; border-radius: 1.5mm; }
+  .card header { margin-bottom: 1mm; padding-bottom: .3mm; border-bottom-width: .8pt; }
+  .card h2 { font-size: 10.5pt; }
+  .card .seed, .inputs { font-size: 7pt; }
+  .card h3, table.block caption { font-size: 7pt; line-height: 1.1; margin-bottom: .2mm; }
+  .card .row { gap: .8mm 1.5mm; margin-bottom: 1mm; }
+  .inputs { margin-bottom: 1mm; }
+  .cells { gap: 1.5px; }
+  .cells div { padding: 0 1px 1px; }
+  .cells dt, table.block th { font-size: 7pt; font-stretch: condensed; line-height: 1.1; }
+  .cells dd, table.block td { font-size: 9pt; line-height: 1.1; }
+  .notes h3 { display: inline; margin-right: .6em; }
+  .few .numbers h3 { display: none; }
+  .few .row { margin-bottom: .6mm; }
+  dl.notes-list { display: inline; font-size: 7.5pt; line-height: 1.25; }
+  dl.notes-list > div { display: inline; margin: 0; }
+  dl.notes-list dt, dl.notes-list dd { display: inline; }
+  dl.notes-list dt::after { content: ": "; }
+  dl.notes-list dd + dd::before { content: "; "; }
+  dl.notes-list > div + div::before { content: " \2022  "; font-weight: bold; }
   .summary h2 { font-size: 10pt; }
 }
 )css";
 
 // Numbers never break across lines, so wide ones get fewer columns. Widths in em of the card's
-// font: the numbers column is at most 23em; a bold digit or sign takes about 0.62em.
-constexpr double kNumbersWidth = 23.0;
+// font: a row of cells is about 60em wide; a cell is at least as wide as the label "Attribute"
+// and its value; a bold digit or sign takes about 0.62em.
+constexpr double kRowWidth = 60.0;
+constexpr double kCellWidth = 3.6;
 constexpr double kDigitWidth = 0.62;
 
-// The fields of `group` that the kind writes, as labelled cells. The attributes sit in a grid of
-// four columns (two when a value is too wide for four); the cells of other groups share their
-// row by the width of their contents.
+// The narrowest a cell of values `widest` digits wide may be, in em.
+double CellWidth(std::size_t widest) {
+    return std::max(kCellWidth, static_cast<double>(widest) * kDigitWidth * 1.15 + 0.6);
+}
+
+// Opens a group of `cells` cells in a row: it takes its share of the row by its cells and is
+// never narrower than they need (nor than the card).
+void OpenGroup(std::string& out, std::size_t cells, double cell_width) {
+    out +=
+        fmt::format("<div class=\"group\" style=\"flex: {} 1 0; min-width: min({:.1f}em, 100%)\">",
+                    cells, static_cast<double>(cells) * (cell_width + 0.25));
+}
+
+// The fields of `group` that the kind writes, as labelled cells: all in one row of the group,
+// or as many as fit where the values are too wide.
 void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
                  std::string_view heading) {
     const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
@@ -91,15 +121,14 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     std::size_t widest = 0;
     for (const FieldSpec* field : fields)
         widest = std::max(widest, Digits(view.Value(*field)));
+    const double width = CellWidth(widest);
+    OpenGroup(out, fields.size(), width);
     out += "<h3>";
     out += heading;
-    if (group != FieldGroup::attributes) {
-        out += "</h3>\n<dl class=\"cells flow\">";
-    } else if (static_cast<double>(widest) * kDigitWidth * 1.15 > kNumbersWidth / 4 - 0.6) {
-        out += "</h3>\n<dl class=\"cells two\">";
-    } else {
-        out += "</h3>\n<dl class=\"cells\">";
-    }
+    out += fmt::format(
+        "</h3>\n<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
+        "minmax({:.1f}em, 1fr))\">",
+        width);
     for (const FieldSpec* field : fields) {
         out += "<div><dt>";
         AppendHtml(out, view.Label(*field));
@@ -107,7 +136,7 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
         AppendInt(out, view.Value(*field));
         out += "</dd></div>";
     }
-    out += "</dl>\n";
+    out += "</dl></div>\n";
 }
 
 // A table row of `cells` between `open` and `close` ("<th>", "</th>"), then `blanks` empty
@@ -129,9 +158,9 @@ void AppendRow(std::string& out, std::string_view open, std::string_view close,
 
 // A bonus block as a small table: the labels over their values, all the block's cells in one
 // row whatever the labels (a long one breaks over lines inside its cell), more rows only where
-// the values are too wide to stand on one line each.
+// the values are too wide to stand on one line each. `share` is its part of the row's cells.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
-                 std::string_view caption) {
+                 std::string_view caption, double share) {
     std::array<const FieldSpec*, kFieldCount> specs;
     std::array<int, kFieldCount> values;
     std::size_t count = 0;
@@ -145,7 +174,8 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
     if (count == 0) return;
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
-        std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, count);
+        std::clamp<std::size_t>(static_cast<std::size_t>(kRowWidth * share / cell), 1, count);
+    OpenGroup(out, count, kCellWidth);
     out += "<table class=\"block\"><caption>";
     AppendHtml(out, caption);
     out += "</caption>";
@@ -163,7 +193,7 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         out += "</tr>";
         AppendRow(out, "<td>", "</td>", std::span(values).subspan(first, end - first), blanks);
     }
-    out += "</table>\n";
+    out += "</table></div>\n";
 }
 
 class Html final : public Format {
@@ -186,23 +216,33 @@ public:
         out += "<main>\n";
     }
 
-    // One character's card: heading (the class title), "seed S, #K", the fields that its kind
-    // writes, the bonus inputs when one is not zero, and the notes with consecutive notes of one
-    // title grouped under it. In print a card never splits across pages, and two share a page.
+    // One character's card: heading (name, class title, "seed S, #K"), the fields that its kind
+    // writes, the bonus inputs when one is not zero, and the notes as the view groups them. In
+    // print a card never splits across pages; the cards flow, as many a page as fit.
     void Character(const CharacterView& view, std::string& out) override {
-        out += "<article class=\"card\">\n<header><h2>";
+        // A character of few notes (a human) gets the compact card.
+        out += view.NoteCount() <= kFewNotes ? "<article class=\"card few\">\n<header><h2>"
+                                             : "<article class=\"card\">\n<header><h2>";
         AppendHtml(out, view.Name(TextForm::readable));
         out += "</h2><p class=\"class\">";
         AppendHtml(out, view.Title(TextForm::readable));
         out += "</p>";
         AppendHtmlSeedLine(out, view.id(), rules_,
                            chrome_ != nullptr ? chrome_->SeedHref(view) : std::string());
-        out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";
+        out += "</header>\n<div class=\"numbers\">\n<div class=\"row\">\n";
         AppendCells(out, view, FieldGroup::attributes, "Attributes");
         AppendCells(out, view, FieldGroup::pools, "Pools");
         AppendCells(out, view, FieldGroup::body, "Body");
-        AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses);
-        AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses);
+        out += "</div>\n<div class=\"row\">\n";
+        const double bonuses =
+            static_cast<double>(KindFields(view.kind(), FieldGroup::bonuses).size());
+        const double extra =
+            static_cast<double>(KindFields(view.kind(), FieldGroup::extra_bonuses).size());
+        AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses,
+                    bonuses / std::max(1.0, bonuses + extra));
+        AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses,
+                    extra / std::max(1.0, bonuses + extra));
+        out += "</div>\n";
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";
             AppendInputs(out, inputs);
@@ -211,8 +251,9 @@ public:
         out += "</div>\n<div class=\"notes\">\n<h3>Notes (";
         AppendInt(out, static_cast<long long>(view.NoteCount()));
         out += ")</h3>\n<dl class=\"notes-list\">\n";
+        // A group's title and texts stay together in one column.
         for (const NoteGroup& group : view.Groups(TextForm::readable)) {
-            out += "<dt>";
+            out += "<div><dt>";
             AppendHtml(out, group.title);
             out += "</dt>";
             bool described = false;  // a dt needs a dd after it, if only an empty one
@@ -231,9 +272,9 @@ public:
                 described = true;
             }
             if (!described) out += "<dd></dd>";
-            out += '\n';
+            out += "</div>\n";
         }
-        out += "</dl>\n</div>\n</div>\n";
+        out += "</dl>\n</div>\n";
         if (chrome_ != nullptr) chrome_->CardEnd(view, out);
         out += "</article>\n";
     }
@@ -244,6 +285,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFewNotes = 3;
+
     std::string_view rules_;
     const HtmlChrome* chrome_ = nullptr;
 };

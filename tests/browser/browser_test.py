@@ -5,9 +5,10 @@
   browser_test.py stats --varns-roll PATH --out DIR
 
 cards: for a few runs, the page is well-formed XML and fetches nothing; printed on A4 and on
-Letter it takes one page per two cards, and each page holds the whole of its two cards (class
-title, seed line, every note title and text of the JSON output of the same seed); the texts of
-a hostile rules library print as the text they are, markup and all. stats: the
+Letter each card stands whole on one page (name, class title, seed line, every note title and
+text of the JSON output of the same seed); the texts of a hostile rules library print as the
+text they are, markup and all. print: the cards of many runs flow over A4 and Letter pages,
+as many a page as fit (test_print says what is checked). stats: the
 summary page's SVG is valid XML, its bars and axis values agree with the JSON of the same seed,
 and the PDF holds every class title and field name. Each keeps an 800 px wide PNG screenshot and
 the PDFs in DIR for a person to look at.
@@ -16,7 +17,6 @@ Exits 77 (skipped) only when no Chromium can be found.
 """
 import argparse
 import json
-import math
 import os
 import re
 import shutil
@@ -71,7 +71,7 @@ def find_tools():
         print("SKIPPED: no Chromium found on PATH (Debian's chromium; tools/setup.sh installs it),"
               " so the HTML pages were not rendered")
         sys.exit(SKIPPED)
-    for tool in ("pdftotext", "pdfinfo"):
+    for tool in ("pdftotext", "pdfinfo", "pdftoppm"):
         if shutil.which(tool) is None:
             sys.exit(f"FAILED: {tool} not found (Debian's poppler-utils; tools/setup.sh installs it)")
     return browser
@@ -156,27 +156,25 @@ def test_cards(varns_roll, browser, out_dir):
              "-o", page])
         characters = json_lines(varns_roll, kind, count, seed)
         _, root = parse_page(page)
-        cards = [e for e in root.iter() if e.get("class") == "card"]
+        cards = [e for e in root.iter() if "card" in (e.get("class") or "").split()]
         check(len(cards) == count, f"{name}: {len(cards)} cards for {count} characters")
 
         for paper, size_name in PAPERS.items():
             pdf = os.path.join(out_dir, f"{name}-{paper}.pdf")
             print_pdf(browser, page, pdf, out_dir, paper)
             pages, size = pdf_pages(pdf)
-            want = math.ceil(count / 2)
-            check(pages == want, f"{pdf}: {pages} pages for {count} cards, not {want}")
             check(size_name in size, f"{pdf}: printed on {size}, not {paper}")
             texts = [page_text(pdf, p) for p in range(1, pages + 1)]
+            # The cards flow: each stands whole on the one page that holds its seed line.
             for j in characters:
                 index = j["index"]
-                on = (index - 1) // 2
                 seed_line = squeeze(f"seed {seed}, #{index}")
-                where = [p + 1 for p, t in enumerate(texts) if seed_line in t]
-                check(where == [on + 1], f"{pdf}: card #{index}'s seed line on pages {where}, "
-                                         f"not only on page {on + 1}")
-                if on >= len(texts):
+                where = [p for p, t in enumerate(texts) if seed_line in t]
+                if not check(len(where) == 1, f"{pdf}: card #{index}'s seed line on pages "
+                                              f"{[p + 1 for p in where]}, not on one"):
                     continue
-                wanted = [j["title"]] + [n["title"] for n in j["notes"]] + \
+                on = where[0]
+                wanted = [j["name"], j["title"]] + [n["title"] for n in j["notes"]] + \
                          [n["text"] for n in j["notes"] if n["text"]]
                 for text in wanted:
                     check(squeeze(text) in texts[on],
@@ -198,26 +196,181 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     _, root = parse_page(page)
-    check(sum(e.get("class") == "card" for e in root.iter()) == 2, f"{page}: not two cards")
+    check(sum("card" in (e.get("class") or "").split() for e in root.iter()) == 2, f"{page}: not two cards")
     check(not any(e.tag in ("b", "a") for e in root.iter()), f"{page}: an element of a text's")
     pdf = os.path.join(out_dir, "cards-hostile-A4.pdf")
     print_pdf(browser, page, pdf, out_dir, "A4")
-    # Eleven long notes a card: two do not fit on a page, so each has one of its own.
+    # Eleven long notes a card: each card stands whole on one page.
     pages, _ = pdf_pages(pdf)
-    check(pages == 2, f"{pdf}: {pages} pages for two cards too tall to share one")
-    for page_number in range(1, pages + 1):
-        text = page_text(pdf, page_number)
-        check(squeeze(f"seed 3, #{page_number}") in text, f"{pdf}: card #{page_number} not on "
-                                                          f"page {page_number}")
+    texts = [page_text(pdf, p) for p in range(1, pages + 1)]
+    for index in (1, 2):
+        where = [p for p, t in enumerate(texts) if squeeze(f"seed 3, #{index}") in t]
+        if not check(len(where) == 1, f"{pdf}: card #{index} not on one page"):
+            continue
+        text = texts[where[0]]
         for shown in ("<script>x</script>", "T\ufffd[2J|<b>", "[link](http://example.com)",
                       'a,"b"', "&amp;", "See Varns: RPG for info"):
             check(squeeze(shown) in text,
-                  f"{pdf}: page {page_number} does not show {shown!r} as text")
+                  f"{pdf}: page {where[0] + 1} does not show {shown!r} as text")
 
 
 def built_in_labels(varns_roll):
     """The built-in labels, by key, as varns-roll --print-rules gives them."""
     return tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+
+
+# The printed cards: each kind's first 30 characters of seeds 1 to 5, on both papers.
+PRINT_SEEDS = range(1, 6)
+PRINT_COUNT = 30
+PRINT_DPI = 50
+MARGIN_MM = 8  # the cards' @page margin
+PAPER_MM = {"A4": (210, 297), "letter": (215.9, 279.4)}
+# Cards a page but the last holds at least, with the built-in labels.
+LEAST_CARDS = {"monster": 3, "predator": 3, "human": 6}
+# A word box's height over its font size (DejaVu Sans, as pdftotext -bbox gives it).
+BOX_PER_POINT = 1.1636
+
+
+def read_pgm(path):
+    """A binary PGM's width, height and bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    m = re.match(rb"P5\s+(\d+)\s+(\d+)\s+\d+\s", data)
+    return int(m.group(1)), int(m.group(2)), data[m.end():]
+
+
+def page_rows(pdf, paper, png_stem):
+    """For each page of `pdf`: which rows of its printable area hold ink. Keeps a PNG of the
+    first page beside the PDF for a person to look at."""
+    stem = pdf[:-4] + "-gray"
+    run(["pdftoppm", "-r", str(PRINT_DPI), "-gray", pdf, stem])
+    run(["pdftoppm", "-r", "80", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, png_stem])
+    folder = os.path.dirname(pdf)
+    pages = sorted(f for f in os.listdir(folder)
+                   if f.startswith(os.path.basename(stem) + "-") and f.endswith(".pgm"))
+    margin = round(MARGIN_MM / 25.4 * PRINT_DPI)
+    rows = []
+    for name in pages:
+        path = os.path.join(folder, name)
+        width, height, pixels = read_pgm(path)
+        os.remove(path)
+        inked = [min(pixels[y * width:(y + 1) * width]) < 230 for y in range(height)]
+        rows.append(inked[margin:height - margin])
+    return rows
+
+
+def bands(inked):
+    """The heights of the runs of inked rows: a card's border inks every row it spans."""
+    out, start = [], None
+    for y, ink in enumerate(inked + [False]):
+        if ink and start is None:
+            start = y
+        elif not ink and start is not None:
+            out.append(y - start)
+            start = None
+    return out
+
+
+def long_labels_file(varns_roll, out_dir):
+    """A rules file that gives every label 32 bytes of words."""
+    labels = built_in_labels(varns_roll)
+    lines = ["[labels]"]
+    for key in labels:
+        text = (f"The {key.replace('_', ' ')} of this sheet, named long")[:32].rstrip()
+        lines.append(f'{key} = "{text.ljust(32, "x")}"')
+    path = os.path.join(out_dir, "long-labels.toml")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def print_run(varns_roll, browser, out_dir, kind, seed, paper, rules):
+    """Prints one run's cards on `paper`: per page its card numbers, ink rows and words' least
+    font size."""
+    name = f"print-{kind}-seed{seed}{'-long' if rules else ''}"
+    page = os.path.join(out_dir, name + ".html")  # rolled by test_print
+    pdf = os.path.join(out_dir, f"{name}-{paper}.pdf")
+    print_pdf(browser, page, pdf, out_dir, paper)
+    rows = page_rows(pdf, paper, pdf[:-4])
+    pages = []
+    for number, inked in enumerate(rows, start=1):
+        text = run(["pdftotext", "-f", str(number), "-l", str(number), pdf, "-"]).decode()
+        cards = [int(k) for k in re.findall(rf"seed {seed}, #(\d+)", text)]
+        boxes = run(["pdftotext", "-bbox", "-f", str(number), "-l", str(number), pdf,
+                     "-"]).decode()
+        heights = [float(b) - float(a) for a, b in
+                   re.findall(r'yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)"', boxes)]
+        pages.append({"cards": cards, "inked": inked, "text": squeeze(text),
+                      "least_pt": min(heights) / BOX_PER_POINT if heights else 99})
+    return pdf, pages
+
+
+def check_print(pdf, pages, kind, seed, long_labels, characters, summary):
+    """The checks of one printed run; adds its figures to `summary`."""
+    numbers = [k for p in pages for k in p["cards"]]
+    check(sorted(numbers) == list(range(1, PRINT_COUNT + 1)),
+          f"{pdf}: seed lines {numbers}, not each card's once")
+    for p, page in enumerate(pages, start=1):
+        check(page["least_pt"] >= 6.95, f"{pdf}: page {p} prints text of {page['least_pt']:.2f}pt")
+        height = len(page["inked"])
+        for band in bands(page["inked"]):
+            check(band <= height / 2, f"{pdf}: page {p}: a card {band / height:.0%} of the page")
+        for index in page["cards"]:
+            last = characters[index - 1]["notes"][-1]
+            tail = squeeze(last["text"] or last["title"])
+            check(tail in page["text"], f"{pdf}: card #{index} splits: its last note is not on "
+                                        f"page {p}, where it starts")
+    body = pages[:-1]
+    blank = [1 - sum(page["inked"]) / len(page["inked"]) for page in body]
+    summary.append((kind, seed, long_labels, len(pages), blank,
+                    [len(page["cards"]) for page in pages]))
+    if long_labels:
+        return
+    for p, page in enumerate(body, start=1):
+        check(len(page["cards"]) >= LEAST_CARDS[kind],
+              f"{pdf}: page {p} holds {len(page['cards'])} cards, fewer than "
+              f"{LEAST_CARDS[kind]}")
+        check(blank[p - 1] <= 0.35, f"{pdf}: page {p} is {blank[p - 1]:.0%} blank")
+    if blank:
+        check(sum(blank) / len(blank) <= 0.20,
+              f"{pdf}: the pages but the last are {sum(blank) / len(blank):.0%} blank on average")
+
+
+def test_print(varns_roll, browser, out_dir):
+    """The cards flow over the pages: with the built-in labels, every page but the last holds at
+    least three monster cards (six human ones), and those pages are at most 20% blank on average
+    and none more than 35%; with 32-byte labels no card splits over a page and none takes more
+    than half a page; no text prints below 7pt."""
+    import concurrent.futures
+    rules = long_labels_file(varns_roll, out_dir)
+    jobs = []
+    for kind in LEAST_CARDS:
+        for seed in PRINT_SEEDS:
+            for long_labels in (False, True):
+                for paper in PAPER_MM:
+                    jobs.append((kind, seed, paper, rules if long_labels else None))
+    for kind in LEAST_CARDS:  # each page rolled once before the prints share it
+        for seed in PRINT_SEEDS:
+            for rolled_with in (None, rules):
+                name = f"print-{kind}-seed{seed}{'-long' if rolled_with else ''}.html"
+                run([varns_roll, kind, "-n", str(PRINT_COUNT), "--seed", str(seed), "--format",
+                     "html", "-o", os.path.join(out_dir, name)] +
+                    (["--rules", rolled_with] if rolled_with else []))
+    characters = {(kind, seed): json_lines(varns_roll, kind, PRINT_COUNT, seed)
+                  for kind in LEAST_CARDS for seed in PRINT_SEEDS}
+    summary = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda job: (job, print_run(varns_roll, browser, out_dir, *job)),
+                                jobs))
+    for (kind, seed, paper, rules_file), (pdf, pages) in results:
+        check_print(pdf, pages, kind, seed, rules_file is not None, characters[(kind, seed)],
+                    summary)
+    with open(os.path.join(out_dir, "print-summary.txt"), "w", encoding="utf-8") as f:
+        for (kind, seed, long_labels, count, blank, cards), job in zip(summary, results):
+            mean = sum(blank) / len(blank) if blank else 0
+            f.write(f"{kind} seed {seed} {job[0][2]}{' 32-byte labels' if long_labels else ''}: "
+                    f"{count} pages, cards a page {cards}, blank but the last: mean {mean:.0%}, "
+                    f"most {max(blank, default=0):.0%}\n")
 
 
 def test_stats(varns_roll, browser, out_dir):
@@ -282,7 +435,7 @@ def test_stats(varns_roll, browser, out_dir):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("page", choices=("cards", "stats"))
+    parser.add_argument("page", choices=("cards", "stats", "print"))
     parser.add_argument("--varns-roll", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--plugin", help="cards: the built plug-in, for the hostile rules library")
@@ -295,6 +448,8 @@ def main():
         if args.plugin and args.hostile_common:
             test_hostile_cards(args.varns_roll, browser, args.out, args.plugin,
                                args.hostile_common)
+    elif args.page == "print":
+        test_print(args.varns_roll, browser, args.out)
     else:
         test_stats(args.varns_roll, browser, args.out)
     return report(f"passed: {args.page}, rendered by {browser}; PDFs and screenshot in {args.out}")

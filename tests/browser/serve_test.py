@@ -91,7 +91,7 @@ def card_facts(card):
                        card.find_elements(By.CSS_SELECTOR, ".numbers dl.cells")[0]
                        .find_elements(By.CSS_SELECTOR, "dd")],
         "notes": [(e.tag_name, e.text) for e in
-                  card.find_elements(By.CSS_SELECTOR, "dl.notes-list > *")],
+                  card.find_elements(By.CSS_SELECTOR, "dl.notes-list dt, dl.notes-list dd")],
     }
 
 

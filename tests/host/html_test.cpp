@@ -138,16 +138,16 @@ TEST(HtmlCard, WideNumbersGetFewerColumns) {
     host::Character character;
     character.kind = host::Kind::monster;
     const std::string narrow = host_test::RenderCharacter("html", character, {1, 1});
-    EXPECT_NE(narrow.find("<dl class=\"cells\">"), std::string::npos);
-    EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of numbers, one of values
+    EXPECT_NE(narrow.find("minmax(3.6em, 1fr)"), std::string::npos);  // the narrowest cells
+    EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of labels, one of values
 
     character.record.attributes[6] = -2147483647 - 1;
     for (int& bonus : character.record.extra_bonuses)
         bonus = -2147483647 - 1;
     const std::string wide = host_test::RenderCharacter("html", character, {1, 1});
-    EXPECT_NE(wide.find("<dl class=\"cells two\">"), std::string::npos);
+    EXPECT_NE(wide.find("minmax(8.4em, 1fr)"), std::string::npos);  // cells as wide as the value
     const std::string extra = wide.substr(wide.find("Extra bonuses"));
-    EXPECT_EQ(Count(extra, "<tr>"), 6u);  // three rows of three
+    EXPECT_EQ(Count(extra, "<tr>"), 4u);  // a row of five, a row of four
     EXPECT_EQ(Count(extra, "<td>-2147483648</td>"), 9u);
     EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
 }
@@ -166,10 +166,11 @@ TEST(HtmlCard, GroupsTheNotesOfATitleUnderOneHeading) {
                          {"Skills", ""}});
     const std::string card = host_test::RenderCharacter("html", character, {3, 2});
     EXPECT_NE(card.find("Notes (7)"), std::string::npos);
-    EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
-                        "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd><dd>Four</dd>\n"
-                        "<dt>Food</dt><dd>Fish</dd>\n"
-                        "<dt>Skills</dt><dd></dd>\n</dl>"),
+    EXPECT_NE(card.find("<div><dt>Type</dt><dd>Beast</dd></div>\n"
+                        "<div><dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd><dd>Four</dd>"
+                        "</div>\n"
+                        "<div><dt>Food</dt><dd>Fish</dd></div>\n"
+                        "<div><dt>Skills</dt><dd></dd></div>\n</dl>"),
               std::string::npos)
         << card;
 }
