@@ -82,9 +82,10 @@ def browser(profile):
 
 
 def card_facts(card):
-    """What a card shows: title, seed line, attribute values, note titles and texts."""
+    """What a card shows: name, title, seed line, attribute values, note titles and texts."""
     return {
-        "title": card.find_element(By.CSS_SELECTOR, "h2").text,
+        "name": card.find_element(By.CSS_SELECTOR, "h2").text,
+        "title": card.find_element(By.CSS_SELECTOR, "p.class").text,
         "seed": card.find_element(By.CSS_SELECTOR, "p.seed").text,
         "attributes": [int(d.text) for d in
                        card.find_elements(By.CSS_SELECTOR, ".numbers dl.cells")[0]
@@ -94,22 +95,32 @@ def card_facts(card):
     }
 
 
+# The built-in tables' spell titles by level and psionic titles by kind.
+SPELLS = {f"Spell Level {n}": n for n in range(1, 5)}
+POWERS = {t: n for n, t in enumerate(["Psionic Mind", "Psionic Body", "Psionic Mending",
+                                      "Psionic Master"])}
+
+
 def json_facts(j):
-    """The same from a JSON line: consecutive notes of one title under one heading, and a heading
-    without text over one empty description."""
-    notes = []
-    last = None
+    """The same from a JSON line: the notes of a title under one heading where it first comes,
+    spells by level and powers by kind where the first of them comes, and a heading without
+    text over one empty description."""
+    order, texts = [], {}
     for note in j["notes"]:
-        if note["title"] != last:
-            if notes and notes[-1][0] == "dt":
-                notes.append(("dd", ""))
-            notes.append(("dt", note["title"]))
-            last = note["title"]
-        if note["text"]:
-            notes.append(("dd", note["text"]))
-    if notes and notes[-1][0] == "dt":
-        notes.append(("dd", ""))
-    return {"title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
+        if note["title"] not in texts:
+            order.append(note["title"])
+        texts.setdefault(note["title"], []).append(note["text"])
+    for ranks in (SPELLS, POWERS):
+        ranked = [t for t in order if t in ranks]
+        if ranked:
+            at = order.index(ranked[0])
+            rest = [t for t in order if t not in ranks]
+            order = rest[:at] + sorted(ranked, key=ranks.get) + rest[at:]
+    notes = []
+    for title in order:
+        notes.append(("dt", title))
+        notes += [("dd", text) for text in texts[title] if text] or [("dd", "")]
+    return {"name": j["name"], "title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
             "attributes": j["attributes"], "notes": notes}
 
 
@@ -193,7 +204,7 @@ def test(driver, url, varns_roll, out, factor):
     driver.find_element(By.LINK_TEXT, "Roll again").click()
     wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and complete(d),
                "Roll again did not lead to a new seed")
-    again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
+    again = driver.find_elements(By.CSS_SELECTOR, "article.card p.class")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
           f"roll again: {[e.text for e in again]}")
 
