@@ -415,7 +415,8 @@ private:
     void WatchClient() {
         if (buffer_.size() > 0) return;  // a next request is here already
         stream_.socket().async_read_some(
-            buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            buffer_.prepare(4096),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                 self->buffer_.commit(n);
                 if (!self->rolling_ || ec == net::error::operation_aborted) return;
                 if (ec) self->server_.workers.End(self->ticket_, End::abandoned);
