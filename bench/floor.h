@@ -5,8 +5,9 @@
 //     benchmark releases the list as it releases a generator's (bench::ReleaseNotes);
 //   - the clears of the scratch entries the call uses (design choice 4, docs/design.md), through
 //     memset;
-//   - per die the step of the state, `% sides + 1` with the generator's constant sides, and the
-//     sum; the additions and multiplications of Roll;
+//   - per die its state (in jump-ahead lanes: a^k * s + c_k from the call's first state),
+//     `% sides + 1` with the generator's constant sides, and the sum; the additions and
+//     multiplications of Roll;
 //   - the fixed titles and texts, copied into scratch entries (and the record's class title) with
 //     their NUL, one copy each;
 //   - the text tests by exact equality, one compare of that length each;
@@ -14,9 +15,12 @@
 //   - the calls to the rules library, with the generator's arguments;
 //   - the thread's random state read once and stored once, also when an exception leaves (on
 //     Windows through the TLS slot, the thread's last-error value kept around it).
-// Decisions on rolled numbers are no item: each floor is written for the path that its case's seed
-// takes, which the benchmark checks (FloorFollowsCall, bench/floor_run.h). Used by one thread at a
-// time per record; the helpers touch only their arguments and the calling thread's state.
+// Decisions on rolled numbers are no item: each fixed floor is written for the path that its case's
+// seed takes, which the benchmark checks (FloorFollowsCall, bench/floor_run.h); the path floors
+// branch on the deciding rolls alone (the extra dice, the grade, the class, the 1d20 test and the
+// size rows), for the real-use cases that start from many states (FloorFollowsCalls). Used by one
+// thread at a time per record; the helpers touch only their arguments and the calling thread's
+// state.
 #pragma once
 
 #include <varnsgen/common.h>
@@ -42,56 +46,94 @@ inline void Keep(const T& value) {
 }
 
 #if defined(_WIN32)
-// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/windows/platform.cpp keeps it).
+// The TLS slot of the plug-in being measured (it holds state ^ 1, as plugin/windows/platform.cpp
+// keeps it).
 extern DWORD g_state_slot;
 #endif
 
-// The thread's state, read when made and stored back when destroyed (unwinding too).
+// The jump of k steps of the state: the state after k steps is a^k * s + c_k (mod 2^32).
+struct Jump {
+    std::uint32_t multiplier;
+    std::uint32_t increment;
+};
+
+// kJumps[k] for k steps; a call draws fewer numbers than this.
+constexpr int kMaxSteps = 128;
+constexpr struct Jumps {
+    Jump jump[kMaxSteps];
+    constexpr Jumps() : jump{} {
+        jump[0] = {1u, 0u};
+        for (int k = 1; k < kMaxSteps; ++k)
+            jump[k] = {jump[k - 1].multiplier * 22695477u, jump[k - 1].increment * 22695477u + 1u};
+    }
+} kJumps;
+
+// The thread's state, read when made and stored back when destroyed (unwinding too). Its dice
+// are in jump-ahead lanes: each die's state is computed from the call's first state and the
+// number of steps before it, so no die waits for the one before.
 class ThreadState {
 public:
 #if defined(_WIN32)
     ThreadState()
         : last_error_(GetLastError()),
-          value_(static_cast<std::uint32_t>(
+          start_(static_cast<std::uint32_t>(
                      reinterpret_cast<std::uintptr_t>(TlsGetValue(g_state_slot))) ^
                  1u) {}
     ~ThreadState() {
         TlsSetValue(g_state_slot,
-                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(value_ ^ 1u)));
+                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(Current() ^ 1u)));
         SetLastError(last_error_);
     }
 #else
     ThreadState() {
         const random_detail::State& thread = random_detail::t_state;
-        value_ = thread.seeded ? thread.value : random_detail::SeedFromClock();
+        start_ = thread.seeded ? thread.value : random_detail::SeedFromClock();
     }
     ~ThreadState() {
-        random_detail::t_state.value = value_;
+        random_detail::t_state.value = Current();
     }
 #endif
     ThreadState(const ThreadState&) = delete;
     ThreadState& operator=(const ThreadState&) = delete;
 
-    // `count` dice of kSides: per die the step, the remainder and the sum; then Roll's
+    // `count` dice of kSides: per die its state, the remainder and the sum; then Roll's
     // (add + sum) * multiplier + post.
     template <int kSides>
     int Roll(int count, int add, int multiplier, int post) {
         std::uint32_t sum = 0;
-        for (int i = 0; i < count; ++i) {
-            value_ = value_ * 22695477u + 1u;
+        for (int i = 1; i <= count; ++i) {
+            const std::uint32_t state = At(steps_ + i);
             sum +=
-                static_cast<std::uint32_t>(static_cast<int>((value_ >> 16) & 0x7FFFu) % kSides + 1);
+                static_cast<std::uint32_t>(static_cast<int>((state >> 16) & 0x7FFFu) % kSides + 1);
         }
+        steps_ += count;
         return static_cast<int>((static_cast<std::uint32_t>(add) + sum) *
                                     static_cast<std::uint32_t>(multiplier) +
                                 static_cast<std::uint32_t>(post));
+    }
+
+    // Takes the state after the steps drawn so far as the new start, where the number of steps is
+    // known only at run time (after a decision), so that the dice after it jump by constants.
+    void Settle() {
+        start_ = Current();
+        steps_ = 0;
+    }
+
+private:
+    std::uint32_t At(int steps) const {
+        const Jump& jump = kJumps.jump[steps & (kMaxSteps - 1)];
+        return start_ * jump.multiplier + jump.increment;
+    }
+    std::uint32_t Current() const {
+        return At(steps_);
     }
 
 private:
 #if defined(_WIN32)
     DWORD last_error_;
 #endif
-    std::uint32_t value_;
+    std::uint32_t start_;  // the state when the call began
+    int steps_ = 0;        // the steps drawn since
 };
 
 // The C library's memcpy and memset on a size the compiler does not see, as the plug-in calls
@@ -155,5 +197,10 @@ void DemonMysticFloor(Record& record);
 void PsionicMageFloor(Record& record);
 void MonstrousPredatorFloor(Record& record);
 void MasterSorcererFloor(Record& record);
+
+// The path floors: each follows the path that the thread's state takes.
+void HumanPathFloor(Record& record);
+void PredatorPathFloor(Record& record);
+void MonsterPathFloor(Record& record);
 
 }  // namespace bench_floor

@@ -44,22 +44,25 @@ double Nanoseconds(Clock::duration d) {
 const FloorCase* FloorCases() {
     // Made at the first call, so that benchmarks registered while the program starts see them.
     static const FloorCase cases[kFloorCases] = {
-        {"human", Kind::human, 1, nullptr, bench_floor::HumanFloor},
-        {"predator", Kind::predator, 1, nullptr, bench_floor::PredatorFloor},
+        {"human", Kind::human, 1, nullptr, bench_floor::HumanFloor, bench_floor::HumanPathFloor},
+        {"predator", Kind::predator, 1, nullptr, bench_floor::PredatorFloor,
+         bench_floor::PredatorPathFloor},
         {"monster/cyborg", Kind::monster, MonsterSeed(1, 2), "Demonic TW-Cyborg",
-         bench_floor::CyborgFloor},
+         bench_floor::CyborgFloor, bench_floor::MonsterPathFloor},
         {"monster/ley_line_walker", Kind::monster, MonsterSeed(3, 4), "Monstrous Ley-Line Walker",
-         bench_floor::LeyLineWalkerFloor},
+         bench_floor::LeyLineWalkerFloor, bench_floor::MonsterPathFloor},
         {"monster/master_psionicist", Kind::monster, MonsterSeed(5, 7),
-         "Supernatural Master Psionicist", bench_floor::MasterPsionicistFloor},
+         "Supernatural Master Psionicist", bench_floor::MasterPsionicistFloor,
+         bench_floor::MonsterPathFloor},
         {"monster/demon_mystic", Kind::monster, MonsterSeed(8, 10), "Intelligent Demon Mystic",
-         bench_floor::DemonMysticFloor},
+         bench_floor::DemonMysticFloor, bench_floor::MonsterPathFloor},
         {"monster/psionic_mage", Kind::monster, MonsterSeed(11, 14),
-         "Monstrous Intelligent Psionic Mage", bench_floor::PsionicMageFloor},
+         "Monstrous Intelligent Psionic Mage", bench_floor::PsionicMageFloor,
+         bench_floor::MonsterPathFloor},
         {"monster/predator", Kind::monster, MonsterSeed(15, 17), "Intelligent Monstrous Predator",
-         bench_floor::MonstrousPredatorFloor},
+         bench_floor::MonstrousPredatorFloor, bench_floor::MonsterPathFloor},
         {"monster/master_sorcerer", Kind::monster, MonsterSeed(18, 20), "Monstrous Master Sorcerer",
-         bench_floor::MasterSorcererFloor},
+         bench_floor::MasterSorcererFloor, bench_floor::MonsterPathFloor},
     };
     return cases;
 }
@@ -83,23 +86,96 @@ int ReleaseNotes(Record& record) {
     return released;
 }
 
+namespace {
+
+bool HasClass(const FloorCase& c, const Record& record) {
+    return c.class_title == nullptr ||
+           std::strncmp(record.class_name, c.class_title, sizeof record.class_name) == 0;
+}
+
+// Why the floor's outcome differs from the call's; null if it does not.
+const char* Difference(const Outcome& call, const Outcome& floor) {
+    if (std::memcmp(&call.record, &floor.record, offsetof(Record, notes)) != 0)
+        return "the floor's record differs from the call's";
+    if (call.notes != floor.notes) return "the floor's notes differ from the call's";
+    if (call.state != floor.state) return "the floor drew another number of times";
+    return nullptr;
+}
+
+}  // namespace
+
 bool FloorFollowsCall(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
                       std::string& why) {
     const Outcome call = Run(generate, c.seed, hooks);
     const Outcome floor = Run(c.floor, c.seed, hooks);
-    if (c.class_title != nullptr &&
-        std::strncmp(call.record.class_name, c.class_title, sizeof call.record.class_name) != 0) {
+    if (!HasClass(c, call.record)) {
         why = "the seed did not roll the class";
-    } else if (std::memcmp(&call.record, &floor.record, offsetof(Record, notes)) != 0) {
-        why = "the floor's record differs from the call's";
-    } else if (call.notes != floor.notes) {
-        why = "the floor's notes differ from the call's";
-    } else if (call.state != floor.state) {
-        why = "the floor drew another number of times";
-    } else {
-        return true;
+        return false;
     }
-    return false;
+    if (const char* difference = Difference(call, floor)) {
+        why = difference;
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> RealUseStates(const FloorCase& c, GeneratorFunction generate,
+                                         const Hooks& hooks, int count) {
+    std::vector<std::uint32_t> states;
+    Record record = FreshRecord();
+    hooks.seed(1);
+    while (states.size() < static_cast<std::size_t>(count)) {
+        const std::uint32_t before = hooks.state();
+        generate(record);
+        if (HasClass(c, record)) states.push_back(before);
+        ReleaseNotes(record);
+    }
+    return states;
+}
+
+bool PathFloorFollowsCalls(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
+                           const std::vector<std::uint32_t>& states, std::string& why) {
+    for (const std::uint32_t state : states) {
+        const Outcome call = Run(generate, state, hooks);
+        const Outcome floor = Run(c.path_floor, state, hooks);
+        if (const char* difference = Difference(call, floor)) {
+            why = std::string(difference) + " from state " + std::to_string(state);
+            return false;
+        }
+    }
+    return true;
+}
+
+MixedTimes TimeMixedBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
+                          const std::vector<std::uint32_t>& states, std::size_t& next) {
+    Record records[kMixedBatch];
+    for (Record& record : records)
+        record = FreshRecord();
+    std::uint32_t batch_states[kMixedBatch];
+    for (std::uint32_t& state : batch_states) {
+        state = states[next];
+        next = next + 1 == states.size() ? 0 : next + 1;
+    }
+    const auto calls = [&](void (*call)(Record&)) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kMixedBatch; ++i) {
+            hooks.seed(batch_states[i]);
+            call(records[i]);
+        }
+        return Nanoseconds(Clock::now() - start);
+    };
+    const auto releases = [&] {
+        const Clock::time_point start = Clock::now();
+        for (Record& record : records)
+            ReleaseNotes(record);
+        return Nanoseconds(Clock::now() - start);
+    };
+    MixedTimes times{};
+    times.generator_ns = calls(generate);
+    times.release_ns = releases();
+    times.floor_ns = calls(c.path_floor);
+    times.floor_release_ns = releases();
+    return times;
 }
 
 BatchTimes TimeBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -21,7 +22,8 @@ struct FloorCase {
     Kind kind;
     std::uint32_t seed;
     const char* class_title;
-    void (*floor)(Record&);
+    void (*floor)(Record&);       // for the seed's path alone
+    void (*path_floor)(Record&);  // for any state's path (the real-use cases)
 };
 
 // The nine cases: human, predator, then the monster's seven classes.
@@ -68,5 +70,29 @@ struct BatchTimes {
     double floor_ns;
 };
 BatchTimes TimeBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks, int calls);
+
+// The real-use cases: the states that the thread's state holds before each call of a run of
+// `generate` from seed 1, on the null rules; for a monster class, those of the calls that rolled
+// the class. The first `count` of them.
+std::vector<std::uint32_t> RealUseStates(const FloorCase& c, GeneratorFunction generate,
+                                         const Hooks& hooks, int count);
+
+// Whether the path floor did what the call does from every one of `states` (as FloorFollowsCall);
+// otherwise says from which state it did not, and why.
+bool PathFloorFollowsCalls(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
+                           const std::vector<std::uint32_t>& states, std::string& why);
+
+// One batch of the real-use case: `kMixedBatch` generator calls, each from the next of `states`
+// (cycled from `next`), then their releases, then as many path floor calls from the same states,
+// then theirs; each of the four timed on its own. Advances `next`.
+constexpr int kMixedBatch = 16;
+struct MixedTimes {
+    double generator_ns;
+    double floor_ns;
+    double release_ns;  // the generator's notes
+    double floor_release_ns;
+};
+MixedTimes TimeMixedBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
+                          const std::vector<std::uint32_t>& states, std::size_t& next);
 
 }  // namespace bench

@@ -5,9 +5,16 @@
 // the generator and the floor run interleaved in batches, so both see the same machine. The
 // counters: call_ns and floor_ns per call, ratio the generator's time over the floor's; the time
 // column is per batch.
+//
+// RealUse/<case> times the same calls from many states, those before each call of a run from seed
+// 1 (for a class, those of its calls), cycled, so every call takes its own path, against the path
+// floors, each checked against its call from every state first. The notes are released outside
+// the timed calls on both sides; release_ns is the generator's release per call, timed apart.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/floor_run.h"
 #include "bench/null_rules.h"
@@ -44,6 +51,36 @@ void BM_Generator(benchmark::State& state, const bench::FloorCase& c) {
     state.counters["ratio"] = generator_ns / floor_ns;
 }
 
+constexpr int kRealUseStates = 4096;
+
+void BM_RealUse(benchmark::State& state, const bench::FloorCase& c) {
+    const GeneratorFunction generate = bench::LinkedGenerator(c.kind);
+    const std::vector<std::uint32_t> states =
+        bench::RealUseStates(c, generate, kHooks, kRealUseStates);
+    std::string why;
+    if (!bench::PathFloorFollowsCalls(c, generate, kHooks, states, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double generator_ns = 0, floor_ns = 0, release_ns = 0, floor_release_ns = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const bench::MixedTimes times = bench::TimeMixedBatch(c, generate, kHooks, states, next);
+        generator_ns += times.generator_ns;
+        floor_ns += times.floor_ns;
+        release_ns += times.release_ns;
+        floor_release_ns += times.floor_release_ns;
+        state.SetIterationTime(times.generator_ns * 1e-9);
+    }
+    const double calls = static_cast<double>(state.iterations()) * bench::kMixedBatch;
+    state.SetItemsProcessed(static_cast<std::int64_t>(calls));
+    state.counters["call_ns"] = generator_ns / calls;
+    state.counters["floor_ns"] = floor_ns / calls;
+    state.counters["ratio"] = generator_ns / floor_ns;
+    state.counters["release_ns"] = release_ns / calls;
+    state.counters["floor_release_ns"] = floor_release_ns / calls;
+}
+
 // One side alone, for profiling (perf record ... --benchmark_filter=Alone/generator/...): the
 // generator's calls or the floor's, each reseeded and its notes released.
 void BM_Alone(benchmark::State& state, const bench::FloorCase& c, bool floor) {
@@ -61,6 +98,11 @@ void BM_Alone(benchmark::State& state, const bench::FloorCase& c, bool floor) {
     for (int i = 0; i < bench::kFloorCases; ++i) {
         const bench::FloorCase& c = bench::FloorCases()[i];
         benchmark::RegisterBenchmark((std::string("Generator/") + c.name).c_str(), BM_Generator, c)
+            ->UseManualTime();
+    }
+    for (int i = 0; i < bench::kFloorCases; ++i) {
+        const bench::FloorCase& c = bench::FloorCases()[i];
+        benchmark::RegisterBenchmark((std::string("RealUse/") + c.name).c_str(), BM_RealUse, c)
             ->UseManualTime();
     }
     for (int i = 0; i < bench::kFloorCases; ++i) {

@@ -7,6 +7,9 @@
 // This program sets VARNSGEN_SEED before loading it, so the loader's seeding writes a known value,
 // and takes the slot that holds it as the DLL's: the floors read and store the state there, and
 // every call is reseeded through it. Each floor is checked against its call before it is timed.
+// Two tables, as bench/ratios.py prints them for Linux: the fixed seeds, every call reseeded and
+// released inside the timing; and the mixed seeds (the real-use cases of bench/floor_run.h), the
+// releases timed apart.
 #include <varnsgen/varnsgen.h>
 #include <windows.h>
 
@@ -96,6 +99,80 @@ bench::BatchTimes Repetition(const bench::FloorCase& c, GeneratorFunction genera
     return {generator_ns / static_cast<double>(calls), floor_ns / static_cast<double>(calls)};
 }
 
+// One repetition of the real-use case: batches until kRepetitionSeconds have passed.
+bench::MixedTimes MixedRepetition(const bench::FloorCase& c, GeneratorFunction generate,
+                                  const bench::Hooks& hooks,
+                                  const std::vector<std::uint32_t>& states, std::size_t& next) {
+    bench::MixedTimes sum{};
+    long long calls = 0;
+    const Clock::time_point start = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - start).count() < kRepetitionSeconds) {
+        const bench::MixedTimes times = bench::TimeMixedBatch(c, generate, hooks, states, next);
+        sum.generator_ns += times.generator_ns;
+        sum.floor_ns += times.floor_ns;
+        sum.release_ns += times.release_ns;
+        sum.floor_release_ns += times.floor_release_ns;
+        calls += bench::kMixedBatch;
+    }
+    const auto per_call = static_cast<double>(calls);
+    return {sum.generator_ns / per_call, sum.floor_ns / per_call, sum.release_ns / per_call,
+            sum.floor_release_ns / per_call};
+}
+
+GeneratorFunction Export(HMODULE plugin, bench::Kind kind) {
+    // Through void (*)(), the type that any function pointer may be cast from.
+    return reinterpret_cast<GeneratorFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(plugin, ExportName(kind))));
+}
+
+void PrintSpread(const std::vector<double>& values, const char* format) {
+    const Spread s = SpreadOf(values);
+    std::printf(" | ");
+    std::printf(format, s.median, s.low, s.high);
+}
+
+constexpr char kTimes[] = "%.0f [%.0f-%.0f]";
+constexpr char kRatios[] = "%.2f [%.2f-%.2f]";
+constexpr int kRealUseStates = 4096;
+
+// The mixed-seed table; returns 1 if a path floor did not follow its calls.
+int MixedTable(HMODULE plugin, const bench::Hooks& hooks) {
+    std::printf(
+        "\nMixed seeds, release apart\n\n| case | call_ns | floor_ns | ratio | release_ns | "
+        "floor_release_ns | repetitions |\n|---|---|---|---|---|---|---|\n");
+    int status = 0;
+    for (int i = 0; i < bench::kFloorCases; ++i) {
+        const bench::FloorCase& c = bench::FloorCases()[i];
+        const GeneratorFunction generate = Export(plugin, c.kind);
+        std::string why = "no such export";
+        std::vector<std::uint32_t> states;
+        if (generate != nullptr) states = bench::RealUseStates(c, generate, hooks, kRealUseStates);
+        if (generate == nullptr || !bench::PathFloorFollowsCalls(c, generate, hooks, states, why)) {
+            std::printf("| %s | %s | | | | | |\n", c.name, why.c_str());
+            status = 1;
+            continue;
+        }
+        std::vector<double> call_ns, floor_ns, ratio, release_ns, floor_release_ns;
+        std::size_t next = 0;
+        for (int r = 0; r < kRepetitions; ++r) {
+            const bench::MixedTimes times = MixedRepetition(c, generate, hooks, states, next);
+            call_ns.push_back(times.generator_ns);
+            floor_ns.push_back(times.floor_ns);
+            ratio.push_back(times.generator_ns / times.floor_ns);
+            release_ns.push_back(times.release_ns);
+            floor_release_ns.push_back(times.floor_release_ns);
+        }
+        std::printf("| %s", c.name);
+        PrintSpread(call_ns, kTimes);
+        PrintSpread(floor_ns, kTimes);
+        PrintSpread(ratio, kRatios);
+        PrintSpread(release_ns, kTimes);
+        PrintSpread(floor_release_ns, kTimes);
+        std::printf(" | %d |\n", kRepetitions);
+    }
+    return status;
+}
+
 }  // namespace
 
 int main() {
@@ -114,13 +191,13 @@ int main() {
     }
     const bench::Hooks hooks = {Seed, State, ResetRules};
 
-    std::printf("| case | call_ns | floor_ns | ratio | repetitions |\n|---|---|---|---|---|\n");
+    std::printf(
+        "Fixed seed, release in the calls\n\n| case | call_ns | floor_ns | ratio | repetitions "
+        "|\n|---|---|---|---|---|\n");
     int status = 0;
     for (int i = 0; i < bench::kFloorCases; ++i) {
         const bench::FloorCase& c = bench::FloorCases()[i];
-        // Through void (*)(), the type that any function pointer may be cast from.
-        const auto generate = reinterpret_cast<GeneratorFunction>(
-            reinterpret_cast<void (*)()>(GetProcAddress(plugin, ExportName(c.kind))));
+        const GeneratorFunction generate = Export(plugin, c.kind);
         std::string why = "no such export";
         if (generate == nullptr || !bench::FloorFollowsCall(c, generate, hooks, why)) {
             std::printf("| %s | %s | | | |\n", c.name, why.c_str());
@@ -139,5 +216,5 @@ int main() {
                     c.name, a.median, a.low, a.high, b.median, b.low, b.high, q.median, q.low,
                     q.high, kRepetitions);
     }
-    return status;
+    return MixedTable(plugin, hooks) | status;
 }

@@ -11,7 +11,16 @@ namespace {
 
 constexpr SpecData kTypeNote = TypeNote("The Varns Creator Simple Human");
 
+// attributes[0] to attributes[7], each 3d6.
+constexpr Dice kAttributes[8] = {
+    {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0},
+    {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0}, {3, 6, 0, 1, 0},
+};
+
 constexpr int kExtraDieFrom = 16;  // a 3d6 of 16 or more gets one more die
+
+// After the extra dice: vitality's 1d6, 2d6 ppe and the size's 1d2 (the size is 4 more).
+constexpr Dice kPools[3] = {{1, 6, 0, 1, 0}, {2, 6, 0, 1, 0}, {1, 2, 0, 1, 0}};
 
 // The psionic grade by 1d100: below 10 "Major", below 25 "Minor", else "None".
 void RollPsionicGrade(Record& record, SpecData& grade, RandomContext& random) {
@@ -37,14 +46,15 @@ void MakeHumanRCC(Record& record) {
     ClearEntries(entries, 1);
     RandomContext random;
 
-    for (int& attribute : record.attributes)
-        attribute = Roll(random, 3, 6, 0, 1, 0);
+    RollTable<kAttributes>(record.attributes, random);
     for (int& attribute : record.attributes) {
         if (attribute >= kExtraDieFrom) attribute += Roll(random, 1, 6, 0, 1, 0);
     }
-    record.vitality = Roll(random, 1, 6, 0, 1, 0) + record.attributes[5];
-    record.ppe = Roll(random, 2, 6, 0, 1, 0);
-    record.size = Roll(random, 1, 2, 0, 1, 0) + 4;
+    int pools[3];
+    RollTable<kPools>(pools, random);
+    record.vitality = pools[0] + record.attributes[5];
+    record.ppe = pools[1];
+    record.size = pools[2] + 4;
     record.psionic_threshold = 15;
 
     SpecNode* head = StartNotes(record, kTypeNote);

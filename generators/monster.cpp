@@ -218,15 +218,20 @@ ClassSteps ClassForRoll(int roll) {
     return std::end(kClasses)[-1].steps;
 }
 
-// attributes[0] to attributes[5] of the common tail.
-constexpr Dice kAttributes[6] = {
+// attributes[0] to attributes[5] of the common tail, then the 1d20 that picks attributes[6]'s
+// roll.
+constexpr Dice kAttributes[7] = {
     {3, 4, 4, 1, 0},   // 3d4+4
     {3, 6, 0, 1, 0},   // 3d6
     {4, 4, 10, 1, 0},  // 4d4+10
     {3, 6, 10, 1, 0},  // 3d6+10
     {2, 6, 8, 1, 0},   // 2d6+8
     {4, 4, 10, 1, 0},  // 4d4+10
+    {1, 20, 0, 1, 0},  // 1 gives 2d6+12, else 1d4
 };
+
+// The call's first rolls: psionic points 2d6, mdc 1d6x10 and the class roll 1d20.
+constexpr Dice kHeadRolls[3] = {{2, 6, 0, 1, 0}, {1, 6, 0, 10, 0}, {1, 20, 0, 1, 0}};
 
 // Size by 1d20, with the mdc added for the three largest rows.
 constexpr SizeRow kSizes[] = {
@@ -239,9 +244,9 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
-    RollTable<kAttributes>(record.attributes, random);
-    record.attributes[6] = Roll(random, 1, 20, 0, 1, 0) == 1 ? Roll(random, 2, 6, 12, 1, 0)
-                                                             : Roll(random, 1, 4, 0, 1, 0);
+    RollTable<kAttributes>(record.attributes, random);  // attributes[6] holds the 1d20
+    record.attributes[6] =
+        record.attributes[6] == 1 ? Roll(random, 2, 6, 12, 1, 0) : Roll(random, 1, 4, 0, 1, 0);
     record.attributes[7] = Speed();
     record.creature_score = Roll(random, 3, 4, 4, 1, 0);
     record.structure_points = 0;
@@ -263,9 +268,11 @@ void MakeIntelligentMonster(Record& record) {
 
     SpecNode* tail = StartNotes(record, kTypeNote);
     RandomContext random;  // after the head node: a failed head draws and seeds nothing
-    record.psionic_points = Roll(random, 2, 6, 0, 1, 0);
-    record.mdc = Roll(random, 1, 6, 0, 10, 0);
-    const ClassSteps class_steps = ClassForRoll(Roll(random, 1, 20, 0, 1, 0));
+    int head_rolls[3];
+    RollTable<kHeadRolls>(head_rolls, random);
+    record.psionic_points = head_rolls[0];
+    record.mdc = head_rolls[1];
+    const ClassSteps class_steps = ClassForRoll(head_rolls[2]);
 
     tail = class_steps(record, entries, tail, random);
     CommonTail(record, entries, tail, random);

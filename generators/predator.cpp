@@ -23,6 +23,12 @@ constexpr Dice kAttributes[7] = {
     {2, 4, 0, 1, 0},   // 2d4
 };
 
+// After the attributes: mdc 2d4x10, creature score 3d4+4, ppe 1d4x10, psionic points 2d6 and the
+// size roll 1d10.
+constexpr Dice kPools[5] = {
+    {2, 4, 0, 10, 0}, {3, 4, 4, 1, 0}, {1, 4, 0, 10, 0}, {2, 6, 0, 1, 0}, {1, 10, 0, 1, 0},
+};
+
 // Size by 1d10, with the mdc added for the larger rows.
 constexpr SizeRow kSizes[] = {
     {1, 5, 0, 1},  {2, 6, 0, 1},  {3, 7, 0, 1},  {4, 10, 0, 1}, {5, 12, 1, 1},
@@ -69,11 +75,13 @@ SpecNode* varnsgen::PredatorSteps(Record& record, RandomContext& random) {
     RollTable<kAttributes>(record.attributes, random);
     record.attributes[7] = Speed();
     record.structure_points = 0;
-    record.mdc = Roll(random, 2, 4, 0, 10, 0);
-    record.creature_score = Roll(random, 3, 4, 4, 1, 0);
-    record.ppe = Roll(random, 1, 4, 0, 10, 0);
-    record.psionic_points = Roll(random, 2, 6, 0, 1, 0);
-    ApplySizeRow(record, SizeForRoll(kSizes, Roll(random, 1, 10, 0, 1, 0)), random);
+    int pools[5];
+    RollTable<kPools>(pools, random);
+    record.mdc = pools[0];
+    record.creature_score = pools[1];
+    record.ppe = pools[2];
+    record.psionic_points = pools[3];
+    ApplySizeRow(record, SizeForRoll(kSizes, pools[4]), random);
     record.attacks = Roll(random, 1, 4, 0, 1, 0);
 
     SpecNode* tail = StartNotes(record, kTypeNote);

@@ -7,7 +7,9 @@
 #include <varnsgen/common.h>
 #include <varnsgen/record.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -38,17 +40,75 @@ inline int RollDice(RandomContext& random, const Dice& dice) {
     return Roll(random, dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
 }
 
-// fields[i] = RollDice(kTable[i]) for every row of the table, in row order. Unrolled at compile
-// time, so each roll's sides is a constant and its remainder a multiplication, as in a call
-// written out (a loop over the table divides by the sides it loads).
-template <const auto& kTable, std::size_t... kRow>
-inline void RollRows(int* fields, RandomContext& random, std::index_sequence<kRow...>) {
-    ((fields[kRow] = RollDice(random, kTable[kRow])), ...);
+// Dice in jump-ahead lanes. The state after k steps is a^k * s + c_k (mod 2^32), so each die of a
+// run of rolls whose count is known at compile time is computed from the run's first state at
+// once, rather than each step waiting for the one before: the same numbers in the same order, and
+// the same state at the end, as rolling the dice one by one.
+struct Jump {
+    std::uint32_t multiplier;  // a^k
+    std::uint32_t increment;   // c_k = a^(k-1) + ... + a + 1
+};
+
+// The jump of `steps` steps of random_detail::Step.
+constexpr Jump JumpOf(int steps) {
+    Jump jump{1u, 0u};
+    for (int i = 0; i < steps; ++i)
+        jump = {jump.multiplier * 22695477u, jump.increment * 22695477u + 1u};
+    return jump;
 }
 
+// JumpOf(kSteps) as a constant, whatever the optimizer does.
+template <int kSteps>
+inline constexpr Jump kJump = JumpOf(kSteps);
+
+constexpr std::uint32_t JumpFrom(std::uint32_t state, Jump jump) {
+    return state * jump.multiplier + jump.increment;
+}
+
+// The dice of kTable's rows as one run: the steps before each row, and the run's length.
+template <const auto& kTable>
+struct DiceRun {
+    static constexpr auto kFirstStep = [] {
+        std::array<int, std::size(kTable)> first{};
+        int steps = 0;
+        for (std::size_t row = 0; row < std::size(kTable); ++row) {
+            first[row] = steps;
+            steps += kTable[row].count;
+        }
+        return first;
+    }();
+    static constexpr int kSteps = kFirstStep.back() + std::end(kTable)[-1].count;
+};
+
+// Row kRow of kTable rolled from the run's first state `start`.
+template <const auto& kTable, std::size_t kRow, int... kDie>
+inline int RollRowAt(std::uint32_t start, std::integer_sequence<int, kDie...>) {
+    constexpr Dice kDice = kTable[kRow];
+    static_assert(kDice.sides > 0, "a run's dice have sides");
+    constexpr int kFirst = DiceRun<kTable>::kFirstStep[kRow];
+    const std::uint32_t sum =
+        (0u + ... +
+         static_cast<std::uint32_t>(
+             random_detail::Output(JumpFrom(start, kJump<kFirst + kDie + 1>)) % kDice.sides + 1));
+    return static_cast<int>((static_cast<std::uint32_t>(kDice.add) + sum) *
+                                static_cast<std::uint32_t>(kDice.multiplier) +
+                            static_cast<std::uint32_t>(kDice.post));
+}
+
+template <const auto& kTable, std::size_t... kRow>
+inline void RollRows(int* fields, std::uint32_t start, std::index_sequence<kRow...>) {
+    ((fields[kRow] =
+          RollRowAt<kTable, kRow>(start, std::make_integer_sequence<int, kTable[kRow].count>())),
+     ...);
+}
+
+// fields[i] = RollDice(kTable[i]) for every row of the table, in row order: the same results and
+// draws, with the dice in lanes and each remainder by a constant (a multiplication).
 template <const auto& kTable>
 inline void RollTable(int* fields, RandomContext& random) {
-    RollRows<kTable>(fields, random, std::make_index_sequence<std::size(kTable)>());
+    const auto start = static_cast<std::uint32_t>(random.state);
+    RollRows<kTable>(fields, start, std::make_index_sequence<std::size(kTable)>());
+    random.state = JumpFrom(start, kJump<DiceRun<kTable>::kSteps>);
 }
 
 // Whether the text in a field of `field_size` bytes is exactly `literal`: the whole

@@ -18,7 +18,7 @@ struct MonsterClassRow {
 };
 
 // In the order of the generator's class table; the last row ends at 20.
-inline constexpr std::array<MonsterClassRow, 7> kMonsterClasses = {{
+inline constexpr auto kMonsterClasses = std::to_array<MonsterClassRow>({
     {"Demonic TW-Cyborg", 2},
     {"Monstrous Ley-Line Walker", 4},
     {"Supernatural Master Psionicist", 7},
@@ -26,7 +26,7 @@ inline constexpr std::array<MonsterClassRow, 7> kMonsterClasses = {{
     {"Monstrous Intelligent Psionic Mage", 14},
     {"Intelligent Monstrous Predator", 17},
     {"Monstrous Master Sorcerer", 20},
-}};
+});
 static_assert(kMonsterClasses.back().last_roll == 20);
 
 // The class titles alone, in class table order.

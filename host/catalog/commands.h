@@ -17,9 +17,9 @@ struct CommandRow {
     std::string_view about;  // a few words for --help and the completions
 };
 
-inline constexpr std::array<CommandRow, 2> kCommands = {{
+inline constexpr auto kCommands = std::to_array<CommandRow>({
     {kServeCommand, "serve the rolls to a browser on this machine"},
     {kPickCommand, "write the characters named KIND:SEED:INDEX, each from its own seed"},
-}};
+});
 
 }  // namespace host

@@ -1,13 +1,15 @@
 #include "host/catalog/fixed_texts.h"
 
 #include <array>
+#include <iterator>
 
 #include "host/catalog/classes.h"
 
 namespace host {
 namespace {
 
-constexpr std::array<FixedText, kFixedTextCount> kFixedTexts = {{
+// The notes' fixed texts, then every class title (the catalog's classes), then the grades.
+constexpr FixedText kNoteTexts[] = {
     {"The Varns Creator Simple Human", "Type", "the human's Type note"},
     {"The Varns Creator Random Predator", "Type", "the predator's Type note"},
     {"The Varns Creator Random Intelligent Supernatural Demon", "Type", "the monster's Type note"},
@@ -18,17 +20,26 @@ constexpr std::array<FixedText, kFixedTextCount> kFixedTexts = {{
      "enhancements would",
      "Note", "the cyborg's first Note"},
     {"The Demonic TW/Cyborg has none of the special TW Powers", "Note", "the cyborg's second Note"},
-    {kMonsterClasses[0].title, "", "a class title"},
-    {kMonsterClasses[1].title, "", "a class title"},
-    {kMonsterClasses[2].title, "", "a class title"},
-    {kMonsterClasses[3].title, "", "a class title"},
-    {kMonsterClasses[4].title, "", "a class title"},
-    {kMonsterClasses[5].title, "", "a class title"},
-    {kMonsterClasses[6].title, "", "a class title"},
+};
+constexpr FixedText kGradeTexts[] = {
     {"Major", "Psionics", "a human's psionic grade"},
     {"Minor", "Psionics", "a human's psionic grade"},
     {"None", "Psionics", "a human's psionic grade"},
-}};
+};
+static_assert(std::size(kNoteTexts) + kMonsterClasses.size() + std::size(kGradeTexts) ==
+              kFixedTextCount);
+
+constexpr auto kFixedTexts = [] {
+    std::array<FixedText, kFixedTextCount> texts{};
+    std::size_t at = 0;
+    for (const FixedText& text : kNoteTexts)
+        texts[at++] = text;
+    for (const MonsterClassRow& row : kMonsterClasses)
+        texts[at++] = {row.title, "", "a class title"};
+    for (const FixedText& text : kGradeTexts)
+        texts[at++] = text;
+    return texts;
+}();
 
 }  // namespace
 

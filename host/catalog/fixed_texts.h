@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/catalog/classes.h"
+
 namespace host {
 
 struct FixedText {
@@ -17,10 +19,10 @@ struct FixedText {
 };
 
 // How many fixed texts there are.
-inline constexpr std::size_t kFixedTextCount = 16;
+inline constexpr std::size_t kFixedTextCount = 9 + kMonsterClasses.size();
 
 // Every fixed text: the three Type notes, the predator's Notes note, the cyborg's two Note
-// notes, the seven class titles and the human's three psionic grades.
+// notes, every class title and the human's three psionic grades.
 std::span<const FixedText, kFixedTextCount> FixedTexts();
 
 }  // namespace host

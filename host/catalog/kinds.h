@@ -27,7 +27,18 @@ inline constexpr std::array<KindRow, 3> kKindRows = {{
     {Kind::monster, "monster", "Intelligent Monster", "a random intelligent monster"},
 }};
 
-inline constexpr std::array kKinds = {Kind::human, Kind::predator, Kind::monster};
+// Every kind, in Kind order (KindName and KindTitle index the rows by it).
+inline constexpr auto kKinds = [] {
+    std::array<Kind, kKindRows.size()> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = kKindRows[i].kind;
+    return kinds;
+}();
+static_assert([] {
+    for (std::size_t i = 0; i < kKindRows.size(); ++i)
+        if (static_cast<std::size_t>(kKindRows[i].kind) != i) return false;
+    return true;
+}());
 
 // What a command line or a query without a kind rolls.
 inline constexpr Kind kDefaultKind = Kind::monster;

@@ -80,7 +80,7 @@ class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
         rules_ = run.rules;
-        out += "generator,title,seed,index,rules";
+        out += "generator,title,seed,index,name,rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
@@ -96,6 +96,8 @@ public:
         AppendInt(out, view.id().seed);
         out += ',';
         AppendInt(out, view.id().index);
+        out += ',';
+        AppendCsvField(out, view.Name(TextForm::readable));
         out += ',';
         AppendCsvField(out, rules_);
         AppendValues(out, view);

@@ -45,8 +45,10 @@ table.block { border-collapse: collapse; width: 100%; table-layout: fixed; margi
 table.block caption { text-align: left; font-size: .7em; font-weight: bold; letter-spacing: .08em;
                       text-transform: uppercase; margin: 6px 0 2px; }
 table.block th, table.block td { border: 1px solid #888; text-align: center; padding: 0 1px;
-                                 font-variant-numeric: tabular-nums; white-space: nowrap; }
-table.block th { font-size: .68em; font-weight: normal; }
+                                 font-variant-numeric: tabular-nums; }
+table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
+                 overflow-wrap: anywhere; vertical-align: bottom; }
+table.block td { white-space: nowrap; }
 table.block td { font-weight: bold; }
 .inputs { font-size: .85em; margin: 6px 0 0; }
 dl.notes-list { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 1px 10px;
@@ -125,32 +127,22 @@ void AppendRow(std::string& out, std::string_view open, std::string_view close,
     out += "</tr>";
 }
 
-// A bonus block as a small table: the element numbers (with a rules file's labels, the labels)
-// over their values, in as many rows of columns as the widest value needs to stay on one line.
+// A bonus block as a small table: the labels over their values, all the block's cells in one
+// row whatever the labels (a long one breaks over lines inside its cell), more rows only where
+// the values are too wide to stand on one line each.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
                  std::string_view caption) {
-    std::array<int, kFieldCount> numbers;
     std::array<const FieldSpec*, kFieldCount> specs;
     std::array<int, kFieldCount> values;
     std::size_t count = 0;
     std::size_t widest = 0;
-    int n = 0;
-    for (const FieldSpec& field : AllFields()) {
-        if (field.group != group) continue;
-        ++n;
-        if (!KindWrites(view.kind(), field)) continue;
-        numbers[count] = n;
-        specs[count] = &field;
-        values[count] = view.Value(field);
+    for (const FieldSpec* field : KindFields(view.kind(), group)) {
+        specs[count] = field;
+        values[count] = view.Value(*field);
         widest = std::max(widest, Digits(values[count]));
         ++count;
     }
     if (count == 0) return;
-    const bool labelled = view.labels().given;
-    if (labelled) {
-        for (std::size_t i = 0; i < count; ++i)
-            widest = std::max(widest, TextColumns(view.Label(*specs[i])));
-    }
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
         std::clamp<std::size_t>(static_cast<std::size_t>(kNumbersWidth / cell), 1, count);
@@ -160,19 +152,15 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
         const std::size_t blanks = first > 0 ? first + columns - end : 0;
-        if (labelled) {
-            out += "<tr>";
-            for (std::size_t i = first; i < end; ++i) {
-                out += "<th>";
-                AppendHtml(out, view.Label(*specs[i]));
-                out += "</th>";
-            }
-            for (std::size_t i = 0; i < blanks; ++i)
-                out += "<th></th>";
-            out += "</tr>";
-        } else {
-            AppendRow(out, "<th>", "</th>", std::span(numbers).subspan(first, end - first), blanks);
+        out += "<tr>";
+        for (std::size_t i = first; i < end; ++i) {
+            out += "<th>";
+            AppendHtml(out, view.Label(*specs[i]));
+            out += "</th>";
         }
+        for (std::size_t i = 0; i < blanks; ++i)
+            out += "<th></th>";
+        out += "</tr>";
         AppendRow(out, "<td>", "</td>", std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table>\n";
@@ -203,8 +191,10 @@ public:
     // title grouped under it. In print a card never splits across pages, and two share a page.
     void Character(const CharacterView& view, std::string& out) override {
         out += "<article class=\"card\">\n<header><h2>";
+        AppendHtml(out, view.Name(TextForm::readable));
+        out += "</h2><p class=\"class\">";
         AppendHtml(out, view.Title(TextForm::readable));
-        out += "</h2>";
+        out += "</p>";
         AppendHtmlSeedLine(out, view.id(), rules_,
                            chrome_ != nullptr ? chrome_->SeedHref(view) : std::string());
         out += "</header>\n<div class=\"sheet\">\n<div class=\"numbers\">\n";

@@ -50,6 +50,8 @@ public:
         AppendInt(out, view.id().seed);
         out += ",\"index\":";
         AppendInt(out, view.id().index);
+        out += ",\"name\":";
+        AppendJsonString(out, view.Name(TextForm::utf8));
         if (!rules_.empty()) {
             out += ",\"rules\":";
             AppendJsonString(out, rules_);

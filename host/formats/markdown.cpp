@@ -65,13 +65,15 @@ public:
     }
 
 private:
-    // "## Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
+    // "## Name, Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
     void AppendHeading(std::string& out, const CharacterView& view) const {
         std::string seed = " (";
         AppendSeedLabel(seed, view.id());
         std::string rules;
         AppendRulesLabel(rules, rules_);
-        const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Title(TextForm::readable))},
+        const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Name(TextForm::readable))},
+                                        {", ", true},
+                                        {TrimMarkdownSpace(view.Title(TextForm::readable))},
                                         {seed, true},
                                         {rules},
                                         {")", true}};
@@ -110,27 +112,41 @@ std::unique_ptr<Format> MakeMarkdown() {
     return std::make_unique<Markdown>();
 }
 
+namespace {
+
+// "**Title:** text", or the text alone where the title is empty, as an item's line.
+void AppendNoteLine(std::string& out, std::string_view title, std::string_view text) {
+    if (title.empty() && text.empty()) {
+        out += "\\-";  // an item of its own, not an empty one that a list would swallow
+    } else if (title.empty()) {
+        AppendMarkdownText(out, text, MarkdownPlace::block_start);
+    } else {
+        const MarkdownPiece pieces[] = {
+            {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
+        AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+    }
+    out += '\n';
+}
+
+}  // namespace
+
 void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
-    const std::span<const Note> notes = view.Notes(TextForm::readable);
     out += "\n### Notes (";
-    AppendInt(out, static_cast<long long>(notes.size()));
+    AppendInt(out, static_cast<long long>(view.NoteCount()));
     out += ")\n\n";
-    for (const Note& note : notes) {
-        const std::string_view title = TrimMarkdownSpace(note.title);
-        const std::string_view text = TrimMarkdownSpace(note.text);
+    for (const NoteGroup& group : view.Groups(TextForm::readable)) {
+        const std::string_view title = TrimMarkdownSpace(group.title);
         out += "- ";
-        if (title.empty() && text.empty()) {
-            out += "\\-\n";  // an item of its own, not an empty one that a list would swallow
+        if (group.notes.size() == 1) {
+            AppendNoteLine(out, title, TrimMarkdownSpace(group.notes[0].text));
             continue;
         }
-        if (title.empty()) {
-            AppendMarkdownText(out, text, MarkdownPlace::block_start);
-        } else {
-            const MarkdownPiece pieces[] = {
-                {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
-            AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+        // A group of more: its title as the item, its texts as a list inside it.
+        AppendNoteLine(out, title, {});
+        for (const Note& note : group.notes) {
+            out += "  - ";
+            AppendNoteLine(out, {}, TrimMarkdownSpace(note.text));
         }
-        out += '\n';
     }
 }
 

@@ -1,8 +1,8 @@
-// Markdown of a character, CommonMark with GitHub tables: a heading with its class title and how
-// to roll it again; the numbers that its kind writes in one small table a group (the eight
+// Markdown of a character, CommonMark with GitHub tables: a heading with its name, class title
+// and how to roll it again; the numbers that its kind writes in one small table a group (the eight
 // attributes in one row, the pools in another, the body values, the two bonus blocks), the bonus
-// inputs where one is set; its notes as a list, each title in bold. Every text in its readable
-// form and escaped only where it would otherwise be read as Markdown (host/formats/
+// inputs where one is set; its notes as a list of groups, each title in bold. Every text in its
+// readable form and escaped only where it would otherwise be read as Markdown (host/formats/
 // markdown_text.h), so that no note can open a link, an HTML tag, an emphasis or a table cell
 // and the file reads as plain text. Pure functions; any thread.
 #pragma once
@@ -13,7 +13,8 @@
 
 namespace host {
 
-// Appends the notes of `view`: "### Notes (N)", then a list item a note, "**Title:** text".
+// Appends the notes of `view`: "### Notes (N)", then a list item a group of notes (the view's
+// groups), "**Title:** text", or for a group of more "**Title:**" over a list of its texts.
 void AppendMarkdownNotes(std::string& out, const CharacterView& view);
 
 }  // namespace host

@@ -105,18 +105,55 @@ void Cells(std::string& out, const CharacterView& view, const CellBlock& block) 
     out += '\n';
 }
 
-// The bonus blocks: one labelled row of numbers each, wrapped under the first number.
+// A block's legend: "N label" for each cell whose label says more than its place, as many a
+// line as fit in the sheet's width, in cell order along each line.
+void Legend(std::string& out, const Labels& labels, std::span<const FieldSpec* const> fields) {
+    std::size_t widest = 0;
+    for (const FieldSpec* field : fields)
+        widest = std::max(widest, TextColumns(labels.field[field->id]));
+    const std::size_t number_width = Digits(static_cast<long long>(fields.size()));
+    constexpr std::size_t kIndent = 2, kGap = 3;
+    const std::size_t entry = number_width + 1 + widest;
+    const std::size_t per_line =
+        std::max<std::size_t>(1, (kSheetWidth - kIndent + kGap) / (entry + kGap));
+    for (std::size_t first = 0; first < fields.size(); first += per_line) {
+        out.append(kIndent, ' ');
+        const std::size_t last = std::min(fields.size(), first + per_line);
+        for (std::size_t i = first; i < last; ++i) {
+            const std::size_t number = i + 1;
+            out.append(number_width - Digits(static_cast<long long>(number)), ' ');
+            AppendInt(out, static_cast<long long>(number));
+            out += ' ';
+            AppendPadded(out, labels.field[fields[i]->id], i + 1 < last ? widest + kGap : 0);
+        }
+        TrimLine(out);
+    }
+}
+
+// Whether a label of `fields` says more than the cell's place: the block then numbers its
+// cells and explains them in a legend.
+bool Explained(const Labels& labels, std::span<const FieldSpec* const> fields) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const FieldSpec* field) { return NamesField(labels, *field); });
+}
+
+// The bonus blocks: a grid each, all its cells in one row (more only where the values are too
+// wide for the sheet), under the block's label. Where the labels name the cells, a row of cell
+// numbers heads the grid and a legend under it names them, so that no label, however long,
+// moves a cell.
 void BonusRows(std::string& out, const CharacterView& view) {
     const std::span<const FieldSpec* const> bonuses = KindFields(view.kind(), FieldGroup::bonuses);
     const std::span<const FieldSpec* const> extra =
         KindFields(view.kind(), FieldGroup::extra_bonuses);
     const BonusInputs inputs = InputsOf(view);
     if (bonuses.empty() && extra.empty() && !inputs.shown()) return;
-    constexpr std::string_view kBonuses = "Bonuses", kExtra = "Extra bonuses",
-                               kInputs = "Bonus inputs";
-    constexpr std::size_t kLabelWidth = kExtra.size() + 2;
+    const Labels& labels = view.labels();
+    constexpr std::string_view kInputs = "Bonus inputs";
+    const std::size_t label_width =
+        std::max({TextColumns(labels.bonuses), TextColumns(labels.extra_bonuses), kInputs.size()}) +
+        2;
     std::array<Number, kFieldCount> values;
-    std::size_t count = 0, value_width = 0;
+    std::size_t count = 0, value_width = Digits(static_cast<long long>(extra.size()));
     for (const auto& list : {bonuses, extra}) {
         for (const FieldSpec* field : list) {
             values[count] = Number(view.Value(*field));
@@ -124,29 +161,46 @@ void BonusRows(std::string& out, const CharacterView& view) {
         }
     }
     const std::size_t step = value_width + 2;
-    const std::size_t per_line = std::max<std::size_t>(1, (kSheetWidth - kLabelWidth) / step);
+    const std::size_t per_line =
+        std::max<std::size_t>(1, (kSheetWidth - std::min(kSheetWidth, label_width) + 2) / step);
+    // A line of `cells` texts, each right-aligned in its step, `label` before them.
+    const auto line = [&](std::string_view label, std::size_t cells, const auto& cell) {
+        AppendPadded(out, label, label_width);
+        out.append(cells * step - 2, ' ');
+        char* at = out.data() + out.size() - (cells * step - 2);
+        for (std::size_t k = 0; k < cells; ++k) {
+            const Number& text = cell(k);
+            std::memcpy(at + k * step + value_width - text.size, text.text, text.size);
+        }
+        out += '\n';
+    };
     const Number* next = values.data();
-    for (const auto& [label, list] : {std::pair{kBonuses, bonuses}, std::pair{kExtra, extra}}) {
-        // Lines of up to per_line numbers, each right-aligned in its step; the label on the first.
+    for (const auto& [label, list] :
+         {std::pair{labels.bonuses, bonuses}, std::pair{labels.extra_bonuses, extra}}) {
+        if (list.empty()) continue;
+        const bool explained = Explained(labels, list);
         for (std::size_t first = 0; first < list.size(); first += per_line) {
             const std::size_t cells = std::min(per_line, list.size() - first);
-            const std::size_t start = out.size();
-            out.append(kLabelWidth + cells * step - 2, ' ');
-            char* line = out.data() + start;
-            if (first == 0) std::memcpy(line, label.data(), label.size());
-            for (std::size_t k = 0; k < cells; ++k, ++next) {
-                char* end = line + kLabelWidth + k * step + value_width;
-                std::memcpy(end - next->size, next->text, next->size);
+            const std::string_view shown = first == 0 ? label : std::string_view();
+            if (explained) {
+                line(shown, cells,
+                     [&](std::size_t k) { return Number(static_cast<int>(first + k + 1)); });
             }
+            line(explained ? std::string_view() : shown, cells,
+                 [&](std::size_t k) -> const Number& { return next[k]; });
+            next += cells;
+        }
+        if (explained) {
+            Legend(out, labels, list);
             out += '\n';
         }
     }
     if (inputs.shown()) {
-        AppendPadded(out, kInputs, kLabelWidth);
+        AppendPadded(out, kInputs, label_width);
         AppendInputs(out, inputs);
         out += '\n';
     }
-    out += '\n';
+    if (!out.ends_with("\n\n")) out += '\n';
 }
 
 // True when `text` is ASCII (a column a byte) with its words one space apart and no space at
@@ -185,8 +239,6 @@ class Sheet final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override {
         Lay(*run.labels, run.kind);
-        // The host's two inputs, which no kind writes.
-        inputs_ = MakeBlockOf(*run.labels, {&AllFields()[31], &AllFields()[32]});
         rules_ = run.rules;
     }
 
@@ -197,11 +249,7 @@ public:
         Heading(view, out);
         Cells(out, view, attributes_);
         Cells(out, view, body_);
-        if (view.labels().given) {
-            LabelledBonuses(out, view);
-        } else {
-            BonusRows(out, view);
-        }
+        BonusRows(out, view);
         Notes(view, out);
     }
 
@@ -211,25 +259,12 @@ private:
         kind_ = kind;
         attributes_ = MakeBlock(labels, kind, {FieldGroup::attributes});
         body_ = MakeBlock(labels, kind, {FieldGroup::body, FieldGroup::pools});
-        bonuses_ = MakeBlock(labels, kind, {FieldGroup::bonuses});
-        extra_ = MakeBlock(labels, kind, {FieldGroup::extra_bonuses});
-    }
-
-    // With a rules file's labels, each bonus block is a block of cells under its own label.
-    void LabelledBonuses(std::string& out, const CharacterView& view) {
-        for (const auto& [label, block] : {std::pair{view.labels().bonuses, &bonuses_},
-                                           std::pair{view.labels().extra_bonuses, &extra_}}) {
-            if (block->fields.empty()) continue;
-            out += label;
-            out += '\n';
-            Cells(out, view, *block);
-        }
-        if (view.Value(*inputs_.fields[0]) != 0 || view.Value(*inputs_.fields[1]) != 0)
-            Cells(out, view, inputs_);
     }
 
     void Heading(const CharacterView& view, std::string& out) {
         heading_.clear();
+        heading_ += view.Name(TextForm::readable);
+        if (!heading_.empty()) heading_ += ", ";
         heading_ += view.Title(TextForm::readable);
         heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
@@ -247,31 +282,36 @@ private:
         out += "\n\n";
     }
 
-    // One label for each run of notes with the same title, the texts in one column.
+    // One label for each group of notes (a title), the texts in one column.
     void Notes(const CharacterView& view, std::string& out) {
-        const std::span<const Note> notes = view.Notes(TextForm::readable);
+        const std::span<const NoteGroup> groups = view.Groups(TextForm::readable);
         std::size_t label_width = 0;
-        for (const Note& note : notes)
-            label_width = std::max(label_width, TextColumns(note.title) + 1);
+        for (const NoteGroup& group : groups)
+            label_width = std::max(label_width, TextColumns(group.title) + 1);
         out += "Notes (";
-        AppendInt(out, static_cast<long long>(notes.size()));
+        AppendInt(out, static_cast<long long>(view.NoteCount()));
         out += ")\n";
         const std::size_t indent = 2 + label_width + 2;
         indent_.assign(indent, ' ');
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (notes[i].text.empty() && view.labels().given) {
-                FillIn(out, notes[i].title);
-                continue;
+        for (const NoteGroup& group : groups) {
+            bool labelled = false;
+            for (const Note& note : group.notes) {
+                if (note.text.empty() && view.labels().given) {
+                    FillIn(out, note.title);
+                    labelled = false;
+                    continue;
+                }
+                if (labelled) {
+                    out += indent_;
+                } else {
+                    out += "  ";
+                    out += note.title;
+                    out += ':';
+                    out.append(indent - 2 - TextColumns(note.title) - 1, ' ');
+                    labelled = true;
+                }
+                WrapAfter(out, note.text, indent, indent_, indent);
             }
-            if (i > 0 && notes[i - 1].title == notes[i].title) {
-                out += indent_;
-            } else {
-                out += "  ";
-                out += notes[i].title;
-                out += ':';
-                out.append(indent - 2 - TextColumns(notes[i].title) - 1, ' ');
-            }
-            WrapAfter(out, notes[i].text, indent, indent_, indent);
         }
     }
 
@@ -293,9 +333,6 @@ private:
     Kind kind_ = Kind::monster;
     CellBlock attributes_;
     CellBlock body_;
-    CellBlock bonuses_;
-    CellBlock extra_;
-    CellBlock inputs_;
     std::string_view rules_;
     std::string heading_;
     std::string indent_;

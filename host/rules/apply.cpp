@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "host/catalog/fields.h"
 #include "host/system/system.h"
@@ -10,33 +11,36 @@
 namespace host::rules {
 namespace {
 
-// The labels a view shows: the built-in ones with the file's in their place, and the file's
-// texts.
-void MakeLabels(RunRules& run) {
-    run.labels = DefaultLabels();
-    // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
-    // game's own sheet.
-    for (const Label& label : run.rules.labels)
-        run.labels.given = run.labels.given || label.text != LabelFor(Rules{}, label.key);
-    run.texts.reserve(run.rules.labels.size());
-    for (const Label& label : run.rules.labels) {
-        const std::string_view text =
-            run.texts.emplace_back(MakeText(label.text, TextForm::readable));
-        if (label.key == kBonusesLabel.key) run.labels.bonuses = text;
-        if (label.key == kExtraBonusesLabel.key) run.labels.extra_bonuses = text;
-        for (const FieldSpec& field : AllFields()) {
-            if (label.key == field.column) run.labels.field[field.id] = text;
+// The spell and psionic titles of the tables the run deals from: the file's where it gives the
+// table, else the built-in one. A title of two levels ranks by the lower.
+void RankTitles(RunRules& run) {
+    run.ranked.clear();
+    for (const auto& [first_table, kind, first_rank] :
+         {std::tuple{"spells_1", NoteKind::spell, 1},
+          std::tuple{"psionics_0", NoteKind::psionic, 0}}) {
+        const auto at = std::find(TableNames().begin(), TableNames().end(), first_table);
+        const auto id = static_cast<std::size_t>(at - TableNames().begin());
+        for (int rank = first_rank; rank < first_rank + 4; ++rank) {
+            const std::size_t table = id + static_cast<std::size_t>(rank - first_rank);
+            const auto given = std::find_if(run.rules.tables.begin(), run.rules.tables.end(),
+                                            [table](const Table& t) { return t.id == table; });
+            const auto add = [&](std::string_view title) {
+                const bool known =
+                    std::any_of(run.ranked.begin(), run.ranked.end(),
+                                [title](const RankedTitle& r) { return r.title == title; });
+                if (!known) run.ranked.push_back({title, kind, rank});
+            };
+            if (given == run.rules.tables.end()) {
+                for (const RankedTitle& built_in : BuiltInRankedTitles()) {
+                    if (built_in.kind == kind && built_in.rank == rank) add(built_in.title);
+                }
+                continue;
+            }
+            for (const Row& row : given->rows)
+                add(row.title);
         }
     }
-    // The texts stay as the file gives them: the view puts each in a format's form. A text the
-    // same as the generator's changes nothing.
-    for (const Label& text : run.rules.texts) {
-        if (text.text == text.key) continue;
-        for (std::size_t i = 0; i < kFixedTextCount; ++i) {
-            if (FixedTexts()[i].text == text.key) run.labels.texts[i] = text.text;
-        }
-        run.labels.texts_given = true;
-    }
+    run.labels.ranked = run.ranked;
 }
 
 std::string FileName(const std::string& path) {
@@ -77,10 +81,43 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
         return false;
     }
     run.rules = std::move(loaded.rules);
-    run.texts.clear();
-    MakeLabels(run);
+    MakeLabels(run, DefaultLabels());
     run.shown = FileName(path) + " " + run.rules.digest;
     return true;
+}
+
+void MakeLabels(RunRules& run, const Labels& base) {
+    run.labels = base;
+    // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
+    // game's own sheet.
+    for (const Label& label : run.rules.labels)
+        run.labels.given = run.labels.given || label.text != LabelFor(Rules{}, label.key);
+    run.texts.clear();
+    run.texts.reserve(run.rules.labels.size());
+    for (const Label& label : run.rules.labels) {
+        const std::string_view text =
+            run.texts.emplace_back(MakeText(label.text, TextForm::readable));
+        if (label.key == kBonusesLabel.key) run.labels.bonuses = text;
+        if (label.key == kExtraBonusesLabel.key) run.labels.extra_bonuses = text;
+        for (const FieldSpec& field : AllFields()) {
+            if (label.key == field.column) run.labels.field[field.id] = text;
+        }
+    }
+    // The texts stay as the file gives them: the view puts each in a format's form. A text the
+    // same as the generator's changes nothing.
+    for (const Label& text : run.rules.texts) {
+        if (text.text == text.key) continue;
+        for (std::size_t i = 0; i < kFixedTextCount; ++i) {
+            if (FixedTexts()[i].text == text.key) run.labels.texts[i] = text.text;
+        }
+        run.labels.texts_given = true;
+    }
+    RankTitles(run);
+    if (run.rules.names.first.empty()) return;
+    run.first_names.assign(run.rules.names.first.begin(), run.rules.names.first.end());
+    run.epithets.assign(run.rules.names.epithets.begin(), run.rules.names.epithets.end());
+    run.names = {run.first_names, run.epithets};
+    run.labels.names = &run.names;
 }
 
 namespace {

@@ -12,12 +12,15 @@
 
 namespace host::rules {
 
-// What a run takes from its rules file. Not to be copied: `labels` views `texts`.
+// What a run takes from its rules file. Not to be copied: `labels` views `texts` and `names`.
 struct RunRules {
     Rules rules;
-    Labels labels;                   // DefaultLabels() with the file's labels
+    Labels labels;                   // the run's base labels with the file's labels and names
     std::vector<std::string> texts;  // the file's labels in their readable form
-    std::string shown;               // how outputs name it: "mine.toml 1a2b3c4d5e6f"
+    std::vector<std::string_view> first_names, epithets;  // views of rules.names
+    NameTable names;
+    std::vector<RankedTitle> ranked;  // the spell and psionic titles of the tables in use
+    std::string shown;                // how outputs name it: "mine.toml 1a2b3c4d5e6f"
 
     RunRules() = default;
     RunRules(const RunRules&) = delete;
@@ -32,11 +35,15 @@ constexpr std::size_t kMaxFileBytes = 1 << 20;
 // limit; it never throws for a file that cannot be read.
 bool ReadRulesFile(const std::string& path, std::string& contents, std::string& error);
 
-// Reads and checks the file at `path` into `run`. False with every error in `errors` when it
-// cannot be read or fails a check; `notices` receives what the file changes without being
-// wrong (a tested text it lacks).
+// Reads and checks the file at `path` into `run`, its labels over DefaultLabels(). False with
+// every error in `errors` when it cannot be read or fails a check; `notices` receives what
+// the file changes without being wrong (a tested text it lacks).
 bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
                std::vector<std::string>& notices);
+
+// Makes `run.labels` again: `base` (the labels of the Common the run rolls with) with the
+// file's labels, texts and names.
+void MakeLabels(RunRules& run, const Labels& base);
 
 // The rules library's functions that take tables (either may be null: the library has no such
 // function; an older stand-in has `take` alone, the real host's Common neither).

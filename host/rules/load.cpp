@@ -43,6 +43,7 @@
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
+#include "host/view/names.h"
 #include "host/view/nearest.h"
 
 namespace host::rules {
@@ -92,7 +93,7 @@ std::uint64_t Fnv(std::uint64_t hash, std::string_view bytes) {
     return (hash ^ 0xFFu) * kPrime;
 }
 
-// The digest of the labels, texts and rows a file gives.
+// The digest of the labels, texts, names and rows a file gives.
 std::string Digest(const Rules& rules) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const Label& label : rules.labels) {
@@ -100,6 +101,12 @@ std::string Digest(const Rules& rules) {
     }
     for (const Label& text : rules.texts) {
         hash = Fnv(Fnv(Fnv(hash, "text"), text.key), text.text);
+    }
+    // Names only where the file gives them, so that a file without them keeps its digest.
+    for (const auto& [list, names] :
+         {std::pair{"first", &rules.names.first}, std::pair{"epithets", &rules.names.epithets}}) {
+        for (const std::string& name : *names)
+            hash = Fnv(Fnv(hash, list), name);
     }
     // A table without weights hashes as it did before tables had them.
     for (const Table& table : rules.tables) {
@@ -122,7 +129,7 @@ std::string Digest(const Rules& rules) {
 }
 
 // The words a place of the file takes, for the nearest-word suggestion.
-constexpr std::string_view kRootKeys[] = {"labels", "texts", "tables"};
+constexpr std::string_view kRootKeys[] = {"labels", "names", "texts", "tables"};
 constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
 constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
 
@@ -189,11 +196,15 @@ public:
             } else if (key.str() == "tables") {
                 if (const toml::table* tables = Expect<toml::table>(node, "[tables]"))
                     CheckTables(*tables);
+            } else if (key.str() == "names") {
+                if (const toml::table* names = Expect<toml::table>(node, "[names]"))
+                    CheckNames(*names);
             } else {
-                Error(key.source(), "",
-                      "unknown key \"" + Shown(key.str()) + "\"" +
-                          Suggest(key.str(), kRootKeys,
-                                  "; a rules file has [labels], [texts] and [tables.NAME]"));
+                Error(
+                    key.source(), "",
+                    "unknown key \"" + Shown(key.str()) + "\"" +
+                        Suggest(key.str(), kRootKeys,
+                                "; a rules file has [labels], [names], [texts] and [tables.NAME]"));
             }
         }
         return Finish();
@@ -303,6 +314,58 @@ private:
             const auto found = given.find(key.key);
             if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
         }
+    }
+
+    // [names]: first = [...] (required), epithets = [...] (optional).
+    void CheckNames(const toml::table& names) {
+        const toml::node* first = nullptr;
+        bool ok = true;
+        Names checked;
+        for (const auto& [key, node] : names) {
+            if (key.str() == "first") {
+                first = &node;
+                ok = CheckNameList(node, "[names] first", kFirstNameBytes, checked.first) && ok;
+            } else if (key.str() == "epithets") {
+                ok = CheckNameList(node, "[names] epithets", kEpithetBytes, checked.epithets) && ok;
+            } else {
+                Error(key.source(), "[names]",
+                      "unknown key \"" + Shown(key.str()) + "\" ([names] has first and epithets)");
+                ok = false;
+            }
+        }
+        if (first == nullptr) {
+            if (ok) Error(names.source(), "[names]", "has no first = [...]");
+            return;
+        }
+        if (ok) loaded_.rules.names = std::move(checked);
+    }
+
+    bool CheckNameList(const toml::node& node, const std::string& context, std::size_t limit,
+                       std::vector<std::string>& out) {
+        const toml::array* list = Expect<toml::array>(node, context);
+        if (list == nullptr) return false;
+        bool ok = true;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const std::string* text =
+                CheckedText(*list->get(i), context + " " + std::to_string(i + 1), "name", limit);
+            if (text != nullptr && text->empty()) {
+                Error(list->get(i)->source(), context + " " + std::to_string(i + 1),
+                      "the name is empty");
+                text = nullptr;
+            }
+            if (text == nullptr) {
+                ok = false;
+                continue;
+            }
+            out.push_back(*text);
+        }
+        if (ok && (out.empty() || out.size() > kMaxNames)) {
+            Error(list->source(), context,
+                  "has " + std::to_string(out.size()) + " names; a list holds 1 to " +
+                      std::to_string(kMaxNames));
+            ok = false;
+        }
+        return ok;
     }
 
     void CheckTexts(const toml::table& texts) {

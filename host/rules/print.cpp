@@ -1,12 +1,14 @@
 // PrintBuiltInRules: the built-in labels and the stand-in's built-in tables as a rules file,
 // with comments on who draws from each table, what it must hold and which texts are tested.
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "common/stand_in.h"
+#include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
-#include "host/catalog/fixed_texts.h"
+#include "host/view/names.h"
 
 namespace host::rules {
 namespace {
@@ -63,7 +65,38 @@ void Labels(std::string& out) {
         "\n# The names the sheet, Markdown, HTML cards and the summary show for the record's\n"
         "# numbers and the two bonus blocks (CSV and JSON keep the keys).\n[labels]\n";
     for (const LabelKey& label : LabelKeys())
-        out += std::string(label.key) + " = " + Quoted(label.built_in) + "\n";
+        out += std::string(label.key) + " = " + Quoted(BuiltInLabel(label.key)) + "\n";
+}
+
+// A list of names, as many a line as fit in 96 columns.
+void NameList(std::string& out, std::string_view key, std::span<const std::string_view> names) {
+    out.append(key);
+    out += " = [\n";
+    std::string line = "   ";
+    for (const std::string_view name : names) {
+        const std::string item = Quoted(name);
+        if (line.size() + item.size() + 2 > 96) {
+            out.append(line);
+            out += '\n';
+            line = "   ";
+        }
+        line += ' ';
+        line.append(item);
+        line += ',';
+    }
+    out.append(line);
+    out += "\n]\n";
+}
+
+void NamesTable(std::string& out) {
+    out +=
+        "\n# The names characters get: a first name, then an epithet where there are epithets\n"
+        "# (leave out epithets for first names alone). A character's name follows from its seed\n"
+        "# and number alone. A first name is at most " +
+        std::to_string(kFirstNameBytes) + " bytes, an epithet " + std::to_string(kEpithetBytes) +
+        "; each list holds 1 to " + std::to_string(kMaxNames) + ".\n[names]\n";
+    NameList(out, "first", BuiltInNames().first);
+    NameList(out, "epithets", BuiltInNames().epithets);
 }
 
 // Every fixed text as a commented example, so that taking out a # gives it a text of its own.
@@ -114,6 +147,7 @@ void Rows(std::string& out, const stand_in::Table& table) {
 std::string PrintBuiltInRules() {
     std::string out(kHeader);
     Labels(out);
+    NamesTable(out);
     Texts(out);
     std::size_t count = 0;
     const stand_in::Table* tables = stand_in::BuiltInTables(count);

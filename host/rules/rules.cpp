@@ -2,8 +2,10 @@
 #include "host/rules/rules.h"
 
 #include <string>
+#include <vector>
 
 #include "host/rules/needs.h"
+#include "host/view/labels.h"
 #include "host/view/text.h"
 
 namespace host::rules {
@@ -44,14 +46,22 @@ std::string TextFault(std::string_view text, std::size_t limit) {
     return "";
 }
 
+std::string_view BuiltInLabel(std::string_view key) {
+    const Labels& built_in = DefaultLabels();
+    if (key == kBonusesLabel.key) return built_in.bonuses;
+    if (key == kExtraBonusesLabel.key) return built_in.extra_bonuses;
+    for (const FieldSpec& field : AllFields()) {
+        if (key == field.column) return built_in.field[field.id];
+    }
+    return "";
+}
+
 std::string_view LabelFor(const Rules& rules, std::string_view key) {
     for (const Label& label : rules.labels) {
         if (label.key == key) return label.text;
     }
-    for (const LabelKey& label : LabelKeys()) {
-        if (key == label.key) return label.built_in;
-    }
-    return key;
+    const std::string_view built_in = BuiltInLabel(key);
+    return built_in.empty() ? key : built_in;
 }
 
 }  // namespace host::rules

@@ -63,13 +63,23 @@ struct Label {
     bool operator==(const Label&) const = default;
 };
 
-// What a rules file gives: only the labels, texts and tables it names, labels in LabelKeys()
-// order, texts (key: the fixed text) in FixedTexts() order and tables in TableNames() order.
+// A names table of its own ([names]): first names, and epithets (maybe none). Empty `first`:
+// the file gives none, and characters take the built-in names.
+struct Names {
+    std::vector<std::string> first;
+    std::vector<std::string> epithets;
+    bool operator==(const Names&) const = default;
+};
+
+// What a rules file gives: only the labels, texts, names and tables it names, labels in
+// LabelKeys() order, texts (key: the fixed text) in FixedTexts() order and tables in
+// TableNames() order.
 struct Rules {
     std::vector<Label> labels;
     std::vector<Label> texts;
     std::vector<Table> tables;
-    std::string digest;  // 12 hex digits of the labels, texts and rows (not of comments or layout)
+    Names names;
+    std::string digest;  // 12 hex digits of the labels, texts, names and rows (not of comments)
     bool operator==(const Rules&) const = default;
 };
 
@@ -84,12 +94,16 @@ struct Loaded {
 // Loads and checks a rules file's contents; `file` names it in every message.
 Loaded LoadRules(std::string_view contents, std::string_view file);
 
-// The built-in labels and every built-in table as a commented rules file.
+// The built-in labels, names and every built-in table as a commented rules file.
 std::string PrintBuiltInRules();
 
 // Why a text cannot be a label, title or text: "" when it can. Invalid UTF-8 and control
 // characters (C0, DEL, C1) are refused; `limit` is the most bytes.
 std::string TextFault(std::string_view text, std::size_t limit);
+
+// The built-in label for `key` (a LabelKeys() key): the stand-in Common's, DefaultLabels(); ""
+// for another key.
+std::string_view BuiltInLabel(std::string_view key);
 
 // The label for `key` in `rules`, or the built-in one.
 std::string_view LabelFor(const Rules& rules, std::string_view key);

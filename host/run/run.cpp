@@ -245,6 +245,12 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
     return ok;
 }
 
+// The stand-in Common's own export in the Common that the plug-in loaded, or null (another
+// Common, such as the real host's).
+CommonTakeTables TakeTables(const Plugin& plugin) {
+    return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
+}
+
 // The rules file's lines of a run, notices left out where it is quiet.
 void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
                    const std::vector<std::string>& lines) {
@@ -270,8 +276,7 @@ bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
 std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_rules,
                             const Plugin& plugin) {
     rules::TableTakers takers;
-    takers.take =
-        reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
+    takers.take = TakeTables(plugin);
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
@@ -288,7 +293,7 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
 
 // `unload`: the plug-in goes once the rolling is done, before the output's end is written.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  const rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
+                  rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
                   bool unload = true) {
     RunInfo info;
     info.kind = plan.kind;
@@ -297,7 +302,11 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
+    // The stand-in's names for the numbers it computes; another Common's are not known.
+    const CommonTakeTables take = TakeTables(plugin);
+    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
     if (!plan.rules.empty()) {
+        rules::MakeLabels(run_rules, *info.labels);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }

@@ -1,8 +1,23 @@
 #include "host/view/labels.h"
 
+#include "common/labels.h"
+
 namespace host {
 
-const Labels& DefaultLabels() {
+std::span<const RankedTitle> BuiltInRankedTitles() {
+    static const std::array<RankedTitle, 8> titles = [] {
+        std::array<RankedTitle, 8> made;
+        for (int i = 0; i < 4; ++i) {
+            made[static_cast<std::size_t>(i)] = {stand_in::kSpellTitles[i], NoteKind::spell, i + 1};
+            made[static_cast<std::size_t>(i) + 4] = {stand_in::kPsionicTitles[i], NoteKind::psionic,
+                                                     i};
+        }
+        return made;
+    }();
+    return titles;
+}
+
+const Labels& NeutralLabels() {
     static const Labels labels = [] {
         Labels made;
         for (const FieldSpec& field : AllFields())
@@ -10,6 +25,23 @@ const Labels& DefaultLabels() {
         return made;
     }();
     return labels;
+}
+
+const Labels& DefaultLabels() {
+    static const Labels labels = [] {
+        Labels made = NeutralLabels();
+        for (const stand_in::NumberLabel& named : stand_in::kNumberLabels) {
+            for (const FieldSpec& field : AllFields()) {
+                if (std::string_view(field.column) == named.key) made.field[field.id] = named.label;
+            }
+        }
+        return made;
+    }();
+    return labels;
+}
+
+bool NamesField(const Labels& labels, const FieldSpec& field) {
+    return labels.field[field.id] != NeutralLabels().field[field.id];
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <varnsgen/record.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,7 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     id_ = id;
     counted_ = false;
     for (Form& f : forms_)
-        f.title_made = f.notes_made = f.groups_made = false;
+        f.title_made = f.notes_made = f.groups_made = f.name_made = false;
 }
 
 // The record's numbers stand one after the other in the order of AllFields().
@@ -118,6 +119,18 @@ std::string_view CharacterView::ClassName(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.title_made) MakeTitle(f, form);
     return f.class_name;
+}
+
+std::string_view CharacterView::Name(TextForm form) const {
+    Form& f = FormOf(form);
+    if (!f.name_made) {
+        f.name_source.clear();
+        AppendName(f.name_source, *labels_->names, id_.seed, id_.index);
+        f.name.clear();
+        AppendText(f.name, f.name_source, form);
+        f.name_made = true;
+    }
+    return f.name;
 }
 
 std::size_t CharacterView::NoteCount() const {
@@ -180,13 +193,48 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     Form& f = FormOf(form);
     if (f.groups_made) return f.groups;
     const std::span<const Note> notes = Notes(form);
-    f.groups.clear();
-    std::size_t first = 0;
-    for (std::size_t i = 1; i <= notes.size(); ++i) {
-        if (i == notes.size() || notes[i].title != notes[first].title) {
-            f.groups.push_back({notes[first].title, notes.subspan(first, i - first)});
-            first = i;
+    // One slot a title, in the order of first appearance (lists are short: a scan is enough).
+    slots_.clear();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
+            return slot.title == notes[i].title;
+        });
+        if (same != slots_.end()) {
+            ++same->count;
+            continue;
         }
+        Slot slot{notes[i].title, NoteKind::other, 0, i, 1};
+        for (const RankedTitle& ranked : labels_->ranked) {
+            if (ranked.title == notes[i].title) {
+                slot.kind = ranked.kind;
+                slot.rank = ranked.rank;
+                break;
+            }
+        }
+        slots_.push_back(slot);
+    }
+    // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
+    for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
+        const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
+        const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
+        if (first == slots_.end()) continue;
+        const auto end = std::stable_partition(first, slots_.end(), is_kind);
+        std::stable_sort(first, end, [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+    }
+    // The notes in group order, then the groups over them.
+    f.grouped.clear();
+    f.groups.clear();
+    for (const Slot& slot : slots_) {
+        for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
+            if (notes[i].title != slot.title) continue;
+            f.grouped.push_back(notes[i]);
+            --left;
+        }
+    }
+    std::size_t at = 0;
+    for (const Slot& slot : slots_) {
+        f.groups.push_back({slot.title, std::span<const Note>(f.grouped).subspan(at, slot.count)});
+        at += slot.count;
     }
     f.groups_made = true;
     return f.groups;

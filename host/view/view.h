@@ -1,6 +1,6 @@
 // The character view: what every format renders, one character at a time. It shows a record
-// that the run rolled: its kind, title, seed and index, the numbers with their labels, and the
-// notes (also grouped: consecutive notes of one title), every text in the form a format asks
+// that the run rolled: its kind, title, seed, index and name, the numbers with their labels, and
+// the notes (also grouped for a person to read: GroupNotes), every text in the form a format asks
 // for (host/view/text.h). Parts are made on demand and kept until the next Show, so a format
 // pays only for what it reads; the view keeps its buffers from one character to the next, and
 // a text that is printable ASCII is not copied at all.
@@ -39,7 +39,7 @@ struct Note {
     std::string_view own_text;  // the generator's fixed text where `text` replaces it, else ""
 };
 
-// Consecutive notes with one title.
+// Notes that share a title, in list order.
 struct NoteGroup {
     std::string_view title;
     std::span<const Note> notes;
@@ -77,8 +77,15 @@ public:
     // The record's class name as it stands (empty for humans and predators).
     std::string_view ClassName(TextForm form) const;
 
+    // The character's name, from the labels' names table, its seed and its index alone.
+    std::string_view Name(TextForm form) const;
+
     std::size_t NoteCount() const;
+    // The notes in list order, as the record holds them: what JSON and CSV show.
     std::span<const Note> Notes(TextForm form) const;
+    // The notes for a person to read: every note of a title under one group, the groups in the
+    // order of their first notes, except that spell groups stand together, by level, where the
+    // first spell stands, and psionic groups likewise by kind (Labels::ranked tells them apart).
     std::span<const NoteGroup> Groups(TextForm form) const;
 
 private:
@@ -86,13 +93,17 @@ private:
         bool title_made = false;
         bool notes_made = false;
         bool groups_made = false;
+        bool name_made = false;
         std::string_view title;
         std::string_view own_title;
         std::string_view class_name;
         std::string class_name_text;  // the class name converted, where it is not plain text
         std::string title_text;       // a rules file's text for the class name, converted
-        std::string arena;            // the notes' converted texts
+        std::string name;
+        std::string name_source;  // the name as the table holds it
+        std::string arena;        // the notes' converted texts
         std::vector<Note> notes;
+        std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
     };
 
@@ -115,6 +126,14 @@ private:
     CharacterId id_;
     mutable std::array<Form, 2> forms_;
     mutable std::vector<Piece> pieces_;
+    struct Slot {  // a group while the groups are made
+        std::string_view title;
+        NoteKind kind;
+        int rank;
+        std::size_t first;  // position of its first note
+        std::size_t count;
+    };
+    mutable std::vector<Slot> slots_;
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
 };

@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import tomllib
 import unicodedata
 import xml.etree.ElementTree as ET
 
@@ -38,20 +39,20 @@ PAPERS = {"A4": "(A4)", "letter": "(letter)"}
 # page.
 CARD_RUNS = [("monster", 6, 11), ("human", 3, 5), ("predator", 1, 4294967295)]
 
-# Every field a monster's summary shows, and how to read it from a JSON line.
+# Every field a monster's summary shows, by its label key, and how to read it from a JSON line;
+# the labels are those varns-roll --print-rules gives.
 MONSTER_FIELDS = (
-    [(f"Attribute {i + 1}", lambda j, i=i: j["attributes"][i]) for i in range(7)]
-    + [("Speed", lambda j: j["attributes"][7]),
-       ("Creature score", lambda j: j["creature_score"]),
-       ("PPE", lambda j: j["ppe"]),
-       ("Psionic points", lambda j: j["psionic_points"]),
-       ("MDC", lambda j: j["mdc"]),
-       ("Size", lambda j: j["size"]),
-       ("Attacks", lambda j: j["attacks"])]
-    + [(f"Bonus {i + 1}", lambda j, i=i: j["bonuses"][i]) for i in range(5)]
-    + [("Psionic threshold", lambda j: j["psionic_threshold"])]
-    + [(f"Extra bonus {i + 1}", lambda j, i=i: j["extra_bonuses"][i]) for i in range(9)]
-    + [("Notes", lambda j: len(j["notes"]))])
+    [(f"attribute_{i + 1}", lambda j, i=i: j["attributes"][i]) for i in range(7)]
+    + [("speed", lambda j: j["attributes"][7]),
+       ("creature_score", lambda j: j["creature_score"]),
+       ("ppe", lambda j: j["ppe"]),
+       ("psionic_points", lambda j: j["psionic_points"]),
+       ("mdc", lambda j: j["mdc"]),
+       ("size", lambda j: j["size"]),
+       ("attacks", lambda j: j["attacks"])]
+    + [(f"bonus_{i + 1}", lambda j, i=i: j["bonuses"][i]) for i in range(5)]
+    + [("psionic_threshold", lambda j: j["psionic_threshold"])]
+    + [(f"extra_bonus_{i + 1}", lambda j, i=i: j["extra_bonuses"][i]) for i in range(9)])
 NOT_MONSTER_FIELDS = ["Vitality", "Structure points"]
 
 
@@ -214,8 +215,16 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
                   f"{pdf}: page {page_number} does not show {shown!r} as text")
 
 
+def built_in_labels(varns_roll):
+    """The built-in labels, by key, as varns-roll --print-rules gives them."""
+    return tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+
+
 def test_stats(varns_roll, browser, out_dir):
     count, seed = 1000, 11
+    labels = built_in_labels(varns_roll)
+    fields = [(labels[key], value) for key, value in MONSTER_FIELDS] + \
+             [("Notes", lambda j: len(j["notes"]))]
     page = os.path.join(out_dir, "stats-monster.html")
     run([varns_roll, "monster", "--stats", "-n", str(count), "--seed", str(seed), "--format",
          "html", "-o", page])
@@ -226,7 +235,7 @@ def test_stats(varns_roll, browser, out_dir):
     sources = re.findall(rb"<svg\b.*?</svg>", data, re.S)
     svgs = [ET.fromstring(s) for s in sources]
     check(all(s.tag == SVG + "svg" for s in svgs), "an <svg> without the SVG namespace")
-    check(len(svgs) == 1 + len(MONSTER_FIELDS),
+    check(len(svgs) == 1 + len(fields),
           f"{len(svgs)} SVG charts, not one for the classes and one per field")
 
     def texts(svg):
@@ -246,7 +255,7 @@ def test_stats(varns_roll, browser, out_dir):
         figures.setdefault(figure.find("figcaption/b").text, figure)
     for label in NOT_MONSTER_FIELDS:
         check(label not in figures, f"a chart of {label}, which a monster never writes")
-    for label, value in MONSTER_FIELDS:
+    for label, value in fields:
         if not check(label in figures, f"no chart of {label}"):
             continue
         values = [value(j) for j in characters]
@@ -266,7 +275,7 @@ def test_stats(varns_roll, browser, out_dir):
     print_pdf(browser, page, pdf, out_dir, "A4")
     pages, _ = pdf_pages(pdf)
     text = "".join(page_text(pdf, p) for p in range(1, pages + 1))
-    for name in list(classes) + [label for label, _ in MONSTER_FIELDS]:
+    for name in list(classes) + [label for label, _ in fields]:
         check(squeeze(name) in text, f"{pdf} lacks {name!r}")
     screenshot(browser, page, os.path.join(out_dir, "stats.png"), out_dir, 2400)
 

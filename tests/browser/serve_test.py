@@ -37,7 +37,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
-    from selenium.common.exceptions import StaleElementReferenceException
+    from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.print_page_options import PrintOptions
     from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -82,9 +82,10 @@ def browser(profile):
 
 
 def card_facts(card):
-    """What a card shows: title, seed line, attribute values, note titles and texts."""
+    """What a card shows: name, title, seed line, attribute values, note titles and texts."""
     return {
-        "title": card.find_element(By.CSS_SELECTOR, "h2").text,
+        "name": card.find_element(By.CSS_SELECTOR, "h2").text,
+        "title": card.find_element(By.CSS_SELECTOR, "p.class").text,
         "seed": card.find_element(By.CSS_SELECTOR, "p.seed").text,
         "attributes": [int(d.text) for d in
                        card.find_elements(By.CSS_SELECTOR, ".numbers dl.cells")[0]
@@ -94,22 +95,32 @@ def card_facts(card):
     }
 
 
+# The built-in tables' spell titles by level and psionic titles by kind.
+SPELLS = {f"Spell Level {n}": n for n in range(1, 5)}
+POWERS = {t: n for n, t in enumerate(["Psionic Mind", "Psionic Body", "Psionic Mending",
+                                      "Psionic Master"])}
+
+
 def json_facts(j):
-    """The same from a JSON line: consecutive notes of one title under one heading, and a heading
-    without text over one empty description."""
-    notes = []
-    last = None
+    """The same from a JSON line: the notes of a title under one heading where it first comes,
+    spells by level and powers by kind where the first of them comes, and a heading without
+    text over one empty description."""
+    order, texts = [], {}
     for note in j["notes"]:
-        if note["title"] != last:
-            if notes and notes[-1][0] == "dt":
-                notes.append(("dd", ""))
-            notes.append(("dt", note["title"]))
-            last = note["title"]
-        if note["text"]:
-            notes.append(("dd", note["text"]))
-    if notes and notes[-1][0] == "dt":
-        notes.append(("dd", ""))
-    return {"title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
+        if note["title"] not in texts:
+            order.append(note["title"])
+        texts.setdefault(note["title"], []).append(note["text"])
+    for ranks in (SPELLS, POWERS):
+        ranked = [t for t in order if t in ranks]
+        if ranked:
+            at = order.index(ranked[0])
+            rest = [t for t in order if t not in ranks]
+            order = rest[:at] + sorted(ranked, key=ranks.get) + rest[at:]
+    notes = []
+    for title in order:
+        notes.append(("dt", title))
+        notes += [("dd", text) for text in texts[title] if text] or [("dd", "")]
+    return {"name": j["name"], "title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
             "attributes": j["attributes"], "notes": notes}
 
 
@@ -142,7 +153,7 @@ def test(driver, url, varns_roll, out, factor):
     count.send_keys("2")
     driver.find_element(By.ID, "seed").send_keys("7")
     driver.find_element(By.ID, "roll").click()
-    wait.until(lambda d: "/roll?" in d.current_url, "Roll did not lead to /roll")
+    wait.until(lambda d: "/roll?" in d.current_url and complete(d), "Roll did not lead to /roll")
     check(driver.current_url ==
           url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&rules={digest}",
           f"the form went to {driver.current_url}")
@@ -182,7 +193,8 @@ def test(driver, url, varns_roll, out, factor):
     # The second card's seed line leads to that card alone.
     second = cards[1].find_element(By.CSS_SELECTOR, "p.seed a")
     second.click()
-    wait.until(lambda d: "index=" in d.current_url, "the seed line did not lead to its card")
+    wait.until(lambda d: "index=" in d.current_url and complete(d),
+               "the seed line did not lead to its card")
     one = driver.find_elements(By.CSS_SELECTOR, "article.card")
     check(len(one) == 1 and card_facts(one[0]) == got[1] if len(got) > 1 else False,
           f"the second card's link ({driver.current_url}) does not give that card alone")
@@ -190,9 +202,9 @@ def test(driver, url, varns_roll, out, factor):
     # Roll again: the same choice with another seed.
     driver.get(url + "roll?kind=monster&class=Monstrous+Master+Sorcerer&n=2&seed=7")
     driver.find_element(By.LINK_TEXT, "Roll again").click()
-    wait.until(lambda d: seed_of(d.current_url) not in (None, "7"),
+    wait.until(lambda d: seed_of(d.current_url) not in (None, "7") and complete(d),
                "Roll again did not lead to a new seed")
-    again = driver.find_elements(By.CSS_SELECTOR, "article.card h2")
+    again = driver.find_elements(By.CSS_SELECTOR, "article.card p.class")
     check([e.text for e in again] == ["Monstrous Master Sorcerer"] * 2,
           f"roll again: {[e.text for e in again]}")
 
@@ -212,10 +224,18 @@ def test(driver, url, varns_roll, out, factor):
     driver.save_screenshot(os.path.join(out, "serve-error.png"))
 
 
+def complete(driver):
+    """Whether the page has loaded whole (false while a navigation replaces it)."""
+    try:
+        return driver.execute_script("return document.readyState") == "complete"
+    except WebDriverException:
+        return False
+
+
 def loaded(driver, kept):
     """Whether the page has loaded whole with `kept` cards marked as kept."""
     try:
-        return (driver.execute_script("return document.readyState") == "complete" and
+        return (complete(driver) and
                 len(driver.find_elements(By.CSS_SELECTOR, ".controls .state")) == kept and
                 driver.find_elements(By.CSS_SELECTOR, "p.pick"))
     except StaleElementReferenceException:

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/labels.h"
 #include "common/stand_in.h"
 #include "common/take_tables.h"
 #include "plugin/random.h"
@@ -92,6 +93,18 @@ TEST(StandInTables, HoldEveryTextThePlugInTestsSpelledExactly) {
     const std::set<std::string> limbs = TableTexts(stand_in::BionicLimbTable());
     for (const char* literal : {"Hand- 10MDC", "Hand and Arm- 50MDC", "Leg and Foot- 85MDC"}) {
         EXPECT_EQ(limbs.count(literal), 1u) << literal;
+    }
+}
+
+// The titles a host knows the spells and powers by are those of every row of their tables.
+TEST(StandInTables, SpellsAndPowersCarryTheTitlesTheLabelsName) {
+    for (int i = 0; i < 4; ++i) {
+        for (const auto& [table, title] :
+             {std::pair{&stand_in::SpellTable(i + 1), stand_in::kSpellTitles[i]},
+              std::pair{&stand_in::PsionicTable(i), stand_in::kPsionicTitles[i]}}) {
+            for (std::size_t r = 0; r < table->size; ++r)
+                EXPECT_STREQ(table->rows[r].title, title) << table->name << " row " << r;
+        }
     }
 }
 

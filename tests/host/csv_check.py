@@ -36,6 +36,7 @@ def expected_row(character, columns):
     arrays = {"attribute": "attributes", "bonus": "bonuses", "extra_bonus": "extra_bonuses"}
     row = {"generator": character["generator"], "title": character["title"],
            "seed": str(character["seed"]), "index": str(character["index"]),
+           "name": character["name"],
            "note_count": str(len(character["notes"])),
            "notes": " | ".join(f"{n['title']}: {n['text']}" for n in character["notes"])}
     for column in columns:
@@ -121,8 +122,8 @@ def main():
         rows = read_csv(data)
         header, rows = rows[0], rows[1:]
         headers.add(tuple(header))
-        if header[:4] != ["generator", "title", "seed", "index"] or "rules" not in header or \
-                header[-2:] != ["note_count", "notes"]:
+        if header[:5] != ["generator", "title", "seed", "index", "name"] or \
+                "rules" not in header or header[-2:] != ["note_count", "notes"]:
             failures.append(f"{args}: header {header}")
         if len(rows) != len(characters):
             failures.append(f"{args}: {len(rows)} rows for {len(characters)} characters")

@@ -120,7 +120,14 @@ TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
         view.Show(character.record, character.kind, {3, 1});
         f->Character(view, out);
         EXPECT_NE(out.find("Might"), std::string::npos) << format;
-        EXPECT_EQ(out.find("Attribute 1"), std::string::npos) << format;
+        // "Attribute 1" stands only in the names of its bonuses, which keep their labels.
+        std::size_t plain = 0, bonus = 0;
+        for (std::size_t at = out.find("Attribute 1"); at != std::string::npos;
+             at = out.find("Attribute 1", at + 1)) {
+            ++plain;
+            bonus += out.compare(at, 17, "Attribute 1 bonus") == 0;
+        }
+        EXPECT_EQ(plain, bonus) << format;
     }
     host::Stats stats;
     host::AddValue(stats.fields[0], 4);

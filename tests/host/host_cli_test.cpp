@@ -569,8 +569,9 @@ TEST(VarnsRollFaults, HostileTextsReachNoTerminalRaw) {
 
 #ifdef CMARK_GFM
 // The Markdown of hostile texts, rendered by a GitHub-flavoured renderer: one heading per
-// character, its tables of a value under each label, one list item per note, and no link, tag,
-// emphasis or code of the texts' making.
+// character, its tables of a value under each label, one list item per group of notes and one
+// per note of a group of more (the hostile library titles every entry alike: the nine make one
+// group), and no link, tag, emphasis or code of the texts' making.
 TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     HostileFolder hostile;
     const std::string md = TempPath("hostile.md");
@@ -591,7 +592,7 @@ TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     };
     EXPECT_EQ(count("<h2>"), 3u);
     EXPECT_EQ(count("<table>"), 3u * 5);  // attributes, pools, body and two bonus blocks
-    EXPECT_EQ(count("<li>"), 33u);
+    EXPECT_EQ(count("<li>"), 3u * (1 + 1 + 9 + 1));
     EXPECT_EQ(count("<td"), count("<th "));  // a row of labels over a row of values
     for (const char* made_by_text :
          {"<a ", "<script", "<b>", "<em>", "<code>", "<del>", "<ol", "<h1", "<h3>T"}) {
@@ -617,16 +618,20 @@ TEST(VarnsRollSheet, NumbersTakeTheWidthTheyNeed) {
             RunVarnsRoll({"predator", "--seed", "1", "--bonus-a", a, "--bonus-b", b});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<std::string> lines = Lines(result.out);
-        // The extra bonuses: nine numbers, each apart from the next, the last the inputs' sum.
+        // The extra bonuses: a grid of rows of cell numbers, each over a row of values (the
+        // legend's lines, which hold words, follow), the last value the inputs' sum.
         std::vector<std::string> numbers;
         bool in_extra = false;
+        std::size_t grid_line = 0;
         for (const std::string& line : lines) {
             EXPECT_LE(line.size(), 80u) << line;
             if (line.rfind("Extra bonuses", 0) == 0)
                 in_extra = true;
             else if (!in_extra || line.empty() || line[0] != ' ')
                 in_extra = false;
-            if (!in_extra) continue;
+            if (!in_extra || line.find_first_not_of(" -0123456789", 15) != std::string::npos)
+                continue;
+            if (grid_line++ % 2 == 0) continue;  // the cell numbers
             std::istringstream words(line.substr(15));
             for (std::string word; words >> word;)
                 numbers.push_back(word);

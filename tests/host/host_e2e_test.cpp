@@ -40,6 +40,7 @@ int CountOf(const std::vector<std::string>& texts, std::size_t from, std::size_t
 const char* const kKeys[] = {"generator",
                              "seed",
                              "index",
+                             "name",
                              "title",
                              "class_name",
                              "attributes",
@@ -110,8 +111,8 @@ TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
         EXPECT_EQ(result.err, "");
         const std::vector<std::string> lines = Lines(result.out);
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_TRUE(
-            std::regex_match(lines[0], std::regex(std::string(c.heading) + ".* \\(seed 12, #1\\)")))
+        EXPECT_TRUE(std::regex_match(
+            lines[0], std::regex("[^,]+, " + std::string(c.heading) + ".* \\(seed 12, #1\\)")))
             << lines[0];
         EXPECT_EQ(lines[1], std::string(lines[0].size(), '='));
         for (const std::string& line : lines)
@@ -369,8 +370,8 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         {"MDC", 10, 204},
         {"Size", 5, 20},
         {"Attacks", 2, 5},
-        {"Bonus 1", 0, 6},
-        {"Bonus 2", 0, 1},
+        {"Predator 1d4 \\+ hearing", 0, 6},  // a pattern: its '+' escaped
+        {"Predator's \\+1", 0, 1},
         {"Psionic threshold", 10, 15},
         {"Notes", 8, 14},
     };

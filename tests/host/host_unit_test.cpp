@@ -8,10 +8,12 @@
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/labels.h"
 #include "host/catalog/classes.h"
 #include "host/cli/cli.h"
 #include "host/cli/options.h"
@@ -52,7 +54,10 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
     EXPECT_NE(line.find("\"text\":\"\\u0001\xef\xbf\xbd"), std::string::npos) << line;
 
     const std::string sheet = host_test::RenderCharacter("sheet", character, {1, 1});
-    EXPECT_EQ(sheet.rfind(std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u);
+    std::string name;
+    host::AppendName(name, host::BuiltInNames(), 1, 1);
+    EXPECT_EQ(sheet.rfind(name + ",\n" + std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u)
+        << sheet;
     EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ":  \xef\xbf\xbd\xef\xbf\xbd" +
                          std::string(254, 'x') + "\n"),
               std::string::npos);
@@ -66,8 +71,9 @@ SpecNode* Note(const char* title, const char* text, SpecNode* next) {
     return node;
 }
 
-// A whole sheet: only the human's fields, the inputs line when an input is set, a run of notes
-// with one title under one label, long texts wrapped under their column.
+// A whole sheet: the name in the heading, only the human's fields, the bonus grids with their
+// legends, the inputs line when an input is set, every note of a title under one label (the
+// third "Spell" too), long texts wrapped under their column.
 TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
     host::Character character;
     character.kind = host::Kind::human;
@@ -86,8 +92,8 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
                        "sheet and so wraps",
                        Note("Spell", "Three", Note("Skills", "", nullptr))))));
     const std::string expected =
-        "Simple Human (seed 7, #3)\n"
-        "=========================\n"
+        "Tobren the Mended, Simple Human (seed 7, #3)\n"
+        "============================================\n"
         "\n"
         "Attribute 1  10    Attribute 2   9    Attribute 3   8    Attribute 4   7\n"
         "Attribute 5   6    Attribute 6   5    Attribute 7  24    Speed        12\n"
@@ -95,21 +101,142 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "PPE                 7    Psionic points      0    Vitality           11\n"
         "Size                6    Psionic threshold  15\n"
         "\n"
-        "Bonuses          -1     0     0     0     0\n"
-        "Extra bonuses     0     0     0     0     0     0     5     0  1000\n"
+        "Bonuses           1     2     3     4     5\n"
+        "                 -1     0     0     0     0\n"
+        "  1 Predator 1d4 + hearing   2 Predator's +1            3 Attribute 1 bonus + a\n"
+        "  4 Attribute 2 bonus + a    5 Speed bonus + b\n"
+        "\n"
+        "Extra bonuses     1     2     3     4     5     6     7     8     9\n"
+        "                  0     0     0     0     0     0     5     0  1000\n"
+        "  1 Attribute 1 bonus   2 Attribute 2 bonus   3 Attribute 3 bonus\n"
+        "  4 Attribute 4 bonus   5 Attribute 5 bonus   6 Attribute 6 bonus\n"
+        "  7 Attribute 7 bonus   8 Speed bonus         9 Input a + b\n"
+        "\n"
         "Bonus inputs   a 1000, b 0\n"
         "\n"
         "Notes (6)\n"
         "  Type:      The Varns Creator Simple Human\n"
         "  Spell:     One\n"
         "             Two\n"
+        "             Three\n"
         "  Psionics:  a long text of many words that goes on well past the eighty columns\n"
         "             of a sheet and so wraps\n"
-        "  Spell:     Three\n"
         "  Skills:\n";
     EXPECT_EQ(host_test::RenderCharacter("sheet", character, {7, 3}), expected);
     // Each sheet after the first is set off by a blank line.
     EXPECT_EQ(host_test::RenderRun("sheet", character, {7, 3}, 2), expected + "\n" + expected);
+}
+
+// The groups a person reads: a title's notes together where it first comes, the spells by level
+// and the powers by kind where the first of them comes, whatever the list order; the list order
+// itself stays as it was. Titles the labels rank otherwise (a rules file's) rank as they say.
+TEST(HostView, GroupsNotesByTitleSpellsByLevelAndPowersByKind) {
+    using Notes = std::vector<std::pair<const char*, const char*>>;
+    static const host::RankedTitle kHouse[] = {{"Low Art", host::NoteKind::spell, 1},
+                                               {"High Art", host::NoteKind::spell, 2}};
+    struct Case {
+        const char* what;
+        Notes notes;
+        const char* groups;  // "title: text, text; title: text"
+        std::span<const host::RankedTitle> ranked = host::BuiltInRankedTitles();
+    };
+    const Case cases[] = {
+        {"titles come back later",
+         {{"Type", "T"}, {"Magic", "a"}, {"Food", "f"}, {"Magic", "b"}},
+         "Type: T; Magic: a, b; Food: f"},
+        {"spells by level, at the first spell",
+         {{"Type", "T"},
+          {"Magic", "m"},
+          {"Spell Level 3", "c"},
+          {"Spell Level 1", "a"},
+          {"Note", "n"},
+          {"Spell Level 4", "d"},
+          {"Spell Level 3", "e"},
+          {"Spell Level 2", "b"}},
+         "Type: T; Magic: m; Spell Level 1: a; Spell Level 2: b; Spell Level 3: c, e; "
+         "Spell Level 4: d; Note: n"},
+        {"powers by kind, apart from the spells",
+         {{"Psionic Master", "x"},
+          {"Spell Level 2", "s"},
+          {"Psionic Body", "b"},
+          {"Psionic Mind", "m"},
+          {"Spell Level 1", "r"}},
+         "Psionic Mind: m; Psionic Body: b; Psionic Master: x; Spell Level 1: r; "
+         "Spell Level 2: s"},
+        {"a rules file's titles",
+         {{"High Art", "h"}, {"Spell Level 1", "s"}, {"Low Art", "l"}},
+         "Low Art: l; High Art: h; Spell Level 1: s",
+         kHouse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Character character;
+        character.kind = host::Kind::monster;
+        SpecNode* next = nullptr;
+        for (auto note = c.notes.rbegin(); note != c.notes.rend(); ++note)
+            next = Note(note->first, note->second, next);
+        character.record.notes = next;
+        host::Labels labels = host::DefaultLabels();
+        labels.ranked = c.ranked;
+        host::CharacterView view(labels);
+        view.Show(character.record, character.kind, {1, 1});
+        std::string shown;
+        for (const host::NoteGroup& group : view.Groups(host::TextForm::readable)) {
+            shown += (shown.empty() ? "" : "; ") + std::string(group.title) + ":";
+            for (std::size_t i = 0; i < group.notes.size(); ++i)
+                shown += (i == 0 ? " " : ", ") + std::string(group.notes[i].text);
+        }
+        EXPECT_EQ(shown, c.groups);
+        const std::span<const host::Note> listed = view.Notes(host::TextForm::utf8);
+        ASSERT_EQ(listed.size(), c.notes.size());
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(listed[i].text, c.notes[i].second);
+    }
+}
+
+// The stand-in's labels name exactly the numbers it decides, each within a label's bytes; the
+// neutral labels name every number by its place.
+TEST(HostLabels, TheStandInNamesTheBonusesItComputes) {
+    std::size_t named = 0;
+    for (const host::FieldSpec& field : host::AllFields()) {
+        const bool is_bonus = field.group == host::FieldGroup::bonuses ||
+                              field.group == host::FieldGroup::extra_bonuses;
+        EXPECT_EQ(host::NamesField(host::DefaultLabels(), field), is_bonus) << field.column;
+        EXPECT_LE(host::DefaultLabels().field[field.id].size(), 32u) << field.column;
+        named += host::NamesField(host::DefaultLabels(), field);
+    }
+    EXPECT_EQ(named, std::size(stand_in::kNumberLabels));  // no key that names no column
+    EXPECT_EQ(host::NeutralLabels().field[16], "Bonus 1");
+    EXPECT_EQ(host::NeutralLabels().field[30], "Extra bonus 9");
+}
+
+// A name follows from the seed and the index alone: the same for every kind and every run of
+// the seed, different along the stream, and from every part of the table.
+TEST(HostNames, FollowFromSeedAndIndexAlone) {
+    const auto name = [](std::uint32_t seed, long long index) {
+        std::string out;
+        host::AppendName(out, host::BuiltInNames(), seed, index);
+        return out;
+    };
+    EXPECT_EQ(name(7, 3), name(7, 3));
+    std::set<std::string> names;
+    std::set<std::size_t> firsts, epithets;
+    for (long long index = 1; index <= 2000; ++index) {
+        names.insert(name(7, index));
+        const host::NamePick pick = host::PickName(7, index, host::BuiltInNames().first.size(),
+                                                   host::BuiltInNames().epithets.size());
+        firsts.insert(pick.first);
+        epithets.insert(pick.epithet);
+    }
+    EXPECT_GT(names.size(), 1000u);
+    EXPECT_EQ(firsts.size(), host::BuiltInNames().first.size());
+    EXPECT_EQ(epithets.size(), host::BuiltInNames().epithets.size());
+    EXPECT_NE(name(7, 1), name(8, 1));
+    // A table without epithets gives first names alone.
+    const std::string_view only[] = {"Solo"};
+    std::string alone;
+    host::AppendName(alone, host::NameTable{only, {}}, 7, 1);
+    EXPECT_EQ(alone, "Solo");
 }
 
 TEST(HostSheet, WrapsWordsAndGivesALongWordALineOfItsOwn) {

@@ -75,7 +75,7 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
         "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &amp;amp; "
         "&#39;q&#39; " +
         Repeat(kReplacement, 2) + "[2J" + Repeat(kReplacement, 3);
-    EXPECT_NE(card.find("<h2>" + escaped + "</h2>"), std::string::npos) << card;
+    EXPECT_NE(card.find("<p class=\"class\">" + escaped + "</p>"), std::string::npos) << card;
     EXPECT_NE(card.find("<dd>" + escaped + "</dd>"), std::string::npos) << card;
     EXPECT_NE(card.find("<dt>&lt;b&gt;Magic&lt;/b&gt;" + kReplacement + "&quot;</dt>"),
               std::string::npos);
@@ -152,9 +152,9 @@ TEST(HtmlCard, WideNumbersGetFewerColumns) {
     EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
 }
 
-// Consecutive notes of one title share one heading; a title that comes back later starts a new
-// group; a note without text shows its title alone.
-TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
+// Every note of a title stands under one heading, where the title first comes; a note without
+// text shows its title alone.
+TEST(HtmlCard, GroupsTheNotesOfATitleUnderOneHeading) {
     host::Character character;
     character.kind = host::Kind::predator;
     SetNotes(character, {{"Type", "Beast"},
@@ -167,9 +167,8 @@ TEST(HtmlCard, GroupsConsecutiveNotesOfOneTitle) {
     const std::string card = host_test::RenderCharacter("html", character, {3, 2});
     EXPECT_NE(card.find("Notes (7)"), std::string::npos);
     EXPECT_NE(card.find("<dt>Type</dt><dd>Beast</dd>\n"
-                        "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd>\n"
+                        "<dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd><dd>Four</dd>\n"
                         "<dt>Food</dt><dd>Fish</dd>\n"
-                        "<dt>Magic</dt><dd>Four</dd>\n"
                         "<dt>Skills</dt><dd></dd>\n</dl>"),
               std::string::npos)
         << card;

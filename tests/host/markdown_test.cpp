@@ -113,24 +113,23 @@ std::string WithoutJoiners(std::string text) {
     return text;
 }
 
-// The note lines of a character with `rows` as its notes.
+// The note line of each row, each the one note of a character of its own (notes that share a
+// title would share one item).
 std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
-    host::Character character;
-    character.kind = host::Kind::monster;
-    SpecNode** tail = &character.record.notes;
+    std::vector<std::string> lines;
     for (const auto& [title, text] : rows) {
+        host::Character character;
+        character.kind = host::Kind::monster;
         auto* node = new SpecNode{};
         std::memcpy(node->data.title, title.data(),
                     std::min(title.size(), sizeof node->data.title - 1));
         std::memcpy(node->data.text, text.data(),
                     std::min(text.size(), sizeof node->data.text - 1));
-        *tail = node;
-        tail = &node->next;
+        character.record.notes = node;
+        for (const std::string& line :
+             host_test::Lines(host_test::RenderCharacter("markdown", character, {1, 1})))
+            if (line.rfind("- ", 0) == 0) lines.push_back(line);
     }
-    std::vector<std::string> lines;
-    for (const std::string& line :
-         host_test::Lines(host_test::RenderCharacter("markdown", character, {1, 1})))
-        if (line.rfind("- ", 0) == 0) lines.push_back(line);
     return lines;
 }
 

@@ -14,6 +14,7 @@
 
 #include "host/catalog/fixed_texts.h"
 #include "host/cli/cli.h"
+#include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
 #include "run.h"
 
@@ -113,11 +114,11 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
     const Result sheet = RunVarnsRoll({"--rules", file, "--seed", "7"});
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find("Swiftness"), std::string::npos) << sheet.out;
-    EXPECT_EQ(sheet.out.find("Speed"), std::string::npos);
-    EXPECT_NE(sheet.out.find("\nKnacks\n"), std::string::npos) << "the bonus block's label";
-    EXPECT_NE(sheet.out.find("Bonus 2 "), std::string::npos) << "each bonus labelled";
+    EXPECT_EQ(sheet.out.find("Speed "), sheet.out.find("Speed bonus")) << "only in bonus names";
+    EXPECT_NE(sheet.out.find("\nKnacks  "), std::string::npos) << "the bonus block's label";
+    EXPECT_NE(sheet.out.find("  2 Predator's +1 "), std::string::npos) << "each bonus named";
     EXPECT_NE(sheet.out.find("  Skills\n  ____"), std::string::npos) << "a heading to fill in";
-    EXPECT_NE(sheet.out.find(", rules mine.toml "), std::string::npos);
+    EXPECT_NE(sheet.out.find(", rules mine.toml"), std::string::npos);
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "markdown"},
                                                  {"--format", "html"},
@@ -131,7 +132,8 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
         EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
     }
     const Result cards = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "html"});
-    EXPECT_NE(cards.out.find("<caption>Knacks</caption><tr><th>Bonus 1</th>"), std::string::npos);
+    EXPECT_NE(cards.out.find("<caption>Knacks</caption><tr><th>Predator 1d4 + hearing</th>"),
+              std::string::npos);
     EXPECT_NE(cards.out.find("<dt>Skills</dt><dd class=\"fill\""), std::string::npos);
     const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
     EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
@@ -259,6 +261,7 @@ TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {
     ASSERT_EQ(cards.status, 0) << cards.err;
     const std::vector<std::string> rows = Lines(cards.out);
     ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[1].find(",7,1,"), std::string::npos) << rows[1];
     EXPECT_NE(rows[1].find(",'=1+1.toml "), std::string::npos) << rows[1];
     EXPECT_NE(rows[1].find(",-7,0,"), std::string::npos) << "a number stays a number";
 
@@ -328,8 +331,9 @@ TEST(VarnsRollRules, ADieTableRollsByItsFacesEndToEnd) {
             ++n;
         return n;
     };
-    EXPECT_NEAR(static_cast<double>(count("Ash")) / 2000, 0.9, 0.03);
-    EXPECT_EQ(count("Ash") + count("Embers"), 2000u);
+    // The food as its note shows it: a name may hold the same letters ("Ashhand").
+    EXPECT_NEAR(static_cast<double>(count("Food: Ash")) / 2000, 0.9, 0.03);
+    EXPECT_EQ(count("Food: Ash") + count("Food: Embers"), 2000u);
     EXPECT_EQ(count("Keen"), 2000u);
     EXPECT_EQ(count("Dull"), 2000u);
 }
@@ -401,7 +405,8 @@ TEST(VarnsRollRules, OwnTextsShowInEveryFormatAndJsonKeepsTheRecords) {
               std::string::npos);
 }
 
-// A Common without varnsgen_common_take_tables, as the real host's: labels, yes; tables, no.
+// A Common without varnsgen_common_take_tables, as the real host's: labels, yes; tables, no;
+// and the bonuses keep neutral names, since what that Common puts in them is not known.
 TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     const RulesFolder folder;
     const fs::path dir = folder.dir / "other";
@@ -414,6 +419,16 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     const Result with_labels = RunVarnsRoll({"--plugin", plugin, "--rules", labels, "--seed", "1"});
     EXPECT_EQ(with_labels.status, 0) << with_labels.err;
     EXPECT_NE(with_labels.out.find("Pace"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seed", "1"}, {"--seed", "1", "--format", "html"}}) {
+        std::vector<std::string> all = {"--plugin", plugin};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result neutral = RunVarnsRoll(all);
+        EXPECT_EQ(neutral.status, 0) << neutral.err;
+        EXPECT_NE(neutral.out.find("Extra bonus"), std::string::npos) << neutral.out;
+        EXPECT_EQ(neutral.out.find("Attribute 1 bonus"), std::string::npos) << neutral.out;
+    }
+    EXPECT_EQ(with_labels.out.find("Attribute 1 bonus"), std::string::npos) << with_labels.out;
 
     const std::string tables =
         folder.Write("tables.toml", "[tables.food]\ntitle = \"F\"\nrows = [\"Moss\"]\n");
@@ -423,6 +438,49 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     EXPECT_NE(with_tables.err.find("the rules library beside the plug-in takes no tables"),
               std::string::npos)
         << with_tables.err;
+}
+
+// Every character has a name from its seed and number alone: the same in every format, for
+// every kind, with --index and with other tables; a rules file's [names] gives its own.
+TEST(VarnsRollNames, FollowTheSeedAndNumberInEveryFormat) {
+    const Result json = RunVarnsRoll({"monster", "-n", "4", "--seed", "9", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(json.out)) {
+        std::smatch found;
+        ASSERT_TRUE(
+            std::regex_search(line, found, std::regex("\"index\":[0-9]+,\"name\":\"([^\"]+)\",")))
+            << line;
+        names.push_back(found[1]);
+    }
+    const Result fourth = RunVarnsRoll({"human", "--seed", "9", "--index", "4"});
+    EXPECT_EQ(fourth.out.rfind(names[3] + ", Simple Human (seed 9, #4)", 0), 0u) << fourth.out;
+    const Result csv = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "csv"});
+    const Result cards = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "html"});
+    const Result md = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "markdown"});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string index = std::to_string(i + 1);
+        EXPECT_NE(csv.out.find(",9," + index + "," + names[i] + ","), std::string::npos) << csv.out;
+        EXPECT_NE(cards.out.find("<h2>" + names[i] + "</h2>"), std::string::npos) << names[i];
+        std::string heading = "## ";
+        host::AppendMarkdownText(heading, names[i]);
+        EXPECT_NE(md.out.find(heading + ", Random Predator (seed 9, #" + index + ")"),
+                  std::string::npos)
+            << md.out;
+    }
+
+    const RulesFolder folder;
+    const std::string own =
+        folder.Write("names.toml",
+                     "[names]\nfirst = [\"Ro\"]\nepithets = [\"of Ash\"]\n[tables.food]\n"
+                     "title = \"Food\"\nrows = [\"Moss\"]\n");
+    const Result named = RunVarnsRoll({"--rules", own, "-n", "3", "--seed", "9", "--json"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::regex ro("\"name\":\"Ro of Ash\"");
+    EXPECT_EQ(std::distance(std::sregex_iterator(named.out.begin(), named.out.end(), ro),
+                            std::sregex_iterator()),
+              3)
+        << named.out;
 }
 
 }  // namespace

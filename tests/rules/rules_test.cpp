@@ -28,7 +28,7 @@ std::string TableOf(const std::string& name, std::size_t n, const std::string& t
     return out + "]\n";
 }
 
-TEST(RulesPrint, LoadsBackToTheBuiltInLabelsAndEveryBuiltInRow) {
+TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
     const Loaded loaded = LoadRules(host::rules::PrintBuiltInRules(), "built-in.toml");
     ASSERT_TRUE(loaded.ok) << (loaded.errors.empty() ? "" : loaded.errors[0]);
     EXPECT_TRUE(loaded.notices.empty()) << loaded.notices[0];
@@ -36,8 +36,14 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsAndEveryBuiltInRow) {
     ASSERT_EQ(loaded.rules.labels.size(), host::rules::LabelKeys().size());
     for (std::size_t i = 0; i < loaded.rules.labels.size(); ++i) {
         EXPECT_EQ(loaded.rules.labels[i].key, host::rules::LabelKeys()[i].key);
-        EXPECT_EQ(loaded.rules.labels[i].text, host::rules::LabelKeys()[i].built_in);
+        EXPECT_EQ(loaded.rules.labels[i].text,
+                  host::rules::BuiltInLabel(host::rules::LabelKeys()[i].key));
     }
+    const host::NameTable& names = host::BuiltInNames();
+    EXPECT_EQ(loaded.rules.names.first,
+              std::vector<std::string>(names.first.begin(), names.first.end()));
+    EXPECT_EQ(loaded.rules.names.epithets,
+              std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
     std::size_t count = 0;
     const stand_in::Table* built_in = stand_in::BuiltInTables(count);
     ASSERT_EQ(loaded.rules.tables.size(), count);
@@ -117,7 +123,7 @@ std::vector<BadFile> BadFiles() {
         {"invalid UTF-8 in the file", "[labels]\nspeed = \"\xC3\"\n",
          "the file is not valid UTF-8 here", "bad.toml:2:"},
         {"unknown key", "colour = 1\n",
-         "unknown key \"colour\"; a rules file has [labels], [texts] and [tables.NAME]",
+         "unknown key \"colour\"; a rules file has [labels], [names], [texts] and [tables.NAME]",
          "bad.toml:1:1: "},
         {"mistyped key", "labls = 1\n", "unknown key \"labls\": did you mean `labels`?",
          "bad.toml:1:1: "},
@@ -197,6 +203,25 @@ std::vector<BadFile> BadFiles() {
          "bad.toml:3:"},
         {"1001 rows", TableOf("food", 1001), "has 1001 rows; a table holds at most 1000",
          "bad.toml:3:"},
+        {"names without first names", "[names]\nepithets = [\"the Grey\"]\n",
+         "[names]: has no first = [...]", "bad.toml:1:"},
+        {"names of an unknown key", "[names]\nfirst = [\"A\"]\nlast = [\"B\"]\n",
+         "[names]: unknown key \"last\"", "bad.toml:3:1: "},
+        {"no first names", "[names]\nfirst = []\n", "[names] first: has 0 names; a list holds 1",
+         "bad.toml:2:"},
+        {"a first name not a string", "[names]\nfirst = [\"A\", 3]\n",
+         "[names] first 2: the name must be a string in quotes, not an integer", "bad.toml:2:"},
+        {"a first name of 25 bytes", "[names]\nfirst = [\"" + Repeat('n', 25) + "\"]\n",
+         "[names] first 1: the name is 25 bytes long; the limit is 24", "bad.toml:2:"},
+        {"an epithet of 33 bytes",
+         "[names]\nfirst = [\"A\"]\nepithets = [\"" + Repeat('e', 33) + "\"]\n",
+         "[names] epithets 1: the name is 33 bytes long; the limit is 32", "bad.toml:3:"},
+        {"an empty epithet", "[names]\nfirst = [\"A\"]\nepithets = [\"\"]\n",
+         "[names] epithets 1: the name is empty", "bad.toml:3:"},
+        {"a control in a name", "[names]\nfirst = [\"A\\u001b\"]\n",
+         "[names] first 1: the name holds the control character U+001B", "bad.toml:2:"},
+        {"names not a table", "names = [\"A\"]\n", "[names]: is an array; it must be a table",
+         "bad.toml:1:"},
     };
 }
 
@@ -208,8 +233,26 @@ TEST(RulesLoad, EveryBadFileGivesItsErrorWithFileLineAndColumnAndNoRules) {
         ASSERT_FALSE(loaded.errors.empty());
         EXPECT_NE(loaded.errors[0].find(bad.error), std::string::npos) << loaded.errors[0];
         EXPECT_EQ(loaded.errors[0].rfind(bad.at, 0), 0u) << loaded.errors[0];
-        EXPECT_TRUE(loaded.rules.labels.empty() && loaded.rules.tables.empty());
+        EXPECT_TRUE(loaded.rules.labels.empty() && loaded.rules.tables.empty() &&
+                    loaded.rules.names.first.empty());
     }
+}
+
+// [names] gives its lists as written, and only a file that gives names has them in its digest.
+TEST(RulesLoad, NamesComeAsGivenAndJoinTheDigestOnlyWhenGiven) {
+    const std::string labels = "[labels]\nspeed = \"Swiftness\"\n";
+    const Loaded plain = LoadRules(labels, "a.toml");
+    const Loaded named = LoadRules(
+        labels + "[names]\nfirst = [\"\u00c9mile\", \"Ro\"]\nepithets = [\"of Ash\"]\n", "b.toml");
+    const Loaded first_only =
+        LoadRules(labels + "[names]\nfirst = [\"\u00c9mile\", \"Ro\"]\n", "c.toml");
+    ASSERT_TRUE(plain.ok && named.ok && first_only.ok);
+    EXPECT_EQ(named.rules.names.first, (std::vector<std::string>{"\u00c9mile", "Ro"}));
+    EXPECT_EQ(named.rules.names.epithets, std::vector<std::string>{"of Ash"});
+    EXPECT_TRUE(first_only.rules.names.epithets.empty());
+    EXPECT_EQ(plain.rules.digest, LoadRules(labels + "# names later\n", "d.toml").rules.digest);
+    EXPECT_NE(plain.rules.digest, named.rules.digest);
+    EXPECT_NE(named.rules.digest, first_only.rules.digest);
 }
 
 TEST(RulesLoad, ReportsEveryErrorUpToTheBoundThenCountsTheRest) {
@@ -228,8 +271,8 @@ TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
     const Loaded loaded = LoadRules("\"a\\u001b[31m\" = 1\n", "k.toml");
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0],
-              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [texts] and "
-              "[tables.NAME]");
+              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [names], [texts] "
+              "and [tables.NAME]");
 }
 
 // A row a slip away from a tested text is a notice; a table that has nothing like the tested

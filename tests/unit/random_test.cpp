@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "generators/steps.h"
 #include "plugin/entry.h"
 #include "tests/unit/reference.h"
 
@@ -217,6 +218,42 @@ TEST(RollDraws, EveryDieTakesTheNextNumber) {
     EXPECT_EQ(Roll(2, 6, 0, 1, 0), first);
     EXPECT_EQ(Roll(2, 6, 0, 1, 0), second);
     EXPECT_EQ(NextRandom(), five.Next());
+}
+
+// Every kind of row the generators roll in lanes: sides 2 to 100, one to six dice, adds, posts,
+// negative adds and multipliers.
+constexpr varnsgen::Dice kLaneRows[] = {
+    {3, 6, 0, 1, 0}, {1, 20, 0, 1, 0}, {2, 4, 0, 10, 10}, {4, 4, 12, 1, 0},  {1, 100, -1, 1, 0},
+    {1, 2, 4, 1, 0}, {6, 6, 0, 1, 0},  {1, 10, 0, 10, 0}, {2, 3, -5, -2, 7},
+};
+
+// RollTable's jump-ahead lanes against the one dice loop, row after row, from many states (the
+// run of seed 7, so every residue of the low bits comes up): the same results and final state.
+TEST(RollTable, LanesGiveTheSerialRollsFromEveryState) {
+    Lcg states(7);
+    for (int n = 0; n < 100000; ++n) {
+        std::uint32_t start = 0;
+        for (int i = 0; i < 2; ++i)  // 30 bits of each state
+            start = (start << 15) | static_cast<std::uint32_t>(states.Next());
+        start ^= static_cast<std::uint32_t>(n) << 30;
+        SeedRandom(start);
+        int lanes[std::size(kLaneRows)];
+        {
+            RandomContext random;
+            varnsgen::RollTable<kLaneRows>(lanes, random);
+        }
+        std::uint32_t serial = start;
+        for (std::size_t row = 0; row < std::size(kLaneRows); ++row) {
+            const varnsgen::Dice& d = kLaneRows[row];
+            ASSERT_EQ(lanes[row],
+                      random_detail::RollOn(serial, d.count, d.sides, d.add, d.multiplier, d.post))
+                << "state " << start << " row " << row;
+        }
+        // The same final state: the next two draws follow on from the serial rolls.
+        Lcg after(serial);
+        ASSERT_EQ(NextRandom(), after.Next()) << "state " << start;
+        ASSERT_EQ(NextRandom(), after.Next()) << "state " << start;
+    }
 }
 
 }  // namespace
