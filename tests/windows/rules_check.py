@@ -64,9 +64,9 @@ def main():
             '"2d4MD: Claws- Hooked and black"', '"2d4MD: Claws- Glass-edged"')
         write(path, edited)
         status, sheet, error = run(command + ["--seed", "7", "--rules", windows_path])
-        # The label is gone wherever it showed; the bonuses' own labels ("Speed bonus") stay.
-        check(status == 0 and "Swiftness" in sheet and
-              re.search(r"\bSpeed\b(?! bonus)", sheet) is None,
+        # "Speed" stays only in the names of the bonuses that come from it.
+        check(status == 0 and "Swiftness" in sheet
+              and re.sub(r"Speed bonus", "", sheet).find("Speed") < 0,
               f"the edited label: status {status}, {error}\n{sheet}")
         status, predators, error = run(command + ["predator", "-n", "60", "--json", "--rules",
                                                   windows_path])
