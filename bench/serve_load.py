@@ -6,8 +6,9 @@
 Starts `VARNS_ROLL serve --port 0` (with SERVE_OPTIONS), sends REQUESTS requests of
 /roll?kind=monster&n=6&seed=K (K = 1..REQUESTS), CONCURRENCY at once, each on a connection of
 its own, then stops the server with SIGTERM. Checks that every answer is 200 or, past the
-server's queue, 503; that the server has no child left; that its memory stays flat (resident
-size at the end within 20% and 4 MiB of the size after the first tenth). Reports requests per
+server's queue, 503; that its workers are the same at the end as at the start (none crashed or
+was replaced) and none is left after the stop; that the memory of the server and its workers
+stays flat (resident size at the end within 20% and 4 MiB of the size after the first tenth). Reports requests per
 second and the latency percentiles. Bounded: it stops sending after 600 s whatever is left.
 
 Not a test: the figures depend on the machine; it exits 1 only when a check above fails.
@@ -28,8 +29,15 @@ LIMIT_S = 600
 
 
 def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M).group(1))
+    """The resident size of `pid` and its children (the workers)."""
+    total = 0
+    for p in [pid] + children(pid):
+        try:
+            with open(f"/proc/{p}/status") as f:
+                total += int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M).group(1))
+        except OSError:
+            pass
+    return total
 
 
 def children(pid):
@@ -64,6 +72,7 @@ def main():
     latencies = []
     samples = {}
     deadline = time.monotonic() + LIMIT_S
+    workers = children(server.pid)
 
     def worker():
         while time.monotonic() < deadline:
@@ -98,9 +107,11 @@ def main():
         t.join()
     took = time.perf_counter() - began
     samples["end"] = rss_kib(server.pid)
-    left = children(server.pid)
+    replaced = set(children(server.pid)) != set(workers)
     server.send_signal(signal.SIGTERM)
     stopped = server.wait(timeout=30)
+    time.sleep(0.5)
+    left = [w for w in workers if os.path.exists(f"/proc/{w}")]
 
     done = sum(statuses.values())
     latencies.sort()
@@ -117,8 +128,10 @@ def main():
         problems.append(f"only {done} requests answered within {LIMIT_S} s")
     if set(statuses) - {200, 503}:
         problems.append(f"answers other than 200 and 503: {statuses}")
+    if replaced:
+        problems.append(f"workers replaced during the load: {workers} at the start")
     if left:
-        problems.append(f"children left after the load: {left}")
+        problems.append(f"workers left after the stop: {left}")
     warm = samples.get("warm", samples["end"])
     if samples["end"] > warm * 1.2 + 4096:
         problems.append(f"memory grew from {warm} KiB to {samples['end']} KiB")

@@ -24,11 +24,12 @@ void RankTitles(RunRules& run) {
             const std::size_t table = id + static_cast<std::size_t>(rank - first_rank);
             const auto given = std::find_if(run.rules.tables.begin(), run.rules.tables.end(),
                                             [table](const Table& t) { return t.id == table; });
+            const NoteKind note_kind = kind;  // clang 14 captures no structured binding
             const auto add = [&](std::string_view title) {
                 const bool known =
                     std::any_of(run.ranked.begin(), run.ranked.end(),
                                 [title](const RankedTitle& r) { return r.title == title; });
-                if (!known) run.ranked.push_back({title, kind, rank});
+                if (!known) run.ranked.push_back({title, note_kind, rank});
             };
             if (given == run.rules.tables.end()) {
                 for (const RankedTitle& built_in : BuiltInRankedTitles()) {

@@ -399,24 +399,31 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-void RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome, std::string& output,
-             const std::function<void(RunResult)>& finish) {
+std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                    std::string& output, std::function<void(RunResult)> finish) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) return finish(RunResult::failed);
-    Output out;
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
+    if (!ChooseSeed(plan, seed)) {
+        finish(RunResult::failed);
+        return {};
+    }
+    auto out = std::make_unique<Output>();
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, out, result)) return finish(result);
-    std::thread roller([&] {
-        try {
-            result = RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            result = RunResult::out_of_memory;
-        }
+    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
         finish(result);
-    });
-    roller.join();
+        return {};
+    }
+    return std::thread(
+        [&plan, &warm, chrome, seed, out = std::move(out), finish = std::move(finish)] {
+            RunResult rolled = RunResult::failed;
+            try {
+                rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
+            } catch (const std::bad_alloc&) {
+                Message("out of memory");
+                rolled = RunResult::out_of_memory;
+            }
+            finish(rolled);
+        });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {

@@ -261,9 +261,6 @@ public:
     }
 
     void Start() {
-        // Every operation here is asynchronous but the watch's peek, which must not wait.
-        beast::error_code ec;
-        stream_.socket().non_blocking(true, ec);
         entry_ = server_.connections.Add(weak_from_this());
         registered_ = true;
         ReadNext();
@@ -412,20 +409,17 @@ private:
         WatchClient();
     }
 
-    // Waits for the connection to be readable while the roll runs: at its end (or a reset) the
-    // roll is ended; bytes of a next request are left for after the answer. The wait may end
-    // with nothing to read; then it waits again.
+    // Reads from the connection while the roll runs: its end (or a reset) ends the roll; bytes
+    // of a next request are kept for after the answer. A read, not a wait for readiness, so
+    // that nothing wakes the server until the client sends or leaves.
     void WatchClient() {
-        stream_.socket().async_wait(
-            tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-                if (ec || !self->rolling_) return;
-                char byte;
-                beast::error_code peek;
-                const std::size_t n = self->stream_.socket().receive(
-                    net::buffer(&byte, 1), tcp::socket::message_peek, peek);
-                if (peek == net::error::would_block || peek == net::error::try_again)
-                    return self->WatchClient();
-                if (n == 0 || peek) self->server_.workers.End(self->ticket_, End::abandoned);
+        if (buffer_.size() > 0) return;  // a next request is here already
+        stream_.socket().async_read_some(
+            buffer_.prepare(4096),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                self->buffer_.commit(n);
+                if (!self->rolling_ || ec == net::error::operation_aborted) return;
+                if (ec) self->server_.workers.End(self->ticket_, End::abandoned);
             });
     }
 

@@ -93,48 +93,62 @@ bool WriteFd(int fd, std::string_view data) {
     return true;
 }
 
-// One request rolled as main rolls its command line (host/main.cpp: keep the two alike); `finish`
-// gets its exit status once, when `output` is complete (on the rolling thread, where there is one).
+// One request's roll, kept until its rolling thread has ended.
+struct PendingRoll {
+    ParseResult parsed;
+    std::unique_ptr<HtmlChrome> chrome;
+    std::string output;
+    std::string messages;
+    std::thread roller;
+
+    void Wait() {
+        if (roller.joinable()) roller.join();
+    }
+};
+
+// One request rolled as main rolls its command line (host/main.cpp: keep the two alike);
+// `finish` gets its exit status once, when `roll.output` is complete (on the rolling thread,
+// where there is one, which is left in `roll.roller`).
 void Answer(const std::vector<std::string>& arguments, WarmPlugin& warm,
-            const std::string& seed_variable, std::string& output,
+            const std::string& seed_variable, PendingRoll& roll,
             const std::function<void(int)>& finish) {
     try {
-        const ParseResult parsed =
+        roll.parsed =
             ParseRun(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1),
                                               arguments.end()),
                      seed_variable);
+        const ParseResult& parsed = roll.parsed;
         switch (parsed.action) {
             case ParseResult::usage_error:
                 Message(parsed.text);
-                return finish(ExitStatus(RunResult::bad_rules));  // the usage status
+                return finish(kUsage);
             case ParseResult::print:
                 if (parsed.plan.output.empty() || parsed.plan.output == "-") {
-                    output = parsed.text;
-                    return finish(0);
+                    roll.output = parsed.text;
+                    return finish(kDone);
                 }
                 return finish(ExitStatus(PrintText(parsed.text, parsed.plan.output)));
             case ParseResult::run:
                 break;
         }
-        std::unique_ptr<HtmlChrome> chrome;
         if (!parsed.plan.serve_page.empty()) {
             std::string error;
-            chrome = MakePageChrome(parsed.plan.serve_page, error);
-            if (chrome == nullptr) {
+            roll.chrome = MakePageChrome(parsed.plan.serve_page, error);
+            if (roll.chrome == nullptr) {
                 Message(error);
-                return finish(ExitStatus(RunResult::bad_rules));  // the usage status
+                return finish(kUsage);
             }
         }
         if (parsed.plan.plugin != warm.plugin_path || parsed.plan.rules != warm.rules_path) {
             Message("this worker rolls with the plug-in and rules file it was started with only");
-            return finish(ExitStatus(RunResult::failed));
+            return finish(kFailed);
         }
-        RunWarm(parsed.plan, warm, chrome.get(), output,
-                [&finish](RunResult result) { finish(ExitStatus(result)); });
+        roll.roller = RunWarm(parsed.plan, warm, roll.chrome.get(), roll.output,
+                              [finish](RunResult result) { finish(ExitStatus(result)); });
     } catch (const std::bad_alloc&) {
-        output.clear();
+        roll.output.clear();
         Message("out of memory");
-        finish(ExitStatus(RunResult::out_of_memory));
+        finish(kOutOfMemory);
     }
 }
 
@@ -187,24 +201,27 @@ int WorkerMain(const std::vector<std::string>& arguments) {
     warm.plugin_path = arguments[0];
     warm.rules_path = arguments[1];
     PrepareWarm(warm);
-    std::string messages;
+    // A roll's thread writes its answer just before it ends; it is joined once the next
+    // request has come, so that the worker wakes once a request.
+    std::unique_ptr<PendingRoll> previous;
     for (;;) {
         char size[4];
-        if (!ReadFd(0, size, sizeof size)) return 0;
-        const std::uint32_t n = GetU32(size);
-        if (n > kMaxRequest) return kUsage;
-        std::string payload(n, '\0');
         std::vector<std::string> request;
-        if (!ReadFd(0, payload.data(), n) || !ParseRequest(payload, request)) return kUsage;
-        std::string output;
-        messages.clear();
-        CaptureMessages(&messages);
-        bool written = false;
-        Answer(request, warm, seed_variable, output, [&](int status) {
+        bool read = ReadFd(0, size, sizeof size);
+        const std::uint32_t n = read ? GetU32(size) : 0;
+        std::string payload(read && n <= kMaxRequest ? n : 0, '\0');
+        read = read && n <= kMaxRequest && ReadFd(0, payload.data(), n) &&
+               ParseRequest(payload, request);
+        if (previous) previous->Wait();
+        if (!read) return 0;  // the end of the input, or a request that is none
+        auto roll = std::make_unique<PendingRoll>();
+        PendingRoll* current = roll.get();
+        CaptureMessages(&current->messages);
+        Answer(request, warm, seed_variable, *current, [answers, current](int status) {
             CaptureMessages(nullptr);
-            written = WriteFd(answers, AnswerFrame(status, output, messages));
+            WriteFd(answers, AnswerFrame(status, current->output, current->messages));
         });
-        if (!written) return 0;
+        previous = std::move(roll);
     }
 }
 

@@ -446,8 +446,15 @@ def check_workers(command):
         now = children_of(pid)
         return len(now) == 1 and now[0] != old
     check(wait_for(lambda: replaced(workers[0]), 5), "the worker was not replaced after the 504")
+    status, _, _ = get(server.port, "/roll?seed=1&n=3")
+    check(status == 200, f"a roll after the 504: {status}")
+    server.stop()
 
-    # A worker that crashes mid-roll: 500 for its request, and a new worker.
+    # A worker that crashes mid-roll: 500 for its request, and a new worker. On a server whose
+    # requests may take 60 s: with 2 s, a sanitized build on a loaded machine can reach its
+    # time (504) before the crash comes.
+    server = Server(command, "--jobs", "1", "--timeout", "60")
+    pid = server.process.pid
     worker = children_of(pid)[0]
     first = in_background(server.port, SLOW, results, "crashed")
     check(busy_worker(worker), "the worker does not roll the request")
@@ -468,7 +475,8 @@ def check_workers(command):
     with socket.create_connection(("127.0.0.1", server.port)) as s:
         s.sendall(f"GET {SLOW} HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n\r\n".encode())
         check(busy_worker(worker), "the worker does not roll the left request")
-    check(wait_for(lambda: replaced(worker), 2), "the roll of a client that left goes on")
+    # Within 10 s: far sooner than the roll's time of 60 s, with room for a loaded machine.
+    check(wait_for(lambda: replaced(worker), 10), "the roll of a client that left goes on")
     status, _, _ = get(server.port, "/roll?seed=3")
     check(status == 200, f"a roll after a client left: {status}")
     server.stop()

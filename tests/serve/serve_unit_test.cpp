@@ -1,6 +1,6 @@
-// The server's pure pieces: a query becomes a child command line of canonical values only, and
-// the Windows quoting reads back as the arguments it was given (through CommandLineToArgvW on
-// Windows, under wine).
+// The server's pure pieces: a query becomes a child command line of canonical values only, the
+// workers' request frames carry the arguments whole, and the Windows quoting reads back as the
+// arguments it was given (through CommandLineToArgvW on Windows, under wine).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "host/serve/pages.h"
 #include "host/serve/query.h"
 #include "host/serve/routes.h"
+#include "host/serve/worker.h"
 #include "host/system/process_child.h"
 
 #if defined(_WIN32)
@@ -191,6 +192,31 @@ TEST(WindowsQuoting, ReadsBackAsTheArguments) {
     }
     LocalFree(parsed);
 #endif
+}
+
+TEST(WorkerFrames, CarryTheArgumentsWhole) {
+    const std::vector<std::string> arguments{
+        "/bin/varns-roll",           "monster",          "", "--class",
+        "Monstrous Master Sorcerer", "caf\xc3\xa9 \"x\""};
+    const std::string frame = RequestFrame(arguments);
+    ASSERT_GE(frame.size(), 4u);
+    const std::string payload = frame.substr(4);
+    EXPECT_EQ(static_cast<unsigned char>(frame[0]) | static_cast<unsigned char>(frame[1]) << 8,
+              static_cast<int>(payload.size()));
+    std::vector<std::string> back;
+    ASSERT_TRUE(ParseRequest(payload, back));
+    EXPECT_EQ(back, arguments);
+    // A payload that does not end its last argument is no request.
+    EXPECT_FALSE(ParseRequest(payload.substr(0, payload.size() - 1), back));
+    ASSERT_TRUE(ParseRequest("", back));
+    EXPECT_TRUE(back.empty());
+}
+
+TEST(WorkerFrames, AnAnswerHoldsStatusOutputAndMessages) {
+    const std::string frame = AnswerFrame(2, std::string("out\0put", 7), "varns-roll: no\n");
+    ASSERT_EQ(frame.size(), 12u + 7u + 15u);
+    EXPECT_EQ(frame.substr(0, 12), std::string("\x02\0\0\0\x07\0\0\0\x0f\0\0\0", 12));
+    EXPECT_EQ(frame.substr(12), std::string("out\0put", 7) + "varns-roll: no\n");
 }
 
 }  // namespace

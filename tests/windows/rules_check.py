@@ -64,7 +64,9 @@ def main():
             '"2d4MD: Claws- Hooked and black"', '"2d4MD: Claws- Glass-edged"')
         write(path, edited)
         status, sheet, error = run(command + ["--seed", "7", "--rules", windows_path])
-        check(status == 0 and "Swiftness" in sheet and "Speed" not in sheet,
+        # "Speed" stays only in the names of the bonuses that come from it.
+        check(status == 0 and "Swiftness" in sheet
+              and re.sub(r"Speed bonus", "", sheet).find("Speed") < 0,
               f"the edited label: status {status}, {error}\n{sheet}")
         status, predators, error = run(command + ["predator", "-n", "60", "--json", "--rules",
                                                   windows_path])
