@@ -32,8 +32,10 @@ release=(cmake ninja-build g++ nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
 tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev valgrind
        python3 cmark-gfm chromium poppler-utils python3-selenium chromium-driver dpkg-dev
        pkgconf lintian groff-base man-db zsh fish default-jre-headless wrk)
-# npm itself where the machine has no Node.js of its own.
+# npm itself where the machine has no Node.js of its own, and the certificates its download of
+# vnu-jar needs over HTTPS (Debian's nodejs only recommends them, and recommends are not taken).
 command -v npm >/dev/null || tests+=(npm)
+tests+=(ca-certificates)
 # The 32-bit Windows build: mingw-w64 (posix threads), wine, GoogleTest's sources.
 windows=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 googletest)
 
