@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/catalog/classes.h"
+#include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
@@ -172,9 +173,7 @@ Kind ParseKind(const GivenOptions& o) {
         throw UsageError{fmt::format("a run rolls one kind, not '{}' and '{}': give one of them",
                                      o.words[0], o.words[1])};
     }
-    for (Kind kind : kKinds) {
-        if (Lower(word) == KindName(kind)) return kind;
-    }
+    if (const std::optional<Kind> kind = FindKind(Lower(word))) return *kind;
     std::vector<std::string_view> words;
     for (const Word& kind : KindWords())
         words.push_back(kind.word);
@@ -430,7 +429,7 @@ ServePlan MakeServePlan(const GivenOptions& o) {
 ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view seed_variable) {
     GivenOptions given;
     std::string error;
-    if (!arguments.empty() && IsCommand(arguments.front(), "pick")) {
+    if (!arguments.empty() && IsCommand(arguments.front(), kPickCommand)) {
         if (!ReadOptions(kPick, {arguments.begin() + 1, arguments.end()}, given, error))
             return {ParseResult::usage_error, {}, error};
         if (Given(given, "--help")) return Print(PickHelp());
@@ -446,16 +445,6 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
     } catch (const UsageError& e) {
         return {ParseResult::usage_error, {}, e.message};
     }
-}
-
-std::vector<std::string> OptionNames() {
-    std::vector<std::string> names;
-    for (const OptionSpec& option : OptionTable()) {
-        if ((option.commands & kRoll) == 0) continue;
-        if (!option.short_name.empty()) names.emplace_back(option.short_name);
-        names.emplace_back(option.name);
-    }
-    return names;
 }
 
 bool IsCommand(std::string_view argument, std::string_view command) {

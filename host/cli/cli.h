@@ -76,9 +76,6 @@ struct ServeParseResult {
     std::string text;  // print: the help for standard output; usage_error: the message
 };
 
-// Every name of every option a roll takes ("-n", "--count", ...).
-std::vector<std::string> OptionNames();
-
 // Whether the first argument `argument` names the subcommand `command` (in any case, as kinds).
 bool IsCommand(std::string_view argument, std::string_view command);
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
@@ -184,16 +183,6 @@ std::span<const Word> KindWords() {
 
 std::span<const Word> CommandWords() {
     return kCommandWords;
-}
-
-std::string_view ShownName(const OptionSpec& option) {
-    return option.short_name.empty() ? option.name : option.short_name;
-}
-
-const OptionSpec& FindOption(std::string_view name) {
-    const OptionSpec* option = Find(name, kAll);
-    if (option == nullptr) throw std::logic_error("no option " + std::string(name));
-    return *option;
 }
 
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,

@@ -66,13 +66,6 @@ struct GivenOptions {
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
                  std::string& error);
 
-// "--format" or "-n": the name an option was written with in messages (the short one where it
-// has one, as the examples write it).
-std::string_view ShownName(const OptionSpec& option);
-
-// The option of that long name (it must exist).
-const OptionSpec& FindOption(std::string_view name);
-
 // The options part of --help for `command`: "Options:" and a line for each (its help wrapped
 // at 80 columns, under a column of its own).
 std::string OptionsHelp(Command command);

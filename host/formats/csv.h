@@ -1,5 +1,5 @@
 // CSV of characters (RFC 4180): a header row, the same whatever the run, then one row per
-// character with its generator, title, seed, index and rules file (empty without one), one
+// character with its generator, title, seed, index, name and rules file (empty without one), one
 // column per number of the record (in record order; empty where the character's kind never
 // writes the number), the number of notes and the notes in one column ("title: text" joined by
 // " | "). Texts in their readable form; a field with a comma, a quote or a line break is quoted.

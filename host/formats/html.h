@@ -7,7 +7,6 @@
 // a rules library can never inject markup.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -422,8 +422,6 @@ private:
     std::vector<Escape> marks_;
 };
 
-}  // namespace
-
 // True when no escape can be needed in `text`: none of the characters that take part in an
 // inline construct, no "www.", and nothing at its start that opens a block where it starts one.
 // Every other character (letters, digits, most punctuation, any non-ASCII) is literal alone.
@@ -438,6 +436,8 @@ bool NeedsNothing(std::string_view text, bool starts_block) {
         if (at >= 3 && (text[at - 1] | 0x20) == 'w') return false;  // perhaps "www."
     return true;
 }
+
+}  // namespace
 
 void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
                         MarkdownPlace place) {
