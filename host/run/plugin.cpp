@@ -25,24 +25,20 @@ ExportNames PlatformExports() {
     return {VARNSGEN_HUMAN_EXPORT, VARNSGEN_PREDATOR_EXPORT, VARNSGEN_MONSTER_EXPORT};
 }
 
-const char* PluginFileName() {
-    return kPluginFile;
-}
-
 std::string ChoosePluginPath(const std::string& exe_path,
                              const std::function<bool(const std::string&)>& exists) {
     const std::size_t slash = exe_path.find_last_of(kWindows ? "\\/" : "/");
     const char separator = kWindows ? '\\' : '/';
-    if (slash == std::string::npos) return PluginFileName();
+    if (slash == std::string::npos) return kPluginFile;
     const std::string folder = exe_path.substr(0, slash + 1);
-    const std::string beside = folder + PluginFileName();
+    const std::string beside = folder + kPluginFile;
     if (exists(beside)) return beside;
     std::string installed = folder + VARNSGEN_PLUGIN_DIR_FROM_BIN;
     for (char& c : installed) {
         if (c == '/' || c == '\\') c = separator;
     }
     if (!installed.empty() && installed.back() != separator) installed += separator;
-    installed += PluginFileName();
+    installed += kPluginFile;
     return exists(installed) ? installed : beside;
 }
 

@@ -21,9 +21,6 @@ struct ExportNames {
 };
 ExportNames PlatformExports();
 
-// The plug-in's file name on this platform: "libvarnsgen.so" or "varnsgen.dll".
-const char* PluginFileName();
-
 // Where the plug-in is looked for by default, given the executable's full path: beside it (the
 // build tree, the Windows folder), then the install layout's plug-in folder relative to it,
 // `<exe dir>/VARNSGEN_PLUGIN_DIR_FROM_BIN/` ("../lib/varnsgen" unless the build sets it). The

@@ -253,7 +253,6 @@ bool Workers::Launch(Slot& slot, std::string& error) {
         return false;
     }
     slot.live = true;
-    ++started_;
     return true;
 }
 

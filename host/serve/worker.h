@@ -11,7 +11,6 @@
 // (u32: four bytes, least significant first). A worker ends at the end of its input.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -107,9 +106,6 @@ public:
     // End::stopped, and joins the threads. Any thread but a worker's; more than once is fine.
     void Stop();
 
-    // Workers started so far, replacements included.
-    std::size_t Started() const { return started_.load(); }
-
 private:
     struct Job {
         Ticket ticket = 0;
@@ -131,7 +127,6 @@ private:
     std::vector<Slot*> idle_;  // the most recently idle last
     Ticket next_ticket_ = 1;
     bool stopped_ = false;
-    std::atomic<std::size_t> started_{0};
     std::vector<std::unique_ptr<Slot>> slots_;
 };
 
