@@ -177,12 +177,22 @@ int DescriptorOf(HANDLE handle, int flags) {
 wchar_t g_signal_path[32768];
 volatile LONG g_signal_armed = 0;
 
-// Held by a rewrite in place for its whole copy, and taken by the console handler before it
-// ends the process: an event during the copy acts once the file is whole again.
-SRWLOCK g_rewrite_lock = SRWLOCK_INIT;
+// Taken by the console handler before it ends the process, and held wherever an event must
+// wait: a rewrite in place for its whole copy (an event acts once the file is whole again), and
+// a temporary file from its making until it is registered (an event never leaves it behind).
+SRWLOCK g_event_lock = SRWLOCK_INIT;
+
+// Holds console events back for its lifetime, as blocked signals do on Linux.
+class HeldEvents {
+public:
+    HeldEvents() { AcquireSRWLockExclusive(&g_event_lock); }
+    ~HeldEvents() { ReleaseSRWLockExclusive(&g_event_lock); }
+    HeldEvents(const HeldEvents&) = delete;
+    HeldEvents& operator=(const HeldEvents&) = delete;
+};
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
-    AcquireSRWLockExclusive(&g_rewrite_lock);  // never given back: the process ends here
+    AcquireSRWLockExclusive(&g_event_lock);  // never given back: the process ends here
     if (InterlockedExchange(&g_signal_armed, 0) != 0) DeleteFileW(g_signal_path);
     // As the system's own handler ends a console program (wine's would give 0). Terminated,
     // not exited: the main thread may hold the C runtime's locks.
@@ -498,6 +508,7 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + name + ".tmp-" + std::to_string(_getpid()) + "-" +
                                       std::to_string(device() % 1000000u);
+        const HeldEvents held;  // made and registered with no event between the two
         HANDLE file = CreateFileW(Widen(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -577,7 +588,7 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
 }
 
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
-    AcquireSRWLockExclusive(&g_rewrite_lock);
+    const HeldEvents held;
     const long long old_length = _filelengthi64(to);
     const long long new_length = _filelengthi64(from);
     // A copy of the old text first, in a file that goes when it is closed: wine reserves no
@@ -597,7 +608,6 @@ Rewrite RewriteInPlace(int from, int to, std::string& why) {
         end = CopyRange(old_copy, to, old_length, unused) ? Rewrite::restored : Rewrite::damaged;
     }
     if (old_copy >= 0) _close(old_copy);
-    ReleaseSRWLockExclusive(&g_rewrite_lock);
     return end;
 }
 

@@ -251,6 +251,11 @@ def check_endings(command):
         run = subprocess.Popen(command + big + ["-o", "Z:" + target], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         status = interrupt(run, lambda: len(os.listdir(folder)) > 1)
+        # Wine unlinks a file marked for deletion when its server closes the ended process's
+        # handles, which may come a moment after the process is gone.
+        deadline = time.monotonic() + 10
+        while os.listdir(folder) != ["t2"] and time.monotonic() < deadline:
+            time.sleep(0.01)
         with open(target, "rb") as kept:
             if status != want_status or kept.read() != b"old" or os.listdir(folder) != ["t2"]:
                 failures.append(f"Ctrl-C with -o: status {status}, not {want_status}; "
