@@ -6,8 +6,13 @@
 
 #include "host/catalog/formats.h"
 #include "host/formats/summary.h"
+#include "host/view/text.h"
 
 namespace host {
+namespace {
+constexpr std::size_t kLeastLabelColumns = 18;
+}  // namespace
+
 void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run) {
     auto it = std::back_inserter(out);
     fmt::format_to(it, "{} x {}\n\nClasses\n", stats.characters,
@@ -16,7 +21,7 @@ void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run)
     std::size_t width = 0;
     std::int64_t most = 1;
     for (const ClassCount& c : classes) {
-        width = std::max(width, c.name.size());
+        width = std::max(width, TextColumns(c.name));
         most = std::max(most, c.count);
     }
     for (const ClassCount& c : classes) {
@@ -24,15 +29,24 @@ void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run)
                                                         static_cast<double>(stats.characters)
                                                   : 0.0;
         fmt::format_to(it, "  {}{}{:8} {:6.1f}%  {}\n", c.name,
-                       std::string(width - c.name.size(), ' '), c.count, share,
+                       std::string(width - TextColumns(c.name), ' '), c.count, share,
                        std::string(static_cast<std::size_t>(c.count * 30 / most), '#'));
     }
-    out += "\nFields                   min       mean        max  histogram, min to max\n";
+    // The label column is as wide as the widest shown label, so the numbers stay in columns.
+    std::size_t label_columns = kLeastLabelColumns;
+    for (std::size_t i = 0; i < kStatFields; ++i)
+        if (StatShown(stats, run.kind, i))
+            label_columns = std::max(label_columns, TextColumns(StatLabel(*run.labels, i)));
+    out += "\nFields";
+    out.append(2 + label_columns + 8 - 3 - 6, ' ');  // "min" ends over the minimum's column
+    out += "min       mean        max  histogram, min to max\n";
     for (std::size_t i = 0; i < kStatFields; ++i) {
         if (!StatShown(stats, run.kind, i)) continue;
         const FieldStats& field = stats.fields[i];
-        fmt::format_to(it, "  {:<18}{:8} {:10.2f} {:10}  |{}|\n", StatLabel(*run.labels, i),
-                       field.min, Mean(field), field.max, Histogram(Bins(field), 20));
+        const std::string_view label = StatLabel(*run.labels, i);
+        fmt::format_to(it, "  {}{}{:8} {:10.2f} {:10}  |{}|\n", label,
+                       std::string(label_columns - TextColumns(label), ' '), field.min, Mean(field),
+                       field.max, Histogram(Bins(field), 20));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/formats/summary.h"
 #include "host/view/labels.h"
+#include "host/view/text.h"
 #include "render.h"
 #include "run.h"
 
@@ -142,6 +143,39 @@ TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
     EXPECT_NE(page.find("<h1>Summary of 0 \xc3\x97 human, seed 3, rules house.toml 1a2b</h1>"),
               std::string::npos);
     EXPECT_EQ(nlohmann::json::parse(json)["rules"], "house.toml 1a2b");
+}
+
+// The text summary's numbers stay in their columns whatever the labels' lengths: a label past
+// the least width, or of several bytes a character, widens the label column for every row.
+TEST(FormatsHooks, TextSummaryColumnsFollowTheWidestLabel) {
+    host::Labels labels = host::DefaultLabels();
+    labels.field[0] = "A label of thirty-two characters";
+    labels.field[1] = "\xc3\x9c\xc3\x9c";  // two characters, four bytes
+    host::RunInfo run;
+    run.kind = host::Kind::human;
+    run.seed = 3;
+    run.labels = &labels;
+    host::Stats stats;
+    host::AddValue(stats.fields[0], 12);
+    host::AddValue(stats.fields[1], 7);
+    host::AddValue(stats.fields[2], 10);  // a default label, shorter than the least width
+    std::string text;
+    host::AppendTextSummary(text, stats, run);
+    // Every row's mean has its decimal point in one column, three before the header's "mean" ends.
+    const std::size_t fields = text.find("\nFields");
+    ASSERT_NE(fields, std::string::npos) << text;
+    const std::size_t header_end = text.find('\n', fields + 1);
+    const std::string_view header =
+        std::string_view(text).substr(fields + 1, header_end - fields - 1);
+    const std::size_t point = header.find("mean") + 4 - 3;
+    std::size_t rows = 0;
+    for (std::size_t at = header_end + 1; at < text.size(); ++rows) {
+        const std::size_t end = text.find('\n', at);
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        EXPECT_EQ(host::TextColumns(line.substr(0, line.find('.'))), point) << line;
+        at = end + 1;
+    }
+    EXPECT_EQ(rows, 3u) << text;
 }
 
 // The summary's JSON read back (csv_check.py reads its CSV back against it).
