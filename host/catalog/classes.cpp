@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -14,15 +15,10 @@ constexpr auto kClassTitles = [] {
     return titles;
 }();
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using bytes::SameIgnoringCase;
 
 bool StartsWith(std::string_view word, std::string_view start) {
-    return word.size() >= start.size() && SameLetters(word.substr(0, start.size()), start);
+    return word.size() >= start.size() && SameIgnoringCase(word.substr(0, start.size()), start);
 }
 
 // Appends the pieces of `text` between `separator`s, empty ones left out.
@@ -65,10 +61,10 @@ std::span<const std::string_view> MonsterClassTitles() {
 ClassMatch FindMonsterClass(std::string_view name) {
     if (name.empty()) return {};
     for (std::string_view title : kClassTitles) {
-        if (SameLetters(title, name)) return {ClassMatch::found, {title}};
+        if (SameIgnoringCase(title, name)) return {ClassMatch::found, {title}};
     }
     std::vector<std::string_view> titles =
-        TitlesWhere([&](std::string_view word) { return SameLetters(word, name); });
+        TitlesWhere([&](std::string_view word) { return SameIgnoringCase(word, name); });
     if (titles.empty()) {
         titles = TitlesWhere([&](std::string_view word) { return StartsWith(word, name); });
     }
@@ -80,11 +76,10 @@ std::vector<std::string> ClassWords() {
     std::vector<std::string> words;
     for (std::string_view title : kClassTitles) {
         for (std::string_view word : Words(title)) {
-            std::string lower(word);
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const bool unique =
-                TitlesWhere([&](std::string_view w) { return SameLetters(w, lower); }).size() == 1;
+            std::string lower = bytes::AsciiLower(word);
+            const bool unique = TitlesWhere([&](std::string_view w) {
+                                    return SameIgnoringCase(w, lower);
+                                }).size() == 1;
             if (unique && std::find(words.begin(), words.end(), lower) == words.end()) {
                 words.push_back(std::move(lower));
             }

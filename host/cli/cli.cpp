@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
 #include "host/rules/rules.h"
+#include "host/view/bytes.h"
 #include "host/view/nearest.h"
 
 #ifndef VARNS_VERSION
@@ -43,12 +43,7 @@ Int Decimal(std::string_view what, const std::string& text, Int low, Int high) {
     return value;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
+using bytes::AsciiLower;
 
 std::string TitleList(const std::vector<std::string_view>& titles) {
     std::string list;
@@ -162,7 +157,7 @@ Kind ParseKind(const GivenOptions& o) {
     if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
     for (const Word& command : CommandWords()) {
-        if (Lower(word) == command.word) {
+        if (AsciiLower(word) == command.word) {
             throw UsageError{
                 fmt::format("{} is a command: put it first, as in varns-roll {} "
                             "--help",
@@ -173,7 +168,7 @@ Kind ParseKind(const GivenOptions& o) {
         throw UsageError{fmt::format("a run rolls one kind, not '{}' and '{}': give one of them",
                                      o.words[0], o.words[1])};
     }
-    if (const std::optional<Kind> kind = FindKind(Lower(word))) return *kind;
+    if (const std::optional<Kind> kind = FindKind(AsciiLower(word))) return *kind;
     std::vector<std::string_view> words;
     for (const Word& kind : KindWords())
         words.push_back(kind.word);
@@ -230,7 +225,7 @@ std::string ParseFormat(const GivenOptions& o) {
     if (!format_given) return "sheet";
     const std::string& given = o.Value("--format");
     if (given.empty()) throw UsageError{"--format needs a format name, not an empty value"};
-    const std::string name = Lower(given);
+    const std::string name = AsciiLower(given);
     const FormatEntry* format = FindFormat(name);
     if (format == nullptr) {
         std::vector<std::string_view> names;
@@ -448,7 +443,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
 }
 
 bool IsCommand(std::string_view argument, std::string_view command) {
-    return Lower(argument) == command;
+    return AsciiLower(argument) == command;
 }
 
 ServeParseResult ParseServe(const std::vector<std::string>& arguments) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/view/bytes.h"
+
 namespace host {
 namespace {
 
@@ -350,10 +352,7 @@ private:
     }
 
     std::string Lower(std::size_t at, std::size_t n) const {
-        std::string lower(text_.substr(at, n));
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return lower;
+        return bytes::AsciiLower(text_.substr(at, n));
     }
     static bool IsDomainCharacter(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
     static bool IsAddressCharacter(char c) {

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/view/bytes.h"
+
 namespace host {
 namespace {
 
-char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using bytes::AsciiLower;
 
 // `word`'s bytes appear in `candidate` in order, both starting with the same byte.
 bool IsAbbreviation(std::string_view word, std::string_view candidate) {
-    if (word.empty() || candidate.empty() || Folded(word[0]) != Folded(candidate[0])) {
+    if (word.empty() || candidate.empty() || AsciiLower(word[0]) != AsciiLower(candidate[0])) {
         return false;
     }
     std::size_t at = 0;
     for (char c : candidate) {
-        if (at < word.size() && Folded(word[at]) == Folded(c)) ++at;
+        if (at < word.size() && AsciiLower(word[at]) == AsciiLower(c)) ++at;
     }
     return at == word.size();
 }
@@ -55,10 +55,10 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     for (std::size_t i = 1; i <= a.size(); ++i) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t replace = Folded(a[i - 1]) == Folded(b[j - 1]) ? 0 : 1;
+            std::size_t replace = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
             row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + replace});
-            if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) &&
-                Folded(a[i - 2]) == Folded(b[j - 1])) {
+            if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
+                AsciiLower(a[i - 2]) == AsciiLower(b[j - 1])) {
                 row[j] = std::min(row[j], before[j - 2] + 1);
             }
         }
