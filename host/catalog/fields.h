@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "host/catalog/kinds.h"
 
@@ -13,6 +14,22 @@ namespace host {
 
 // Where a number sits on a sheet or a card.
 enum class FieldGroup { attributes, body, pools, bonuses, extra_bonuses, inputs };
+
+// The fixed heading of a group's numbers on a card: "Attributes", "Body", "Pools". Empty for the
+// two bonus blocks, whose headings are labels (kBonusesLabel, kExtraBonusesLabel), and for the
+// inputs, which a card shows on a line of their own.
+constexpr std::string_view FixedGroupHeading(FieldGroup group) {
+    switch (group) {
+        case FieldGroup::attributes:
+            return "Attributes";
+        case FieldGroup::body:
+            return "Body";
+        case FieldGroup::pools:
+            return "Pools";
+        default:
+            return {};
+    }
+}
 
 // One signed 32-bit number of the record.
 struct FieldSpec {

@@ -114,8 +114,7 @@ void OpenGroup(std::string& out, std::size_t cells, double cell_width) {
 
 // The fields of `group` that the kind writes, as labelled cells: all in one row of the group,
 // or as many as fit where the values are too wide.
-void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
-                 std::string_view heading) {
+void AppendCells(std::string& out, const CharacterView& view, FieldGroup group) {
     const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
     if (fields.empty()) return;
     std::size_t widest = 0;
@@ -124,7 +123,7 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     const double width = CellWidth(widest);
     OpenGroup(out, fields.size(), width);
     out += "<h3>";
-    out += heading;
+    AppendHtml(out, GroupHeading(view.labels(), group));
     out += fmt::format(
         "</h3>\n<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
         "minmax({:.1f}em, 1fr))\">",
@@ -159,8 +158,7 @@ void AppendRow(std::string& out, std::string_view open, std::string_view close,
 // A bonus block as a small table: the labels over their values, all the block's cells in one
 // row whatever the labels (a long one breaks over lines inside its cell), more rows only where
 // the values are too wide to stand on one line each. `share` is its part of the row's cells.
-void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
-                 std::string_view caption, double share) {
+void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group, double share) {
     std::array<const FieldSpec*, kFieldCount> specs;
     std::array<int, kFieldCount> values;
     std::size_t count = 0;
@@ -177,7 +175,7 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         std::clamp<std::size_t>(static_cast<std::size_t>(kRowWidth * share / cell), 1, count);
     OpenGroup(out, count, kCellWidth);
     out += "<table class=\"block\"><caption>";
-    AppendHtml(out, caption);
+    AppendHtml(out, GroupHeading(view.labels(), group));
     out += "</caption>";
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
@@ -230,18 +228,15 @@ public:
         AppendHtmlSeedLine(out, view.id(), rules_,
                            chrome_ != nullptr ? chrome_->SeedHref(view) : std::string());
         out += "</header>\n<div class=\"numbers\">\n<div class=\"row\">\n";
-        AppendCells(out, view, FieldGroup::attributes, "Attributes");
-        AppendCells(out, view, FieldGroup::pools, "Pools");
-        AppendCells(out, view, FieldGroup::body, "Body");
+        for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
+            AppendCells(out, view, group);
         out += "</div>\n<div class=\"row\">\n";
         const double bonuses =
             static_cast<double>(KindFields(view.kind(), FieldGroup::bonuses).size());
         const double extra =
             static_cast<double>(KindFields(view.kind(), FieldGroup::extra_bonuses).size());
-        AppendBlock(out, view, FieldGroup::bonuses, view.labels().bonuses,
-                    bonuses / std::max(1.0, bonuses + extra));
-        AppendBlock(out, view, FieldGroup::extra_bonuses, view.labels().extra_bonuses,
-                    extra / std::max(1.0, bonuses + extra));
+        AppendBlock(out, view, FieldGroup::bonuses, bonuses / std::max(1.0, bonuses + extra));
+        AppendBlock(out, view, FieldGroup::extra_bonuses, extra / std::max(1.0, bonuses + extra));
         out += "</div>\n";
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";

@@ -11,20 +11,8 @@ namespace host {
 namespace {
 
 // The number tables, one a group, in the order the cards show them.
-struct GroupTable {
-    FieldGroup group;
-    std::string_view heading;  // empty: the labels' name for the block
-};
-constexpr GroupTable kGroupTables[] = {{FieldGroup::attributes, "Attributes"},
-                                       {FieldGroup::pools, "Pools"},
-                                       {FieldGroup::body, "Body"},
-                                       {FieldGroup::bonuses, ""},
-                                       {FieldGroup::extra_bonuses, ""}};
-
-std::string_view HeadingOf(const GroupTable& table, const Labels& labels) {
-    if (!table.heading.empty()) return table.heading;
-    return table.group == FieldGroup::bonuses ? labels.bonuses : labels.extra_bonuses;
-}
+constexpr FieldGroup kTableGroups[] = {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body,
+                                       FieldGroup::bonuses, FieldGroup::extra_bonuses};
 
 // "| a | b |\n| ---: | ---: |\n| 1 | 2 |\n": one table of labelled numbers, a column each.
 void AppendTable(std::string& out, std::span<const std::string_view> labels,
@@ -54,8 +42,8 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         AppendHeading(out, view);
-        for (const GroupTable& table : kGroupTables)
-            AppendGroup(out, view, table);
+        for (FieldGroup group : kTableGroups)
+            AppendGroup(out, view, group);
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "\nBonus inputs: ";
             AppendInputs(out, inputs);
@@ -83,8 +71,8 @@ private:
     }
 
     // The group's fields that the kind writes, under a bold heading.
-    void AppendGroup(std::string& out, const CharacterView& view, const GroupTable& table) {
-        const std::span<const FieldSpec* const> fields = KindFields(view.kind(), table.group);
+    void AppendGroup(std::string& out, const CharacterView& view, FieldGroup group) {
+        const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
         if (fields.empty()) return;
         labels_.clear();
         values_.clear();
@@ -93,7 +81,7 @@ private:
             values_.push_back(view.Value(*field));
         }
         const MarkdownPiece heading[] = {
-            {"**", true}, {TrimMarkdownSpace(HeadingOf(table, view.labels()))}, {"**", true}};
+            {"**", true}, {TrimMarkdownSpace(GroupHeading(view.labels(), group))}, {"**", true}};
         out += '\n';
         AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
         out += "\n\n";

@@ -40,6 +40,12 @@ const Labels& DefaultLabels() {
     return labels;
 }
 
+std::string_view GroupHeading(const Labels& labels, FieldGroup group) {
+    if (group == FieldGroup::bonuses) return labels.bonuses;
+    if (group == FieldGroup::extra_bonuses) return labels.extra_bonuses;
+    return FixedGroupHeading(group);
+}
+
 bool NamesField(const Labels& labels, const FieldSpec& field) {
     return labels.field[field.id] != NeutralLabels().field[field.id];
 }

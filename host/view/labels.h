@@ -53,6 +53,9 @@ const Labels& DefaultLabels();
 // Labels that name the bonuses by their place alone: "Bonus 1", ..., "Extra bonus 9".
 const Labels& NeutralLabels();
 
+// The heading of `group`'s numbers: its fixed one, or for a bonus block its label.
+std::string_view GroupHeading(const Labels& labels, FieldGroup group);
+
 // Whether `labels` names `field` otherwise than NeutralLabels() does: a sheet then explains
 // the field's cell in a legend.
 bool NamesField(const Labels& labels, const FieldSpec& field);
