@@ -78,7 +78,7 @@ install "${need[@]}"
 # The Nu Html Checker (npm's vnu-jar, a pinned version) in the user's cache folder, never over
 # the system's files; tests/browser/html_check.py looks for it there. Its install script, which
 # would fetch a Java of its own, does not run: Debian's Java runs it.
-vnu_version=26.10.12
+vnu_version=$(<"$(dirname "${BASH_SOURCE[0]}")/vnu-jar.version")  # html_check.py reads it too
 vnu_dir=${XDG_CACHE_HOME:-$HOME/.cache}/varnsgen/vnu-jar-$vnu_version
 if [[ " ${sets[*]} " == *" tests "* && ! -f $vnu_dir/node_modules/vnu-jar/build/dist/vnu.jar ]]; then
     echo "setup: installing vnu-jar $vnu_version into $vnu_dir" >&2

@@ -22,7 +22,10 @@ import urllib.request
 
 from browser_support import SKIPPED, check, report
 
-VNU_VERSION = "26.10.12"  # tools/setup.sh installs this one
+# The version tools/setup.sh installs.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                       "vnu-jar.version"), encoding="utf-8") as version_file:
+    VNU_VERSION = version_file.read().strip()
 
 
 def default_jar():
