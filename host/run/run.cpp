@@ -99,9 +99,10 @@ private:
     Character character_;
 };
 
-// The message for an exception from the plug-in or its rules library while rolling #roll.
-Stop Failure(const RunPlan& plan, long long roll) {
-    const std::string what = fmt::format("{} #{}", KindName(plan.kind), roll);
+// The message for an exception from the plug-in or its rules library while rolling the `kind`'s
+// #roll. Called from within the handler: it rethrows the exception being handled.
+Stop Failure(Kind kind, long long roll) {
+    const std::string what = fmt::format("{} #{}", KindName(kind), roll);
     try {
         throw;
     } catch (const Stop& stop) {
@@ -150,9 +151,7 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
             format.Character(view, out.block);
         } catch (...) {
             out.block.resize(mark);
-            RunPlan one = plan;
-            one.kind = pick.kind;
-            Stop stop = Failure(one, pick.index);
+            Stop stop = Failure(pick.kind, pick.index);
             stop.message += fmt::format(" (seed {})", pick.seed);
             Message(stop.message);
             result = stop.result;
@@ -198,7 +197,7 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                 format.Character(view, out.block);
             } catch (...) {
                 out.block.resize(mark);  // a character is written whole or not at all
-                const Stop stop = Failure(plan, roller.rolls());
+                const Stop stop = Failure(plan.kind, roller.rolls());
                 Message(stop.message);
                 result = stop.result;
                 break;
