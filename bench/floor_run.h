@@ -77,6 +77,9 @@ BatchTimes TimeBatch(const FloorCase& c, GeneratorFunction generate, const Hooks
 std::vector<std::uint32_t> RealUseStates(const FloorCase& c, GeneratorFunction generate,
                                          const Hooks& hooks, int count);
 
+// How many real-use states a mixed-seed benchmark cycles through, on Linux and Windows alike.
+inline constexpr int kRealUseStates = 4096;
+
 // Whether the path floor did what the call does from every one of `states` (as FloorFollowsCall);
 // otherwise says from which state it did not, and why.
 bool PathFloorFollowsCalls(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,

@@ -51,12 +51,10 @@ void BM_Generator(benchmark::State& state, const bench::FloorCase& c) {
     state.counters["ratio"] = generator_ns / floor_ns;
 }
 
-constexpr int kRealUseStates = 4096;
-
 void BM_RealUse(benchmark::State& state, const bench::FloorCase& c) {
     const GeneratorFunction generate = bench::LinkedGenerator(c.kind);
     const std::vector<std::uint32_t> states =
-        bench::RealUseStates(c, generate, kHooks, kRealUseStates);
+        bench::RealUseStates(c, generate, kHooks, bench::kRealUseStates);
     std::string why;
     if (!bench::PathFloorFollowsCalls(c, generate, kHooks, states, why)) {
         state.SkipWithError(why.c_str());

@@ -133,7 +133,6 @@ void PrintSpread(const std::vector<double>& values, const char* format) {
 
 constexpr char kTimes[] = "%.0f [%.0f-%.0f]";
 constexpr char kRatios[] = "%.2f [%.2f-%.2f]";
-constexpr int kRealUseStates = 4096;
 
 // The mixed-seed table; returns 1 if a path floor did not follow its calls.
 int MixedTable(HMODULE plugin, const bench::Hooks& hooks) {
@@ -146,7 +145,8 @@ int MixedTable(HMODULE plugin, const bench::Hooks& hooks) {
         const GeneratorFunction generate = Export(plugin, c.kind);
         std::string why = "no such export";
         std::vector<std::uint32_t> states;
-        if (generate != nullptr) states = bench::RealUseStates(c, generate, hooks, kRealUseStates);
+        if (generate != nullptr)
+            states = bench::RealUseStates(c, generate, hooks, bench::kRealUseStates);
         if (generate == nullptr || !bench::PathFloorFollowsCalls(c, generate, hooks, states, why)) {
             std::printf("| %s | %s | | | | | |\n", c.name, why.c_str());
             status = 1;
