@@ -28,15 +28,9 @@ bool WriteAll(Output& out, const char* data, std::size_t size) {
         out.memory->append(data, size);
         return true;
     }
-    while (size > 0) {
-        const long n = WriteSome(out.fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            return FailErrno(out, "cannot write to " + OutputName(out), n < 0 ? errno : EIO);
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    if (WriteFully(out.fd, std::string_view(data, size))) return true;
+    const int error = errno;
+    return FailErrno(out, "cannot write to " + OutputName(out), error);
 }
 
 void CloseQuietly(int& fd) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <new>
 #include <optional>
@@ -13,13 +14,6 @@
 #include "host/run/run.h"
 #include "host/serve/pages.h"
 #include "host/system/system.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace host::serve {
 namespace {
@@ -37,60 +31,6 @@ std::uint32_t GetU32(const char* in) {
     for (int i = 0; i < 4; ++i)
         value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
     return value;
-}
-
-// ---- The worker's side: its standard input and a private copy of its standard output.
-
-#if defined(_WIN32)
-long ReadSomeFd(int fd, char* data, std::size_t size) {
-    return _read(fd, data, static_cast<unsigned>(size));
-}
-long WriteSomeFd(int fd, const char* data, std::size_t size) {
-    return _write(fd, data, static_cast<unsigned>(size));
-}
-// The answers' descriptor: standard output's, moved away so that nothing else written to
-// standard output can reach the server as part of an answer (it goes to standard error).
-int TakeStandardOutput() {
-    _setmode(0, _O_BINARY);
-    const int answers = _dup(1);
-    _setmode(answers, _O_BINARY);
-    _dup2(2, 1);
-    return answers;
-}
-#else
-long ReadSomeFd(int fd, char* data, std::size_t size) {
-    return ::read(fd, data, size);
-}
-long WriteSomeFd(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
-int TakeStandardOutput() {
-    const int answers = ::dup(1);
-    ::dup2(2, 1);
-    return answers;
-}
-#endif
-
-// False at the end of the input or on an error before `size` bytes.
-bool ReadFd(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-        const long n = ReadSomeFd(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteFd(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const long n = WriteSomeFd(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // One request's roll, kept until its rolling thread has ended.
@@ -194,6 +134,10 @@ int WorkerMain(const std::vector<std::string>& arguments) {
     }
     process::EndWithParent();
     const int answers = TakeStandardOutput();
+    if (answers < 0) {
+        Message(std::string("serve-worker cannot keep its answers apart: ") + std::strerror(errno));
+        return kFailed;
+    }
     // What a child of the server would read for a command line without --seed.
     const std::string seed_variable =
         GetEnvironment(std::string(kSeedVariable).c_str()).value_or("");
@@ -207,10 +151,10 @@ int WorkerMain(const std::vector<std::string>& arguments) {
     for (;;) {
         char size[4];
         std::vector<std::string> request;
-        bool read = ReadFd(0, size, sizeof size);
+        bool read = ReadFully(0, size, sizeof size);
         const std::uint32_t n = read ? GetU32(size) : 0;
         std::string payload(read && n <= kMaxRequest ? n : 0, '\0');
-        read = read && n <= kMaxRequest && ReadFd(0, payload.data(), n) &&
+        read = read && n <= kMaxRequest && ReadFully(0, payload.data(), n) &&
                ParseRequest(payload, request);
         if (previous) previous->Wait();
         if (!read) return 0;  // the end of the input, or a request that is none
@@ -219,7 +163,7 @@ int WorkerMain(const std::vector<std::string>& arguments) {
         CaptureMessages(&current->messages);
         Answer(request, warm, seed_variable, *current, [answers, current](int status) {
             CaptureMessages(nullptr);
-            WriteFd(answers, AnswerFrame(status, current->output, current->messages));
+            WriteFully(answers, AnswerFrame(status, current->output, current->messages));
         });
         previous = std::move(roll);
     }

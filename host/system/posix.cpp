@@ -436,6 +436,16 @@ long WriteSome(int fd, const char* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
 }
 
+long ReadSome(int fd, char* data, std::size_t size) {
+    return static_cast<long>(::read(fd, data, size));
+}
+
+int TakeStandardOutput() {
+    const int answers = ::dup(1);
+    if (answers >= 0) ::dup2(2, 1);
+    return answers;
+}
+
 bool SyncFile(int fd) {
     return ::fsync(fd) == 0;
 }

@@ -152,6 +152,22 @@ int CreateUnnamed(const Target& target, std::string& why);
 // One write call: the bytes written, or -1 with errno set (EINTR included).
 long WriteSome(int fd, const char* data, std::size_t size);
 
+// One read call: the bytes read (0 at the end), or -1 with errno set (EINTR included).
+long ReadSome(int fd, char* data, std::size_t size);
+
+// Writes all of `data`, again after EINTR. False with errno set (EIO where a write took
+// nothing); what was written before stays written.
+bool WriteFully(int fd, std::string_view data);
+
+// Reads exactly `size` bytes into `data`, again after EINTR. False at the end of the input
+// (errno 0) or on an error (errno set) before then.
+bool ReadFully(int fd, char* data, std::size_t size);
+
+// For a serve worker, whose standard output carries its answers: a new descriptor of standard
+// output, with standard output now writing to standard error, so that nothing else a run writes
+// there reaches the server. Windows: it and standard input in binary mode. -1 on failure.
+int TakeStandardOutput();
+
 // Flushes a file's data to its disk. False with errno set.
 bool SyncFile(int fd);
 

@@ -557,6 +557,20 @@ long WriteSome(int fd, const char* data, std::size_t size) {
     return _write(fd, data, chunk);
 }
 
+long ReadSome(int fd, char* data, std::size_t size) {
+    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    return _read(fd, data, chunk);
+}
+
+int TakeStandardOutput() {
+    _setmode(0, _O_BINARY);
+    const int answers = _dup(1);
+    if (answers < 0) return -1;
+    _setmode(answers, _O_BINARY);
+    _dup2(2, 1);
+    return answers;
+}
+
 bool SyncFile(int fd) {
     return _commit(fd) == 0;
 }

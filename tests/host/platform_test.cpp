@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,3 +112,25 @@ TEST(HostPeImports, ReadsTheImportedDllsWithinTheImage) {
 }
 
 }  // namespace
+
+// The whole-buffer calls: a write of every byte, a read of exactly so many, and the end of the
+// input told apart from an error.
+TEST(HostWholeBuffers, WriteAllThenReadExactlyThenTheEnd) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = fileno(file);
+    const std::string text(300000, 'x');
+    ASSERT_TRUE(host::WriteFully(fd, text));
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    std::string back(text.size(), '\0');
+    EXPECT_TRUE(host::ReadFully(fd, back.data(), back.size()));
+    EXPECT_EQ(back, text);
+    char more[2];
+    errno = EBADF;
+    EXPECT_FALSE(host::ReadFully(fd, more, sizeof more));
+    EXPECT_EQ(errno, 0) << "the end of the input is no error";
+    std::fclose(file);
+    errno = 0;
+    EXPECT_FALSE(host::WriteFully(fd, text));  // closed
+    EXPECT_EQ(errno, EBADF);
+}
