@@ -1,7 +1,8 @@
 # Read by cpack as its project configuration (cmake/packaging.cmake). For the DEB generator:
 # the runtime package's Depends, as dpkg-shlibdeps (package dpkg-dev) finds them for
 # VARNSGEN_DEB_BINARIES, the built varns-roll, plug-in and Common. The plug-in's own Common is
-# private to the package (a library of no other package), so missing information is no error.
+# private to the package (a library of no other package, in VARNSGEN_DEB_PRIVATE_DIR), so
+# missing information is no error.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
@@ -13,10 +14,8 @@ endif()
 # dpkg-shlibdeps runs in a source tree: an empty debian/control is one.
 file(MAKE_DIRECTORY ${VARNSGEN_DEB_WORK}/debian)
 file(WRITE ${VARNSGEN_DEB_WORK}/debian/control "")
-list(GET VARNSGEN_DEB_BINARIES 2 common)
-get_filename_component(private_dir ${common} DIRECTORY)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${VARNSGEN_SHLIBDEPS} -l${private_dir}
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${VARNSGEN_SHLIBDEPS} -l${VARNSGEN_DEB_PRIVATE_DIR}
             --ignore-missing-info -O ${VARNSGEN_DEB_BINARIES}
     WORKING_DIRECTORY ${VARNSGEN_DEB_WORK}
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)

@@ -11,7 +11,10 @@ if(WIN32 OR NOT VARNSGEN_HARDENING OR VARNSGEN_SANITIZE OR VARNSGEN_FUZZ)
     return()
 endif()
 set(VARNSGEN_HARDENED ON)
-set(hardened_configs $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+# The build types that carry them (fortify needs optimisation); the packaging tests read it.
+set(VARNSGEN_HARDENED_CONFIGS Release RelWithDebInfo MinSizeRel)
+list(JOIN VARNSGEN_HARDENED_CONFIGS "," hardened_list)
+set(hardened_configs $<CONFIG:${hardened_list}>)
 # -U first: a compiler that defines _FORTIFY_SOURCE itself takes this value without a warning.
 add_compile_options(
     "$<${hardened_configs}:-fstack-protector-strong;-Wformat;-Werror=format-security>"

@@ -65,8 +65,8 @@ install(TARGETS varnsgen Common
 if(NOT WIN32)
     # A stripped install (cpack, cmake --install --strip) drops the compilers' version notes
     # (.comment) too, as Debian's dh_strip does.
-    set(stripped_binaries ${VARNSGEN_INSTALL_PLUGINDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}varnsgen${CMAKE_SHARED_LIBRARY_SUFFIX}
-                          ${VARNSGEN_INSTALL_PLUGINDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}Common${CMAKE_SHARED_LIBRARY_SUFFIX})
+    set(stripped_binaries ${VARNSGEN_INSTALL_PLUGINDIR}/${VARNSGEN_PLUGIN_FILE}
+                          ${VARNSGEN_INSTALL_PLUGINDIR}/${VARNSGEN_COMMON_FILE})
     if(TARGET varns-roll)
         list(APPEND stripped_binaries ${VARNSGEN_INSTALL_BINDIR}/varns-roll)
     endif()
@@ -141,10 +141,10 @@ if(NOT WIN32)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvarnsgen-dev/examples/host
             COMPONENT development)
     # The host authors' guide, beside the README and the manual page that point at it.
-    install(FILES docs/host-authors.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+    install(FILES docs/host-authors.md DESTINATION ${VARNSGEN_INSTALL_DOCDIR} COMPONENT runtime)
     file(GLOB example_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/rules/*.toml)
     install(FILES ${example_rules}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnsgen/examples/rules COMPONENT runtime)
+            DESTINATION ${VARNSGEN_INSTALL_DOCDIR}/examples/rules COMPONENT runtime)
 endif()
 install(TARGETS varnsgen_headers EXPORT varnsgenTargets COMPONENT development)
 install(EXPORT varnsgenTargets NAMESPACE varnsgen:: DESTINATION ${VARNSGEN_INSTALL_CMAKEDIR}

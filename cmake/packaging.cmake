@@ -61,6 +61,7 @@ else()
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
     file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/deb-depends.cmake
          CONTENT "set(VARNSGEN_DEB_BINARIES \"$<TARGET_FILE:varns-roll>;$<TARGET_FILE:varnsgen>;$<TARGET_FILE:Common>\")
+set(VARNSGEN_DEB_PRIVATE_DIR \"$<TARGET_FILE_DIR:Common>\")
 set(VARNSGEN_DEB_WORK \"${PROJECT_BINARY_DIR}/package/shlibdeps\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake\")
 ")

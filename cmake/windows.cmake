@@ -48,28 +48,21 @@ add_custom_target(wine_prefix ALL DEPENDS ${VARNSGEN_WINEPREFIX}/system.reg)
 # package name.
 set(headers ${CMAKE_BINARY_DIR}/cross-packages/include)
 file(MAKE_DIRECTORY ${headers})
-foreach(package "nlohmann_json nlohmann_json nlohmann_json nlohmann")
-    string(REPLACE " " ";" fields "${package}")
-    list(GET fields 0 name)
-    list(GET fields 1 target_namespace)
-    list(GET fields 2 target_name)
-    list(GET fields 3 include_dir)
-    if(EXISTS /usr/include/${include_dir})
-        file(CREATE_LINK /usr/include/${include_dir} ${headers}/${include_dir} SYMBOLIC)
-        set(dir ${CMAKE_BINARY_DIR}/cross-packages/${name})
-        file(WRITE ${dir}/${name}Config.cmake
-             "if(NOT TARGET ${target_namespace}::${target_name})\n"
-             "  add_library(${target_namespace}::${target_name} INTERFACE IMPORTED)\n"
-             "  set_target_properties(${target_namespace}::${target_name} PROPERTIES\n"
-             "    INTERFACE_INCLUDE_DIRECTORIES ${headers})\n"
-             "endif()\n")
-        # The version check is the package's own (both are architecture-independent).
-        if(EXISTS /usr/share/cmake/${name}/${name}ConfigVersion.cmake)
-            file(COPY /usr/share/cmake/${name}/${name}ConfigVersion.cmake DESTINATION ${dir})
-        endif()
-        set(${name}_DIR ${dir} CACHE PATH "Header-only ${name} for the cross build" FORCE)
+if(EXISTS /usr/include/nlohmann)
+    file(CREATE_LINK /usr/include/nlohmann ${headers}/nlohmann SYMBOLIC)
+    set(dir ${CMAKE_BINARY_DIR}/cross-packages/nlohmann_json)
+    file(WRITE ${dir}/nlohmann_jsonConfig.cmake
+         "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
+         "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)\n"
+         "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES\n"
+         "    INTERFACE_INCLUDE_DIRECTORIES ${headers})\n"
+         "endif()\n")
+    # The version check is the package's own (both are architecture-independent).
+    if(EXISTS /usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake)
+        file(COPY /usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake DESTINATION ${dir})
     endif()
-endforeach()
+    set(nlohmann_json_DIR ${dir} CACHE PATH "Header-only nlohmann_json for the cross build" FORCE)
+endif()
 
 # {fmt} is header-only here (FMT_HEADER_ONLY): its headers alone, as fmt::fmt.
 if(EXISTS /usr/include/fmt)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# hardening_test.sh BUILD_DIR READELF
+# hardening_test.sh BUILD_DIR READELF PYTHON
 #
 # The build carries Debian's hardening as dpkg-buildflags gives it: every flag that
 # DEB_BUILD_MAINT_OPTIONS=hardening=+all adds over hardening=-all is in the compile command of
 # the plug-in's, Common's and varns-roll's sources (compile_commands.json) and on the link of
 # the three binaries (build.ninja); varns-roll is a PIE and all three bind now with RELRO.
 set -uo pipefail
-build=$1 readelf=$2
+build=$1 readelf=$2 python=$3
 
 source "$(dirname "$0")/checks.sh"
 
@@ -21,7 +21,7 @@ mapfile -t link_flags < <(added LDFLAGS)
     fail "dpkg-buildflags gives no hardening flags: ${compile_flags[*]} / ${link_flags[*]}"
 
 for source in plugin/random.cpp generators/monster.cpp common/common.cpp host/main.cpp; do
-    command=$(python3 -c 'import json, sys
+    command=$("$python" -c 'import json, sys
 for entry in json.load(open(sys.argv[1])):
     if entry["file"].endswith("/" + sys.argv[2]):
         print(entry["command"]); break' "$build/compile_commands.json" "$source")
