@@ -27,8 +27,8 @@ import tomllib
 import unicodedata
 import xml.etree.ElementTree as ET
 
-from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, pdf_pages,
-                             profile_env, report, sandbox_flags)
+from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, hostile_plugin,
+                             pdf_pages, profile_env, report, sandbox_flags)
 
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -188,11 +188,10 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
     the page stays well-formed without an element of their making, and prints them as text."""
     folder = tempfile.mkdtemp(prefix="hostile-", dir=out_dir)
     try:
-        shutil.copy(plugin, os.path.join(folder, "libvarnsgen.so"))
-        shutil.copy(hostile_common, os.path.join(folder, "libCommon.so"))
+        hostile = hostile_plugin(plugin, hostile_common, folder)
         page = os.path.join(out_dir, "cards-hostile.html")
         run([varns_roll, "predator", "-n", "2", "--seed", "3", "--format", "html", "-o", page,
-             "--plugin", os.path.join(folder, "libvarnsgen.so")])
+             "--plugin", hostile])
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     _, root = parse_page(page)

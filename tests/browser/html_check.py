@@ -13,14 +13,13 @@ Java. Without either the test is skipped (status 77), except where VARNSGEN_FULL
 import argparse
 import glob
 import os
-import re
 import shutil
 import subprocess
 import sys
 import urllib.error
 import urllib.request
 
-from browser_support import SKIPPED, check, report
+from browser_support import SKIPPED, check, hostile_plugin, report, start_server
 
 # The version tools/setup.sh installs.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
@@ -49,18 +48,9 @@ def roll(varns_roll, path, *args, env=None):
           f"{args}: status {result.returncode}: {result.stderr.decode(errors='replace')}")
 
 
-def hostile_plugin(args, folder):
-    """A copy of the plug-in beside the hostile rules library as its Common."""
-    library = os.path.join(folder, "hostile")
-    if not os.path.isdir(library):
-        os.makedirs(library)
-        shutil.copy(args.plugin, library)
-        shutil.copy(args.hostile_common, os.path.join(library, "libCommon.so"))
-    return os.path.join(library, os.path.basename(args.plugin))
-
-
-def written_pages(args, folder):
-    """The pages varns-roll writes: cards and summaries."""
+def written_pages(args, folder, hostile):
+    """The pages varns-roll writes: cards and summaries, and with `hostile` (the plug-in beside
+    a hostile rules library) its cards."""
     cases = {
         "cards-human": ["human", "-n", "6", "--seed", "3"],
         "cards-predator": ["predator", "-n", "6", "--seed", "3"],
@@ -83,11 +73,10 @@ def written_pages(args, folder):
         out.write(printed.stdout)
     roll(args.varns_roll, os.path.join(folder, "cards-labels.html"), "monster", "-n", "8",
          "--seed", "6", "--rules", labels)
-    if args.plugin and args.hostile_common:
-        plugin = hostile_plugin(args, folder)
+    if hostile:
         for kind in ("predator", "monster"):
             roll(args.varns_roll, os.path.join(folder, f"cards-hostile-{kind}.html"), kind, "-n",
-                 "5", "--seed", "2", "--plugin", plugin)
+                 "5", "--seed", "2", "--plugin", hostile)
 
 
 def fetch(url):
@@ -102,14 +91,12 @@ def fetch(url):
 def serve(varns_roll, folder, targets, *options, env=None):
     """Starts serve with `options`, fetches each target (name: (path, status)) and keeps each
     HTML answer as a file."""
-    server = subprocess.Popen([varns_roll, "serve", "--port", "0", *options],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    server, url, line = start_server(varns_roll, *options, env=env)
     try:
-        line = server.stdout.readline().decode()
-        if not re.fullmatch(r"http://127\.0\.0\.1:\d+/\n", line):
+        if url is None:
             check(False, f"serve printed {line!r}, not its URL")
             return
-        base = line.strip().rstrip("/")
+        base = url.rstrip("/")
         for name, (target, status) in targets.items():
             got, kind, body = fetch(base + target)
             if not check(got == status and kind == "text/html",
@@ -122,9 +109,10 @@ def serve(varns_roll, folder, targets, *options, env=None):
         server.wait(timeout=30)
 
 
-def served_pages(args, folder):
+def served_pages(args, folder, hostile):
     """serve's pages, fetched from a running server: the form, cards, summary and error pages,
-    and with a hostile rules library its cards and the page of a roll that failed."""
+    and with `hostile` (the plug-in beside a hostile rules library) its cards and the page of a
+    roll that failed."""
     serve(args.varns_roll, folder, {
         "serve-form": ("/", 200),
         "serve-cards": ("/roll?kind=monster&n=4&seed=7", 200),
@@ -135,12 +123,11 @@ def served_pages(args, folder):
         "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),
         "serve-bad-number": ("/roll?n=0&seed=1", 400),
     })
-    if args.plugin and args.hostile_common:
-        plugin = hostile_plugin(args, folder)
+    if hostile:
         serve(args.varns_roll, folder,
-              {"serve-cards-hostile": ("/roll?kind=monster&n=3&seed=2", 200)}, "--plugin", plugin)
+              {"serve-cards-hostile": ("/roll?kind=monster&n=3&seed=2", 200)}, "--plugin", hostile)
         serve(args.varns_roll, folder, {"serve-failed": ("/roll?kind=predator&n=50&seed=2", 500)},
-              "--plugin", plugin, env=dict(os.environ, HOSTILE_THROW_AFTER="60"))
+              "--plugin", hostile, env=dict(os.environ, HOSTILE_THROW_AFTER="60"))
 
 
 def main():
@@ -162,8 +149,11 @@ def main():
     folder = os.path.join(args.out, "checked")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    written_pages(args, folder)
-    served_pages(args, folder)
+    hostile = None
+    if args.plugin and args.hostile_common:
+        hostile = hostile_plugin(args.plugin, args.hostile_common, os.path.join(folder, "hostile"))
+    written_pages(args, folder, hostile)
+    served_pages(args, folder, hostile)
     pages = sorted(glob.glob(os.path.join(folder, "*.html")))
     check(len(pages) >= 15, f"only {len(pages)} pages to check")
     result = subprocess.run([java, "-jar", jar, "--errors-only", "--format", "gnu", *pages],

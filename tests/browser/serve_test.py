@@ -28,7 +28,7 @@ import sys
 import tempfile
 
 from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, pdf_pages,
-                             profile_env, report, sandbox_flags)
+                             profile_env, report, sandbox_flags, start_server)
 
 DRIVER = "/usr/bin/chromedriver"
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-selenium is
@@ -53,17 +53,6 @@ except ImportError:
 PAGE_WAIT = 60
 REQUEST_TIME = 10
 STOP_WAIT = 30
-
-
-def start_server(varns_roll, factor):
-    process = subprocess.Popen([varns_roll, "serve", "--port", "0", "--timeout",
-                                str(REQUEST_TIME * factor)], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    line = process.stdout.readline().decode()
-    if not re.fullmatch(r"http://127\.0\.0\.1:\d+/\n", line):
-        process.kill()
-        sys.exit(f"FAILED: serve printed {line!r}: {process.stderr.read().decode()}")
-    return process, line.strip()
 
 
 def browser(profile):
@@ -289,7 +278,11 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="serve-profile-", dir=args.out)
-    server, url = start_server(args.varns_roll, args.time_factor)
+    server, url, line = start_server(args.varns_roll, "--timeout",
+                                     str(REQUEST_TIME * args.time_factor))
+    if url is None:
+        server.kill()
+        sys.exit(f"FAILED: serve printed {line!r}: {server.stderr.read().decode()}")
     driver = None
     try:
         driver = browser(profile)

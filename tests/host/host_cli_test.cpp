@@ -61,20 +61,6 @@ std::string WithoutSeed(json character) {
     return ::testing::AssertionSuccess();
 }
 
-// A folder with a copy of the plug-in and, beside it as libCommon.so, the hostile rules
-// library, which the copy loads in place of the stand-in.
-struct HostileFolder {
-    fs::path dir = TempPath("hostile");
-    std::string plugin = (dir / "libvarnsgen.so").string();
-
-    HostileFolder() {
-        fs::create_directories(dir);
-        fs::copy_file(BUILT_PLUGIN, plugin, fs::copy_options::overwrite_existing);
-        fs::copy_file(HOSTILE_COMMON, dir / "libCommon.so", fs::copy_options::overwrite_existing);
-    }
-    ~HostileFolder() { fs::remove_all(dir); }
-};
-
 TEST(VarnsRollSeed, RunsWithoutASeedDifferAndEachNamesItsOwn) {
     const Result a = RunVarnsRoll({"monster", "-n", "5", "--json"});
     const Result b = RunVarnsRoll({"monster", "-n", "5", "--json"});
@@ -578,25 +564,17 @@ TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     const Result made = RunVarnsRoll(
         {"predator", "-n", "3", "--plugin", hostile.plugin, "--format", "markdown", "-o", md});
     ASSERT_EQ(made.status, 0) << made.err;
-    const Result html =
-        RunShell(std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
-                 Quote(md));
+    const Result html = RunShell(GithubMarkdown(md));
     std::remove(md.c_str());
     ASSERT_EQ(html.status, 0) << html.err;
-    auto count = [&](const std::string& what) {
-        std::size_t n = 0;
-        for (std::size_t at = html.out.find(what); at != std::string::npos;
-             at = html.out.find(what, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("<h2>"), 3u);
-    EXPECT_EQ(count("<table>"), 3u * 5);  // attributes, pools, body and two bonus blocks
-    EXPECT_EQ(count("<li>"), 3u * (1 + 1 + 9 + 1));
-    EXPECT_EQ(count("<td"), count("<th "));  // a row of labels over a row of values
+    EXPECT_EQ(Count(html.out, "<h2>"), 3u);
+    EXPECT_EQ(Count(html.out, "<table>"), 3u * 5);  // attributes, pools, body and two bonus blocks
+    EXPECT_EQ(Count(html.out, "<li>"), 3u * (1 + 1 + 9 + 1));
+    // A row of labels over a row of values.
+    EXPECT_EQ(Count(html.out, "<td"), Count(html.out, "<th "));
     for (const char* made_by_text :
          {"<a ", "<script", "<b>", "<em>", "<code>", "<del>", "<ol", "<h1", "<h3>T"}) {
-        EXPECT_EQ(count(made_by_text), 0u) << made_by_text << "\n" << html.out;
+        EXPECT_EQ(Count(html.out, made_by_text), 0u) << made_by_text << "\n" << html.out;
     }
     EXPECT_NE(html.out.find("[link](http://example.com)"), std::string::npos);
     EXPECT_NE(html.out.find("&lt;script&gt;"), std::string::npos);

@@ -31,13 +31,7 @@ void SetNotes(host::Character& character,
     }
 }
 
-std::size_t Count(const std::string& haystack, const std::string& needle) {
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, at + needle.size()))
-        ++n;
-    return n;
-}
+using host_test::Count;
 
 std::string Repeat(const std::string& text, std::size_t n) {
     std::string out;

@@ -59,9 +59,7 @@ const std::vector<Row> kUntitled = {
 std::string Render(const std::string& markdown) {
     const std::string file = host_test::TempPath("notes.md");
     std::ofstream(file, std::ios::binary) << markdown;
-    const host_test::Result html = host_test::RunShell(
-        std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
-        host_test::Quote(file));
+    const host_test::Result html = host_test::RunShell(host_test::GithubMarkdown(file));
     std::remove(file.c_str());
     EXPECT_EQ(html.status, 0) << html.err;
     return html.out;

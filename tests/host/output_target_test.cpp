@@ -90,15 +90,11 @@ TEST(VarnsRollTarget, AFifoGetsTheTextAndOneWithoutAReaderWaits) {
 
     // A run that fails midway has already sent its reader the characters it completed: they
     // stay sent, whole lines, and the message does not claim that nothing was written.
-    const fs::path hostile = scratch / "hostile";
-    fs::create_directories(hostile);
-    fs::copy_file(BUILT_PLUGIN, hostile / "libvarnsgen.so");
-    fs::copy_file(HOSTILE_COMMON, hostile / "libCommon.so");
+    const HostileFolder hostile(scratch / "hostile");
     const std::string received = scratch / "received";
     const Result thrown = RunShell(
         "timeout 20 cat " + Quote(fifo) + " >" + Quote(received) + " & HOSTILE_THROW_AFTER=100 " +
-        Command({"predator", "-n", "50", "--plugin", (hostile / "libvarnsgen.so").string(),
-                 "--json", "-o", fifo}) +
+        Command({"predator", "-n", "50", "--plugin", hostile.plugin, "--json", "-o", fifo}) +
         "; status=$?; wait; exit $status");
     EXPECT_EQ(thrown.status, 1) << thrown.err;
     EXPECT_EQ(thrown.err.find("is not written"), std::string::npos) << thrown.err;
@@ -227,14 +223,10 @@ TEST(VarnsRollTarget, AFileOfSeveralNamesIsRewrittenInPlace) {
     EXPECT_EQ(Lstat(first).st_ino, inode);
     EXPECT_EQ(Lstat(first).st_nlink, 2u);
 
-    const fs::path hostile = scratch / "hostile";
-    fs::create_directories(hostile);
-    fs::copy_file(BUILT_PLUGIN, hostile / "libvarnsgen.so");
-    fs::copy_file(HOSTILE_COMMON, hostile / "libCommon.so");
+    const HostileFolder hostile(scratch / "hostile");
     const Result thrown =
-        RunShell("HOSTILE_THROW_AFTER=100 " +
-                 Command({"predator", "-n", "50", "--plugin", (hostile / "libvarnsgen.so").string(),
-                          "--json", "-o", first}));
+        RunShell("HOSTILE_THROW_AFTER=100 " + Command({"predator", "-n", "50", "--plugin",
+                                                       hostile.plugin, "--json", "-o", first}));
     EXPECT_EQ(thrown.status, 1) << thrown.err;
     EXPECT_EQ(ReadFile(second), Rolled());
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"first", "hostile", "second"}));

@@ -324,18 +324,11 @@ TEST(VarnsRollRules, ADieTableRollsByItsFacesEndToEnd) {
     const Result rolled =
         RunVarnsRoll({"predator", "--rules", file, "--seed", "3", "-n", "2000", "--format", "csv"});
     ASSERT_EQ(rolled.status, 0) << rolled.err;
-    const auto count = [&](const std::string& text) {
-        std::size_t n = 0;
-        for (std::size_t at = rolled.out.find(text); at != std::string::npos;
-             at = rolled.out.find(text, at + 1))
-            ++n;
-        return n;
-    };
     // The food as its note shows it: a name may hold the same letters ("Ashhand").
-    EXPECT_NEAR(static_cast<double>(count("Food: Ash")) / 2000, 0.9, 0.03);
-    EXPECT_EQ(count("Food: Ash") + count("Food: Embers"), 2000u);
-    EXPECT_EQ(count("Keen"), 2000u);
-    EXPECT_EQ(count("Dull"), 2000u);
+    EXPECT_NEAR(static_cast<double>(Count(rolled.out, "Food: Ash")) / 2000, 0.9, 0.03);
+    EXPECT_EQ(Count(rolled.out, "Food: Ash") + Count(rolled.out, "Food: Embers"), 2000u);
+    EXPECT_EQ(Count(rolled.out, "Keen"), 2000u);
+    EXPECT_EQ(Count(rolled.out, "Dull"), 2000u);
 }
 
 // The catalog's fixed texts are what the generators write, each where the catalog says: the
@@ -409,11 +402,8 @@ TEST(VarnsRollRules, OwnTextsShowInEveryFormatAndJsonKeepsTheRecords) {
 // and the bonuses keep neutral names, since what that Common puts in them is not known.
 TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
     const RulesFolder folder;
-    const fs::path dir = folder.dir / "other";
-    fs::create_directories(dir);
-    fs::copy_file(BUILT_PLUGIN, dir / "libvarnsgen.so");
-    fs::copy_file(SPREAD_COMMON, dir / "libCommon.so");
-    const std::string plugin = (dir / "libvarnsgen.so").string();
+    const PluginFolder other(folder.dir / "other", SPREAD_COMMON);
+    const std::string& plugin = other.plugin;
 
     const std::string labels = folder.Write("labels.toml", "[labels]\nspeed = \"Pace\"\n");
     const Result with_labels = RunVarnsRoll({"--plugin", plugin, "--rules", labels, "--seed", "1"});

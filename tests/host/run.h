@@ -1,4 +1,5 @@
-// Running the built varns-roll from a test: its exit status, standard output and error.
+// Running the built varns-roll from a test: its exit status, standard output and error; and
+// what the host tests share besides: scratch folders, a plug-in beside another rules library.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host_test {
@@ -117,6 +119,49 @@ struct Scratch {
     }
     std::vector<std::string> Names() const { return Listing(dir); }
 };
+
+// How often `needle` stands in `haystack`, the occurrences not overlapping.
+inline std::size_t Count(const std::string& haystack, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+// A folder `dir` with a copy of the built plug-in and, beside it as libCommon.so, the rules
+// library `common`, which the copy loads in place of the stand-in. The folder and all in it
+// are removed at the end.
+struct PluginFolder {
+    std::filesystem::path dir;
+    std::string plugin;  // the copy's path, for --plugin
+
+    PluginFolder(std::filesystem::path folder, const std::filesystem::path& common)
+        : dir(std::move(folder)), plugin((dir / "libvarnsgen.so").string()) {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir);
+        fs::copy_file(BUILT_PLUGIN, plugin, fs::copy_options::overwrite_existing);
+        fs::copy_file(common, dir / "libCommon.so", fs::copy_options::overwrite_existing);
+    }
+    PluginFolder(const PluginFolder&) = delete;
+    PluginFolder& operator=(const PluginFolder&) = delete;
+    ~PluginFolder() { std::filesystem::remove_all(dir); }
+};
+
+// The plug-in beside the hostile rules library, in `folder`.
+struct HostileFolder : PluginFolder {
+    explicit HostileFolder(std::filesystem::path folder = TempPath("hostile"))
+        : PluginFolder(std::move(folder), HOSTILE_COMMON) {}
+};
+
+#ifdef CMARK_GFM
+// The command line that renders the Markdown file `path` as GitHub does: cmark-gfm with its
+// tables, autolinks, strikethrough and tag filter.
+inline std::string GithubMarkdown(const std::string& path) {
+    return std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
+           Quote(path);
+}
+#endif
 
 // A device node made in a test's folder (never the system's /dev): false where the system
 // refuses it (not root, or a container without the capability).

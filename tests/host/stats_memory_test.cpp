@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,18 +62,16 @@ TEST(VarnsRollStatsMemory, StaysFlatAtAMillionCharactersWithSpreadValues) {
     GTEST_SKIP() << "the sanitizers' shadow memory and quarantine hide the host's own peak";
 #endif
     // The plug-in finds Common beside itself: a folder with the plug-in and the spread library.
-    const fs::path dir =
-        fs::temp_directory_path() / ("varns-roll-spread-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(BUILT_PLUGIN, dir / "libvarnsgen.so", fs::copy_options::overwrite_existing);
-    fs::copy_file(SPREAD_COMMON, dir / "libCommon.so", fs::copy_options::overwrite_existing);
-    const std::string plugin = (dir / "libvarnsgen.so").string();
+    const host_test::PluginFolder spread(
+        fs::temp_directory_path() / ("varns-roll-spread-" + std::to_string(getpid())),
+        SPREAD_COMMON);
+    const fs::path& dir = spread.dir;
+    const std::string& plugin = spread.plugin;
 
     const Measured small =
         RunMeasured({"human", "--stats", "-n", "1000", "--plugin", plugin}, dir / "small.txt");
     const Measured large =
         RunMeasured({"human", "--stats", "-n", "1000000", "--plugin", plugin}, dir / "large.txt");
-    fs::remove_all(dir);
     ASSERT_EQ(small.status, 0);
     ASSERT_EQ(large.status, 0);
 

@@ -349,16 +349,24 @@ def test_rolls(command):
           f"serve with a missing plug-in: {result.returncode} {result.stderr!r}")
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command's ")", the state first (Linux), or None
+    where there is no such process."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def children_of(pid):
     """The ids of `pid`'s running child processes (Linux /proc), zombies left out."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
+        fields = stat_fields(entry)
+        if fields is None:
             continue
         if int(fields[1]) == pid and fields[0] != "Z":
             found.append(int(entry))
@@ -372,11 +380,12 @@ def processes_with(word):
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as f:
                 arguments = f.read().split(b"\0")
-            with open(f"/proc/{entry}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except (OSError, IndexError):
+        except OSError:
             continue
-        if any(word.encode() in argument for argument in arguments) and state != "Z":
+        fields = stat_fields(entry)
+        if not fields:
+            continue
+        if any(word.encode() in argument for argument in arguments) and fields[0] != "Z":
             found.append(int(entry))
     return found
 
@@ -393,30 +402,28 @@ def wait_for(condition, seconds):
 SLOW = "/stats?kind=monster&class=sorcerer&n=1000000&seed=9"  # seconds of rolling
 
 
-def in_background(port, target, results, name):
-    thread = threading.Thread(target=lambda: results.__setitem__(name, get(port, target)),
-                              daemon=True)
+def in_background(port, target, results=None, name=None):
+    """GETs `target` on a daemon thread, the answer kept as results[name] where `results` is
+    given; the thread."""
+    def fetch():
+        answer = get(port, target)
+        if results is not None:
+            results[name] = answer
+    thread = threading.Thread(target=fetch, daemon=True)
     thread.start()
     return thread
 
 
 def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+    fields = stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
 
 
 def busy_worker(worker):
     """Whether `worker` starts rolling (uses the CPU) within 20 s."""
     def ticks():
-        try:
-            with open(f"/proc/{worker}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            return 0
-        return int(fields[11]) + int(fields[12])
+        fields = stat_fields(worker)
+        return 0 if fields is None else int(fields[11]) + int(fields[12])
     start = ticks()
     return wait_for(lambda: ticks() > start + 5, 20)
 
@@ -585,7 +592,7 @@ def check_signals(command):
             server = Server(command, "--rules", rules, "--jobs", "2",
                             env=dict(os.environ, TMPDIR=tmp))
             workers = children_of(server.process.pid)
-            threading.Thread(target=lambda: get(server.port, SLOW), daemon=True).start()
+            in_background(server.port, SLOW)
             check(len(workers) == 2 and len(os.listdir(tmp)) == 1,
                   f"{sig.name}: workers {workers}, private copy {os.listdir(tmp)}")
             time.sleep(0.2)
@@ -652,7 +659,7 @@ def test_smoke(command):
     server = Server(command, "--timeout", "120", "--jobs", "2")
     workers = set(processes_with("serve-worker")) - others
     check(len(workers) >= 2, f"no workers: {workers}")
-    threading.Thread(target=lambda: get(server.port, SLOW), daemon=True).start()
+    in_background(server.port, SLOW)
     time.sleep(1)
     server.stop(signal.SIGINT)
     check(wait_for(lambda: not any(running(w) for w in workers), 10),
