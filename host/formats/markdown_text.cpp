@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/view/bytes.h"
+#include "host/catalog/words.h"
 
 namespace host {
 namespace {
@@ -335,9 +335,13 @@ private:
             const bool boundary = i == 0 || At(i - 1) == ' ' || At(i - 1) == '*' ||
                                   At(i - 1) == '_' || At(i - 1) == '~' || At(i - 1) == '(' ||
                                   IsUnicodeSpace(DecodeBefore(text_, i));
-            if (brackets == 0 && boundary && Lower(i, 4) == "www.") Mark(i + 3);
+            if (brackets == 0 && boundary &&
+                SameIgnoringCase(std::string_view(text_).substr(i, 4), "www.")) {
+                Mark(i + 3);
+            }
             for (std::string_view scheme : {"http", "https", "ftp"}) {
-                if (brackets == 0 && Lower(i, scheme.size()) == scheme &&
+                if (brackets == 0 &&
+                    SameIgnoringCase(std::string_view(text_).substr(i, scheme.size()), scheme) &&
                     text_.compare(i + scheme.size(), 3, "://") == 0 &&
                     IsAsciiAlnum(At(i + scheme.size() + 3)) &&
                     (i == 0 || !IsAsciiLetter(At(i - 1)))) {
@@ -351,9 +355,6 @@ private:
         }
     }
 
-    std::string Lower(std::size_t at, std::size_t n) const {
-        return bytes::AsciiLower(text_.substr(at, n));
-    }
     static bool IsDomainCharacter(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
     static bool IsAddressCharacter(char c) {
         return IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_';
