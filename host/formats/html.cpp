@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"
