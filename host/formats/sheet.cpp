@@ -50,9 +50,13 @@ struct CellBlock {
     std::size_t label_columns = 0;    // the columns of each of them
 };
 
-CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields) {
+// The block of the fields of `groups` that `kind` writes, in record order.
+CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
     CellBlock block;
-    block.fields = std::move(fields);
+    for (const FieldSpec* field : KindFields(kind)) {
+        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
+            block.fields.push_back(field);
+    }
     std::size_t label_width = 0;
     for (const FieldSpec* field : block.fields)
         label_width = std::max(label_width, TextColumns(labels.field[field->id]));
@@ -62,15 +66,6 @@ CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields
     }
     block.label_columns = label_width + 2;
     return block;
-}
-
-CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
-    std::vector<const FieldSpec*> fields;
-    for (const FieldSpec* field : KindFields(kind)) {
-        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
-            fields.push_back(field);
-    }
-    return MakeBlockOf(labels, std::move(fields));
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
