@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/view/bytes.h"
+#include "host/catalog/words.h"
 
 namespace host {
 namespace {
@@ -14,8 +14,6 @@ constexpr auto kClassTitles = [] {
         titles[i] = kMonsterClasses[i].title;
     return titles;
 }();
-
-using bytes::SameIgnoringCase;
 
 bool StartsWith(std::string_view word, std::string_view start) {
     return word.size() >= start.size() && SameIgnoringCase(word.substr(0, start.size()), start);
@@ -76,7 +74,7 @@ std::vector<std::string> ClassWords() {
     std::vector<std::string> words;
     for (std::string_view title : kClassTitles) {
         for (std::string_view word : Words(title)) {
-            std::string lower = bytes::AsciiLower(word);
+            std::string lower = AsciiLower(word);
             const bool unique = TitlesWhere([&](std::string_view w) {
                                     return SameIgnoringCase(w, lower);
                                 }).size() == 1;

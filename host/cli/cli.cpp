@@ -9,10 +9,10 @@
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
+#include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
 #include "host/rules/rules.h"
-#include "host/view/bytes.h"
 #include "host/view/nearest.h"
 
 #ifndef VARNS_VERSION
@@ -42,8 +42,6 @@ Int Decimal(std::string_view what, const std::string& text, Int low, Int high) {
     }
     return value;
 }
-
-using bytes::AsciiLower;
 
 std::string TitleList(const std::vector<std::string_view>& titles) {
     std::string list;

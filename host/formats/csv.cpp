@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"

@@ -9,12 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/view.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"
@@ -138,38 +139,33 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group) 
     out += "</dl></div>\n";
 }
 
-// A table row of `cells` between `open` and `close` ("<th>", "</th>"), then `blanks` empty
-// ones.
-void AppendRow(std::string& out, std::string_view open, std::string_view close,
-               std::span<const int> cells, std::size_t blanks) {
+// A table row of `cells`, each in a "<td>", then `blanks` empty ones.
+void AppendRow(std::string& out, std::span<const int> cells, std::size_t blanks) {
     out += "<tr>";
     for (int cell : cells) {
-        out += open;
+        out += "<td>";
         AppendInt(out, cell);
-        out += close;
+        out += "</td>";
     }
-    for (std::size_t i = 0; i < blanks; ++i) {
-        out += open;
-        out += close;
-    }
+    for (std::size_t i = 0; i < blanks; ++i)
+        out += "<td></td>";
     out += "</tr>";
 }
 
 // A bonus block as a small table: the labels over their values, all the block's cells in one
 // row whatever the labels (a long one breaks over lines inside its cell), more rows only where
-// the values are too wide to stand on one line each. `share` is its part of the row's cells.
-void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group, double share) {
-    std::array<const FieldSpec*, kFieldCount> specs;
-    std::array<int, kFieldCount> values;
-    std::size_t count = 0;
-    std::size_t widest = 0;
-    for (const FieldSpec* field : KindFields(view.kind(), group)) {
-        specs[count] = field;
-        values[count] = view.Value(*field);
-        widest = std::max(widest, Digits(values[count]));
-        ++count;
-    }
+// the values are too wide to stand on one line each. `fields` are the block's that the kind
+// writes; `share` is its part of the row's cells.
+void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
+                 std::span<const FieldSpec* const> fields, double share) {
+    const std::size_t count = fields.size();
     if (count == 0) return;
+    std::array<int, kFieldCount> values;
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = view.Value(*fields[i]);
+        widest = std::max(widest, Digits(values[i]));
+    }
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
         std::clamp<std::size_t>(static_cast<std::size_t>(kRowWidth * share / cell), 1, count);
@@ -183,13 +179,13 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group, 
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
             out += "<th>";
-            AppendHtml(out, view.Label(*specs[i]));
+            AppendHtml(out, view.Label(*fields[i]));
             out += "</th>";
         }
         for (std::size_t i = 0; i < blanks; ++i)
             out += "<th></th>";
         out += "</tr>";
-        AppendRow(out, "<td>", "</td>", std::span(values).subspan(first, end - first), blanks);
+        AppendRow(out, std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table></div>\n";
 }
@@ -231,12 +227,17 @@ public:
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
             AppendCells(out, view, group);
         out += "</div>\n<div class=\"row\">\n";
-        const double bonuses =
-            static_cast<double>(KindFields(view.kind(), FieldGroup::bonuses).size());
-        const double extra =
-            static_cast<double>(KindFields(view.kind(), FieldGroup::extra_bonuses).size());
-        AppendBlock(out, view, FieldGroup::bonuses, bonuses / std::max(1.0, bonuses + extra));
-        AppendBlock(out, view, FieldGroup::extra_bonuses, extra / std::max(1.0, bonuses + extra));
+        // Each bonus block takes its share of the row by its cells.
+        const std::span<const FieldSpec* const> bonuses =
+            KindFields(view.kind(), FieldGroup::bonuses);
+        const std::span<const FieldSpec* const> extra =
+            KindFields(view.kind(), FieldGroup::extra_bonuses);
+        const double cells =
+            std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
+        AppendBlock(out, view, FieldGroup::bonuses, bonuses,
+                    static_cast<double>(bonuses.size()) / cells);
+        AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
+                    static_cast<double>(extra.size()) / cells);
         out += "</div>\n";
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"

@@ -1,6 +1,10 @@
 #include "host/formats/markdown.h"
 
-#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"
@@ -32,6 +36,42 @@ void AppendTable(std::string& out, std::span<const std::string_view> labels,
         out += ' ';
     }
     out += "|\n";
+}
+
+// "**Title:** text", or the text alone where the title is empty, as an item's line.
+void AppendNoteLine(std::string& out, std::string_view title, std::string_view text) {
+    if (title.empty() && text.empty()) {
+        out += "\\-";  // an item of its own, not an empty one that a list would swallow
+    } else if (title.empty()) {
+        AppendMarkdownText(out, text, MarkdownPlace::block_start);
+    } else {
+        const MarkdownPiece pieces[] = {
+            {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
+        AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+    }
+    out += '\n';
+}
+
+// The notes of `view`: "### Notes (N)", then a list item a group of notes (the view's groups),
+// "**Title:** text", or for a group of more "**Title:**" over a list of its texts.
+void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
+    out += "\n### Notes (";
+    AppendInt(out, static_cast<long long>(view.NoteCount()));
+    out += ")\n\n";
+    for (const NoteGroup& group : view.Groups(TextForm::readable)) {
+        const std::string_view title = TrimMarkdownSpace(group.title);
+        out += "- ";
+        if (group.notes.size() == 1) {
+            AppendNoteLine(out, title, TrimMarkdownSpace(group.notes[0].text));
+            continue;
+        }
+        // A group of more: its title as the item, its texts as a list inside it.
+        AppendNoteLine(out, title, {});
+        for (const Note& note : group.notes) {
+            out += "  - ";
+            AppendNoteLine(out, {}, TrimMarkdownSpace(note.text));
+        }
+    }
 }
 
 class Markdown final : public Format {
@@ -98,44 +138,6 @@ private:
 
 std::unique_ptr<Format> MakeMarkdown() {
     return std::make_unique<Markdown>();
-}
-
-namespace {
-
-// "**Title:** text", or the text alone where the title is empty, as an item's line.
-void AppendNoteLine(std::string& out, std::string_view title, std::string_view text) {
-    if (title.empty() && text.empty()) {
-        out += "\\-";  // an item of its own, not an empty one that a list would swallow
-    } else if (title.empty()) {
-        AppendMarkdownText(out, text, MarkdownPlace::block_start);
-    } else {
-        const MarkdownPiece pieces[] = {
-            {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
-        AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
-    }
-    out += '\n';
-}
-
-}  // namespace
-
-void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
-    out += "\n### Notes (";
-    AppendInt(out, static_cast<long long>(view.NoteCount()));
-    out += ")\n\n";
-    for (const NoteGroup& group : view.Groups(TextForm::readable)) {
-        const std::string_view title = TrimMarkdownSpace(group.title);
-        out += "- ";
-        if (group.notes.size() == 1) {
-            AppendNoteLine(out, title, TrimMarkdownSpace(group.notes[0].text));
-            continue;
-        }
-        // A group of more: its title as the item, its texts as a list inside it.
-        AppendNoteLine(out, title, {});
-        for (const Note& note : group.notes) {
-            out += "  - ";
-            AppendNoteLine(out, {}, TrimMarkdownSpace(note.text));
-        }
-    }
 }
 
 }  // namespace host

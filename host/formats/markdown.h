@@ -4,17 +4,5 @@
 // inputs where one is set; its notes as a list of groups, each title in bold. Every text in its
 // readable form and escaped only where it would otherwise be read as Markdown (host/formats/
 // markdown_text.h), so that no note can open a link, an HTML tag, an emphasis or a table cell
-// and the file reads as plain text. Pure functions; any thread.
+// and the file reads as plain text. MakeMarkdown (host/catalog/formats.h) makes the format.
 #pragma once
-
-#include <string>
-
-#include "host/view/view.h"
-
-namespace host {
-
-// Appends the notes of `view`: "### Notes (N)", then a list item a group of notes (the view's
-// groups), "**Title:** text", or for a group of more "**Title:**" over a list of its texts.
-void AppendMarkdownNotes(std::string& out, const CharacterView& view);
-
-}  // namespace host

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/view/bytes.h"
+#include "host/catalog/words.h"
+#include "host/view/text.h"
 
 namespace host {
 namespace {
@@ -44,24 +45,23 @@ bool IsUnicodePunctuation(char32_t c) {
            (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
 }
 
-// The code point that starts at `at` in valid UTF-8, and its length.
-char32_t DecodeAt(std::string_view s, std::size_t at, std::size_t* length = nullptr) {
-    const auto b0 = static_cast<unsigned char>(s[at]);
-    std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-    if (at + n > s.size()) n = 1;
-    char32_t code = n == 1 ? b0 : n == 2 ? (b0 & 0x1Fu) : n == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-    for (std::size_t i = 1; i < n; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3Fu);
-    if (length != nullptr) *length = n;
-    return code;
+// The code point that starts at `at` in valid UTF-8 `s` (U+FFFD where none does).
+char32_t CodeAt(std::string_view s, std::size_t at) {
+    char32_t code = 0;
+    return Utf8Sequence(s.substr(at), code) == 0 ? U'\uFFFD' : code;
 }
 
-// The code point that ends just before `at`.
-char32_t DecodeBefore(std::string_view s, std::size_t at) {
+// Where the character that holds byte `at - 1` of valid UTF-8 `s` starts, `at` above 0.
+std::size_t StartBefore(std::string_view s, std::size_t at) {
     std::size_t start = at - 1;
     while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
         --start;
-    return DecodeAt(s, start);
+    return start;
+}
+
+// The code point of the character that holds byte `at - 1`, `at` above 0.
+char32_t CodeBefore(std::string_view s, std::size_t at) {
+    return CodeAt(s, StartBefore(s, at));
 }
 
 // What goes with a byte of the line: nothing, a backslash before it, a word joiner after it.
@@ -174,13 +174,13 @@ private:
                 --last;
             const char32_t before = last == 0              ? U' '
                                     : text_[last - 1] == c ? U'\\'
-                                                           : DecodeBefore(text_, last);
+                                                           : CodeBefore(text_, last);
             std::size_t next = end;
             while (c != '~' && At(next) == '~' && marks_[next] == kNone)
                 ++next;
             const char32_t after = next == text_.size() ? U' '
                                    : At(next) == c      ? U'\\'
-                                                        : DecodeAt(text_, next);
+                                                        : CodeAt(text_, next);
             const bool left =
                 !IsUnicodeSpace(after) && (!IsUnicodePunctuation(after) || IsUnicodeSpace(before) ||
                                            IsUnicodePunctuation(before));
@@ -334,10 +334,14 @@ private:
             if (text_[i] == ']' && marks_[i] == kNone && brackets > 0) --brackets;
             const bool boundary = i == 0 || At(i - 1) == ' ' || At(i - 1) == '*' ||
                                   At(i - 1) == '_' || At(i - 1) == '~' || At(i - 1) == '(' ||
-                                  IsUnicodeSpace(DecodeBefore(text_, i));
-            if (brackets == 0 && boundary && Lower(i, 4) == "www.") Mark(i + 3);
+                                  IsUnicodeSpace(CodeBefore(text_, i));
+            if (brackets == 0 && boundary &&
+                SameIgnoringCase(std::string_view(text_).substr(i, 4), "www.")) {
+                Mark(i + 3);
+            }
             for (std::string_view scheme : {"http", "https", "ftp"}) {
-                if (brackets == 0 && Lower(i, scheme.size()) == scheme &&
+                if (brackets == 0 &&
+                    SameIgnoringCase(std::string_view(text_).substr(i, scheme.size()), scheme) &&
                     text_.compare(i + scheme.size(), 3, "://") == 0 &&
                     IsAsciiAlnum(At(i + scheme.size() + 3)) &&
                     (i == 0 || !IsAsciiLetter(At(i - 1)))) {
@@ -351,9 +355,6 @@ private:
         }
     }
 
-    std::string Lower(std::size_t at, std::size_t n) const {
-        return bytes::AsciiLower(text_.substr(at, n));
-    }
     static bool IsDomainCharacter(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
     static bool IsAddressCharacter(char c) {
         return IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_';
@@ -462,15 +463,14 @@ void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace p
 
 std::string_view TrimMarkdownSpace(std::string_view text) {
     while (!text.empty()) {
-        std::size_t length = 0;
-        if (!IsUnicodeSpace(DecodeAt(text, 0, &length))) break;
+        char32_t code = 0;
+        const std::size_t length = Utf8Sequence(text, code);
+        if (length == 0 || !IsUnicodeSpace(code)) break;
         text.remove_prefix(length);
     }
     while (!text.empty()) {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
-        if (!IsUnicodeSpace(DecodeAt(text, start))) break;
+        const std::size_t start = StartBefore(text, text.size());
+        if (!IsUnicodeSpace(CodeAt(text, start))) break;
         text.remove_suffix(text.size() - start);
     }
     return text;

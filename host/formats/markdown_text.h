@@ -43,8 +43,8 @@ void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
 void AppendMarkdownText(std::string& out, std::string_view text,
                         MarkdownPlace place = MarkdownPlace::inline_text);
 
-// `text` without the Unicode whitespace (space separators, TAB, LF, FF, CR) at either end, which
-// would keep emphasis around it from opening or closing.
+// Valid UTF-8 `text` without the Unicode whitespace (space separators, TAB, LF, FF, CR) at
+// either end, which would keep emphasis around it from opening or closing.
 std::string_view TrimMarkdownSpace(std::string_view text);
 
 }  // namespace host

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "host/catalog/formats.h"
@@ -48,9 +50,13 @@ struct CellBlock {
     std::size_t label_columns = 0;    // the columns of each of them
 };
 
-CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields) {
+// The block of the fields of `groups` that `kind` writes, in record order.
+CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
     CellBlock block;
-    block.fields = std::move(fields);
+    for (const FieldSpec* field : KindFields(kind)) {
+        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
+            block.fields.push_back(field);
+    }
     std::size_t label_width = 0;
     for (const FieldSpec* field : block.fields)
         label_width = std::max(label_width, TextColumns(labels.field[field->id]));
@@ -60,15 +66,6 @@ CellBlock MakeBlockOf(const Labels& labels, std::vector<const FieldSpec*> fields
     }
     block.label_columns = label_width + 2;
     return block;
-}
-
-CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
-    std::vector<const FieldSpec*> fields;
-    for (const FieldSpec* field : KindFields(kind)) {
-        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
-            fields.push_back(field);
-    }
-    return MakeBlockOf(labels, std::move(fields));
 }
 
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
@@ -140,7 +137,7 @@ bool Explained(const Labels& labels, std::span<const FieldSpec* const> fields) {
 // The bonus blocks: a grid each, all its cells in one row (more only where the values are too
 // wide for the sheet), under the block's label. Where the labels name the cells, a row of cell
 // numbers heads the grid and a legend under it names them, so that no label, however long,
-// moves a cell.
+// moves a cell. A blank line parts a legend from what follows it, and one ends the rows.
 void BonusRows(std::string& out, const CharacterView& view) {
     const std::span<const FieldSpec* const> bonuses = KindFields(view.kind(), FieldGroup::bonuses);
     const std::span<const FieldSpec* const> extra =
@@ -175,9 +172,11 @@ void BonusRows(std::string& out, const CharacterView& view) {
         out += '\n';
     };
     const Number* next = values.data();
+    bool legend = false;  // the last lines are a legend
     for (const auto& [label, list] :
          {std::pair{labels.bonuses, bonuses}, std::pair{labels.extra_bonuses, extra}}) {
         if (list.empty()) continue;
+        if (legend) out += '\n';
         const bool explained = Explained(labels, list);
         for (std::size_t first = 0; first < list.size(); first += per_line) {
             const std::size_t cells = std::min(per_line, list.size() - first);
@@ -190,17 +189,16 @@ void BonusRows(std::string& out, const CharacterView& view) {
                  [&](std::size_t k) -> const Number& { return next[k]; });
             next += cells;
         }
-        if (explained) {
-            Legend(out, labels, list);
-            out += '\n';
-        }
+        if (explained) Legend(out, labels, list);
+        legend = explained;
     }
     if (inputs.shown()) {
+        if (legend) out += '\n';
         AppendPadded(out, kInputs, label_width);
         AppendInputs(out, inputs);
         out += '\n';
     }
-    if (!out.ends_with("\n\n")) out += '\n';
+    out += '\n';
 }
 
 // True when `text` is ASCII (a column a byte) with its words one space apart and no space at

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/catalog/formats.h"
 #include "host/formats/format.h"
 
 namespace host {

@@ -1,14 +1,11 @@
 // Tests on eight bytes at once, for the scans of texts that the view and the formats make per
 // character: whether a word holds a byte below, above or equal to a value. Exact for any word;
-// `n` must be at most 128. And the one ASCII case folding of the host, the same in every locale.
-// Pure; any thread.
+// `n` must be at most 128. Pure; any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 namespace host::bytes {
 
@@ -53,26 +50,6 @@ constexpr std::size_t Continuations(std::uint64_t word) {
 // Non-zero when a byte of `word` is not printable ASCII (0x20 to 0x7E).
 constexpr std::uint64_t AnyUnprintable(std::uint64_t word) {
     return AnyBelow(word, 0x20) | AnyAbove(word, 0x7E);
-}
-
-// 'A' to 'Z' as 'a' to 'z'; every other byte as it is.
-constexpr char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = AsciiLower(c);
-    return lower;
-}
-
-// Whether `a` and `b` are the same but for ASCII case.
-constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
 }
 
 }  // namespace host::bytes

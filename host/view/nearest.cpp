@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/view/bytes.h"
+#include "host/catalog/words.h"
 
 namespace host {
 namespace {
-
-using bytes::AsciiLower;
 
 // `word`'s bytes appear in `candidate` in order, both starting with the same byte.
 bool IsAbbreviation(std::string_view word, std::string_view candidate) {

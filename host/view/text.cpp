@@ -5,8 +5,18 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629), or 0.
-std::size_t SequenceLength(std::string_view s, char32_t& code) {
+// C0, DEL, C1, the bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069: they reorder what follows them on a line, the text around them included) and the
+// noncharacters (U+FDD0 to U+FDEF, and the last two of every plane).
+bool Unreadable(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || (code >= 0xFDD0 && code <= 0xFDEF) ||
+           (code & 0xFFFEu) == 0xFFFEu;
+}
+
+}  // namespace
+
+std::size_t Utf8Sequence(std::string_view s, char32_t& code) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     std::size_t length;
     char32_t min;
@@ -32,21 +42,6 @@ std::size_t SequenceLength(std::string_view s, char32_t& code) {
     return length;
 }
 
-// C0, DEL, C1, the bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
-// to U+2069: they reorder what follows them on a line, the text around them included) and the
-// noncharacters (U+FDD0 to U+FDEF, and the last two of every plane).
-bool Unreadable(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
-           (code >= 0x2066 && code <= 0x2069) || (code >= 0xFDD0 && code <= 0xFDEF) ||
-           (code & 0xFFFEu) == 0xFFFEu;
-}
-
-}  // namespace
-
-std::size_t Utf8Sequence(std::string_view s, char32_t& code) {
-    return SequenceLength(s, code);
-}
-
 bool IsPlainText(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
@@ -69,7 +64,7 @@ void AppendText(std::string& out, std::string_view text, TextForm form) {
         text.remove_prefix(plain);
         if (text.empty()) break;
         char32_t code = 0;
-        const std::size_t length = SequenceLength(text, code);
+        const std::size_t length = Utf8Sequence(text, code);
         if (length == 0 || (form == TextForm::readable && Unreadable(code))) {
             out += kReplacement;
         } else {

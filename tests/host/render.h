@@ -1,9 +1,11 @@
 // Rendering hand-filled characters with varns-roll's formats, in process.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/catalog/formats.h"
 #include "host/formats/format.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
