@@ -23,6 +23,8 @@
 namespace host {
 namespace {
 
+constexpr const wchar_t* kCommonModule = L"Common.dll";  // the module CommonSymbol reads
+
 UINT g_previous_output_cp = 0;
 
 void RestoreConsole() {
