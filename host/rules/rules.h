@@ -107,6 +107,11 @@ std::string TextFault(std::string_view text, std::size_t limit);
 // for another key.
 std::string_view BuiltInLabel(std::string_view key);
 
+// The title every built-in row of table `id` (its position in TableNames()) has, or "" when
+// its rows have titles of their own: what a table of the file takes where it gives none, and
+// what the printed rules give once for a table.
+std::string_view BuiltInTitle(std::size_t id);
+
 // The label for `key` in `rules`, or the built-in one.
 std::string_view LabelFor(const Rules& rules, std::string_view key);
 
