@@ -30,10 +30,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "common/take_tables.h"
@@ -133,10 +133,9 @@ constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
 constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
 
 // "; did you mean `WORD`?" for the candidate nearest `word`, or `otherwise` when none is near.
-template <typename Words>
-std::string Suggest(std::string_view word, const Words& words, const std::string& otherwise) {
-    std::vector<std::string_view> candidates(std::begin(words), std::end(words));
-    const std::optional<std::string_view> nearest = NearestWord(word, candidates);
+std::string Suggest(std::string_view word, std::span<const std::string_view> words,
+                    const std::string& otherwise) {
+    const std::optional<std::string_view> nearest = NearestWord(word, words);
     if (nearest) return ": did you mean `" + std::string(*nearest) + "`?";
     return otherwise;
 }
