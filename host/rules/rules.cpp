@@ -2,9 +2,7 @@
 #include "host/rules/rules.h"
 
 #include <string>
-#include <vector>
 
-#include "host/rules/needs.h"
 #include "host/view/labels.h"
 #include "host/view/text.h"
 
