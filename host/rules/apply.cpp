@@ -81,7 +81,6 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
         return false;
     }
     run.rules = std::move(loaded.rules);
-    MakeLabels(run, DefaultLabels());
     run.shown = FileName(path) + " " + run.rules.digest;
     return true;
 }
