@@ -123,6 +123,13 @@ std::span<const FieldSpec* const> KindFields(Kind kind) {
     return Tables()[static_cast<std::size_t>(kind)].all;
 }
 
+const FieldSpec* FindField(std::string_view key) {
+    for (const FieldSpec& field : AllFields()) {
+        if (key == field.column) return &field;
+    }
+    return nullptr;
+}
+
 std::span<const LabelKey> LabelKeys() {
     static const std::array<LabelKey, kFieldCount + 2> keys = [] {
         std::array<LabelKey, kFieldCount + 2> made;

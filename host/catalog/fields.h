@@ -62,6 +62,9 @@ std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group);
 // Every field that `kind` writes, in record order.
 std::span<const FieldSpec* const> KindFields(Kind kind);
 
+// The field whose key (FieldSpec::column) is `key`, or null when no field has it.
+const FieldSpec* FindField(std::string_view key);
+
 // A label the host shows, by its key in a rules file's [labels].
 struct LabelKey {
     const char* key;       // "attribute_1", "bonuses"

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <tuple>
 
-#include "host/catalog/fields.h"
 #include "host/system/system.h"
 #include "host/view/text.h"
 
@@ -82,7 +81,6 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
         return false;
     }
     run.rules = std::move(loaded.rules);
-    MakeLabels(run, DefaultLabels());
     run.shown = FileName(path) + " " + run.rules.digest;
     return true;
 }
@@ -92,17 +90,13 @@ void MakeLabels(RunRules& run, const Labels& base) {
     // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
     // game's own sheet.
     for (const Label& label : run.rules.labels)
-        run.labels.given = run.labels.given || label.text != LabelFor(Rules{}, label.key);
+        run.labels.given = run.labels.given || label.text != BuiltInLabel(label.key);
     run.texts.clear();
     run.texts.reserve(run.rules.labels.size());
     for (const Label& label : run.rules.labels) {
         const std::string_view text =
             run.texts.emplace_back(MakeText(label.text, TextForm::readable));
-        if (label.key == kBonusesLabel.key) run.labels.bonuses = text;
-        if (label.key == kExtraBonusesLabel.key) run.labels.extra_bonuses = text;
-        for (const FieldSpec& field : AllFields()) {
-            if (label.key == field.column) run.labels.field[field.id] = text;
-        }
+        if (std::string_view* slot = LabelSlot(run.labels, label.key)) *slot = text;
     }
     // The texts stay as the file gives them: the view puts each in a format's form. A text the
     // same as the generator's changes nothing.

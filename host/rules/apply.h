@@ -35,9 +35,10 @@ constexpr std::size_t kMaxFileBytes = 1 << 20;
 // limit; it never throws for a file that cannot be read.
 bool ReadRulesFile(const std::string& path, std::string& contents, std::string& error);
 
-// Reads and checks the file at `path` into `run`, its labels over DefaultLabels(). False with
-// every error in `errors` when it cannot be read or fails a check; `notices` receives what
-// the file changes without being wrong (a tested text it lacks).
+// Reads and checks the file at `path` into `run.rules` and `run.shown`; MakeLabels then makes
+// the run's labels from them, over the labels of the Common the run rolls with. False with every
+// error in `errors` when it cannot be read or fails a check; `notices` receives what the file
+// changes without being wrong (a tested text it lacks).
 bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>& errors,
                std::vector<std::string>& notices);
 

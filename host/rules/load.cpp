@@ -30,13 +30,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
-#include "common/stand_in.h"
 #include "common/take_tables.h"
 #include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
 #include "host/catalog/fixed_texts.h"
@@ -134,22 +133,11 @@ constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
 constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
 
 // "; did you mean `WORD`?" for the candidate nearest `word`, or `otherwise` when none is near.
-template <typename Words>
-std::string Suggest(std::string_view word, const Words& words, const std::string& otherwise) {
-    std::vector<std::string_view> candidates(std::begin(words), std::end(words));
-    const std::optional<std::string_view> nearest = NearestWord(word, candidates);
+std::string Suggest(std::string_view word, std::span<const std::string_view> words,
+                    const std::string& otherwise) {
+    const std::optional<std::string_view> nearest = NearestWord(word, words);
     if (nearest) return ": did you mean `" + std::string(*nearest) + "`?";
     return otherwise;
-}
-
-// The title every built-in row of table `id` has, or "" when its rows have titles of their own.
-std::string_view BuiltInTitle(std::size_t id) {
-    std::size_t count = 0;
-    const stand_in::Table& table = stand_in::BuiltInTables(count)[id];
-    for (std::size_t r = 1; r < table.size; ++r) {
-        if (std::string_view(table.rows[r].title) != table.rows[0].title) return "";
-    }
-    return table.rows[0].title;
 }
 
 std::vector<std::string_view> LabelWords() {

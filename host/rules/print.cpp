@@ -52,14 +52,6 @@ std::string Quoted(std::string_view text) {
     return out + "\"";
 }
 
-// Whether every row of the table has the first row's title.
-bool OneTitle(const stand_in::Table& table) {
-    for (std::size_t r = 1; r < table.size; ++r) {
-        if (std::string_view(table.rows[r].title) != table.rows[0].title) return false;
-    }
-    return true;
-}
-
 void Labels(std::string& out) {
     out +=
         "\n# The names the sheet, Markdown, HTML cards and the summary show for the record's\n"
@@ -127,9 +119,10 @@ void Needs(std::string& out, std::size_t id) {
     }
 }
 
-void Rows(std::string& out, const stand_in::Table& table) {
-    const bool one_title = OneTitle(table);
-    if (one_title) out += "title = " + Quoted(table.rows[0].title) + "\n";
+// The rows of a built-in table; `title`, when it is not "", once for them all.
+void Rows(std::string& out, const stand_in::Table& table, std::string_view title) {
+    const bool one_title = !title.empty();
+    if (one_title) out += "title = " + Quoted(title) + "\n";
     out += "rows = [\n";
     for (std::size_t r = 0; r < table.size; ++r) {
         const stand_in::Row& row = table.rows[r];
@@ -144,6 +137,15 @@ void Rows(std::string& out, const stand_in::Table& table) {
 
 }  // namespace
 
+std::string_view BuiltInTitle(std::size_t id) {
+    std::size_t count = 0;
+    const stand_in::Table& table = stand_in::BuiltInTables(count)[id];
+    for (std::size_t r = 1; r < table.size; ++r) {
+        if (std::string_view(table.rows[r].title) != table.rows[0].title) return "";
+    }
+    return table.rows[0].title;
+}
+
 std::string PrintBuiltInRules() {
     std::string out(kHeader);
     Labels(out);
@@ -154,7 +156,7 @@ std::string PrintBuiltInRules() {
     for (std::size_t t = 0; t < count; ++t) {
         Needs(out, t);
         out += "[tables." + std::string(TableNames()[t]) + "]\n";
-        Rows(out, tables[t]);
+        Rows(out, tables[t], BuiltInTitle(t));
     }
     return out;
 }

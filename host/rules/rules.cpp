@@ -2,9 +2,7 @@
 #include "host/rules/rules.h"
 
 #include <string>
-#include <vector>
 
-#include "host/rules/needs.h"
 #include "host/view/labels.h"
 #include "host/view/text.h"
 
@@ -47,13 +45,8 @@ std::string TextFault(std::string_view text, std::size_t limit) {
 }
 
 std::string_view BuiltInLabel(std::string_view key) {
-    const Labels& built_in = DefaultLabels();
-    if (key == kBonusesLabel.key) return built_in.bonuses;
-    if (key == kExtraBonusesLabel.key) return built_in.extra_bonuses;
-    for (const FieldSpec& field : AllFields()) {
-        if (key == field.column) return built_in.field[field.id];
-    }
-    return "";
+    const std::string_view* built_in = LabelSlot(DefaultLabels(), key);
+    return built_in != nullptr ? *built_in : "";
 }
 
 std::string_view LabelFor(const Rules& rules, std::string_view key) {

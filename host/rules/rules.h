@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/take_tables.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
 
@@ -33,9 +34,10 @@ constexpr std::size_t kTextBytes = 255;
 // The most errors a load reports; a last line says how many more there were.
 constexpr std::size_t kMaxErrors = 20;
 
-// The most sides of a table's die, and the most weight of a row (Common's limits).
-constexpr std::uint32_t kMaxDie = 1000;
-constexpr std::uint32_t kMaxWeight = 1000000;
+// The most sides of a table's die, as many as a table may have rows, so that each face can have
+// a row of its own; and the most weight of a row (Common's limits).
+constexpr std::uint32_t kMaxDie = COMMON_MAX_ROWS;
+constexpr std::uint32_t kMaxWeight = COMMON_MAX_WEIGHT;
 
 struct Row {
     std::string title;
@@ -104,6 +106,11 @@ std::string TextFault(std::string_view text, std::size_t limit);
 // The built-in label for `key` (a LabelKeys() key): the stand-in Common's, DefaultLabels(); ""
 // for another key.
 std::string_view BuiltInLabel(std::string_view key);
+
+// The title every built-in row of table `id` (its position in TableNames()) has, or "" when
+// its rows have titles of their own: what a table of the file takes where it gives none, and
+// what the printed rules give once for a table.
+std::string_view BuiltInTitle(std::size_t id);
 
 // The label for `key` in `rules`, or the built-in one.
 std::string_view LabelFor(const Rules& rules, std::string_view key);

@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "host/system/process_child.h"
+#include "host/system/system.h"
 
 extern char** environ;
 
@@ -154,25 +155,11 @@ bool Process::Started() const {
 
 bool Process::Write(std::string_view data) {
     std::lock_guard lock(state_->input_mutex);
-    if (state_->input < 0) return false;
-    while (!data.empty()) {
-        const ssize_t n = ::write(state_->input, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return state_->input >= 0 && WriteFully(state_->input, data);
 }
 
 bool Process::ReadExactly(char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(state_->output, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return ReadFully(state_->output, data, size);
 }
 
 void Process::Kill() {
@@ -232,14 +219,9 @@ bool PrivateCopy::Make(std::string_view contents, const std::string& name, std::
         return false;
     }
     path_ = path;
-    for (std::size_t done = 0; done < contents.size();) {
-        const ssize_t n = ::write(file.fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = SystemError(("cannot write " + path).c_str(), errno);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!WriteFully(file.fd, contents)) {
+        error = SystemError(("cannot write " + path).c_str(), errno);
+        return false;
     }
     return true;
 }

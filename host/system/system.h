@@ -27,9 +27,8 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-// The file names of the plug-in and of the rules library it imports, on this platform.
+// The file name of the plug-in on this platform.
 constexpr const char* kPluginFile = kWindows ? "varnsgen.dll" : "libvarnsgen.so";
-constexpr const wchar_t* kCommonModule = L"Common.dll";  // Windows: the module CommonSymbol reads
 
 // ---- Arguments, console, terminal, environment
 

@@ -23,6 +23,8 @@
 namespace host {
 namespace {
 
+constexpr const wchar_t* kCommonModule = L"Common.dll";  // the module CommonSymbol reads
+
 UINT g_previous_output_cp = 0;
 
 void RestoreConsole() {
@@ -169,6 +171,27 @@ int DescriptorOf(HANDLE handle, int flags) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
     if (fd < 0) CloseHandle(handle);
     return fd;
+}
+
+// The temporary folder (GetTempPathW) with its final separator, or "" when the system gives none.
+std::string TempFolder() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    return n > 0 ? Narrow(std::wstring_view(folder, n)) : "";
+}
+
+// A new file in `folder` (a path ending in a separator; "": the working folder), open for reading
+// and writing and shared with no one, that the system deletes when it is closed: it has a name,
+// "varns-roll-<pid>-<n>.tmp", only as long as it is open. INVALID_HANDLE_VALUE on failure, with
+// GetLastError's code in `code`.
+HANDLE CreateUnnamedIn(const std::string& folder, DWORD& code) {
+    std::random_device device;
+    const std::wstring name = Widen(folder + "varns-roll-" + std::to_string(_getpid()) + "-" +
+                                    std::to_string(device() % 1000000u) + ".tmp");
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) code = GetLastError();
+    return file;
 }
 
 // The file being written goes when a console event (Ctrl-C, Ctrl-Break, a closed console, a
@@ -533,20 +556,10 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
 }
 
 int CreateUnnamed(const Target& target, std::string& why) {
-    wchar_t temp_folder[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp_folder);
-    const std::string folders[] = {FolderOf(target.path),
-                                   n > 0 ? Narrow(std::wstring_view(temp_folder, n)) : ""};
-    std::random_device device;
     DWORD code = ERROR_PATH_NOT_FOUND;
-    for (const std::string& folder : folders) {
-        const std::wstring name = Widen(folder + "varns-roll-" + std::to_string(_getpid()) + "-" +
-                                        std::to_string(device() % 1000000u) + ".tmp");
-        HANDLE file =
-            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    for (const std::string& folder : {FolderOf(target.path), TempFolder()}) {
+        HANDLE file = CreateUnnamedIn(folder, code);
         if (file != INVALID_HANDLE_VALUE) return DescriptorOf(file, _O_RDWR);
-        code = GetLastError();
     }
     why = FileReason(code);
     return -1;
@@ -606,13 +619,19 @@ Rewrite RewriteInPlace(int from, int to, std::string& why) {
     const long long old_length = _filelengthi64(to);
     const long long new_length = _filelengthi64(from);
     // A copy of the old text first, in a file that goes when it is closed: wine reserves no
-    // room ahead, so a full disk shows only midway, and then the copy goes back.
-    wchar_t temp_folder[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp_folder);
-    Target in_temp;  // the temporary folder first: the target's disk may have no room to spare
-    in_temp.path = Narrow(std::wstring_view(temp_folder, n)) + "old";
+    // room ahead, so a full disk shows only midway, and then the copy goes back. It goes in the
+    // temporary folder: the target's disk may have no room to spare.
+    int old_copy = -1;
     std::string unused;
-    const int old_copy = old_length < 0 || new_length < 0 ? -1 : CreateUnnamed(in_temp, unused);
+    if (old_length >= 0 && new_length >= 0) {
+        DWORD code = 0;
+        HANDLE file = CreateUnnamedIn(TempFolder(), code);
+        if (file != INVALID_HANDLE_VALUE) {
+            old_copy = DescriptorOf(file, _O_RDWR);
+        } else {
+            unused = FileReason(code);
+        }
+    }
     Rewrite end = Rewrite::done;
     if (old_copy < 0 || !CopyRange(to, old_copy, old_length, why)) {
         if (old_copy < 0) why = unused.empty() ? std::strerror(errno) : unused;

@@ -1,5 +1,7 @@
 #include "host/view/labels.h"
 
+#include <utility>
+
 #include "common/labels.h"
 
 namespace host {
@@ -31,13 +33,22 @@ const Labels& DefaultLabels() {
     static const Labels labels = [] {
         Labels made = NeutralLabels();
         for (const stand_in::NumberLabel& named : stand_in::kNumberLabels) {
-            for (const FieldSpec& field : AllFields()) {
-                if (std::string_view(field.column) == named.key) made.field[field.id] = named.label;
-            }
+            if (const FieldSpec* field = FindField(named.key)) made.field[field->id] = named.label;
         }
         return made;
     }();
     return labels;
+}
+
+const std::string_view* LabelSlot(const Labels& labels, std::string_view key) {
+    if (key == kBonusesLabel.key) return &labels.bonuses;
+    if (key == kExtraBonusesLabel.key) return &labels.extra_bonuses;
+    const FieldSpec* field = FindField(key);
+    return field != nullptr ? &labels.field[field->id] : nullptr;
+}
+
+std::string_view* LabelSlot(Labels& labels, std::string_view key) {
+    return const_cast<std::string_view*>(LabelSlot(std::as_const(labels), key));
 }
 
 std::string_view GroupHeading(const Labels& labels, FieldGroup group) {

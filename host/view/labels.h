@@ -53,6 +53,11 @@ const Labels& DefaultLabels();
 // Labels that name the bonuses by their place alone: "Bonus 1", ..., "Extra bonus 9".
 const Labels& NeutralLabels();
 
+// Where `labels` holds the label of `key` (a LabelKeys() key): a field's label or a bonus block's
+// heading. Null for another key.
+std::string_view* LabelSlot(Labels& labels, std::string_view key);
+const std::string_view* LabelSlot(const Labels& labels, std::string_view key);
+
 // The heading of `group`'s numbers: its fixed one, or for a bonus block its label.
 std::string_view GroupHeading(const Labels& labels, FieldGroup group);
 
