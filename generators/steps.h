@@ -36,10 +36,6 @@ struct Dice {
     int post;
 };
 
-inline int RollDice(RandomContext& random, const Dice& dice) {
-    return Roll(random, dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
-}
-
 // Dice in jump-ahead lanes (random_detail::JumpOf, plugin/random.h): each die of a run of rolls
 // whose count is known at compile time is computed from the run's first state at once: the same
 // numbers in the same order, and the same state at the end, as rolling the dice one by one.
@@ -86,8 +82,9 @@ inline void RollRows(int* fields, std::uint32_t start, std::index_sequence<kRow.
      ...);
 }
 
-// fields[i] = RollDice(kTable[i]) for every row of the table, in row order: the same results and
-// draws, with the dice in lanes and each remainder by a constant (a multiplication).
+// fields[i] = Roll(random, ...) with kTable[i]'s dice, for every row of the table in row order:
+// the same results and draws, with the dice in lanes and each remainder by a constant (a
+// multiplication).
 template <const auto& kTable>
 inline void RollTable(int* fields, RandomContext& random) {
     const auto start = static_cast<std::uint32_t>(random.state);
