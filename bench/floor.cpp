@@ -1,7 +1,9 @@
-// The floors, one per benchmark case, each the steps of its generator call in the generator's
-// order (generators/*.cpp) with only the items of bench/floor.h. Where the generator decides on a
-// rolled number (extra dice, grade, class, size row, the 1d20 test), the floor takes the path of
-// its case's seed and keeps the roll; the comments name that path.
+// The floors, each the steps of its generator call in the generator's order (generators/*.cpp)
+// with only the items of bench/floor.h. Where the generator decides on a rolled number (extra
+// dice, grade, class, size row, the 1d20 test), a fixed floor (one per benchmark case) takes the
+// path of its case's seed and keeps the roll, its comment naming that path; a path floor
+// (HumanPathFloor, PredatorPathFloor, MonsterPathFloor) branches on the roll as the generator
+// does, for any state.
 #include "bench/floor.h"
 
 namespace bench_floor {

@@ -18,8 +18,8 @@
 // Decisions on rolled numbers are no item: each fixed floor is written for the path that its case's
 // seed takes, which the benchmark checks (FloorFollowsCall, bench/floor_run.h); the path floors
 // branch on the deciding rolls alone (the extra dice, the grade, the class, the 1d20 test and the
-// size rows), for the real-use cases that start from many states (FloorFollowsCalls). Used by one
-// thread at a time per record; the helpers touch only their arguments and the calling thread's
+// size rows), for the real-use cases that start from many states (PathFloorFollowsCalls). Used by
+// one thread at a time per record; the helpers touch only their arguments and the calling thread's
 // state.
 #pragma once
 
@@ -32,9 +32,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include "plugin/random.h"
 #endif
+
+#include "plugin/random.h"
 
 namespace bench_floor {
 
@@ -51,20 +51,13 @@ inline void Keep(const T& value) {
 extern DWORD g_state_slot;
 #endif
 
-// The jump of k steps of the state: the state after k steps is a^k * s + c_k (mod 2^32).
-struct Jump {
-    std::uint32_t multiplier;
-    std::uint32_t increment;
-};
-
-// kJumps[k] for k steps; a call draws fewer numbers than this.
+// kJumps[k], random_detail::JumpOf(k), for k steps; a call draws fewer numbers than this.
 constexpr int kMaxSteps = 128;
 constexpr struct Jumps {
-    Jump jump[kMaxSteps];
+    random_detail::Jump jump[kMaxSteps];
     constexpr Jumps() : jump{} {
-        jump[0] = {1u, 0u};
-        for (int k = 1; k < kMaxSteps; ++k)
-            jump[k] = {jump[k - 1].multiplier * 22695477u, jump[k - 1].increment * 22695477u + 1u};
+        for (int k = 0; k < kMaxSteps; ++k)
+            jump[k] = random_detail::JumpOf(k);
     }
 } kJumps;
 
@@ -85,12 +78,9 @@ public:
         SetLastError(last_error_);
     }
 #else
-    ThreadState() {
-        const random_detail::State& thread = random_detail::t_state;
-        start_ = thread.seeded ? thread.value : random_detail::SeedFromClock();
-    }
+    ThreadState() : start_(random_detail::LoadState()) {}
     ~ThreadState() {
-        random_detail::t_state.value = Current();
+        random_detail::StoreState(Current());
     }
 #endif
     ThreadState(const ThreadState&) = delete;
@@ -103,8 +93,7 @@ public:
         std::uint32_t sum = 0;
         for (int i = 1; i <= count; ++i) {
             const std::uint32_t state = At(steps_ + i);
-            sum +=
-                static_cast<std::uint32_t>(static_cast<int>((state >> 16) & 0x7FFFu) % kSides + 1);
+            sum += static_cast<std::uint32_t>(random_detail::Output(state) % kSides + 1);
         }
         steps_ += count;
         return static_cast<int>((static_cast<std::uint32_t>(add) + sum) *
@@ -121,8 +110,7 @@ public:
 
 private:
     std::uint32_t At(int steps) const {
-        const Jump& jump = kJumps.jump[steps & (kMaxSteps - 1)];
-        return start_ * jump.multiplier + jump.increment;
+        return random_detail::JumpFrom(start_, kJumps.jump[steps & (kMaxSteps - 1)]);
     }
     std::uint32_t Current() const {
         return At(steps_);

@@ -69,6 +69,12 @@ struct BatchTimes {
     double generator_ns;
     double floor_ns;
 };
+// Adds each of `times` to its own in `sum`, for the totals of a run of batches.
+inline BatchTimes& operator+=(BatchTimes& sum, const BatchTimes& times) {
+    sum.generator_ns += times.generator_ns;
+    sum.floor_ns += times.floor_ns;
+    return sum;
+}
 BatchTimes TimeBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks, int calls);
 
 // The real-use cases: the states that the thread's state holds before each call of a run of
@@ -95,6 +101,14 @@ struct MixedTimes {
     double release_ns;  // the generator's notes
     double floor_release_ns;
 };
+// Adds each of `times` to its own in `sum`, as for BatchTimes.
+inline MixedTimes& operator+=(MixedTimes& sum, const MixedTimes& times) {
+    sum.generator_ns += times.generator_ns;
+    sum.floor_ns += times.floor_ns;
+    sum.release_ns += times.release_ns;
+    sum.floor_release_ns += times.floor_release_ns;
+    return sum;
+}
 MixedTimes TimeMixedBatch(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
                           const std::vector<std::uint32_t>& states, std::size_t& next);
 

@@ -37,18 +37,17 @@ void BM_Generator(benchmark::State& state, const bench::FloorCase& c) {
         state.SkipWithError(why.c_str());
         return;
     }
-    double generator_ns = 0, floor_ns = 0;
+    bench::BatchTimes sum{};
     for (auto _ : state) {
         const bench::BatchTimes times = bench::TimeBatch(c, generate, kHooks, kBatch);
-        generator_ns += times.generator_ns;
-        floor_ns += times.floor_ns;
+        sum += times;
         state.SetIterationTime(times.generator_ns * 1e-9);
     }
     const double calls = static_cast<double>(state.iterations()) * kBatch;
     state.SetItemsProcessed(static_cast<std::int64_t>(calls));
-    state.counters["call_ns"] = generator_ns / calls;
-    state.counters["floor_ns"] = floor_ns / calls;
-    state.counters["ratio"] = generator_ns / floor_ns;
+    state.counters["call_ns"] = sum.generator_ns / calls;
+    state.counters["floor_ns"] = sum.floor_ns / calls;
+    state.counters["ratio"] = sum.generator_ns / sum.floor_ns;
 }
 
 void BM_RealUse(benchmark::State& state, const bench::FloorCase& c) {
@@ -60,23 +59,20 @@ void BM_RealUse(benchmark::State& state, const bench::FloorCase& c) {
         state.SkipWithError(why.c_str());
         return;
     }
-    double generator_ns = 0, floor_ns = 0, release_ns = 0, floor_release_ns = 0;
+    bench::MixedTimes sum{};
     std::size_t next = 0;
     for (auto _ : state) {
         const bench::MixedTimes times = bench::TimeMixedBatch(c, generate, kHooks, states, next);
-        generator_ns += times.generator_ns;
-        floor_ns += times.floor_ns;
-        release_ns += times.release_ns;
-        floor_release_ns += times.floor_release_ns;
+        sum += times;
         state.SetIterationTime(times.generator_ns * 1e-9);
     }
     const double calls = static_cast<double>(state.iterations()) * bench::kMixedBatch;
     state.SetItemsProcessed(static_cast<std::int64_t>(calls));
-    state.counters["call_ns"] = generator_ns / calls;
-    state.counters["floor_ns"] = floor_ns / calls;
-    state.counters["ratio"] = generator_ns / floor_ns;
-    state.counters["release_ns"] = release_ns / calls;
-    state.counters["floor_release_ns"] = floor_release_ns / calls;
+    state.counters["call_ns"] = sum.generator_ns / calls;
+    state.counters["floor_ns"] = sum.floor_ns / calls;
+    state.counters["ratio"] = sum.generator_ns / sum.floor_ns;
+    state.counters["release_ns"] = sum.release_ns / calls;
+    state.counters["floor_release_ns"] = sum.floor_release_ns / calls;
 }
 
 // One side alone, for profiling (perf record ... --benchmark_filter=Alone/generator/...): the

@@ -11,7 +11,7 @@ set_target_properties(bench_null_common PROPERTIES
 
 add_executable(varnsgen_bench_windows windows_bench.cpp floor.cpp floor_run.cpp)
 target_include_directories(varnsgen_bench_windows PRIVATE ${VARNSGEN_ROOT})
-target_link_libraries(varnsgen_bench_windows PRIVATE varnsgen_headers common_imports)
+target_link_libraries(varnsgen_bench_windows PRIVATE varnsgen_headers varnsgen_platform common_imports)
 set_target_properties(varnsgen_bench_windows PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${bench_windows_dir})
 add_dependencies(varnsgen_bench_windows bench_null_common)

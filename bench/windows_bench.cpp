@@ -87,16 +87,15 @@ Spread SpreadOf(std::vector<double> values) {
 // nanoseconds per call.
 bench::BatchTimes Repetition(const bench::FloorCase& c, GeneratorFunction generate,
                              const bench::Hooks& hooks) {
-    double generator_ns = 0, floor_ns = 0;
+    bench::BatchTimes sum{};
     long long calls = 0;
     const Clock::time_point start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < kRepetitionSeconds) {
-        const bench::BatchTimes times = bench::TimeBatch(c, generate, hooks, kBatch);
-        generator_ns += times.generator_ns;
-        floor_ns += times.floor_ns;
+        sum += bench::TimeBatch(c, generate, hooks, kBatch);
         calls += kBatch;
     }
-    return {generator_ns / static_cast<double>(calls), floor_ns / static_cast<double>(calls)};
+    const auto per_call = static_cast<double>(calls);
+    return {sum.generator_ns / per_call, sum.floor_ns / per_call};
 }
 
 // One repetition of the real-use case: batches until kRepetitionSeconds have passed.
@@ -107,11 +106,7 @@ bench::MixedTimes MixedRepetition(const bench::FloorCase& c, GeneratorFunction g
     long long calls = 0;
     const Clock::time_point start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < kRepetitionSeconds) {
-        const bench::MixedTimes times = bench::TimeMixedBatch(c, generate, hooks, states, next);
-        sum.generator_ns += times.generator_ns;
-        sum.floor_ns += times.floor_ns;
-        sum.release_ns += times.release_ns;
-        sum.floor_release_ns += times.floor_release_ns;
+        sum += bench::TimeMixedBatch(c, generate, hooks, states, next);
         calls += bench::kMixedBatch;
     }
     const auto per_call = static_cast<double>(calls);
@@ -211,10 +206,11 @@ int main() {
             floor_ns.push_back(times.floor_ns);
             ratio.push_back(times.generator_ns / times.floor_ns);
         }
-        const Spread a = SpreadOf(call_ns), b = SpreadOf(floor_ns), q = SpreadOf(ratio);
-        std::printf("| %s | %.0f [%.0f-%.0f] | %.0f [%.0f-%.0f] | %.2f [%.2f-%.2f] | %d |\n",
-                    c.name, a.median, a.low, a.high, b.median, b.low, b.high, q.median, q.low,
-                    q.high, kRepetitions);
+        std::printf("| %s", c.name);
+        PrintSpread(call_ns, kTimes);
+        PrintSpread(floor_ns, kTimes);
+        PrintSpread(ratio, kRatios);
+        std::printf(" | %d |\n", kRepetitions);
     }
     return MixedTable(plugin, hooks) | status;
 }

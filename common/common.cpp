@@ -1,6 +1,7 @@
 // The stand-in rules library's fifteen operations (rules in common/stand_in.h).
 #include <varnsgen/common.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -140,15 +141,8 @@ std::uint32_t Weight(const Table& table, std::size_t r) {
 // below the whole.
 std::size_t Weighed(ThreadState& state, const Table& table) {
     const std::uint32_t at = Uniform(state, table.up_to[table.size - 1]);
-    std::size_t low = 0, high = table.size - 1;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (table.up_to[middle] > at)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+    return static_cast<std::size_t>(std::upper_bound(table.up_to, table.up_to + table.size, at) -
+                                    table.up_to);
 }
 
 int Die(ThreadState& state, int sides) {

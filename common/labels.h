@@ -1,7 +1,9 @@
-// The stand-in's names for the record's numbers that it decides: what its AttributeBonuses
-// computes (the rule in common/stand_in.h) and what the predator's steps leave in bonuses[0]
-// and bonuses[1] (1d4 plus one for each "Great Hearing" ability, and 1). A host that rolls with
-// this Common shows these names; with another Common it knows nothing of what the blocks hold.
+// The stand-in's names for the record's bonus numbers: bonus_3 to bonus_5 and the extra bonuses
+// are what its AttributeBonuses computes (the rule in common/stand_in.h); bonus_1 and bonus_2 are
+// not the stand-in's but the plug-in's, what its predator steps (generators/predator.cpp) leave in
+// bonuses[0] and bonuses[1] (1d4 plus one for each "Great Hearing" ability, and 1), which that
+// AttributeBonuses leaves alone. A host that rolls with this Common shows these names; with
+// another Common it knows nothing of what the blocks hold.
 // By the host's label keys (the CSV columns). Constant tables, any thread.
 #pragma once
 

@@ -179,13 +179,13 @@ extern "C" std::uint32_t varnsgen_common_take_tables_weighted(const CommonWeight
 extern "C" std::uint32_t varnsgen_common_take_tables(const CommonTable* tables, std::uint32_t count,
                                                      char* errors, std::uint32_t errors_size) {
     if (tables == nullptr) return TakeOrOutOfMemory(nullptr, count, errors, errors_size);
-    std::vector<CommonWeightedTable> plain;
     try {
+        std::vector<CommonWeightedTable> plain;
         plain.reserve(count);
+        for (std::uint32_t t = 0; t < count; ++t)
+            plain.push_back({tables[t].name, tables[t].rows, tables[t].row_count, nullptr});
+        return Take(plain.data(), count, errors, errors_size);
     } catch (...) {
         return OutOfMemory(errors, errors_size);
     }
-    for (std::uint32_t t = 0; t < count; ++t)
-        plain.push_back({tables[t].name, tables[t].rows, tables[t].row_count, nullptr});
-    return TakeOrOutOfMemory(plain.data(), count, errors, errors_size);
 }

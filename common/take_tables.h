@@ -51,8 +51,9 @@ typedef uint32_t (*CommonTakeTables)(const CommonTable*, uint32_t, char*, uint32
 
 /* A table as CommonTable, and the chance of each row. With `weights` (row_count of them, each 1
  * to COMMON_MAX_WEIGHT) every draw deals row r with the chance weights[r] / (sum of weights),
- * apart from the table's recent picks: a die's table gives each row the number of faces it
- * covers. Without (null), the table deals as a CommonTable does. */
+ * whatever the table dealt before: a die's table gives each row the number of faces it covers.
+ * A spell level's table still deals no row twice within one run of places: it draws from the
+ * rows left, by their weights. Without (null), the table deals as a CommonTable does. */
 typedef struct CommonWeightedTable {
     const char* name;
     const CommonRow* rows;

@@ -36,34 +36,13 @@ struct Dice {
     int post;
 };
 
-inline int RollDice(RandomContext& random, const Dice& dice) {
-    return Roll(random, dice.count, dice.sides, dice.add, dice.multiplier, dice.post);
-}
+// Dice in jump-ahead lanes (random_detail::JumpOf, plugin/random.h): each die of a run of rolls
+// whose count is known at compile time is computed from the run's first state at once: the same
+// numbers in the same order, and the same state at the end, as rolling the dice one by one.
 
-// Dice in jump-ahead lanes. The state after k steps is a^k * s + c_k (mod 2^32), so each die of a
-// run of rolls whose count is known at compile time is computed from the run's first state at
-// once, rather than each step waiting for the one before: the same numbers in the same order, and
-// the same state at the end, as rolling the dice one by one.
-struct Jump {
-    std::uint32_t multiplier;  // a^k
-    std::uint32_t increment;   // c_k = a^(k-1) + ... + a + 1
-};
-
-// The jump of `steps` steps of random_detail::Step.
-constexpr Jump JumpOf(int steps) {
-    Jump jump{1u, 0u};
-    for (int i = 0; i < steps; ++i)
-        jump = {jump.multiplier * 22695477u, jump.increment * 22695477u + 1u};
-    return jump;
-}
-
-// JumpOf(kSteps) as a constant, whatever the optimizer does.
+// random_detail::JumpOf(kSteps) as a constant, whatever the optimizer does.
 template <int kSteps>
-inline constexpr Jump kJump = JumpOf(kSteps);
-
-constexpr std::uint32_t JumpFrom(std::uint32_t state, Jump jump) {
-    return state * jump.multiplier + jump.increment;
-}
+inline constexpr random_detail::Jump kJump = random_detail::JumpOf(kSteps);
 
 // The dice of kTable's rows as one run: the steps before each row, and the run's length.
 template <const auto& kTable>
@@ -86,6 +65,7 @@ inline int RollRowAt(std::uint32_t start, std::integer_sequence<int, kDie...>) {
     constexpr Dice kDice = kTable[kRow];
     static_assert(kDice.sides > 0, "a run's dice have sides");
     constexpr int kFirst = DiceRun<kTable>::kFirstStep[kRow];
+    using random_detail::JumpFrom;
     const std::uint32_t sum =
         (0u + ... +
          static_cast<std::uint32_t>(
@@ -102,13 +82,14 @@ inline void RollRows(int* fields, std::uint32_t start, std::index_sequence<kRow.
      ...);
 }
 
-// fields[i] = RollDice(kTable[i]) for every row of the table, in row order: the same results and
-// draws, with the dice in lanes and each remainder by a constant (a multiplication).
+// fields[i] = Roll(random, ...) with kTable[i]'s dice, for every row of the table in row order:
+// the same results and draws, with the dice in lanes and each remainder by a constant (a
+// multiplication).
 template <const auto& kTable>
 inline void RollTable(int* fields, RandomContext& random) {
     const auto start = static_cast<std::uint32_t>(random.state);
     RollRows<kTable>(fields, start, std::make_index_sequence<std::size(kTable)>());
-    random.state = JumpFrom(start, kJump<DiceRun<kTable>::kSteps>);
+    random.state = random_detail::JumpFrom(start, kJump<DiceRun<kTable>::kSteps>);
 }
 
 // Whether the text in a field of `field_size` bytes is exactly `literal`: the whole

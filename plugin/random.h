@@ -36,8 +36,32 @@ int Roll(int count, int sides, int add, int multiplier, int post);
 // than a division (and, where the platform's state is inline, no call). Not for callers.
 namespace random_detail {
 
-inline std::uint32_t Step(std::uint32_t state) {
-    return state * 22695477u + 1u;
+// The state's multiplier: each step is state * kMultiplier + 1 (mod 2^32).
+inline constexpr std::uint32_t kMultiplier = 22695477u;
+
+constexpr std::uint32_t Step(std::uint32_t state) {
+    return state * kMultiplier + 1u;
+}
+
+// The jump of k steps: the state after k steps is a^k * s + c_k (mod 2^32), a = kMultiplier, so
+// a die k steps ahead is computed from a run's first state at once (generators/steps.h, the
+// benchmark floors) rather than each step waiting for the one before.
+struct Jump {
+    std::uint32_t multiplier;  // a^k
+    std::uint32_t increment;   // c_k = a^(k-1) + ... + a + 1
+};
+
+// The jump of `steps` steps of Step.
+constexpr Jump JumpOf(int steps) {
+    Jump jump{1u, 0u};
+    for (int i = 0; i < steps; ++i)
+        jump = {jump.multiplier * kMultiplier, Step(jump.increment)};
+    return jump;
+}
+
+// The state `jump`'s steps after `state`.
+constexpr std::uint32_t JumpFrom(std::uint32_t state, Jump jump) {
+    return state * jump.multiplier + jump.increment;
 }
 
 inline int Output(std::uint32_t state) {
