@@ -11,6 +11,7 @@
 #include "host/catalog/formats.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
+#include "host/formats/sheet.h"
 #include "host/rules/rules.h"
 #include "host/view/bytes.h"
 #include "host/view/nearest.h"
@@ -80,8 +81,10 @@ std::string Footer() {
     for (const Word& kind : KindWords()) {
         kinds += fmt::format("{}{} ({})", kinds.empty() ? "" : ", ", kind.word, kind.about);
     }
-    return "Kinds: " + Wrap(kinds + ".", 80, 7, 0) +
-           "\n\n"
+    std::string footer;
+    WrapText(footer, kinds + ".", "Kinds: ", "", kHelpWidth);
+    return footer +
+           "\n"
            "Seeds: a run rolls one seed's stream, and each output names a character by\n"
            "its place in it, \"seed S, #K\" (the K-th roll, whatever --class kept), so\n"
            "--seed S --index K prints that character again. Without --seed the seed is\n"
@@ -118,27 +121,27 @@ std::string RollHelp() {
 }
 
 std::string ServeHelp() {
-    return "Usage: varns-roll serve [OPTIONS]\n\n" +
-           Wrap(
-               "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a "
-               "browser rolls characters, links to each one and prints their cards. Every "
-               "request is rolled by a varns-roll of its own with an explicit seed. Runs until "
-               "Ctrl-C (SIGINT) or SIGTERM.",
-               80, 0, 0) +
-           "\n\n" + OptionsHelp(kServe) +
+    std::string help = "Usage: varns-roll serve [OPTIONS]\n\n";
+    WrapText(help,
+             "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a "
+             "browser rolls characters, links to each one and prints their cards. Every "
+             "request is rolled by a varns-roll of its own with an explicit seed. Runs until "
+             "Ctrl-C (SIGINT) or SIGTERM.",
+             "", "", kHelpWidth);
+    return help + "\n" + OptionsHelp(kServe) +
            "\nExit status: 0 after a clean stop; 1 when it cannot start (the port, the\n"
            "plug-in); 2 usage error or a rules file that cannot be used.\n";
 }
 
 std::string PickHelp() {
-    return "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n" +
-           Wrap(
-               "Writes the characters named, in order, as one run's output: each is character "
-               "#INDEX of seed SEED rolled as KIND (human, predator or monster), with the bonus "
-               "inputs A and B where they are given, exactly as that seed's run rolls it. The "
-               "same texts name the characters of varns-roll serve's sets.",
-               80, 0, 0) +
-           "\n\n" + OptionsHelp(kPick) +
+    std::string help = "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n";
+    WrapText(help,
+             "Writes the characters named, in order, as one run's output: each is character "
+             "#INDEX of seed SEED rolled as KIND (human, predator or monster), with the bonus "
+             "inputs A and B where they are given, exactly as that seed's run rolls it. The "
+             "same texts name the characters of varns-roll serve's sets.",
+             "", "", kHelpWidth);
+    return help + "\n" + OptionsHelp(kPick) +
            "\nFormats, the plug-in and the rules: see varns-roll --help.\n\nExample:\n"
            "  varns-roll pick monster:7:3 human:11:1 --format csv\n";
 }

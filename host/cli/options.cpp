@@ -8,6 +8,7 @@
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
+#include "host/formats/sheet.h"
 #include "host/view/nearest.h"
 
 namespace host {
@@ -84,7 +85,6 @@ constexpr auto kCommandWords = [] {
 }();
 
 constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
-constexpr std::size_t kWidth = 80;
 
 std::string_view CommandName(Command command) {
     return command == kServe  ? "varns-roll serve"
@@ -237,32 +237,9 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
     return true;
 }
 
-std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent) {
-    std::string out;
-    std::size_t column = start;
-    bool first = true;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
-        if (!first && column + 1 + word.size() > width) {
-            out += '\n' + std::string(indent, ' ');
-            column = indent;
-        } else if (!first) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        first = false;
-    }
-    return out;
-}
-
 std::string OptionsHelp(Command command) {
     std::string help = "Options:\n";
+    const std::string indent(kHelpColumn, ' ');
     for (const OptionSpec& option : kOptions) {
         if ((option.commands & command) == 0) continue;
         // "-n, --count N", or "    --seed S" under the long names of those with a short one.
@@ -272,7 +249,8 @@ std::string OptionsHelp(Command command) {
         const std::string line = names.size() + 3 > kHelpColumn
                                      ? fmt::format("  {}\n{:{}}", names, "", kHelpColumn)
                                      : fmt::format("  {:<{}}", names, kHelpColumn - 2);
-        help += line + Wrap(option.HelpFor(command), kWidth, kHelpColumn, kHelpColumn) + "\n";
+        help += line;
+        WrapAfter(help, option.HelpFor(command), kHelpColumn, indent, kHelpColumn, kHelpWidth);
     }
     return help;
 }

@@ -3,6 +3,7 @@
 // the functions are constant and pure; any thread.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <span>
 #include <string>
@@ -66,13 +67,11 @@ struct GivenOptions {
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
                  std::string& error);
 
-// The options part of --help for `command`: "Options:" and a line for each (its help wrapped
-// at 80 columns, under a column of its own).
-std::string OptionsHelp(Command command);
+// The width of --help's lines, which are wrapped with WrapText (host/formats/sheet.h).
+constexpr std::size_t kHelpWidth = 80;
 
-// `text` wrapped at its spaces into lines of at most `width` columns (a longer word stands
-// alone), the first line taken to start at column `start`, every later one after `indent`
-// spaces.
-std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent);
+// The options part of --help for `command`: "Options:" and a line for each (its help wrapped
+// at kHelpWidth columns, under a column of its own).
+std::string OptionsHelp(Command command);
 
 }  // namespace host
