@@ -24,7 +24,6 @@ namespace host {
 namespace {
 
 constexpr long long kDefaultStatsCount = 1000;
-constexpr long long kMaxCount = 100000000;
 
 struct UsageError {
     std::string message;
@@ -134,13 +133,14 @@ std::string ServeHelp() {
 }
 
 std::string PickHelp() {
+    const std::string about =
+        "Writes the characters named, in order, as one run's output: each is character #INDEX "
+        "of seed SEED rolled as KIND (" +
+        KindChoices() +
+        "), with the bonus inputs A and B where they are given, exactly as that seed's run rolls "
+        "it. The same texts name the characters of varns-roll serve's sets.";
     std::string help = "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n";
-    WrapText(help,
-             "Writes the characters named, in order, as one run's output: each is character "
-             "#INDEX of seed SEED rolled as KIND (human, predator or monster), with the bonus "
-             "inputs A and B where they are given, exactly as that seed's run rolls it. The "
-             "same texts name the characters of varns-roll serve's sets.",
-             "", "", kHelpWidth);
+    WrapText(help, about, "", "", kHelpWidth);
     return help + "\n" + OptionsHelp(kPick) +
            "\nFormats, the plug-in and the rules: see varns-roll --help.\n\nExample:\n"
            "  varns-roll pick monster:7:3 human:11:1 --format csv\n";
@@ -308,7 +308,8 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     plan.stats = Given(o, "--stats");
     plan.quiet = Given(o, "--quiet");
     if (Given(o, "--count")) {
-        plan.count = Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxCount);
+        plan.count =
+            Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxStreamIndex);
     } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
@@ -316,7 +317,7 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     const std::uint32_t seed = ParseSeed(o, seed_variable, seeded);
     if (seeded) plan.seed = seed;
     if (Given(o, "--index")) {
-        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxCount);
+        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxStreamIndex);
         if (Given(o, "--count")) throw UsageError{"--index prints one character: drop -n"};
         if (plan.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
     }
