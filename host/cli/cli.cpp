@@ -159,12 +159,11 @@ const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
 Kind ParseKind(const GivenOptions& o) {
     if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
-    for (const Word& command : CommandWords()) {
-        if (AsciiLower(word) == command.word) {
+    for (const CommandRow& command : kCommands) {
+        if (IsCommand(word, command.name)) {
             throw UsageError{
-                fmt::format("{} is a command: put it first, as in varns-roll {} "
-                            "--help",
-                            command.word, command.word)};
+                fmt::format("{} is a command: put it first, as in varns-roll {} --help",
+                            command.name, command.name)};
         }
     }
     if (o.words.size() > 1) {
@@ -175,14 +174,14 @@ Kind ParseKind(const GivenOptions& o) {
     std::vector<std::string_view> words;
     for (const Word& kind : KindWords())
         words.push_back(kind.word);
-    for (const Word& command : CommandWords())
-        words.push_back(command.word);
+    for (const CommandRow& command : kCommands)
+        words.push_back(command.name);
     if (auto nearest = NearestWord(word, words)) {
         throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
     }
     std::string commands;
-    for (const Word& command : CommandWords())
-        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.word);
+    for (const CommandRow& command : kCommands)
+        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.name);
     throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
                      commands};
 }

@@ -77,19 +77,13 @@ const KindWordTable& KindWordsMade() {
     return table;
 }
 
-constexpr auto kCommandWords = [] {
-    std::array<Word, kCommands.size()> words;
-    for (std::size_t i = 0; i < kCommands.size(); ++i)
-        words[i] = {kCommands[i].name, kCommands[i].about};
-    return words;
-}();
-
 constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
 
-std::string_view CommandName(Command command) {
-    return command == kServe  ? "varns-roll serve"
-           : command == kPick ? "varns-roll pick"
-                              : "varns-roll";
+// "varns-roll", "varns-roll serve", "varns-roll pick": how messages name `command`.
+std::string CommandName(Command command) {
+    if (command == kServe) return fmt::format("varns-roll {}", kServeCommand);
+    if (command == kPick) return fmt::format("varns-roll {}", kPickCommand);
+    return "varns-roll";
 }
 
 const OptionSpec* Find(std::string_view name, unsigned commands) {
@@ -139,24 +133,20 @@ bool LooksLikeOption(std::string_view argument) {
 // The message for an option `command` does not take: the other command's, or a typo.
 std::string UnknownOption(Command command, std::string_view written) {
     const std::string_view name = written.substr(0, written.find('='));
-    const std::string_view here = CommandName(command);
+    const std::string here = CommandName(command);
     if (Find(name, kAll) != nullptr && command == kPick) {
         return fmt::format(
-            "varns-roll pick takes no {}: each character names its own kind, seed and index "
-            "(see varns-roll pick --help)",
-            name);
+            "{} takes no {}: each character names its own kind, seed and index (see {} --help)",
+            here, name, here);
     }
     if (const OptionSpec* other = Find(name, kAll)) {
         if (command == kRoll) {
-            return fmt::format(
-                "{} is an option of varns-roll serve, not of a roll: put serve "
-                "first (varns-roll serve {} {})",
-                name, other->name, other->value_name);
+            return fmt::format("{} is an option of {}, not of a roll: put {} first ({} {} {})",
+                               name, CommandName(kServe), kServeCommand, CommandName(kServe),
+                               other->name, other->value_name);
         }
-        return fmt::format(
-            "varns-roll serve takes no {}: it is an option of a roll (see "
-            "varns-roll serve --help)",
-            name);
+        return fmt::format("{} takes no {}: it is an option of a roll (see {} --help)", here, name,
+                           here);
     }
     std::vector<std::string_view> names;
     for (const OptionSpec& option : kOptions) {
@@ -179,10 +169,6 @@ std::span<const OptionSpec> OptionTable() {
 
 std::span<const Word> KindWords() {
     return KindWordsMade().words;
-}
-
-std::span<const Word> CommandWords() {
-    return kCommandWords;
 }
 
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,

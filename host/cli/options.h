@@ -38,13 +38,13 @@ struct OptionSpec {
 // Every option, in the order --help lists them.
 std::span<const OptionSpec> OptionTable();
 
-// The words of the first place: the kinds and the subcommand, with a line about each.
+// The kinds, the words of the first place besides the commands (kCommands,
+// host/catalog/commands.h), with a line about each: the default one says so.
 struct Word {
     std::string_view word;
     std::string_view about;
 };
 std::span<const Word> KindWords();
-std::span<const Word> CommandWords();
 
 // The options and positional words as given: each option by its long name (a flag's value is
 // empty), each positional word in order. Only checked for form: every option known to the
