@@ -96,13 +96,6 @@ const OptionSpec* Find(std::string_view name, unsigned commands) {
     return nullptr;
 }
 
-std::string FormatList() {
-    std::string names;
-    for (const FormatEntry& format : Formats())
-        names += std::string(names.empty() ? "" : ", ") + format.name;
-    return names;
-}
-
 // What a missing value should have been, for its message.
 std::string Wanted(const OptionSpec& option) {
     switch (option.takes) {
@@ -113,7 +106,7 @@ std::string Wanted(const OptionSpec& option) {
         case Takes::path:
             return "a path";
         case Takes::format:
-            return "a format (" + FormatList() + ")";
+            return "a format (" + FormatNames(", ") + ")";
         case Takes::class_name:
             return "a class, a title or a word of one (see --list-classes)";
         case Takes::text:
