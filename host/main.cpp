@@ -2,7 +2,6 @@
 // real host does, and prints them as character sheets, Markdown, JSON Lines, CSV, HTML cards or
 // a statistical summary. main joins the command line (host/cli) and the run (host/run) and maps
 // their outcome to the exit status, the one place that does (docs/design.md, "Errors").
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,13 +19,8 @@
 
 namespace {
 
-using host::kFailed;
 using host::kOutOfMemory;
 using host::kUsage;
-
-int Status(host::RunResult result) {
-    return host::ExitStatus(result);
-}
 
 }  // namespace
 
@@ -51,7 +45,7 @@ int main(int argc, char** argv) try {
             host::Message(parsed.text);
             return kUsage;
         case host::ParseResult::print:
-            return Status(host::PrintText(parsed.text, parsed.plan.output));
+            return host::ExitStatus(host::PrintText(parsed.text, parsed.plan.output));
         case host::ParseResult::run:
             break;
     }
@@ -64,7 +58,7 @@ int main(int argc, char** argv) try {
             return kUsage;
         }
     }
-    return Status(host::Run(parsed.plan, chrome.get()));
+    return host::ExitStatus(host::Run(parsed.plan, chrome.get()));
 } catch (const std::bad_alloc&) {
     host::Message("out of memory");
     return kOutOfMemory;

@@ -85,7 +85,8 @@ const Table& FieldTable() {
     return table;
 }
 
-constexpr std::size_t kGroups = 6;
+// FieldGroup's count: inputs is its last group.
+constexpr std::size_t kGroups = static_cast<std::size_t>(FieldGroup::inputs) + 1;
 
 // The fields of each kind, whole and by group, made once.
 struct KindTables {
@@ -93,9 +94,9 @@ struct KindTables {
     std::array<std::vector<const FieldSpec*>, kGroups> groups;
 };
 
-const std::array<KindTables, 3>& Tables() {
-    static const std::array<KindTables, 3> tables = [] {
-        std::array<KindTables, 3> made;
+const std::array<KindTables, kKinds.size()>& Tables() {
+    static const std::array<KindTables, kKinds.size()> tables = [] {
+        std::array<KindTables, kKinds.size()> made;
         for (Kind kind : kKinds) {
             KindTables& t = made[static_cast<std::size_t>(kind)];
             for (const FieldSpec& field : FieldTable().fields) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -24,6 +25,16 @@ constexpr std::array kFormats = {
 
 std::span<const FormatEntry> Formats() {
     return kFormats;
+}
+
+std::string FormatNames(std::string_view separator, bool summaries_only) {
+    std::string names;
+    for (const FormatEntry& format : kFormats) {
+        if (summaries_only && format.summary_form == nullptr) continue;
+        if (!names.empty()) names += separator;
+        names += format.name;
+    }
+    return names;
 }
 
 const FormatEntry* FindFormat(std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -30,6 +31,10 @@ struct FormatEntry {
 
 // Every format, the default (the sheet) first.
 std::span<const FormatEntry> Formats();
+
+// The formats' names in table order, `separator` between them: "sheet, markdown, json, csv,
+// html"; with `summaries_only`, those of the formats that have a summary form.
+std::string FormatNames(std::string_view separator, bool summaries_only = false);
 
 // The format named `name` (exactly, lower case), or null.
 const FormatEntry* FindFormat(std::string_view name);

@@ -12,6 +12,7 @@
 #include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
+#include "host/formats/sheet.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
 
@@ -23,7 +24,6 @@ namespace host {
 namespace {
 
 constexpr long long kDefaultStatsCount = 1000;
-constexpr long long kMaxCount = 100000000;
 
 struct UsageError {
     std::string message;
@@ -55,22 +55,6 @@ std::string AllTitles() {
     return TitleList({titles.begin(), titles.end()});
 }
 
-std::string FormatNames(std::string_view separator) {
-    std::string names;
-    for (const FormatEntry& format : Formats())
-        names += std::string(names.empty() ? "" : separator) + format.name;
-    return names;
-}
-
-std::string SummaryNames() {
-    std::string names;
-    for (const FormatEntry& format : Formats()) {
-        if (format.summary_form != nullptr)
-            names += std::string(names.empty() ? "" : ", ") + format.name;
-    }
-    return names;
-}
-
 std::string Footer() {
     std::string formats, kinds;
     for (const FormatEntry& format : Formats())
@@ -78,15 +62,17 @@ std::string Footer() {
     for (const Word& kind : KindWords()) {
         kinds += fmt::format("{}{} ({})", kinds.empty() ? "" : ", ", kind.word, kind.about);
     }
-    return "Kinds: " + Wrap(kinds + ".", 80, 7, 0) +
-           "\n\n"
+    std::string footer;
+    WrapText(footer, kinds + ".", "Kinds: ", "", kHelpWidth);
+    return footer +
+           "\n"
            "Seeds: a run rolls one seed's stream, and each output names a character by\n"
            "its place in it, \"seed S, #K\" (the K-th roll, whatever --class kept), so\n"
            "--seed S --index K prints that character again. Without --seed the seed is\n"
            "VARNSGEN_SEED from the environment (0 to 4294967295; empty counts as unset),\n"
            "else a random one.\n\n"
            "Formats:\n" +
-           formats + "--stats takes --format too: " + SummaryNames() +
+           formats + "--stats takes --format too: " + FormatNames(", ", /*summaries_only=*/true) +
            " (sheet is the text summary).\n\n"
            "The plug-in is looked for beside varns-roll, then in ../lib/varnsgen.\n\n"
            "Rules: --rules FILE rolls with the labels and tables of a TOML rules file,\n"
@@ -116,33 +102,30 @@ std::string RollHelp() {
 }
 
 std::string ServeHelp() {
-    return "Usage: varns-roll serve [OPTIONS]\n\n" +
-           Wrap(
-               "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a "
-               "browser rolls characters, links to each one and prints their cards. Every "
-               "request is rolled by a varns-roll of its own with an explicit seed. Runs until "
-               "Ctrl-C (SIGINT) or SIGTERM.",
-               80, 0, 0) +
-           "\n\n" + OptionsHelp(kServe) +
+    std::string help = "Usage: varns-roll serve [OPTIONS]\n\n";
+    WrapText(help,
+             "Serves pages on this machine's loopback addresses (127.0.0.1 and ::1) where a "
+             "browser rolls characters, links to each one and prints their cards. Every "
+             "request is rolled by a varns-roll of its own with an explicit seed. Runs until "
+             "Ctrl-C (SIGINT) or SIGTERM.",
+             "", "", kHelpWidth);
+    return help + "\n" + OptionsHelp(kServe) +
            "\nExit status: 0 after a clean stop; 1 when it cannot start (the port, the\n"
            "plug-in); 2 usage error or a rules file that cannot be used.\n";
 }
 
 std::string PickHelp() {
-    return "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n" +
-           Wrap(
-               "Writes the characters named, in order, as one run's output: each is character "
-               "#INDEX of seed SEED rolled as KIND (human, predator or monster), with the bonus "
-               "inputs A and B where they are given, exactly as that seed's run rolls it. The "
-               "same texts name the characters of varns-roll serve's sets.",
-               80, 0, 0) +
-           "\n\n" + OptionsHelp(kPick) +
+    const std::string about =
+        "Writes the characters named, in order, as one run's output: each is character #INDEX "
+        "of seed SEED rolled as KIND (" +
+        KindChoices() +
+        "), with the bonus inputs A and B where they are given, exactly as that seed's run rolls "
+        "it. The same texts name the characters of varns-roll serve's sets.";
+    std::string help = "Usage: varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n\n";
+    WrapText(help, about, "", "", kHelpWidth);
+    return help + "\n" + OptionsHelp(kPick) +
            "\nFormats, the plug-in and the rules: see varns-roll --help.\n\nExample:\n"
            "  varns-roll pick monster:7:3 human:11:1 --format csv\n";
-}
-
-bool Given(const GivenOptions& o, std::string_view name) {
-    return o.Has(name);
 }
 
 // The value of option `name`, or an empty text where it was not given.
@@ -154,12 +137,11 @@ const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
 Kind ParseKind(const GivenOptions& o) {
     if (o.words.empty()) return kDefaultKind;
     const std::string& word = o.words.front();
-    for (const Word& command : CommandWords()) {
-        if (AsciiLower(word) == command.word) {
+    for (const CommandRow& command : kCommands) {
+        if (IsCommand(word, command.name)) {
             throw UsageError{
-                fmt::format("{} is a command: put it first, as in varns-roll {} "
-                            "--help",
-                            command.word, command.word)};
+                fmt::format("{} is a command: put it first, as in varns-roll {} --help",
+                            command.name, command.name)};
         }
     }
     if (o.words.size() > 1) {
@@ -170,14 +152,14 @@ Kind ParseKind(const GivenOptions& o) {
     std::vector<std::string_view> words;
     for (const Word& kind : KindWords())
         words.push_back(kind.word);
-    for (const Word& command : CommandWords())
-        words.push_back(command.word);
+    for (const CommandRow& command : kCommands)
+        words.push_back(command.name);
     if (auto nearest = NearestWord(word, words)) {
         throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
     }
     std::string commands;
-    for (const Word& command : CommandWords())
-        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.word);
+    for (const CommandRow& command : kCommands)
+        commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.name);
     throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
                      commands};
 }
@@ -200,7 +182,7 @@ void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view
 std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& given) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
     given = true;
-    if (Given(o, "--seed")) return Decimal<std::uint32_t>("--seed", o.Value("--seed"), 0, kMax);
+    if (o.Has("--seed")) return Decimal<std::uint32_t>("--seed", o.Value("--seed"), 0, kMax);
     if (!variable.empty()) {
         try {
             return Decimal<std::uint32_t>(kSeedVariable, std::string(variable), 0, kMax);
@@ -214,9 +196,9 @@ std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& 
 
 // The format asked for: --format (any case) or --json; the summary needs a summary form.
 std::string ParseFormat(const GivenOptions& o) {
-    const bool format_given = Given(o, "--format");
-    const bool json = Given(o, "--json");
-    const bool stats = Given(o, "--stats");
+    const bool format_given = o.Has("--format");
+    const bool json = o.Has("--json");
+    const bool stats = o.Has("--stats");
     if (json && format_given)
         throw UsageError{"--json is short for --format json: give one of them"};
     if (json) return "json";
@@ -236,7 +218,7 @@ std::string ParseFormat(const GivenOptions& o) {
     }
     if (stats && format->summary_form == nullptr) {
         throw UsageError{"--stats --format " + name + ": the summary has no " + name +
-                         " form; choose " + SummaryNames()};
+                         " form; choose " + FormatNames(", ", /*summaries_only=*/true)};
     }
     return name;
 }
@@ -272,7 +254,7 @@ std::string ParseClass(const std::string& name, Kind kind) {
 // A path option's value, which may not be empty.
 std::string Path(const GivenOptions& o, std::string_view option, std::string_view what) {
     const std::string& value = ValueOf(o, option);
-    if (Given(o, option) && value.empty()) {
+    if (o.Has(option) && value.empty()) {
         throw UsageError{fmt::format("{} needs {}, not an empty value", o.Written(option), what)};
     }
     return value;
@@ -280,13 +262,13 @@ std::string Path(const GivenOptions& o, std::string_view option, std::string_vie
 
 // --keep and --serve-page, which pick shares.
 void ParseKeep(const GivenOptions& o, RunPlan& plan) {
-    if (Given(o, "--keep")) {
+    if (o.Has("--keep")) {
         if (plan.index > 0) throw UsageError{"--keep writes a set: drop --index"};
         if (plan.stats) throw UsageError{"--stats sums up a run: drop --keep"};
         std::string error;
         if (!ParsePicks(o.Value("--keep"), plan.picks, error)) throw UsageError{"--keep: " + error};
     }
-    if (Given(o, "--serve-page")) {
+    if (o.Has("--serve-page")) {
         if (plan.format != "html")
             throw UsageError{"--serve-page writes a page: add --format html"};
         plan.serve_page = o.Value("--serve-page");
@@ -295,36 +277,43 @@ void ParseKeep(const GivenOptions& o, RunPlan& plan) {
     }
 }
 
+// What a roll and pick share, after the kind and the run's numbers: the plug-in, the rules,
+// where and how to write (pick takes no --class), and --keep and --serve-page.
+void ParseWriting(const GivenOptions& o, RunPlan& plan) {
+    plan.quiet = o.Has("--quiet");
+    plan.plugin = Path(o, "--plugin", "a path");
+    plan.output = Path(o, "--output", "a file name");
+    plan.rules = Path(o, "--rules", "a file name");
+    plan.format = ParseFormat(o);
+    if (o.Has("--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
+    ParseKeep(o, plan);
+}
+
 RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     RunPlan plan;
     plan.kind = ParseKind(o);
-    plan.stats = Given(o, "--stats");
-    plan.quiet = Given(o, "--quiet");
-    if (Given(o, "--count")) {
-        plan.count = Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxCount);
+    plan.stats = o.Has("--stats");
+    if (o.Has("--count")) {
+        plan.count =
+            Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxStreamIndex);
     } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
     bool seeded = false;
     const std::uint32_t seed = ParseSeed(o, seed_variable, seeded);
     if (seeded) plan.seed = seed;
-    if (Given(o, "--index")) {
-        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxCount);
-        if (Given(o, "--count")) throw UsageError{"--index prints one character: drop -n"};
+    if (o.Has("--index")) {
+        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxStreamIndex);
+        if (o.Has("--count")) throw UsageError{"--index prints one character: drop -n"};
         if (plan.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
     }
-    if (Given(o, "--bonus-a"))
+    if (o.Has("--bonus-a"))
         plan.bonus_a = Decimal<int>("--bonus-a", o.Value("--bonus-a"), kIntMin, kIntMax);
-    if (Given(o, "--bonus-b"))
+    if (o.Has("--bonus-b"))
         plan.bonus_b = Decimal<int>("--bonus-b", o.Value("--bonus-b"), kIntMin, kIntMax);
-    plan.plugin = Path(o, "--plugin", "a path");
-    plan.output = Path(o, "--output", "a file name");
-    plan.rules = Path(o, "--rules", "a file name");
-    plan.format = ParseFormat(o);
-    if (Given(o, "--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
-    ParseKeep(o, plan);
+    ParseWriting(o, plan);
     return plan;
 }
 
@@ -343,12 +332,7 @@ RunPlan MakePickPlan(const GivenOptions& o) {
     plan.kind = plan.picks.front().kind;
     plan.seed = plan.picks.front().seed;
     plan.count = 0;
-    plan.quiet = Given(o, "--quiet");
-    plan.plugin = Path(o, "--plugin", "a path");
-    plan.output = Path(o, "--output", "a file name");
-    plan.rules = Path(o, "--rules", "a file name");
-    plan.format = ParseFormat(o);
-    ParseKeep(o, plan);
+    ParseWriting(o, plan);
     return plan;
 }
 
@@ -366,23 +350,23 @@ ParseResult PrintAlone(const GivenOptions& o, std::string_view option, std::stri
 }
 
 ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
-    if (Given(o, "--help")) {
-        if (Given(o, "--output")) {
+    if (o.Has("--help")) {
+        if (o.Has("--output")) {
             throw UsageError{
                 "--help prints to standard output: drop -o (or redirect it, as in "
                 "varns-roll --help > FILE)"};
         }
         return Print(RollHelp());
     }
-    if (Given(o, "--version")) {
+    if (o.Has("--version")) {
         CheckAlone(o, "--version", "prints the version and stops", {"--quiet"});
         return Print("varns-roll " VARNS_VERSION "\n");
     }
-    if (Given(o, "--print-rules")) {
+    if (o.Has("--print-rules")) {
         return PrintAlone(o, "--print-rules", "prints the built-in rules and stops",
                           rules::PrintBuiltInRules());
     }
-    if (Given(o, "--list-classes")) {
+    if (o.Has("--list-classes")) {
         std::string lines;
         for (std::string_view title : MonsterClassTitles())
             fmt::format_to(std::back_inserter(lines), "{}\n", title);
@@ -400,20 +384,18 @@ ServePlan MakeServePlan(const GivenOptions& o) {
                         o.words.front())};
     }
     ServePlan plan;
-    if (Given(o, "--port"))
-        plan.port = Decimal<std::uint16_t>("--port", o.Value("--port"), 0, 65535);
-    if (Given(o, "--jobs")) plan.jobs = Decimal<unsigned>("--jobs", o.Value("--jobs"), 1, 1024);
-    if (Given(o, "--queue"))
-        plan.queue = Decimal<unsigned>("--queue", o.Value("--queue"), 0, 100000);
-    if (Given(o, "--timeout"))
+    if (o.Has("--port")) plan.port = Decimal<std::uint16_t>("--port", o.Value("--port"), 0, 65535);
+    if (o.Has("--jobs")) plan.jobs = Decimal<unsigned>("--jobs", o.Value("--jobs"), 1, 1024);
+    if (o.Has("--queue")) plan.queue = Decimal<unsigned>("--queue", o.Value("--queue"), 0, 100000);
+    if (o.Has("--timeout"))
         plan.timeout_seconds = Decimal<unsigned>("--timeout", o.Value("--timeout"), 1, 3600);
-    if (Given(o, "--max-header")) {
+    if (o.Has("--max-header")) {
         plan.max_header =
             Decimal<unsigned>("--max-header", o.Value("--max-header"), 1024, 1u << 20);
     }
     plan.plugin = Path(o, "--plugin", "a path");
     plan.rules = Path(o, "--rules", "a file name");
-    plan.quiet = Given(o, "--quiet");
+    plan.quiet = o.Has("--quiet");
     return plan;
 }
 
@@ -425,7 +407,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
     if (!arguments.empty() && IsCommand(arguments.front(), kPickCommand)) {
         if (!ReadOptions(kPick, {arguments.begin() + 1, arguments.end()}, given, error))
             return {ParseResult::usage_error, {}, error};
-        if (Given(given, "--help")) return Print(PickHelp());
+        if (given.Has("--help")) return Print(PickHelp());
         try {
             return {ParseResult::run, MakePickPlan(given), {}};
         } catch (const UsageError& e) {
@@ -450,7 +432,7 @@ ServeParseResult ParseServe(const std::vector<std::string>& arguments) {
     if (!ReadOptions(kServe, arguments, given, error)) {
         return {ServeParseResult::usage_error, {}, error};
     }
-    if (Given(given, "--help")) return {ServeParseResult::print, {}, ServeHelp()};
+    if (given.Has("--help")) return {ServeParseResult::print, {}, ServeHelp()};
     try {
         return {ServeParseResult::serve, MakeServePlan(given), {}};
     } catch (const UsageError& e) {

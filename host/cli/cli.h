@@ -20,7 +20,7 @@ constexpr std::string_view kSeedVariable = "VARNSGEN_SEED";
 
 // What to roll and where it goes, every value checked.
 struct RunPlan {
-    Kind kind = Kind::monster;
+    Kind kind = kDefaultKind;
     long long count = 1;                // characters to write (--stats: to count)
     std::optional<std::uint32_t> seed;  // --seed or VARNSGEN_SEED; none: the run draws one
     long long index = 0;                // --index: only the index-th roll; 0 for every one

@@ -8,6 +8,7 @@
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
+#include "host/formats/sheet.h"
 #include "host/view/nearest.h"
 
 namespace host {
@@ -76,20 +77,13 @@ const KindWordTable& KindWordsMade() {
     return table;
 }
 
-constexpr auto kCommandWords = [] {
-    std::array<Word, kCommands.size()> words;
-    for (std::size_t i = 0; i < kCommands.size(); ++i)
-        words[i] = {kCommands[i].name, kCommands[i].about};
-    return words;
-}();
-
 constexpr std::size_t kHelpColumn = 26;  // where an option's help starts
-constexpr std::size_t kWidth = 80;
 
-std::string_view CommandName(Command command) {
-    return command == kServe  ? "varns-roll serve"
-           : command == kPick ? "varns-roll pick"
-                              : "varns-roll";
+// "varns-roll", "varns-roll serve", "varns-roll pick": how messages name `command`.
+std::string CommandName(Command command) {
+    if (command == kServe) return fmt::format("varns-roll {}", kServeCommand);
+    if (command == kPick) return fmt::format("varns-roll {}", kPickCommand);
+    return "varns-roll";
 }
 
 const OptionSpec* Find(std::string_view name, unsigned commands) {
@@ -102,13 +96,6 @@ const OptionSpec* Find(std::string_view name, unsigned commands) {
     return nullptr;
 }
 
-std::string FormatList() {
-    std::string names;
-    for (const FormatEntry& format : Formats())
-        names += std::string(names.empty() ? "" : ", ") + format.name;
-    return names;
-}
-
 // What a missing value should have been, for its message.
 std::string Wanted(const OptionSpec& option) {
     switch (option.takes) {
@@ -119,7 +106,7 @@ std::string Wanted(const OptionSpec& option) {
         case Takes::path:
             return "a path";
         case Takes::format:
-            return "a format (" + FormatList() + ")";
+            return "a format (" + FormatNames(", ") + ")";
         case Takes::class_name:
             return "a class, a title or a word of one (see --list-classes)";
         case Takes::text:
@@ -139,24 +126,20 @@ bool LooksLikeOption(std::string_view argument) {
 // The message for an option `command` does not take: the other command's, or a typo.
 std::string UnknownOption(Command command, std::string_view written) {
     const std::string_view name = written.substr(0, written.find('='));
-    const std::string_view here = CommandName(command);
+    const std::string here = CommandName(command);
     if (Find(name, kAll) != nullptr && command == kPick) {
         return fmt::format(
-            "varns-roll pick takes no {}: each character names its own kind, seed and index "
-            "(see varns-roll pick --help)",
-            name);
+            "{} takes no {}: each character names its own kind, seed and index (see {} --help)",
+            here, name, here);
     }
     if (const OptionSpec* other = Find(name, kAll)) {
         if (command == kRoll) {
-            return fmt::format(
-                "{} is an option of varns-roll serve, not of a roll: put serve "
-                "first (varns-roll serve {} {})",
-                name, other->name, other->value_name);
+            return fmt::format("{} is an option of {}, not of a roll: put {} first ({} {} {})",
+                               name, CommandName(kServe), kServeCommand, CommandName(kServe),
+                               other->name, other->value_name);
         }
-        return fmt::format(
-            "varns-roll serve takes no {}: it is an option of a roll (see "
-            "varns-roll serve --help)",
-            name);
+        return fmt::format("{} takes no {}: it is an option of a roll (see {} --help)", here, name,
+                           here);
     }
     std::vector<std::string_view> names;
     for (const OptionSpec& option : kOptions) {
@@ -179,10 +162,6 @@ std::span<const OptionSpec> OptionTable() {
 
 std::span<const Word> KindWords() {
     return KindWordsMade().words;
-}
-
-std::span<const Word> CommandWords() {
-    return kCommandWords;
 }
 
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
@@ -237,32 +216,9 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
     return true;
 }
 
-std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent) {
-    std::string out;
-    std::size_t column = start;
-    bool first = true;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
-        if (!first && column + 1 + word.size() > width) {
-            out += '\n' + std::string(indent, ' ');
-            column = indent;
-        } else if (!first) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        first = false;
-    }
-    return out;
-}
-
 std::string OptionsHelp(Command command) {
     std::string help = "Options:\n";
+    const std::string indent(kHelpColumn, ' ');
     for (const OptionSpec& option : kOptions) {
         if ((option.commands & command) == 0) continue;
         // "-n, --count N", or "    --seed S" under the long names of those with a short one.
@@ -272,7 +228,8 @@ std::string OptionsHelp(Command command) {
         const std::string line = names.size() + 3 > kHelpColumn
                                      ? fmt::format("  {}\n{:{}}", names, "", kHelpColumn)
                                      : fmt::format("  {:<{}}", names, kHelpColumn - 2);
-        help += line + Wrap(option.HelpFor(command), kWidth, kHelpColumn, kHelpColumn) + "\n";
+        help += line;
+        WrapAfter(help, option.HelpFor(command), kHelpColumn, indent, kHelpColumn, kHelpWidth);
     }
     return help;
 }

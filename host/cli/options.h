@@ -3,6 +3,7 @@
 // the functions are constant and pure; any thread.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <span>
 #include <string>
@@ -37,13 +38,13 @@ struct OptionSpec {
 // Every option, in the order --help lists them.
 std::span<const OptionSpec> OptionTable();
 
-// The words of the first place: the kinds and the subcommand, with a line about each.
+// The kinds, the words of the first place besides the commands (kCommands,
+// host/catalog/commands.h), with a line about each: the default one says so.
 struct Word {
     std::string_view word;
     std::string_view about;
 };
 std::span<const Word> KindWords();
-std::span<const Word> CommandWords();
 
 // The options and positional words as given: each option by its long name (a flag's value is
 // empty), each positional word in order. Only checked for form: every option known to the
@@ -66,13 +67,11 @@ struct GivenOptions {
 bool ReadOptions(Command command, const std::vector<std::string>& arguments, GivenOptions& given,
                  std::string& error);
 
-// The options part of --help for `command`: "Options:" and a line for each (its help wrapped
-// at 80 columns, under a column of its own).
-std::string OptionsHelp(Command command);
+// The width of --help's lines, which are wrapped with WrapText (host/formats/sheet.h).
+constexpr std::size_t kHelpWidth = 80;
 
-// `text` wrapped at its spaces into lines of at most `width` columns (a longer word stands
-// alone), the first line taken to start at column `start`, every later one after `indent`
-// spaces.
-std::string Wrap(std::string_view text, std::size_t width, std::size_t start, std::size_t indent);
+// The options part of --help for `command`: "Options:" and a line for each (its help wrapped
+// at kHelpWidth columns, under a column of its own).
+std::string OptionsHelp(Command command);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <optional>
 
 #include "host/cli/decimal.h"
 
@@ -28,25 +29,19 @@ bool ParsePick(std::string_view text, Pick& pick, std::string& error) {
                             text);
         return false;
     }
-    bool known = false;
-    for (Kind kind : kKinds) {
-        if (parts[0] == KindName(kind)) {
-            pick.kind = kind;
-            known = true;
-        }
-    }
-    if (!known) {
-        error = fmt::format("'{}': unknown kind '{}': choose human, predator or monster", text,
-                            parts[0]);
+    const std::optional<Kind> kind = FindKind(parts[0]);
+    if (!kind) {
+        error = fmt::format("'{}': unknown kind '{}': choose {}", text, parts[0], KindChoices());
         return false;
     }
+    pick.kind = *kind;
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     std::string why;
     const bool ok =
         ParseDecimal<std::uint32_t>("seed", parts[1], 0, std::numeric_limits<std::uint32_t>::max(),
                                     pick.seed, why) &&
-        ParseDecimal<long long>("index", parts[2], 1, kMaxPickIndex, pick.index, why) &&
+        ParseDecimal<long long>("index", parts[2], 1, kMaxStreamIndex, pick.index, why) &&
         (parts.size() == 3 ||
          (ParseDecimal<int>("bonus_input_a", parts[3], kIntMin, kIntMax, pick.bonus_a, why) &&
           ParseDecimal<int>("bonus_input_b", parts[4], kIntMin, kIntMax, pick.bonus_b, why)));

@@ -15,17 +15,19 @@
 namespace host {
 
 struct Pick {
-    Kind kind = Kind::monster;
+    Kind kind = kDefaultKind;
     std::uint32_t seed = 0;
-    long long index = 1;  // the index-th roll of the seed's stream, 1 to kMaxPickIndex
+    long long index = 1;  // the index-th roll of the seed's stream, 1 to kMaxStreamIndex
     int bonus_a = 0;
     int bonus_b = 0;
 
     bool operator==(const Pick&) const = default;
 };
 
-constexpr long long kMaxPickIndex = 100000000;  // as -n and --index
-constexpr std::size_t kMaxPicks = 100;          // characters one set holds
+// The last roll of a seed's stream that anything names: a pick's index, and the most that -n and
+// --index take on the command line and n and index in serve's query.
+constexpr long long kMaxStreamIndex = 100000000;
+constexpr std::size_t kMaxPicks = 100;  // characters one set holds
 
 // Parses "KIND:SEED:INDEX" or "KIND:SEED:INDEX:A:B". False, with `error`, for anything else.
 bool ParsePick(std::string_view text, Pick& pick, std::string& error);

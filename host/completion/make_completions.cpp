@@ -2,7 +2,6 @@
 // OUT/_varns-roll (zsh) and OUT/varns-roll.fish, and the list of the words they offer,
 // OUT/words.txt (for the tests), from the command line's own option table, kinds, commands,
 // formats and class words. Run by the build.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,8 +9,9 @@
 #include <vector>
 
 #include "host/catalog/classes.h"
-#include "host/cli/options.h"
+#include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
+#include "host/cli/options.h"
 
 namespace {
 
@@ -28,18 +28,21 @@ struct Offer {
     std::string about;
 };
 
-std::vector<Offer> Kinds() {
+// The offers of rows of a word and its line (host::Word, host::CommandRow).
+template <typename Rows>
+std::vector<Offer> OffersOf(const Rows& rows) {
     std::vector<Offer> offers;
-    for (const host::Word& kind : host::KindWords())
-        offers.push_back({std::string(kind.word), std::string(kind.about)});
+    for (const auto& [word, about] : rows)
+        offers.push_back({std::string(word), std::string(about)});
     return offers;
 }
 
+std::vector<Offer> Kinds() {
+    return OffersOf(host::KindWords());
+}
+
 std::vector<Offer> Commands() {
-    std::vector<Offer> offers;
-    for (const host::Word& command : host::CommandWords())
-        offers.push_back({std::string(command.word), std::string(command.about)});
-    return offers;
+    return OffersOf(host::kCommands);
 }
 
 std::vector<Offer> FormatOffers() {
@@ -76,6 +79,15 @@ std::vector<std::string> NamesTaking(Takes takes) {
         if (!option.short_name.empty()) names.emplace_back(option.short_name);
         names.emplace_back(option.name);
     }
+    return names;
+}
+
+// The names of the options whose value is a file name or a path, which the shells complete as
+// files.
+std::vector<std::string> PathNames() {
+    std::vector<std::string> names = NamesTaking(Takes::file);
+    for (const std::string& name : NamesTaking(Takes::path))
+        names.push_back(name);
     return names;
 }
 
@@ -134,10 +146,7 @@ std::string Bash() {
     s += "        " + Join(NamesTaking(Takes::class_name), "|") + ")\n" +
          "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(ClassOffers()), " ") +
          "\" -- \"${cur,,}\"))\n            return ;;\n";
-    std::vector<std::string> paths = NamesTaking(Takes::file);
-    for (const std::string& name : NamesTaking(Takes::path))
-        paths.push_back(name);
-    s += "        " + Join(paths, "|") +
+    s += "        " + Join(PathNames(), "|") +
          ")\n"
          "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
          "            compopt -o filenames 2>/dev/null\n"
@@ -190,9 +199,6 @@ std::string Zsh() {
     s += ZshArray("serve_options", OptionOffers(host::kServe));
     s += ZshArray("formats", FormatOffers());
     s += ZshArray("classes", ClassOffers());
-    std::vector<std::string> paths = NamesTaking(Takes::file);
-    for (const std::string& name : NamesTaking(Takes::path))
-        paths.push_back(name);
     s += "    local command=roll kind= word i\n"
          "    [[ ${(L)words[2]} == serve && $CURRENT -gt 2 ]] && command=serve\n"
          "    for ((i = 2; i < CURRENT; i++)); do\n"
@@ -215,7 +221,7 @@ std::string Zsh() {
          "            _describe -t classes 'class' classes -M 'm:{a-zA-Z}={A-Za-z}'\n"
          "            return ;;\n"
          "        " +
-         Join(paths, "|") +
+         Join(PathNames(), "|") +
          ")\n"
          "            _files\n"
          "            return ;;\n"

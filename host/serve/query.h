@@ -61,10 +61,10 @@ struct Request {
     std::string rules;  // the rules digest that the address was made with; empty: none
 };
 
-constexpr long long kMaxCards = 100;
+constexpr long long kMaxCards = static_cast<long long>(kMaxPicks);  // as a set holds
 constexpr long long kMaxStats = 1000000;
 constexpr long long kDefaultStats = 1000;
-constexpr long long kMaxIndex = 100000000;  // as the command line's -n
+constexpr long long kMaxIndex = kMaxStreamIndex;  // as the command line's -n and --index
 
 // The query's name=value pairs, '+' and %XX decoded. False with `error` set on a bad %-escape.
 bool SplitQuery(std::string_view query, std::vector<std::pair<std::string, std::string>>& pairs,
