@@ -158,12 +158,17 @@ int CreateUnnamedIn(const std::string& folder) {
     return fd;
 }
 
+// The user's temporary folder: TMPDIR where it is set and not empty, else /tmp.
+std::string TemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
 // A copy of the first `length` bytes of `file` in a file without a name, in the temporary
 // folder (the target's disk may have no room to spare); -1 when `file` cannot be read or no
 // folder takes the copy.
 int KeepOldContent(int file, off_t length) {
-    const char* tmp = std::getenv("TMPDIR");
-    const int copy = CreateUnnamedIn(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+    const int copy = CreateUnnamedIn(TemporaryFolder());
     if (copy < 0) return -1;
     std::string unused;
     if (CopyRange(file, copy, length, unused)) return copy;
@@ -423,8 +428,7 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
 
 int CreateUnnamed(const Target& target, std::string& why) {
     const std::string folder = FolderOf(target.path).empty() ? "." : FolderOf(target.path);
-    const char* tmp = std::getenv("TMPDIR");
-    for (const std::string& dir : {folder, std::string(tmp != nullptr ? tmp : "/tmp")}) {
+    for (const std::string& dir : {folder, TemporaryFolder()}) {
         const int fd = CreateUnnamedIn(dir);
         if (fd >= 0) return fd;
     }
