@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -11,7 +10,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/catalog/words.h"
 #include "host/serve/pages.h"
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
@@ -216,13 +215,7 @@ bool HostAllowed(std::string_view host, std::uint16_t port) {
     } else if (port != 80) {
         return false;
     }
-    if (name == "127.0.0.1" || name == "[::1]") return true;
-    if (name.size() != 9) return false;
-    for (std::size_t i = 0; i < 9; ++i) {
-        const char c = name[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != "localhost"[i]) return false;
-    }
-    return true;
+    return name == "127.0.0.1" || name == "[::1]" || SameIgnoringCase(name, "localhost");
 }
 
 // Whether another site's page made the browser send this request: as a subresource or a
