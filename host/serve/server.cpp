@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -11,10 +10,8 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -23,11 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/output/output.h"  // Message
 #include "host/serve/pages.h"
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
-#include "host/view/text.h"
+#include "host/view/bytes.h"  // SameIgnoringCase
 
 namespace host::serve {
 namespace {
@@ -160,10 +158,15 @@ struct Server {
     net::io_context io;
     std::vector<tcp::acceptor> acceptors;
 
-    explicit Server(const Options& o)
-        : options(o),
-          workers(WorkerSetup{o.setup.program, o.setup.plugin, o.setup.rules}, o.jobs, o.queue) {}
+    explicit Server(const Options& o) : options(o), workers(o.setup, o.jobs, o.queue) {}
 };
+
+// A roll's messages without the line break (or breaks) they end with.
+std::string WithoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
 
 // A reply of the pages as the server's answer.
 Answer FromReply(Reply reply) {
@@ -196,9 +199,7 @@ Answer RollAnswer(const Server& server, const Planned& planned, Result result) {
             return Error(http::status::internal_server_error, result.error);
     }
     if (result.status != 0) {
-        std::string message = result.error;
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-            message.pop_back();
+        std::string message = WithoutLineEnd(result.error);
         if (message.empty())
             message = fmt::format("varns-roll ended with status {}", result.status);
         return Error(http::status::internal_server_error, message);
@@ -216,13 +217,7 @@ bool HostAllowed(std::string_view host, std::uint16_t port) {
     } else if (port != 80) {
         return false;
     }
-    if (name == "127.0.0.1" || name == "[::1]") return true;
-    if (name.size() != 9) return false;
-    for (std::size_t i = 0; i < 9; ++i) {
-        const char c = name[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != "localhost"[i]) return false;
-    }
-    return true;
+    return name == "127.0.0.1" || name == "[::1]" || bytes::SameIgnoringCase(name, "localhost");
 }
 
 // Whether another site's page made the browser send this request: as a subresource or a
@@ -355,11 +350,7 @@ private:
         }
         if ((parser_->content_length() && *parser_->content_length() > 0) || parser_->chunked())
             return Refuse(Error(http::status::bad_request, "a GET or HEAD request has no body"));
-        const std::string_view target = request.target();
-        const std::size_t q = target.find('?');
-        const std::string_view path = target.substr(0, q);
-        const std::string_view query =
-            q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+        const auto [path, query] = SplitTarget(request.target());
         Planned planned = PlanRequest(path, query, server_.options.setup, NewSeed());
         if (!planned.run) return Send(FromReply(std::move(planned.reply)), true);
         Roll(std::move(planned));
@@ -576,11 +567,9 @@ bool TrialRoll(Server& server, std::string& error) {
     const Result result = server.workers.Run(ChildArguments(trial, server.options.setup), limits,
                                              std::chrono::seconds(30));
     if (result.end == End::exited && result.status == 0) return true;
-    error = result.error.empty() ? "the trial roll failed" : result.error;
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-    const std::string prefix = "varns-roll: ";
-    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    // Its first message without "varns-roll: ", which Serve says again before "serve: ".
+    error = WithoutLineEnd(result.error.empty() ? "the trial roll failed" : result.error);
+    if (error.starts_with("varns-roll: ")) error.erase(0, std::string_view("varns-roll: ").size());
     return false;
 }
 
@@ -608,11 +597,11 @@ int Serve(const Options& options) {
 #endif
     std::string error;
     if (!server.workers.Start(error) || !TrialRoll(server, error)) {
-        std::fprintf(stderr, "varns-roll: serve: %s\n", error.c_str());
+        Message("serve: " + error);
         return 1;
     }
     if (!ListenBoth(server, options.port, error)) {
-        std::fprintf(stderr, "varns-roll: %s\n", MessageText(error).c_str());
+        Message(error);
         return 1;
     }
     for (tcp::acceptor& acceptor : server.acceptors)
@@ -629,9 +618,9 @@ int Serve(const Options& options) {
 
     std::printf("http://127.0.0.1:%u/\n", static_cast<unsigned>(server.port));
     std::fflush(stdout);
-    std::fprintf(stderr, "varns-roll: serving on %s port %u; Ctrl-C stops\n",
-                 server.acceptors.size() == 2 ? "127.0.0.1 and [::1]" : "127.0.0.1",
-                 static_cast<unsigned>(server.port));
+    Message(fmt::format("serving on {} port {}; Ctrl-C stops",
+                        server.acceptors.size() == 2 ? "127.0.0.1 and [::1]" : "127.0.0.1",
+                        server.port));
 
     constexpr int kIoThreads = 2;
     std::vector<std::thread> threads;
@@ -642,7 +631,7 @@ int Serve(const Options& options) {
         t.join();
     server.workers.Stop();
     server.acceptors.clear();
-    std::fprintf(stderr, "varns-roll: stopped\n");
+    Message("stopped");
     return 0;
 }
 
