@@ -43,6 +43,20 @@ struct Progress {
     }
 };
 
+// Puts `seed` in the environment, where the plug-in and Common read it: when the plug-in loads,
+// and for each new thread.
+void SetSeedVariable(std::uint32_t seed) {
+    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+}
+
+// Opens the plan's output, unless it is kept in memory (open already): false, said, for a
+// target that cannot take it.
+bool OpenPlanOutput(const RunPlan& plan, Output& out) {
+    if (out.memory != nullptr || OpenOutput(plan.output, out)) return true;
+    Message(out.error);
+    return false;
+}
+
 // A failure that ends the rolling, with its message.
 struct Stop {
     RunResult result;
@@ -123,7 +137,7 @@ Stop Failure(Kind kind, long long roll) {
 // VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed a new thread from it, so the
 // thread rolls that seed's stream from its start, as a run of that seed does.
 void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
-    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(pick.seed));
+    SetSeedVariable(pick.seed);
     std::exception_ptr failure;
     std::thread roller([&] {
         try {
@@ -160,7 +174,7 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
         }
         Write(out, {});
     }
-    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    SetSeedVariable(seed);
     return true;
 }
 
@@ -377,12 +391,9 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     result = RunResult::bad_rules;
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
-    if (out.memory == nullptr && !OpenOutput(plan.output, out)) {
-        Message(out.error);
-        return false;
-    }
+    if (!OpenPlanOutput(plan, out)) return false;
     // A new thread draws first from the plug-in and Common after this: both seed it from here.
-    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
         Discard(out);
@@ -451,12 +462,9 @@ RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
     if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // A target that cannot take the output ends the run before the plug-in loads.
     Output out;
-    if (!OpenOutput(plan.output, out)) {
-        Message(out.error);
-        return RunResult::failed;
-    }
+    if (!OpenPlanOutput(plan, out)) return RunResult::failed;
     // The plug-in and Common read the seed when the plug-in loads.
-    SetEnvironment(std::string(kSeedVariable).c_str(), std::to_string(seed));
+    SetSeedVariable(seed);
     Plugin plugin;
     std::string error;
     if (!LoadPlugin(plan.plugin.empty() ? DefaultPluginPath() : plan.plugin, plugin, error)) {

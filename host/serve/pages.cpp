@@ -251,19 +251,16 @@ public:
         AppendForm(out, *r.route, fill, rules_);
         AppendRules(out, rules_);
         out += "<nav class=\"serve\" aria-label=\"This page\"><a href=\"/\">New roll</a>";
-        Request again = r;
-        again.index.reset();
-        again.download = nullptr;
-        again.rules = rules_.digest;
+        Request again = Base();
+        again.route = r.route;
         if (r.index) again.count = 1;
-        AppendLink(out, r.route->path, again, std::nullopt,
-                   r.keep.empty() ? "Roll again" : "Reroll the others");
+        AppendLink(out, again, std::nullopt, r.keep.empty() ? "Roll again" : "Reroll the others");
         if (r.route->downloads) {
             for (const FormatEntry* download : Downloads()) {
                 Request d = again;
                 d.download = download;
                 d.index = r.index;
-                AppendLink(out, r.route->path, d, r.seed, download->download);
+                AppendLink(out, d, r.seed, download->download);
             }
         }
         out += "</nav>\n";
@@ -282,7 +279,7 @@ public:
         one.keep.clear();
         one.kind = pick.kind;
         one.index = pick.index;
-        return std::string(one.route->path) + '?' + CanonicalQuery(one, pick.seed);
+        return RequestPath(one, pick.seed);
     }
 
     void CardEnd(const CharacterView& view, std::string& out) const override {
@@ -299,13 +296,13 @@ public:
             out += "<span class=\"state\">Kept</span>";
             next.keep.erase(std::find(next.keep.begin(), next.keep.end(), pick));
             ++next.count;
-            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
+            AppendLink(out, next, std::nullopt, "Reroll");
         } else {
             Request keep = next;
             keep.keep.push_back(pick);
             keep.count = std::max<long long>(0, keep.count - 1);
-            AppendLink(out, SetRoute().path, keep, r.seed, "Keep", "#" + anchor);
-            AppendLink(out, SetRoute().path, next, std::nullopt, "Reroll");
+            AppendLink(out, keep, r.seed, "Keep", "#" + anchor);
+            AppendLink(out, next, std::nullopt, "Reroll");
         }
         out += "</p>\n";
     }
@@ -342,12 +339,12 @@ private:
         return base;
     }
 
-    static void AppendLink(std::string& out, std::string_view path, const Request& request,
+    // A link to the page of `request` (on its route) with `seed`.
+    static void AppendLink(std::string& out, const Request& request,
                            std::optional<std::uint32_t> seed, std::string_view text,
                            std::string_view fragment = {}) {
         out += "<a href=\"";
-        AppendHtml(out,
-                   std::string(path) + '?' + CanonicalQuery(request, seed) + std::string(fragment));
+        AppendHtml(out, RequestPath(request, seed) + std::string(fragment));
         out += "\">";
         AppendHtml(out, text);
         out += "</a>";
@@ -362,14 +359,13 @@ private:
 }  // namespace
 
 std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error) {
-    const std::size_t q = address.find('?');
-    const Route* route = FindRoute(address.substr(0, q));
+    const auto [path, query] = SplitTarget(address);
+    const Route* route = FindRoute(path);
     if (route == nullptr || !route->rolls) {
         error = fmt::format("--serve-page '{}' names no page that rolls", address);
         return nullptr;
     }
-    Checked checked = CheckQuery(
-        *route, q == std::string_view::npos ? std::string_view{} : address.substr(q + 1));
+    Checked checked = CheckQuery(*route, query);
     if (!checked.error.empty()) {
         error = "--serve-page: " + checked.error;
         return nullptr;

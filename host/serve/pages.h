@@ -30,7 +30,8 @@ const std::string& BuiltInDigest();
 // route filled from its values (on `/`, the roll's), its error beside its field.
 std::string FormPage(const Checked& checked);
 
-// The rules the server's own pages name: set once at start-up, before the server serves.
+// The rules the server rolls with, which its own pages name and its addresses must carry: set
+// once at start-up, before the server serves (until then, the built-in rules).
 void SetServedRules(RulesInUse rules);
 const RulesInUse& ServedRules();
 

@@ -45,6 +45,9 @@ constexpr std::string_view kRollTakes[] = {"kind",  "class",  "n",    "seed",
                                            "index", "format", "keep", "rules"};
 constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules"};
 
+// ParsePicks takes no more characters than a page holds, so that n's range below is never empty.
+static_assert(kMaxCards == static_cast<long long>(kMaxPicks));
+
 constexpr Route kRoutes[] = {
     {"/", kFormTakes, false, false, false, kMaxCards, 1, "", "", "", ""},
     {"/roll", kRollTakes, true, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll"},
@@ -68,6 +71,11 @@ std::string ClassList() {
     for (std::string_view title : MonsterClassTitles())
         list += fmt::format("{}{}", list.empty() ? "" : ", ", title);
     return list;
+}
+
+// The format of the request's answer: the download's, else the page's (html).
+const FormatEntry& AnswerFormat(const Request& request) {
+    return *(request.download != nullptr ? request.download : FindFormat("html"));
 }
 
 bool Takes(const Route& route, std::string_view name) {
@@ -130,8 +138,6 @@ public:
         const Route& route = *r_.route;
         const auto kept = static_cast<long long>(r_.keep.size());
         r_.count = kept > 0 ? 0 : route.default_count;
-        if (kept > route.max_count)
-            return Fail("", fmt::format("keep: more than {} characters", route.max_count));
         std::string error;
         if (!v_.n.empty() && !ParseDecimal<long long>("n", v_.n, kept > 0 ? 0 : 1,
                                                       route.max_count - kept, r_.count, error))
@@ -306,7 +312,17 @@ std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> 
 }
 
 std::string RequestPath(const Request& request) {
-    return std::string(request.route->path) + '?' + CanonicalQuery(request, request.seed);
+    return RequestPath(request, request.seed);
+}
+
+std::string RequestPath(const Request& request, std::optional<std::uint32_t> seed) {
+    return std::string(request.route->path) + '?' + CanonicalQuery(request, seed);
+}
+
+std::pair<std::string_view, std::string_view> SplitTarget(std::string_view target) {
+    const std::size_t q = target.find('?');
+    if (q == std::string_view::npos) return {target, {}};
+    return {target.substr(0, q), target.substr(q + 1)};
 }
 
 std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup) {
@@ -367,14 +383,12 @@ std::string DownloadName(const Request& request) {
         name = fmt::format("{}-seed-{}", KindName(request.kind), request.seed.value_or(0));
         if (request.index) fmt::format_to(std::back_inserter(name), "-{}", *request.index);
     }
-    const std::string_view extension =
-        (request.download != nullptr ? request.download : FindFormat("html"))->extension;
-    fmt::format_to(std::back_inserter(name), ".{}", extension);
+    fmt::format_to(std::back_inserter(name), ".{}", AnswerFormat(request).extension);
     return name;
 }
 
 std::string_view ContentType(const Request& request) {
-    return (request.download != nullptr ? request.download : FindFormat("html"))->media_type;
+    return AnswerFormat(request).media_type;
 }
 
 }  // namespace host::serve

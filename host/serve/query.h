@@ -87,18 +87,19 @@ Checked CheckQuery(const Route& route, std::string_view query);
 // characters, the rules digest, the download.
 std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> seed);
 
-// The path and query of the page that shows `request`.
+// The path and query of the page that shows `request`, with its own seed or with `seed`.
 std::string RequestPath(const Request& request);
+std::string RequestPath(const Request& request, std::optional<std::uint32_t> seed);
+
+// A request target's path and query, split at its first '?' (the query empty without one).
+std::pair<std::string_view, std::string_view> SplitTarget(std::string_view target);
 
 // What every run gets besides the request: varns-roll's own path, the plug-in and the rules
-// file (empty: none), and how pages name the rules in use ("mine.toml 1a2b3c4d5e6f") and their
-// digest.
+// file (empty: none), as the server's workers are started with them.
 struct ChildSetup {
     std::string program;
     std::string plugin;
     std::string rules;
-    std::string rules_shown;
-    std::string rules_digest;
 };
 
 // The command line for `request`, which has its seed: the page's own (--serve-page) or the

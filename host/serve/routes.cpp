@@ -23,9 +23,9 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
         return planned;
     }
     Checked checked = CheckQuery(*route, query);
+    const RulesInUse& served = ServedRules();
     if (checked.error.empty() && !checked.request.rules.empty() &&
-        checked.request.rules != setup.rules_digest) {
-        const RulesInUse& served = ServedRules();
+        checked.request.rules != served.digest) {
         checked.field.clear();
         checked.error = fmt::format(
             "this address was made with the rules of digest {}; this server rolls with {} "

@@ -29,7 +29,8 @@ struct Planned {
 };
 
 // What `path` with `query` asks of a server with `setup`; `new_seed` seeds a request that
-// names none (the 303 to its address).
+// names none (the 303 to its address). An address made with other rules than ServedRules()
+// is refused.
 Planned PlanRequest(std::string_view path, std::string_view query, const ChildSetup& setup,
                     std::uint32_t new_seed);
 

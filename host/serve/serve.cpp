@@ -1,7 +1,6 @@
 #include "host/serve/serve.h"
 
-#include <fmt/format.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -15,7 +14,6 @@
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
-#include "host/view/text.h"
 
 namespace host::serve {
 namespace {
@@ -35,9 +33,8 @@ std::filesystem::path Utf8Path(const std::string& path) {
 
 // The rules file read once and checked as a run checks it (its messages name `path`), then put
 // in a private copy of the same name that every child reads: a change to the file on disk does
-// not reach a running server.
-bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& copy,
-                  ChildSetup& setup) {
+// not reach a running server. The server's pages name it by that name and its digest.
+bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& copy) {
     std::string contents, error;
     if (!rules::ReadRulesFile(path, contents, error)) {
         Message(error);
@@ -54,13 +51,13 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
         Message(path + " changes nothing: the server does not start");
         return false;
     }
-    const std::u8string name = Utf8Path(path).filename().u8string();
-    setup.rules_shown = std::string(name.begin(), name.end()) + " " + loaded.rules.digest;
-    setup.rules_digest = loaded.rules.digest;
-    if (!copy.Make(contents, std::string(name.begin(), name.end()), error)) {
+    const std::u8string u8name = Utf8Path(path).filename().u8string();
+    const std::string name(u8name.begin(), u8name.end());
+    if (!copy.Make(contents, name, error)) {
         Message(error);
         return false;
     }
+    SetServedRules({name, loaded.rules.digest});
     return true;
 }
 
@@ -92,13 +89,11 @@ int ServeMain(const std::vector<std::string>& arguments) {
         return kFailed;
     }
     options.setup.plugin = Absolute(plugin.empty() ? DefaultPluginPath() : plugin);
-    process::PrivateCopy rules_copy;
-    options.setup.rules_digest = BuiltInDigest();
+    process::PrivateCopy rules_copy;  // without a rules file, the pages name the built-in rules
     if (!rules_file.empty()) {
-        if (!PrepareRules(rules_file, plan.quiet, rules_copy, options.setup)) return kUsage;
+        if (!PrepareRules(rules_file, plan.quiet, rules_copy)) return kUsage;
         options.setup.rules = rules_copy.path();
     }
-    SetServedRules(RulesFromShown(options.setup.rules_shown));
     return Serve(options);
 }
 

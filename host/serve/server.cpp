@@ -12,7 +12,6 @@
 #include <boost/beast/http.hpp>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,11 +21,11 @@
 #include <vector>
 
 #include "host/catalog/words.h"
+#include "host/output/output.h"  // Message
 #include "host/serve/pages.h"
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
-#include "host/view/text.h"
 
 namespace host::serve {
 namespace {
@@ -159,10 +158,15 @@ struct Server {
     net::io_context io;
     std::vector<tcp::acceptor> acceptors;
 
-    explicit Server(const Options& o)
-        : options(o),
-          workers(WorkerSetup{o.setup.program, o.setup.plugin, o.setup.rules}, o.jobs, o.queue) {}
+    explicit Server(const Options& o) : options(o), workers(o.setup, o.jobs, o.queue) {}
 };
+
+// A roll's messages without the line break (or breaks) they end with.
+std::string WithoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
 
 // A reply of the pages as the server's answer.
 Answer FromReply(Reply reply) {
@@ -195,9 +199,7 @@ Answer RollAnswer(const Server& server, const Planned& planned, Result result) {
             return Error(http::status::internal_server_error, result.error);
     }
     if (result.status != 0) {
-        std::string message = result.error;
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-            message.pop_back();
+        std::string message = WithoutLineEnd(result.error);
         if (message.empty())
             message = fmt::format("varns-roll ended with status {}", result.status);
         return Error(http::status::internal_server_error, message);
@@ -348,11 +350,7 @@ private:
         }
         if ((parser_->content_length() && *parser_->content_length() > 0) || parser_->chunked())
             return Refuse(Error(http::status::bad_request, "a GET or HEAD request has no body"));
-        const std::string_view target = request.target();
-        const std::size_t q = target.find('?');
-        const std::string_view path = target.substr(0, q);
-        const std::string_view query =
-            q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+        const auto [path, query] = SplitTarget(request.target());
         Planned planned = PlanRequest(path, query, server_.options.setup, NewSeed());
         if (!planned.run) return Send(FromReply(std::move(planned.reply)), true);
         Roll(std::move(planned));
@@ -569,11 +567,9 @@ bool TrialRoll(Server& server, std::string& error) {
     const Result result = server.workers.Run(ChildArguments(trial, server.options.setup), limits,
                                              std::chrono::seconds(30));
     if (result.end == End::exited && result.status == 0) return true;
-    error = result.error.empty() ? "the trial roll failed" : result.error;
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-    const std::string prefix = "varns-roll: ";
-    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    // Its first message without "varns-roll: ", which Serve says again before "serve: ".
+    error = WithoutLineEnd(result.error.empty() ? "the trial roll failed" : result.error);
+    if (error.starts_with("varns-roll: ")) error.erase(0, std::string_view("varns-roll: ").size());
     return false;
 }
 
@@ -601,11 +597,11 @@ int Serve(const Options& options) {
 #endif
     std::string error;
     if (!server.workers.Start(error) || !TrialRoll(server, error)) {
-        std::fprintf(stderr, "varns-roll: serve: %s\n", error.c_str());
+        Message("serve: " + error);
         return 1;
     }
     if (!ListenBoth(server, options.port, error)) {
-        std::fprintf(stderr, "varns-roll: %s\n", MessageText(error).c_str());
+        Message(error);
         return 1;
     }
     for (tcp::acceptor& acceptor : server.acceptors)
@@ -622,9 +618,9 @@ int Serve(const Options& options) {
 
     std::printf("http://127.0.0.1:%u/\n", static_cast<unsigned>(server.port));
     std::fflush(stdout);
-    std::fprintf(stderr, "varns-roll: serving on %s port %u; Ctrl-C stops\n",
-                 server.acceptors.size() == 2 ? "127.0.0.1 and [::1]" : "127.0.0.1",
-                 static_cast<unsigned>(server.port));
+    Message(fmt::format("serving on {} port {}; Ctrl-C stops",
+                        server.acceptors.size() == 2 ? "127.0.0.1 and [::1]" : "127.0.0.1",
+                        server.port));
 
     constexpr int kIoThreads = 2;
     std::vector<std::thread> threads;
@@ -635,7 +631,7 @@ int Serve(const Options& options) {
         t.join();
     server.workers.Stop();
     server.acceptors.clear();
-    std::fprintf(stderr, "varns-roll: stopped\n");
+    Message("stopped");
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "host/serve/worker.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <future>
 #include <new>
@@ -179,7 +178,7 @@ struct Workers::Slot {
     std::optional<serve::End> ending;  // why End or Stop ended it
 };
 
-Workers::Workers(WorkerSetup setup, std::size_t jobs, std::size_t queue)
+Workers::Workers(ChildSetup setup, std::size_t jobs, std::size_t queue)
     : setup_(std::move(setup)), jobs_(jobs), queue_limit_(queue) {}
 
 Workers::~Workers() {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/serve/query.h"  // ChildSetup
 #include "host/system/process_child.h"
 
 namespace host::serve {
@@ -40,13 +41,6 @@ std::string RequestFrame(const std::vector<std::string>& arguments);
 // The arguments of a request's `payload` (the bytes after its size); false when it is malformed.
 bool ParseRequest(std::string_view payload, std::vector<std::string>& arguments);
 std::string AnswerFrame(int status, std::string_view output, std::string_view messages);
-
-// What every worker is started with.
-struct WorkerSetup {
-    std::string program;  // varns-roll's own path
-    std::string plugin;   // as the requests name it
-    std::string rules;    // as the requests name it ("": none)
-};
 
 struct Limits {
     std::size_t max_output = 0;  // bytes of output; past them the roll is ended
@@ -79,7 +73,9 @@ public:
     using Done = std::function<void(Result)>;
     using Ticket = std::uint64_t;  // a request's number, from 1
 
-    Workers(WorkerSetup setup, std::size_t jobs, std::size_t queue);
+    // Every worker is started with `setup`'s program, plug-in and rules file, as the requests
+    // name them.
+    Workers(ChildSetup setup, std::size_t jobs, std::size_t queue);
     ~Workers();  // as Stop
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -120,7 +116,7 @@ private:
     void Give(Slot& slot, Job job, std::unique_lock<std::mutex>& lock);
     void Finish(Slot& slot, Result result);
 
-    const WorkerSetup setup_;
+    const ChildSetup setup_;
     const std::size_t jobs_, queue_limit_;
     std::mutex mutex_;  // guards everything below and each slot's job
     std::deque<Job> waiting_;

@@ -21,7 +21,7 @@
 namespace host::serve {
 namespace {
 
-const ChildSetup kSetup{"/bin/varns-roll", "/lib/libvarnsgen.so", "", "", "0123456789ab"};
+const ChildSetup kSetup{"/bin/varns-roll", "/lib/libvarnsgen.so", ""};
 
 Checked Check(std::string_view path, std::string_view query) {
     return CheckQuery(*FindRoute(path), query);
@@ -72,7 +72,7 @@ TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
         EXPECT_EQ(ChildArguments(checked.request, kSetup), want) << c.query;
     }
     // With a rules file, a roll leaves out the notices the server showed at start-up.
-    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml", "", ""};
+    const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml"};
     const Checked checked = Check("/roll", "kind=human&seed=5&format=json");
     ASSERT_EQ(checked.error, "");
     EXPECT_EQ(
@@ -127,6 +127,8 @@ TEST(ServeQuery, RedirectAndLinksCarryTheCanonicalQuery) {
 }
 
 TEST(ServePages, RulesOfAnotherServerAreRefused) {
+    const RulesInUse built_in = ServedRules();
+    SetServedRules({"mine.toml", "0123456789ab"});
     const Planned planned = PlanRequest("/roll", "n=1&seed=1&rules=ffffffffffff", kSetup, 5);
     EXPECT_FALSE(planned.run);
     EXPECT_EQ(planned.reply.status, 400);
@@ -137,6 +139,7 @@ TEST(ServePages, RulesOfAnotherServerAreRefused) {
     EXPECT_EQ(redirect.reply.status, 303);
     EXPECT_EQ(redirect.reply.location, "/roll?kind=monster&n=1&seed=5");
     EXPECT_EQ(PlanRequest("/nowhere", "", kSetup, 5).reply.status, 404);
+    SetServedRules(built_in);
 }
 
 TEST(ServePages, FormIsFilledFromItsQueryAndShowsTheErrorBesideItsField) {
