@@ -29,6 +29,9 @@ inline constexpr auto kMonsterClasses = std::to_array<MonsterClassRow>({
 });
 static_assert(kMonsterClasses.back().last_roll == 20);
 
+// The class that runs the predator's steps on the record and builds on them.
+inline constexpr std::string_view kPredatorClassTitle = kMonsterClasses[5].title;
+
 // The class titles alone, in class table order.
 std::span<const std::string_view> MonsterClassTitles();
 

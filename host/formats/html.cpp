@@ -49,6 +49,8 @@ table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
                  overflow-wrap: anywhere; vertical-align: bottom; }
 table.block td { white-space: nowrap; font-weight: bold; }
 .inputs { font-size: .85em; margin: 0 0 6px; }
+.bonuses { margin: 0 0 6px; }
+.bonuses .heading { font-weight: bold; }
 .notes .count { margin: 0 0 2px; }
 dl.notes-list { column-count: 2; column-gap: 18px; margin: 0; font-size: .95em; }
 dl.notes-list > div { display: grid; grid-template-columns: 8.5em minmax(0, 1fr); gap: 0 8px;
@@ -113,10 +115,19 @@ void OpenGroup(std::string& out, std::size_t cells, double cell_width) {
                     cells, static_cast<double>(cells) * (cell_width + 0.25));
 }
 
-// The fields of `group` that the kind writes, as labelled cells: all in one row of the group,
-// or as many as fit where the values are too wide.
+// ` title="..."`: the line that explains a field's label, where the labels give one.
+void AppendTitle(std::string& out, const CharacterView& view, const FieldSpec& field) {
+    const std::string_view description = view.labels().description[field.id];
+    if (description.empty()) return;
+    out += " title=\"";
+    AppendHtml(out, description);
+    out += '"';
+}
+
+// The fields of `group` that the character shows, as labelled cells: all in one row of the
+// group, or as many as fit where the values are too wide.
 void AppendCells(std::string& out, const CharacterView& view, FieldGroup group) {
-    const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
+    const std::span<const FieldSpec* const> fields = view.ShownFields(group);
     if (fields.empty()) return;
     std::size_t widest = 0;
     for (const FieldSpec* field : fields)
@@ -130,7 +141,9 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group) 
         "minmax({:.1f}em, 1fr))\">",
         width);
     for (const FieldSpec* field : fields) {
-        out += "<div><dt>";
+        out += "<div><dt";
+        AppendTitle(out, view, *field);
+        out += '>';
         AppendHtml(out, view.Label(*field));
         out += "</dt><dd>";
         AppendInt(out, view.Value(*field));
@@ -178,7 +191,9 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         const std::size_t blanks = first > 0 ? first + columns - end : 0;
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
-            out += "<th>";
+            out += "<th";
+            AppendTitle(out, view, *fields[i]);
+            out += '>';
             AppendHtml(out, view.Label(*fields[i]));
             out += "</th>";
         }
@@ -188,6 +203,40 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         AppendRow(out, std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table></div>\n";
+}
+
+// The two bonus blocks in a row, each taking its share of the row by its cells: --all-fields.
+void AppendBonusBlocks(std::string& out, const CharacterView& view) {
+    out += "<div class=\"row\">\n";
+    const std::span<const FieldSpec* const> bonuses = view.ShownFields(FieldGroup::bonuses);
+    const std::span<const FieldSpec* const> extra = view.ShownFields(FieldGroup::extra_bonuses);
+    const double cells =
+        std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
+    AppendBlock(out, view, FieldGroup::bonuses, bonuses,
+                static_cast<double>(bonuses.size()) / cells);
+    AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
+                static_cast<double>(extra.size()) / cells);
+    out += "</div>\n";
+}
+
+// "Bonuses: Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+void AppendStatBonuses(std::string& out, const CharacterView& view) {
+    out += "<p class=\"bonuses\"><span class=\"heading\">";
+    AppendHtml(out, view.labels().bonuses);
+    out += ":</span> ";
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) out += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) out += kStatSeparator;
+        out += "<span";
+        AppendTitle(out, view, *named[i]);
+        out += '>';
+        AppendHtml(out, view.Label(*named[i]));
+        out += ' ';
+        AppendSigned(out, view.Value(*named[i]));
+        out += "</span>";
+    }
+    out += "</p>\n";
 }
 
 class Html final : public Format {
@@ -226,19 +275,12 @@ public:
         out += "</header>\n<div class=\"numbers\">\n<div class=\"row\">\n";
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
             AppendCells(out, view, group);
-        out += "</div>\n<div class=\"row\">\n";
-        // Each bonus block takes its share of the row by its cells.
-        const std::span<const FieldSpec* const> bonuses =
-            KindFields(view.kind(), FieldGroup::bonuses);
-        const std::span<const FieldSpec* const> extra =
-            KindFields(view.kind(), FieldGroup::extra_bonuses);
-        const double cells =
-            std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
-        AppendBlock(out, view, FieldGroup::bonuses, bonuses,
-                    static_cast<double>(bonuses.size()) / cells);
-        AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
-                    static_cast<double>(extra.size()) / cells);
         out += "</div>\n";
+        if (view.labels().all_fields) {
+            AppendBonusBlocks(out, view);
+        } else {
+            AppendStatBonuses(out, view);
+        }
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";
             AppendInputs(out, inputs);

@@ -82,8 +82,12 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         AppendHeading(out, view);
-        for (FieldGroup group : kTableGroups)
+        for (FieldGroup group : kTableGroups) {
+            const bool bonus = group == FieldGroup::bonuses || group == FieldGroup::extra_bonuses;
+            if (bonus && !view.labels().all_fields) continue;
             AppendGroup(out, view, group);
+        }
+        if (!view.labels().all_fields) AppendStatBonuses(out, view);
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "\nBonus inputs: ";
             AppendInputs(out, inputs);
@@ -93,26 +97,51 @@ public:
     }
 
 private:
-    // "## Name, Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
+    // "## Name, Title (seed 7, #3)", and the rules in use on a line of their own under it:
+    // "rules mine.toml 1a2b3c4d5e6f".
     void AppendHeading(std::string& out, const CharacterView& view) const {
         std::string seed = " (";
         AppendSeedLabel(seed, view.id());
-        std::string rules;
-        AppendRulesLabel(rules, rules_);
         const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Name(TextForm::readable))},
                                         {", ", true},
                                         {TrimMarkdownSpace(view.Title(TextForm::readable))},
                                         {seed, true},
-                                        {rules},
                                         {")", true}};
         out += "## ";
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
         out += '\n';
+        if (rules_.empty()) return;
+        std::string rules;
+        AppendRulesLine(rules, rules_);
+        out += '\n';
+        AppendMarkdownText(out, rules, MarkdownPlace::block_start);
+        out += '\n';
     }
 
-    // The group's fields that the kind writes, under a bold heading.
+    // "**Bonuses:** Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+    void AppendStatBonuses(std::string& out, const CharacterView& view) {
+        const MarkdownPiece heading[] = {
+            {"**", true}, {TrimMarkdownSpace(view.labels().bonuses)}, {":**", true}};
+        out += '\n';
+        AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
+        out += ' ';
+        const std::span<const FieldSpec* const> named = view.NamedBonuses();
+        if (named.empty()) out += kNoBonuses;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (i > 0) out += kStatSeparator;
+            AppendMarkdownText(out, TrimMarkdownSpace(view.Label(*named[i])),
+                               MarkdownPlace::inline_text);
+            out += ' ';
+            value_.clear();
+            AppendSigned(value_, view.Value(*named[i]));
+            AppendMarkdownText(out, value_, MarkdownPlace::inline_text);
+        }
+        out += '\n';
+    }
+
+    // The group's fields that the character shows, under a bold heading.
     void AppendGroup(std::string& out, const CharacterView& view, FieldGroup group) {
-        const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
+        const std::span<const FieldSpec* const> fields = view.ShownFields(group);
         if (fields.empty()) return;
         labels_.clear();
         values_.clear();
@@ -132,6 +161,7 @@ private:
     std::string_view rules_;
     std::vector<std::string_view> labels_;
     std::vector<int> values_;
+    std::string value_;
 };
 
 }  // namespace

@@ -44,8 +44,13 @@ std::string TextFault(std::string_view text, std::size_t limit) {
     return "";
 }
 
+const Labels& StandInLabels() {
+    static const Labels labels = LabelsFrom(*varnsgen_common_labels());
+    return labels;
+}
+
 std::string_view BuiltInLabel(std::string_view key) {
-    const std::string_view* built_in = LabelSlot(DefaultLabels(), key);
+    const std::string_view* built_in = LabelSlot(StandInLabels(), key);
     return built_in != nullptr ? *built_in : "";
 }
 

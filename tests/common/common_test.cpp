@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/labels.h"
 #include "common/stand_in.h"
 #include "common/take_tables.h"
+#include "host/catalog/tables.h"
 #include "plugin/random.h"
 #include "tests/support/seed_variable.h"
 
@@ -100,10 +100,10 @@ TEST(StandInTables, HoldEveryTextThePlugInTestsSpelledExactly) {
 TEST(StandInTables, SpellsAndPowersCarryTheTitlesTheLabelsName) {
     for (int i = 0; i < 4; ++i) {
         for (const auto& [table, title] :
-             {std::pair{&stand_in::SpellTable(i + 1), stand_in::kSpellTitles[i]},
-              std::pair{&stand_in::PsionicTable(i), stand_in::kPsionicTitles[i]}}) {
+             {std::pair{&stand_in::SpellTable(i + 1), host::kSpellTitles[i]},
+              std::pair{&stand_in::PsionicTable(i), host::kPsionicTitles[i]}}) {
             for (std::size_t r = 0; r < table->size; ++r)
-                EXPECT_STREQ(table->rows[r].title, title) << table->name << " row " << r;
+                EXPECT_EQ(table->rows[r].title, title) << table->name << " row " << r;
         }
     }
 }
