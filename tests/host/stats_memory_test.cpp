@@ -1,13 +1,14 @@
 // varns-roll --stats against a rules library whose values spread over the whole int range: the
 // summary's memory does not grow with N. A benchmark-style measurement: the peak resident size
-// of the child (wait4's ru_maxrss), read at N = 10^3 and N = 10^6; nothing is timed.
+// of the run (wait4's ru_maxrss, through peak_launcher), read at N = 10^3 and N = 10^6; nothing is
+// timed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,9 +28,11 @@ struct Measured {
     std::string out;
 };
 
-// Runs varns-roll with stdout into a file, stderr passed through; returns its status and peak.
+// Runs varns-roll through the peak launcher, with stdout into a file and stderr passed through;
+// returns its status and peak. The launcher, not this test, is the child's parent, so the peak is
+// the child's own even when this process has grown large running other tests.
 Measured RunMeasured(const std::vector<std::string>& args, const fs::path& out_file) {
-    std::vector<std::string> argv_text = {VARNS_ROLL};
+    std::vector<std::string> argv_text = {PEAK_LAUNCHER, out_file.string(), VARNS_ROLL};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text)
@@ -37,24 +40,47 @@ Measured RunMeasured(const std::vector<std::string>& args, const fs::path& out_f
     argv.push_back(nullptr);
 
     Measured run;
+    int peak_pipe[2];
+    if (pipe2(peak_pipe, O_CLOEXEC) != 0) return run;
     const pid_t child = fork();
     if (child == 0) {
-        const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+        if (dup2(peak_pipe[1], 1) < 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (child < 0) return run;
+    close(peak_pipe[1]);
+    std::string peak;
+    char buffer[64];
+    for (ssize_t got; (got = read(peak_pipe[0], buffer, sizeof buffer)) > 0;)
+        peak.append(buffer, static_cast<size_t>(got));
+    close(peak_pipe[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peak_kib = usage.ru_maxrss;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return run;
+    run.status = WEXITSTATUS(status);
+    run.peak_kib = std::atol(peak.c_str());
     std::ifstream in(out_file);
     std::ostringstream text;
     text << in.rdbuf();
     run.out = text.str();
     return run;
+}
+
+// The launcher reports its child's own peak: a run made while this process holds 200 MB of
+// touched memory still measures a few MB, as a run made from a small process does.
+TEST(VarnsRollStatsMemory, PeakIsTheRunsOwnWhateverTheTestsSize) {
+#if defined(VARNSGEN_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' shadow memory hides the host's own peak";
+#endif
+    std::vector<char> ballast(200u << 20);
+    for (size_t i = 0; i < ballast.size(); i += 4096)
+        ballast[i] = static_cast<char>(i);
+    const fs::path out = fs::temp_directory_path() / ("varns-roll-peak-" + std::to_string(getpid()));
+    const Measured run = RunMeasured({"--version"}, out);
+    fs::remove(out);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_GT(run.peak_kib, 0);
+    EXPECT_LT(run.peak_kib, 32 * 1024) << "the launcher's child carried this process's peak";
+    EXPECT_NE(ballast[4096], 1);  // keeps the ballast alive to here
 }
 
 TEST(VarnsRollStatsMemory, StaysFlatAtAMillionCharactersWithSpreadValues) {

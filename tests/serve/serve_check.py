@@ -33,6 +33,16 @@ import time
 import urllib.parse
 
 failures = []
+# How many times longer than in a plain build a wait may take (the sanitized builds are slower);
+# set by the build as VARNSGEN_TEST_TIME_FACTOR. A bound that is reached still fails the test.
+TIME_FACTOR = int(os.environ.get("VARNSGEN_TEST_TIME_FACTOR", "1"))
+
+
+def waited(seconds):
+    """A wait of `seconds` in a plain build, scaled by the time factor."""
+    return seconds * TIME_FACTOR
+
+
 SECURITY = {
     "content-security-policy": "default-src 'none'; style-src 'unsafe-inline'; img-src data:; "
                                "frame-ancestors 'none'",
@@ -71,10 +81,10 @@ class Server:
     def stop(self, sig=signal.SIGTERM):
         self.process.send_signal(sig)
         try:
-            status = self.process.wait(timeout=20)
+            status = self.process.wait(timeout=waited(20))
         except subprocess.TimeoutExpired:
             self.process.kill()
-            status = "killed after 20 s"
+            status = f"killed after {waited(20)} s"
         check(status == 0, f"serve ended with {status} on {signal.Signals(sig).name}")
         return status
 
@@ -82,7 +92,7 @@ class Server:
 def raw(port, data, family=socket.AF_INET, address="127.0.0.1"):
     """Sends `data` as it is and reads the answer to its end: (status, headers, body)."""
     with socket.socket(family, socket.SOCK_STREAM) as s:
-        s.settimeout(320)  # a sanitized build rolls a million characters slowly
+        s.settimeout(waited(320))  # a sanitized build rolls a million characters slowly
         s.connect((address, port))
         s.sendall(data)
         chunks = []
@@ -212,7 +222,7 @@ def test_safety(command):
 
 def cli(command, *arguments):
     return subprocess.run(command + list(arguments), capture_output=True, check=True,
-                          timeout=120).stdout
+                          timeout=waited(120)).stdout
 
 
 def check_rules(command, native, private_copy_in_tmpdir):
@@ -259,7 +269,7 @@ def check_rules(command, native, private_copy_in_tmpdir):
         with open(path, "w", encoding="utf-8") as f:
             f.write("[tables.nonesuch]\nrows = 1\n")
         result = subprocess.run(command + ["serve", "--port", "0", "--rules", rules],
-                                capture_output=True, timeout=60)
+                                capture_output=True, timeout=waited(60))
         check(result.returncode == 2 and b"mine.toml:" in result.stderr,
               f"serve with a bad rules file: {result.returncode} {result.stderr!r}")
     finally:
@@ -344,7 +354,7 @@ def test_rolls(command):
 
     # A plug-in that cannot load stops the server at start-up with the loader's message.
     result = subprocess.run(command + ["serve", "--port", "0", "--plugin", "no-such-plugin"],
-                            capture_output=True, timeout=60)
+                            capture_output=True, timeout=waited(60))
     check(result.returncode == 1 and b"no-such-plugin" in result.stderr,
           f"serve with a missing plug-in: {result.returncode} {result.stderr!r}")
 
@@ -391,7 +401,7 @@ def processes_with(word):
 
 
 def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
+    end = time.monotonic() + waited(seconds)
     while time.monotonic() < end:
         if condition():
             return True
@@ -517,10 +527,10 @@ def check_crowd(command):
                 if i % 2:  # slow: half a request line
                     s.sendall(b"GET /roll?seed=1 HT")
                 crowd.append(s)
-            time.sleep(0.5)
+            time.sleep(waited(0.5))
             start = time.monotonic()
             with socket.socket() as s:
-                s.settimeout(2)  # "within a second", with room for a busy machine
+                s.settimeout(waited(2))  # "within a second", with room for a busy machine
                 s.connect(("127.0.0.1", server.port))
                 s.sendall(f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n"
                           "Connection: close\r\n\r\n".encode())
@@ -542,7 +552,7 @@ def check_deadline(command):
     """A request whose header does not come whole within the header time is closed."""
     server = Server(command)
     with socket.create_connection(("127.0.0.1", server.port)) as s:
-        s.settimeout(20)
+        s.settimeout(waited(20))
         s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1")
         start = time.monotonic()
         try:
@@ -550,7 +560,7 @@ def check_deadline(command):
         except OSError:
             closed = True
         took = time.monotonic() - start
-    check(closed and took < 15, f"a header that never ends: closed {closed} after {took:.1f} s")
+    check(closed and took < waited(15), f"a header that never ends: closed {closed} after {took:.1f} s")
     server.stop()
 
 
@@ -595,7 +605,7 @@ def check_signals(command):
             in_background(server.port, SLOW)
             check(len(workers) == 2 and len(os.listdir(tmp)) == 1,
                   f"{sig.name}: workers {workers}, private copy {os.listdir(tmp)}")
-            time.sleep(0.2)
+            time.sleep(waited(0.2))
             server.stop(sig)
             check(wait_for(lambda: not any(running(w) for w in workers), 5),
                   f"{sig.name}: a worker runs on")
@@ -660,7 +670,7 @@ def test_smoke(command):
     workers = set(processes_with("serve-worker")) - others
     check(len(workers) >= 2, f"no workers: {workers}")
     in_background(server.port, SLOW)
-    time.sleep(1)
+    time.sleep(waited(1))
     server.stop(signal.SIGINT)
     check(wait_for(lambda: not any(running(w) for w in workers), 10),
           f"a worker runs on after the server stopped: {[w for w in workers if running(w)]}")
