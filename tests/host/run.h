@@ -162,6 +162,11 @@ inline std::string GithubMarkdown(const std::string& path) {
     return std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
            Quote(path);
 }
+
+// The command line that renders it as plain CommonMark: cmark-gfm without its extensions.
+inline std::string PlainMarkdown(const std::string& path) {
+    return std::string(CMARK_GFM) + " " + Quote(path);
+}
 #endif
 
 // A device node made in a test's folder (never the system's /dev): false where the system
