@@ -276,6 +276,20 @@ void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
         Message(line);
 }
 
+// False, said, when -o names the rules file itself (by any of its names): the output would
+// replace the rules it is rolled with.
+bool OutputSparesRules(const RunPlan& plan) {
+    if (plan.rules.empty() || plan.output.empty() || plan.output == "-" ||
+        !SameFile(plan.rules, plan.output)) {
+        return true;
+    }
+    Message(
+        fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
+                    "another file",
+                    plan.output, plan.rules));
+    return false;
+}
+
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
 bool ReadPlanRules(const RunPlan& plan, rules::RunRules& run_rules) {
     if (plan.rules.empty()) return true;
@@ -358,6 +372,7 @@ int ExitStatus(RunResult result) {
         case RunResult::out_of_memory:
             return kOutOfMemory;
         case RunResult::bad_rules:
+        case RunResult::usage:
             return kUsage;
         case RunResult::failed:
             break;
@@ -456,6 +471,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
 }
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;
