@@ -300,7 +300,7 @@ constexpr std::array<const char*, 256> MakeEntities() {
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
 // The bytes that AppendHtml replaces by their entities.
-constexpr bytes::Classes kEscaped = bytes::WithClass({}, "&<>\"'", 1);
+constexpr bytes::ByteSet kEscaped{"&<>\"'"};
 
 }  // namespace
 
@@ -310,8 +310,8 @@ std::unique_ptr<Format> MakeHtml() {
 
 void AppendHtml(std::string& out, std::string_view text) {
     std::size_t run = 0;
-    for (std::size_t i = bytes::FindClass(text, 0, kEscaped); i < text.size();
-         i = bytes::FindClass(text, run, kEscaped)) {
+    for (std::size_t i = bytes::FindIn<kEscaped>(text); i < text.size();
+         i = bytes::FindIn<kEscaped>(text, run)) {
         out.append(text.substr(run, i - run));
         out += kEntities[static_cast<unsigned char>(text[i])];
         run = i + 1;
