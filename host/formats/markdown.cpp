@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/markdown_text.h"
 #include "host/formats/write.h"

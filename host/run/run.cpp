@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/output/output.h"
