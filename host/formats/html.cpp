@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"

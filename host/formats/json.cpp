@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
