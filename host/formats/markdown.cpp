@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/markdown_text.h"
 #include "host/formats/write.h"
