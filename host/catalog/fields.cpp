@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/classes.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
@@ -128,7 +128,7 @@ std::span<const FieldSpec, kFieldCount> AllFields() {
 bool GeneratorWrites(Kind kind, std::string_view class_name, const FieldSpec& field) {
     if ((field.generator & KindBit(kind)) != 0) return true;
     return kind == Kind::monster && (field.generator & kPredatorClassBit) != 0 &&
-           class_name == kPredatorClassTitle;
+           class_name == vocabulary::kPredatorTitle;
 }
 
 std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group) {

@@ -50,7 +50,7 @@ constexpr unsigned KindBit(Kind kind) {
 }
 
 // FieldSpec::generator's bit beside the kinds': the monster class that runs the predator's steps
-// (kPredatorClassTitle).
+// (vocabulary::kPredatorTitle).
 inline constexpr unsigned kPredatorClassBit = 1u << kKinds.size();
 
 // Every number of the record from `attributes` to `bonus_input_b`, in record order.

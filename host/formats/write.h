@@ -5,12 +5,27 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "host/view/view.h"
 
 namespace host {
+
+// Room for `size` more bytes at the end of `out`, to be written through the pointer returned:
+// the pieces of a part whose size is known go in without a test of the capacity each.
+inline char* Extend(std::string& out, std::size_t size) {
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    return out.data() + at;
+}
+
+// Copies `text` to `at`; returns the end of the copy.
+inline char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
 
 inline void AppendInt(std::string& out, long long value) {
     fmt::format_int text(value);

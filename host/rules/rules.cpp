@@ -1,10 +1,13 @@
 // The text check and the label lookup.
 #include "host/rules/rules.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "host/view/labels.h"
 #include "host/view/text.h"
+#include "vocabulary/labels.h"
 
 namespace host::rules {
 namespace {
@@ -45,7 +48,9 @@ std::string TextFault(std::string_view text, std::size_t limit) {
 }
 
 const Labels& StandInLabels() {
-    static const Labels labels = LabelsFrom(*varnsgen_common_labels());
+    static const Labels labels =
+        LabelsFrom({vocabulary::kNumberLabels,
+                    static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))});
     return labels;
 }
 

@@ -104,8 +104,8 @@ std::string PrintBuiltInRules();
 // characters (C0, DEL, C1) are refused; `limit` is the most bytes.
 std::string TextFault(std::string_view text, std::size_t limit);
 
-// The stand-in Common's labels, as its labels export gives them (its source compiled in, as its
-// tables are, for the printed rules and the checks that compare with the built-in labels).
+// The stand-in Common's labels, as its labels export gives them (the vocabulary's rows,
+// vocabulary/labels.h), for the printed rules and the checks that compare with them.
 const Labels& StandInLabels();
 
 // The built-in label for `key` (a LabelKeys() key): the stand-in Common's, StandInLabels(); ""

@@ -72,6 +72,15 @@ std::string_view DamageFigure(std::string_view text) {
     return text.substr(0, colon);
 }
 
+// A title's size with its first, middle and last bytes: equal titles have equal keys, and the
+// titles of one list seldom share one.
+std::uint32_t TitleKey(std::string_view title) {
+    if (title.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(title[i]); };
+    return static_cast<std::uint32_t>((title.size() & 0xFF) | byte(0) << 8 |
+                                      byte(title.size() / 2) << 16 | byte(title.size() - 1) << 24);
+}
+
 }  // namespace
 
 std::string_view ReadOnce(std::string_view title, std::string_view text,
@@ -249,33 +258,55 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     Form& f = FormOf(form);
     if (f.groups_made) return f.groups;
     const std::span<const Note> notes = Notes(form);
-    // One slot a title, in the order of first appearance (lists are short: a scan is enough).
+    if (ranked_keys_.size() != labels_->ranked.size()) {
+        ranked_keys_.clear();
+        for (const RankedTitle& ranked : labels_->ranked)
+            ranked_keys_.push_back(TitleKey(ranked.title));
+    }
+    // One slot a title, in the order of first appearance (lists are short: a scan is enough,
+    // the titles' keys compared before the titles).
     slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string_view title = notes[i].title;
+        const std::uint32_t key = TitleKey(title);
         const auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
-            return slot.title == notes[i].title;
+            return slot.key == key && slot.title == title;
         });
         if (same != slots_.end()) {
             ++same->count;
             continue;
         }
-        Slot slot{notes[i].title, NoteKind::other, 0, i, 1};
-        for (const RankedTitle& ranked : labels_->ranked) {
-            if (ranked.title == notes[i].title) {
-                slot.kind = ranked.kind;
-                slot.rank = ranked.rank;
+        Slot& slot = slots_.emplace_back();
+        slot.title = title;
+        slot.kind = NoteKind::other;
+        slot.rank = 0;
+        slot.first = i;
+        slot.count = 1;
+        slot.key = key;
+        for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
+            if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
+                slot.kind = labels_->ranked[r].kind;
+                slot.rank = labels_->ranked[r].rank;
                 break;
             }
         }
-        slots_.push_back(slot);
     }
     // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
     for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
         const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
         const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
         if (first == slots_.end()) continue;
-        const auto end = std::stable_partition(first, slots_.end(), is_kind);
-        std::stable_sort(first, end, [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+        // In place, by insertion (lists are short; the std algorithms take a buffer each time):
+        // each slot of the kind goes behind the last one of a rank not above its own.
+        auto end = first + 1;  // the kind's slots, sorted, stand in [first, end)
+        for (auto at = end; at != slots_.end(); ++at) {
+            if (at->kind != kind) continue;
+            auto place = end;
+            while (place != first && (place - 1)->rank > at->rank)
+                --place;
+            std::rotate(place, at, at + 1);
+            ++end;
+        }
     }
     // The notes in group order, each read once, then the groups over them.
     f.grouped.clear();

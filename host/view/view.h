@@ -152,8 +152,10 @@ private:
         int rank;
         std::size_t first;  // position of its first note
         std::size_t count;
+        std::uint32_t key;  // of its title
     };
     mutable std::vector<Slot> slots_;
+    mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
     void MakeShown() const;

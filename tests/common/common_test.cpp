@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/number_labels.h"
 #include "common/stand_in.h"
 #include "common/take_tables.h"
 #include "host/catalog/tables.h"
 #include "plugin/random.h"
 #include "tests/support/seed_variable.h"
+#include "vocabulary/labels.h"
 
 namespace {
 
@@ -94,6 +96,15 @@ TEST(StandInTables, HoldEveryTextThePlugInTestsSpelledExactly) {
     for (const char* literal : {"Hand- 10MDC", "Hand and Arm- 50MDC", "Leg and Foot- 85MDC"}) {
         EXPECT_EQ(limbs.count(literal), 1u) << literal;
     }
+}
+
+// The labels export gives the vocabulary's rows, the same on every call.
+TEST(StandInLabels, TheExportGivesTheVocabularysRows) {
+    const CommonLabels* labels = varnsgen_common_labels();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels, varnsgen_common_labels());
+    EXPECT_EQ(labels->labels, vocabulary::kNumberLabels);
+    EXPECT_EQ(labels->count, std::size(vocabulary::kNumberLabels));
 }
 
 // The titles a host knows the spells and powers by are those of every row of their tables.

@@ -25,6 +25,8 @@
 #include "host/view/view.h"
 #include "render.h"
 #include "run.h"
+#include "vocabulary/classes.h"
+#include "vocabulary/labels.h"
 
 namespace {
 
@@ -186,12 +188,18 @@ TEST(HostView, GroupsNotesByTitleSpellsByLevelAndPowersByKind) {
     }
 }
 
+// What the stand-in's labels export gives: the vocabulary's rows.
+CommonLabels StandInExport() {
+    return {vocabulary::kNumberLabels,
+            static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))};
+}
+
 // The stand-in's labels export names every label key once, each with a line that explains it,
 // within a label's bytes once made; its derived labels follow the labels they name, and the
 // cells it says it writes are its AttributeBonuses' blocks (bonus_3 on) for every kind. The
 // neutral labels name every number by its place and show every cell.
 TEST(HostLabels, TheStandInNamesItsNumbersInWordsOfItsOwn) {
-    const CommonLabels& common = *varnsgen_common_labels();
+    const CommonLabels common = StandInExport();
     std::set<std::string_view> keys;
     for (std::uint32_t i = 0; i < common.count; ++i) {
         EXPECT_TRUE(keys.insert(common.labels[i].key).second) << common.labels[i].key;
@@ -249,14 +257,14 @@ TEST(HostLabels, PatternsFillKnownKeysAndKeepTheRest) {
 // Which cells a character shows: what its generator writes (bonus_1 and bonus_2 the predator's
 // and its class's alone), what its library writes, or with --all-fields its kind's every one.
 TEST(HostLabels, ACharacterShowsTheCellsItsCallWrites) {
-    const host::Labels labels = host::LabelsFrom(*varnsgen_common_labels());
+    const host::Labels labels = host::LabelsFrom(StandInExport());
     const host::FieldSpec& bonus_1 = *host::FindField("bonus_1");
     const host::FieldSpec& bonus_3 = *host::FindField("bonus_3");
     const host::FieldSpec& vitality = *host::FindField("vitality");
     using host::Kind;
     EXPECT_FALSE(host::ShowsField(labels, Kind::human, "", bonus_1));
     EXPECT_TRUE(host::ShowsField(labels, Kind::predator, "", bonus_1));
-    EXPECT_TRUE(host::ShowsField(labels, Kind::monster, host::kPredatorClassTitle, bonus_1));
+    EXPECT_TRUE(host::ShowsField(labels, Kind::monster, vocabulary::kPredatorTitle, bonus_1));
     EXPECT_FALSE(host::ShowsField(labels, Kind::monster, "Demonic TW-Cyborg", bonus_1));
     EXPECT_TRUE(host::ShowsField(labels, Kind::human, "", bonus_3));
     EXPECT_FALSE(host::ShowsField(labels, Kind::monster, "", vitality));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/rules/rules.h"
 #include "host/run/character.h"

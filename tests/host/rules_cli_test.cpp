@@ -219,6 +219,39 @@ TEST(VarnsRollRules, TheFileIsReadUpToItsLimitAndAReadErrorSaysWhy) {
     }
 }
 
+// -o naming the rules file, by any of its names, is a usage error before anything is read or
+// rolled: the file stays as it was.
+TEST(VarnsRollRules, TheRulesFileIsNoOutputByAnyOfItsNames) {
+    const RulesFolder folder;
+    const std::string rules = folder.Write("r.toml", PrintedRules());
+    const std::string hard = (folder.dir / "hard.toml").string();
+    const std::string soft = (folder.dir / "soft.toml").string();
+    fs::create_hard_link(rules, hard);
+    fs::create_symlink("r.toml", soft);
+    const std::string before = ReadFile(rules);
+    const std::vector<std::string> cases[] = {
+        {"--rules", rules, "-o", rules},
+        {"--rules", rules, "-o", hard},
+        {"--rules", soft, "-o", hard},
+        {"--rules", rules, "-o", (folder.dir / "." / "soft.toml").string(), "--stats"},
+        {"pick", "human:1:1", "--rules", hard, "-o", soft},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = RunVarnsRoll(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("is the rules file"), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadFile(rules) == before) << "the rules file changed";
+        EXPECT_EQ(Scratch::Listing(folder.dir),
+                  (std::vector<std::string>{"hard.toml", "r.toml", "soft.toml"}));
+    }
+    // Another file beside it is written as ever.
+    const Result beside = RunVarnsRoll({"--rules", rules, "-o", (folder.dir / "x").string()});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    fs::remove(folder.dir / "x");
+}
+
 // A user's text in a message (a file name, a value) reaches the terminal in the readable form
 // on every line that names it, on the command line and in serve: no escape sequence, no
 // reordering control, no invalid UTF-8.
