@@ -108,6 +108,16 @@ std::string Digest(const Rules& rules) {
         for (const std::string& name : *names)
             hash = Fnv(Fnv(hash, list), name);
     }
+    for (const Kind kind : kKinds) {
+        const Names& own = rules.kind_names[static_cast<std::size_t>(kind)];
+        if (own.first.empty()) continue;
+        hash = Fnv(Fnv(hash, "names"), KindName(kind));
+        for (const auto& [list, names] :
+             {std::pair{"first", &own.first}, std::pair{"epithets", &own.epithets}}) {
+            for (const std::string& name : *names)
+                hash = Fnv(Fnv(hash, list), name);
+        }
+    }
     // A table without weights hashes as it did before tables had them.
     for (const Table& table : rules.tables) {
         hash = Fnv(Fnv(hash, "table"), TableNames()[table.id]);
@@ -323,10 +333,13 @@ private:
                                              "; {KEY} names another label, such as {attribute_1}"});
     }
 
-    // [names]: first = [...] (required), epithets = [...] (optional).
+    // [names]: first = [...] and epithets = [...] (optional) for every kind, and a kind's own
+    // table in [names.human], [names.predator] or [names.monster]; first is required where a
+    // table gives names.
     void CheckNames(const toml::table& names) {
         const toml::node* first = nullptr;
         bool ok = true;
+        bool kinds = false;
         Names checked;
         for (const auto& [key, node] : names) {
             if (key.str() == "first") {
@@ -334,17 +347,53 @@ private:
                 ok = CheckNameList(node, "[names] first", kFirstNameBytes, checked.first) && ok;
             } else if (key.str() == "epithets") {
                 ok = CheckNameList(node, "[names] epithets", kEpithetBytes, checked.epithets) && ok;
+            } else if (const std::optional<Kind> kind = FindKind(key.str())) {
+                kinds = true;
+                const std::string context = "[names." + std::string(KindName(*kind)) + "]";
+                if (const toml::table* own = Expect<toml::table>(node, context)) {
+                    CheckNameTable(*own, context,
+                                   loaded_.rules.kind_names[static_cast<std::size_t>(*kind)]);
+                }
             } else {
                 Error(key.source(), "[names]",
-                      "unknown key \"" + Shown(key.str()) + "\" ([names] has first and epithets)");
+                      "unknown key \"" + Shown(key.str()) +
+                          "\" ([names] has first, epithets and the tables [names.human], "
+                          "[names.predator] and [names.monster])");
                 ok = false;
             }
         }
         if (first == nullptr) {
-            if (ok) Error(names.source(), "[names]", "has no first = [...]");
+            if (ok && (!kinds || !checked.epithets.empty()))
+                Error(names.source(), "[names]", "has no first = [...]");
             return;
         }
         if (ok) loaded_.rules.names = std::move(checked);
+    }
+
+    // One kind's [names.KIND]: first = [...] (required) and epithets = [...] (optional).
+    void CheckNameTable(const toml::table& names, const std::string& context, Names& out) {
+        const toml::node* first = nullptr;
+        bool ok = true;
+        Names checked;
+        for (const auto& [key, node] : names) {
+            if (key.str() == "first") {
+                first = &node;
+                ok = CheckNameList(node, context + " first", kFirstNameBytes, checked.first) && ok;
+            } else if (key.str() == "epithets") {
+                ok = CheckNameList(node, context + " epithets", kEpithetBytes, checked.epithets) &&
+                     ok;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(key.str()) + "\" (" + context +
+                          " has first and epithets)");
+                ok = false;
+            }
+        }
+        if (first == nullptr) {
+            if (ok) Error(names.source(), context, "has no first = [...]");
+            return;
+        }
+        if (ok) out = std::move(checked);
     }
 
     bool CheckNameList(const toml::node& node, const std::string& context, std::size_t limit,

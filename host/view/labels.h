@@ -47,7 +47,9 @@ struct Labels {
     // A rules file gave labels: the sheet and the cards show a note without text as a heading
     // to fill in.
     bool given = false;
-    const NameTable* names = &BuiltInNames();
+    // The names table of each kind, by Kind.
+    std::array<const NameTable*, kKinds.size()> names = {
+        &BuiltInNames(Kind::human), &BuiltInNames(Kind::predator), &BuiltInNames(Kind::monster)};
     std::span<const RankedTitle> ranked = BuiltInRankedTitles();
     // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
     // keeps the generator's. Valid UTF-8 without control characters (the view puts each in

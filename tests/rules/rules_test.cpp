@@ -42,11 +42,15 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
                                                    ? host::rules::BuiltInLabel(key)
                                                    : stand_in_labels.pattern[i]);
     }
-    const host::NameTable& names = host::BuiltInNames();
-    EXPECT_EQ(loaded.rules.names.first,
-              std::vector<std::string>(names.first.begin(), names.first.end()));
-    EXPECT_EQ(loaded.rules.names.epithets,
-              std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
+    // Each kind's names under its own table.
+    EXPECT_TRUE(loaded.rules.names.first.empty());
+    for (const host::Kind kind : host::kKinds) {
+        const host::NameTable& names = host::BuiltInNames(kind);
+        const host::rules::Names& printed = loaded.rules.kind_names[static_cast<std::size_t>(kind)];
+        EXPECT_EQ(printed.first, std::vector<std::string>(names.first.begin(), names.first.end()));
+        EXPECT_EQ(printed.epithets,
+                  std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
+    }
     const auto& built_in = vocabulary::kTables;
     ASSERT_EQ(loaded.rules.tables.size(), built_in.size());
     for (std::size_t t = 0; t < built_in.size(); ++t) {
