@@ -285,6 +285,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.output = Path(o, "--output", "a file name");
     plan.rules = Path(o, "--rules", "a file name");
     plan.format = ParseFormat(o);
+    plan.all_fields = o.Has("--all-fields");
     if (o.Has("--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
     ParseKeep(o, plan);
 }

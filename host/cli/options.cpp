@@ -49,6 +49,8 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
+    {"--all-fields", "", Takes::nothing, "",
+     "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
     {"--keep", "", Takes::text, "PICKS", "Write these picks first; the run skips them (see Pick)",
      kRoll},
     {"--serve-page", "", Takes::text, "ADDRESS", "html: as varns-roll serve's page at ADDRESS",
