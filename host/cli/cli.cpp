@@ -289,6 +289,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.output = Path(o, option::kOutput, "a file name");
     plan.rules = Path(o, option::kRules, "a file name");
     plan.format = ParseFormat(o);
+    plan.all_fields = o.Has(option::kAllFields);
     if (o.Has(option::kClass)) plan.class_title = ParseClass(o.Value(option::kClass), plan.kind);
     ParseKeep(o, plan);
 }

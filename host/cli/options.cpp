@@ -58,6 +58,8 @@ constexpr OptionSpec kOptions[] = {
     {option::kMaxHeader.text, "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
+    {option::kAllFields.text, "", Takes::nothing, "",
+     "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
     {option::kKeep.text, "", Takes::text, "PICKS",
      "Write these picks first; the run skips them (see Pick)", kRoll},
     {option::kServePage.text, "", Takes::text, "ADDRESS",
