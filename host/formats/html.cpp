@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/formats/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 
@@ -52,6 +52,8 @@ table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
                  overflow-wrap: anywhere; vertical-align: bottom; }
 table.block td { white-space: nowrap; font-weight: bold; }
 .inputs { font-size: .85em; margin: 0 0 6px; }
+.bonuses { margin: 0 0 6px; }
+.bonuses .heading { font-weight: bold; }
 .notes .count { margin: 0 0 2px; }
 dl.notes-list { column-count: 2; column-gap: 18px; margin: 0; font-size: .95em; }
 dl.notes-list > div { display: grid; grid-template-columns: 8.5em minmax(0, 1fr); gap: 0 8px;
@@ -124,6 +126,22 @@ public:
         return std::string_view(label).substr(1);
     }
 
+    // ` title="..."`: the line that explains `field`'s label, escaped; "" where there is none.
+    std::string_view Title(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        std::string& title = titles_[field.id];
+        if (title.empty()) {
+            title += ' ';
+            const std::string_view description = labels.description[field.id];
+            if (!description.empty()) {
+                title += " title=\"";
+                AppendHtml(title, description);
+                title += '"';
+            }
+        }
+        return std::string_view(title).substr(1);
+    }
+
     // `group`'s heading, escaped.
     std::string_view Heading(const Labels& labels, FieldGroup group) {
         Use(labels);
@@ -167,6 +185,8 @@ private:
         labels_of_ = &labels;
         for (std::string& label : labels_)
             label.clear();
+        for (std::string& title : titles_)
+            title.clear();
         for (std::string& heading : headings_)
             heading.clear();
     }
@@ -181,15 +201,16 @@ private:
 
     const Labels* labels_of_ = nullptr;
     std::array<std::string, kFieldCount> labels_;
+    std::array<std::string, kFieldCount> titles_;
     std::array<std::string, 6> headings_;  // by FieldGroup
     std::vector<Made_> groups_;
     std::vector<Made_> grids_;
 };
 
-// The fields of `group` that the kind writes, as labelled cells: all in one row of the group,
-// or as many as fit where the values are too wide.
+// The fields of `group` that the character shows, as labelled cells: all in one row of the
+// group, or as many as fit where the values are too wide.
 void AppendCells(std::string& out, const CharacterView& view, FieldGroup group, Repeats& repeats) {
-    const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
+    const std::span<const FieldSpec* const> fields = view.ShownFields(group);
     if (fields.empty()) return;
     std::size_t widest = 0;
     for (const FieldSpec* field : fields)
@@ -201,7 +222,9 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group, 
     out += "</h3>\n";
     out += repeats.CellsOpening(width);
     for (const FieldSpec* field : fields) {
-        out += "<div><dt>";
+        out += "<div><dt";
+        out += repeats.Title(view.labels(), *field);
+        out += '>';
         out += repeats.Label(view.labels(), *field);
         out += "</dt><dd>";
         AppendInt(out, view.Value(*field));
@@ -249,7 +272,9 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         const std::size_t blanks = first > 0 ? first + columns - end : 0;
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
-            out += "<th>";
+            out += "<th";
+            out += repeats.Title(view.labels(), *fields[i]);
+            out += '>';
             out += repeats.Label(view.labels(), *fields[i]);
             out += "</th>";
         }
@@ -259,6 +284,40 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         AppendRow(out, std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table></div>\n";
+}
+
+// The two bonus blocks in a row, each taking its share of the row by its cells: --all-fields.
+void AppendBonusBlocks(std::string& out, const CharacterView& view, Repeats& repeats) {
+    out += "<div class=\"row\">\n";
+    const std::span<const FieldSpec* const> bonuses = view.ShownFields(FieldGroup::bonuses);
+    const std::span<const FieldSpec* const> extra = view.ShownFields(FieldGroup::extra_bonuses);
+    const double cells =
+        std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
+    AppendBlock(out, view, FieldGroup::bonuses, bonuses,
+                static_cast<double>(bonuses.size()) / cells, repeats);
+    AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
+                static_cast<double>(extra.size()) / cells, repeats);
+    out += "</div>\n";
+}
+
+// "Bonuses: Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+void AppendStatBonuses(std::string& out, const CharacterView& view, Repeats& repeats) {
+    out += "<p class=\"bonuses\"><span class=\"heading\">";
+    AppendHtml(out, view.labels().bonuses);
+    out += ":</span> ";
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) out += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) out += kStatSeparator;
+        out += "<span";
+        out += repeats.Title(view.labels(), *named[i]);
+        out += '>';
+        out += repeats.Label(view.labels(), *named[i]);
+        out += ' ';
+        AppendSigned(out, view.Value(*named[i]));
+        out += "</span>";
+    }
+    out += "</p>\n";
 }
 
 class Html final : public Format {
@@ -297,19 +356,12 @@ public:
         out += "</header>\n<div class=\"numbers\">\n<div class=\"row\">\n";
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
             AppendCells(out, view, group, repeats_);
-        out += "</div>\n<div class=\"row\">\n";
-        // Each bonus block takes its share of the row by its cells.
-        const std::span<const FieldSpec* const> bonuses =
-            KindFields(view.kind(), FieldGroup::bonuses);
-        const std::span<const FieldSpec* const> extra =
-            KindFields(view.kind(), FieldGroup::extra_bonuses);
-        const double cells =
-            std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
-        AppendBlock(out, view, FieldGroup::bonuses, bonuses,
-                    static_cast<double>(bonuses.size()) / cells, repeats_);
-        AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
-                    static_cast<double>(extra.size()) / cells, repeats_);
         out += "</div>\n";
+        if (view.labels().all_fields) {
+            AppendBonusBlocks(out, view, repeats_);
+        } else {
+            AppendStatBonuses(out, view, repeats_);
+        }
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";
             AppendInputs(out, inputs);

@@ -53,6 +53,24 @@ inline void AppendSeedLabel(std::string& out, const CharacterId& id) {
     AppendInt(out, id.index);
 }
 
+// "rules mine.toml 1a2b3c4d5e6f": the line under a heading that names the rules file in use.
+inline void AppendRulesLine(std::string& out, std::string_view rules) {
+    out += "rules ";
+    out += rules;
+}
+
+// What parts a stat block's named values: "Sinew strike +2 · Speed dodge +1".
+inline constexpr std::string_view kStatSeparator = " \u00B7 ";
+
+// A bonus as a stat block shows it: its sign always written ("+2", "-1").
+inline void AppendSigned(std::string& out, int value) {
+    if (value > 0) out += '+';
+    AppendInt(out, value);
+}
+
+// What a stat block shows for bonuses that are all 0.
+inline constexpr std::string_view kNoBonuses = "none";
+
 // The host's two inputs, bonus_input_a and bonus_input_b; shown where one is not zero.
 struct BonusInputs {
     int a = 0;

@@ -268,6 +268,17 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
     return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
 }
 
+// The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
+// for a Common without it (such as the real host's).
+Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+    const auto labels =
+        reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+    Labels made =
+        labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
+    made.all_fields = all_fields;
+    return made;
+}
+
 // The rules file's lines of a run, notices left out where it is quiet.
 void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
                    const std::vector<std::string>& lines) {
@@ -333,11 +344,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
-    // The stand-in's names for the numbers it computes; another Common's are not known.
-    const CommonTakeTables take = TakeTables(plugin);
-    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
+    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    info.labels = &common;
     if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, *info.labels);
+        rules::MakeLabels(run_rules, common);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }

@@ -61,6 +61,17 @@ std::string_view GivenText(const Labels& labels, std::size_t i) {
     return i < kFixedTextCount ? labels.texts[i] : std::string_view();
 }
 
+// A leading damage figure: "3d4MD" of "3d4MD: Horn- ...", a first word that starts with a
+// digit and ends in ": ". Empty where the text has none.
+std::string_view DamageFigure(std::string_view text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return {};
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string_view::npos ||
+        text.substr(0, colon).find(' ') != std::string_view::npos)
+        return {};
+    return text.substr(0, colon);
+}
+
 // A title's size with its first, middle and last bytes: equal titles have equal keys, and the
 // titles of one list seldom share one.
 std::uint32_t TitleKey(std::string_view title) {
@@ -72,12 +83,28 @@ std::uint32_t TitleKey(std::string_view title) {
 
 }  // namespace
 
+std::string_view ReadOnce(std::string_view title, std::string_view text,
+                          std::deque<std::string>& made) {
+    const std::string_view figure = DamageFigure(text);
+    std::string_view rest = figure.empty() ? text : text.substr(figure.size() + 2);
+    if (title.empty() || rest.substr(0, title.size()) != title ||
+        rest.substr(title.size(), 2) != "- ")
+        return text;
+    rest.remove_prefix(title.size() + 2);
+    if (figure.empty()) return rest;
+    std::string& once = made.emplace_back(figure);
+    once += ", ";
+    once += rest;
+    return once;
+}
+
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     record_ = &record;
     bytes_ = reinterpret_cast<const char*>(&record);
     kind_ = kind;
     id_ = id;
     counted_ = false;
+    shown_made_ = false;
     for (Form& f : forms_)
         f.title_made = f.notes_made = f.groups_made = f.name_made = false;
 }
@@ -88,6 +115,35 @@ static_assert(offsetof(Record, bonus_input_b) == kFirstValue + (kFieldCount - 1)
 
 void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
     std::memcpy(values.data(), bytes_ + kFirstValue, kFieldCount * sizeof(int));
+}
+
+void CharacterView::MakeShown() const {
+    const std::string_view class_name = ClassName(TextForm::readable);
+    for (auto& fields : shown_)
+        fields.clear();
+    bonuses_.clear();
+    for (const FieldSpec* field : KindFields(kind_)) {
+        if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
+        shown_[static_cast<std::size_t>(field->group)].push_back(field);
+        const bool bonus =
+            field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses;
+        if (bonus && Value(*field) != 0) bonuses_.push_back(field);
+    }
+    shown_made_ = true;
+}
+
+bool CharacterView::Shows(const FieldSpec& field) const {
+    return ShowsField(*labels_, kind_, ClassName(TextForm::readable), field);
+}
+
+std::span<const FieldSpec* const> CharacterView::ShownFields(FieldGroup group) const {
+    if (!shown_made_) MakeShown();
+    return shown_[static_cast<std::size_t>(group)];
+}
+
+std::span<const FieldSpec* const> CharacterView::NamedBonuses() const {
+    if (!shown_made_) MakeShown();
+    return bonuses_;
 }
 
 void CharacterView::MakeTitle(Form& f, TextForm form) const {
@@ -252,13 +308,15 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
             ++end;
         }
     }
-    // The notes in group order, then the groups over them.
+    // The notes in group order, each read once, then the groups over them.
     f.grouped.clear();
     f.groups.clear();
+    f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
             if (notes[i].title != slot.title) continue;
-            f.grouped.push_back(notes[i]);
+            Note& note = f.grouped.emplace_back(notes[i]);
+            note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;
         }
     }
