@@ -46,7 +46,7 @@ void RankTitles(RunRules& run) {
 std::string FileName(const std::string& path) {
     const std::u8string name =
         std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
-    return MakeText(std::string(name.begin(), name.end()), TextForm::readable);
+    return UserText(std::string(name.begin(), name.end()));
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ bool ReadRulesFile(const std::string& path, std::string& contents, std::string& 
         case ReadEnd::whole:
             return true;
         case ReadEnd::too_long:
-            error = path + ": the rules file is longer than " + std::to_string(kMaxFileBytes) +
-                    " bytes, the limit";
+            error = UserText(path) + ": the rules file is longer than " +
+                    std::to_string(kMaxFileBytes) + " bytes, the limit";
             return false;
         case ReadEnd::failed:
             break;
     }
-    error = path + ": cannot read the rules file: " + why;
+    error = UserText(path) + ": cannot read the rules file: " + why;
     return false;
 }
 

@@ -44,6 +44,7 @@
 #include "host/view/braces.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 #include "vocabulary/limits.h"
 
 namespace host::rules {
@@ -182,7 +183,7 @@ std::string Uncovered(std::uint32_t low, std::uint32_t high, std::uint32_t die) 
 
 class Checker {
 public:
-    explicit Checker(std::string_view file) : file_(file) {}
+    explicit Checker(std::string_view file) : file_(UserText(file)) {}
 
     Loaded Check(const toml::table& root) {
         for (const auto& [key, node] : root) {
@@ -226,22 +227,33 @@ private:
     struct Placed {
         toml::source_position at;
         std::string message;
+        std::size_t order = 0;  // errors: the how-manieth found, which orders those of a place
     };
 
+    // By place, then in the order they were found.
+    static bool Before(const Placed& a, const Placed& b) {
+        if (a.at.line != b.at.line) return a.at.line < b.at.line;
+        return a.at.column != b.at.column ? a.at.column < b.at.column : a.order < b.order;
+    }
+
+    // Keeps the kMaxKept errors that come first in the file, whatever order they come in: a
+    // heap with the last of them on top, which a sooner error replaces.
     void Error(const toml::source_region& where, const std::string& context,
                const std::string& message) {
+        Placed error{where.begin, "", found_++};
         if (errors_.size() == kMaxKept) {
             ++more_;
-            return;
+            if (!Before(error, errors_.front())) return;
+            std::pop_heap(errors_.begin(), errors_.end(), Before);
+            errors_.pop_back();
         }
-        errors_.push_back(
-            {where.begin, At(where) + (context.empty() ? "" : context + ": ") + message});
+        error.message = At(where) + (context.empty() ? "" : context + ": ") + message;
+        errors_.push_back(std::move(error));
+        std::push_heap(errors_.begin(), errors_.end(), Before);
     }
 
     static std::vector<std::string> InFileOrder(std::vector<Placed>& placed) {
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-        });
+        std::stable_sort(placed.begin(), placed.end(), Before);
         std::vector<std::string> out;
         for (Placed& each : placed)
             out.push_back(std::move(each.message));
@@ -887,6 +899,7 @@ private:
     std::vector<Placed> errors_;
     std::vector<Placed> notices_;
     std::size_t more_ = 0;
+    std::size_t found_ = 0;  // the errors found so far
 };
 
 // The character at `position` of `contents` (lines and columns from 1, columns counting code

@@ -284,6 +284,51 @@ TEST(VarnsRollMessages, EveryLineShowsTheUsersTextsMadeSafe) {
     }
 }
 
+// A line break in a user's text (a file name, a kind, a value, a pick) cannot split a message
+// or fake a line of varns-roll's own, in any message that names it: every line on standard
+// error is one of varns-roll's (or a message's own indented line), and none is the fake one.
+TEST(VarnsRollMessages, ALineBreakInAUsersTextFakesNoLine) {
+    const RulesFolder folder;
+    const std::string fake = "\nvarns-roll:done";  // no space: a pick ends at one
+    const std::string bad_rules = folder.Write("bad" + fake + ".toml", "[labels]\nspeed = 7\n");
+    const std::string good_rules = folder.Write("good" + fake + ".toml", PrintedRules());
+    const std::string missing = (folder.dir / ("d" + fake)).string() + "/x";
+    const std::string output = (folder.dir / ("out" + fake)).string();
+    const HostileFolder hostile(folder.dir / "hostile");
+    const std::vector<std::string> cases[] = {
+        {"-o", missing},                                        // cannot write to FILE
+        {"--rules", bad_rules},                                 // FILE:LINE: and "changes nothing"
+        {"--rules", missing},                                   // cannot read the rules file
+        {"--rules", good_rules, "-o", good_rules},              // FILE is the rules file
+        {"-n", "2", "--plugin", hostile.plugin, "-o", output},  // FILE is not written
+        {"dragon" + fake},                                      // unknown kind
+        {"human", "monster" + fake},                            // one kind
+        {"--format", "x" + fake},                               // unknown format
+        {"--class", "x" + fake},                                // a class none
+        {"-n", "1" + fake},                                     // a number
+        {"--seed", "1", "--seed", "2" + fake},                  // given twice
+        {"--bogus" + fake},                                     // unknown option
+        {"pick", "human:1:1" + fake},                           // a pick's value
+        {"pick", "dragon" + fake + ":1:1"},                     // a pick's kind
+        {"--list-classes", "monster" + fake},                   // a kind that changes nothing
+        {"serve", "x" + fake},                                  // serve takes options only
+        {"serve", "--port", "0", "--rules", bad_rules},         // serve's loader and its end
+        {"serve", "--port", "0", "--rules", missing},           // serve's read error
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = RunShell("HOSTILE_THROW_AFTER=1 " + Command(args) + " < /dev/null");
+        EXPECT_NE(result.status, 0);
+        EXPECT_FALSE(result.err.empty());
+        for (const std::string& line : Lines(result.err)) {
+            // A message's own further lines are indented.
+            EXPECT_TRUE(line.starts_with("varns-roll: ") || line.starts_with("  ")) << result.err;
+            EXPECT_FALSE(line.starts_with("varns-roll:done")) << result.err;
+        }
+        EXPECT_NE(result.err.find("\xEF\xBF\xBDvarns-roll:done"), std::string::npos) << result.err;
+    }
+}
+
 // Texts that start as a formula would are text in both CSVs, the rules file's name and a label
 // included; numbers keep their sign.
 TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {

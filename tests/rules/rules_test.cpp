@@ -272,6 +272,23 @@ TEST(RulesLoad, ReportsEveryErrorUpToTheBoundThenCountsTheRest) {
         << loaded.errors[1];
 }
 
+// Far more errors than are kept, in a file whose keys the TOML library hands over in another
+// order than the file's (it sorts them): the ones shown are still the file's first.
+TEST(RulesLoad, TheErrorsShownAreTheFilesFirstWhateverTheOrderOfItsKeys) {
+    constexpr int kLabels = 5000;  // more than the loader keeps before it sorts
+    std::string contents = "[labels]\n";
+    for (int i = 0; i < kLabels; ++i)
+        contents += "wrong_" + std::to_string(99999 - i) + " = \"x\"\n";  // keys descending
+    const Loaded loaded = LoadRules(contents, "many.toml");
+    ASSERT_EQ(loaded.errors.size(), host::rules::kMaxErrors + 1);
+    for (std::size_t i = 0; i < host::rules::kMaxErrors; ++i) {
+        EXPECT_EQ(loaded.errors[i].rfind("many.toml:" + std::to_string(i + 2) + ":1: ", 0), 0u)
+            << loaded.errors[i];
+    }
+    EXPECT_EQ(loaded.errors.back(),
+              "many.toml: " + std::to_string(kLabels - 20) + " more errors not shown");
+}
+
 TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
     const Loaded loaded = LoadRules("\"a\\u001b[31m\" = 1\n", "k.toml");
     ASSERT_EQ(loaded.errors.size(), 1u);
