@@ -281,6 +281,7 @@ void ParseKeep(const GivenOptions& o, RunPlan& plan) {
 // where and how to write (pick takes no --class), and --keep and --serve-page.
 void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.quiet = o.Has("--quiet");
+    plan.details = !o.Has("--no-details");
     plan.plugin = Path(o, "--plugin", "a path");
     plan.output = Path(o, "--output", "a file name");
     plan.rules = Path(o, "--rules", "a file name");

@@ -29,6 +29,8 @@ constexpr OptionSpec kOptions[] = {
     {"--stats", "", Takes::nothing, "", "A summary of the run instead of each one", kRoll},
     {"--class", "", Takes::class_name, "NAME", "monster: only this class; a title or a word of one",
      kRoll},
+    {"--no-details", "", Takes::nothing, "", "Without the details (appearance, manner, ...)",
+     kWrites},
     {"--list-classes", "", Takes::nothing, "", "Print the monster class titles and stop", kRoll},
     {"--output", "-o", Takes::file, "FILE", "Write to FILE (- for standard output)", kWrites},
     {"--port", "", Takes::number, "N", "Port to listen on, 0 for a free one (default 8765)",

@@ -78,16 +78,38 @@ void AppendValues(std::string& out, const CharacterView& view) {
     out.append(text, static_cast<std::size_t>(at - text));
 }
 
+// Appends one cell of every "title: text", joined by " | " (each of Note or Detail), with the
+// formula guard before the first title. Written as the inside of a quoted field; the quotes go
+// round it where it needs them.
+template <typename Pair>
+void AppendPairs(std::string& out, std::span<const Pair> pairs) {
+    const std::size_t cell = out.size();
+    if (!pairs.empty() && StartsFormula(pairs[0].title)) out += '\'';
+    bool quoted = false;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0) out += " | ";
+        quoted |= AppendBody(out, pairs[i].title);
+        out += ": ";
+        quoted |= AppendBody(out, pairs[i].text);
+    }
+    if (quoted) {
+        out.insert(cell, 1, '"');
+        out += '"';
+    }
+}
+
 class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
         rules_ = run.rules;
+        details_ = run.labels != nullptr && run.labels->details != nullptr;
         out += "generator,title,seed,index,name,rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
         }
-        out += ",note_count,notes\r\n";
+        out += ",note_count,notes";
+        out += details_ ? ",details\r\n" : "\r\n";
     }
 
     void Character(const CharacterView& view, std::string& out) override {
@@ -107,25 +129,17 @@ public:
         out += ',';
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ',';
-        // Written as the inside of a quoted field; the quotes go round it where it needs them.
-        const std::size_t cell = out.size();
-        if (!notes.empty() && StartsFormula(notes[0].title)) out += '\'';
-        bool quoted = false;
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (i > 0) out += " | ";
-            quoted |= AppendBody(out, notes[i].title);
-            out += ": ";
-            quoted |= AppendBody(out, notes[i].text);
-        }
-        if (quoted) {
-            out.insert(cell, 1, '"');
-            out += '"';
+        AppendPairs(out, notes);
+        if (details_) {
+            out += ',';
+            AppendPairs(out, view.Details(TextForm::readable));
         }
         out += "\r\n";
     }
 
 private:
     std::string_view rules_;
+    bool details_ = false;  // the run rolls details: a cell of them after the notes
 };
 
 }  // namespace

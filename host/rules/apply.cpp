@@ -108,6 +108,12 @@ void MakeLabels(RunRules& run, const Labels& base) {
         run.labels.texts_given = true;
     }
     RankTitles(run);
+    if (!run.rules.details.empty() && base.details != nullptr) {
+        std::vector<DetailFault> faults;  // none: the file was checked with them
+        run.details =
+            MakeDetailTables(MergeDetailSpecs(BuiltInDetailSpecs(), run.rules.details), faults);
+        run.labels.details = &run.details;
+    }
     if (run.rules.names.first.empty()) return;
     run.first_names.assign(run.rules.names.first.begin(), run.rules.names.first.end());
     run.epithets.assign(run.rules.names.epithets.begin(), run.rules.names.epithets.end());

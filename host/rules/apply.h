@@ -19,6 +19,7 @@ struct RunRules {
     std::vector<std::string> texts;  // the file's labels in their readable form
     std::vector<std::string_view> first_names, epithets;  // views of rules.names
     NameTable names;
+    DetailTables details;  // the built-in detail tables with the file's, where it gives any
     std::vector<RankedTitle> ranked;  // the spell and psionic titles of the tables in use
     std::string shown;                // how outputs name it: "mine.toml 1a2b3c4d5e6f"
 

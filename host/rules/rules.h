@@ -17,10 +17,13 @@
 #include "common/take_tables.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
+#include "host/view/details.h"
 
 namespace host::rules {
 
 // The label keys and the table names a rules file takes are the catalog's.
+using host::DetailRowSpec;
+using host::DetailTableSpec;
 using host::LabelKey;
 using host::LabelKeys;
 using host::TableNames;
@@ -81,6 +84,9 @@ struct Rules {
     std::vector<Label> texts;
     std::vector<Table> tables;
     Names names;
+    // Its detail tables ([details.NAME]), in the file's order: shaped and typed, and checked
+    // with the built-in ones as a whole (MakeDetailTables).
+    std::vector<DetailTableSpec> details;
     std::string digest;  // 12 hex digits of the labels, texts, names and rows (not of comments)
     bool operator==(const Rules&) const = default;
 };

@@ -22,6 +22,7 @@ std::span<const RankedTitle> BuiltInRankedTitles() {
 const Labels& NeutralLabels() {
     static const Labels labels = [] {
         Labels made;
+        made.details = &BuiltInDetails();
         for (const FieldSpec& field : AllFields())
             made.field[field.id] = field.label;
         return made;

@@ -12,6 +12,7 @@
 
 #include "host/catalog/fields.h"
 #include "host/catalog/fixed_texts.h"
+#include "host/view/details.h"
 #include "host/view/names.h"
 
 namespace host {
@@ -38,6 +39,9 @@ struct Labels {
     // to fill in.
     bool given = false;
     const NameTable* names = &BuiltInNames();
+    // The detail tables characters roll (host/view/details.h); null: none (--no-details).
+    // DefaultLabels() and NeutralLabels() take the built-in ones.
+    const DetailTables* details = nullptr;
     std::span<const RankedTitle> ranked = BuiltInRankedTitles();
     // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
     // keeps the generator's. Valid UTF-8 without control characters (the view puts each in

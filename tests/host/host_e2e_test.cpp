@@ -57,7 +57,8 @@ const char* const kKeys[] = {"generator",
                              "extra_bonuses",
                              "bonus_input_a",
                              "bonus_input_b",
-                             "notes"};
+                             "notes",
+                             "details"};
 
 void ExpectEveryField(const json& c) {
     std::vector<std::string> keys;
@@ -69,6 +70,12 @@ void ExpectEveryField(const json& c) {
     EXPECT_EQ(c["extra_bonuses"].size(), 9u);
     for (const json& note : c["notes"]) {
         EXPECT_TRUE(note["title"].is_string() && note["text"].is_string()) << note.dump();
+    }
+    EXPECT_FALSE(c["details"].empty());
+    for (const json& detail : c["details"]) {
+        EXPECT_TRUE(detail["table"].is_string() && detail["title"].is_string() &&
+                    detail["text"].is_string() && !detail["text"].get<std::string>().empty())
+            << detail.dump();
     }
 }
 
@@ -136,7 +143,13 @@ TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
         EXPECT_GT(std::stoi(lines[at].substr(7)), 1);
         EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex(std::string("  Type: +") + c.type)))
             << lines[at + 1];
+        // The notes, then the details under their heading, each a label and its text.
+        const std::size_t details =
+            std::find(lines.begin(), lines.end(), "Details") - lines.begin();
+        ASSERT_LT(details + 1, lines.size());
+        EXPECT_EQ(lines[details - 1], "");
         for (std::size_t i = at + 1; i < lines.size(); ++i) {
+            if (i + 1 == details || i == details) continue;
             EXPECT_TRUE(std::regex_match(lines[i], std::regex("  ([^ :][^:]*:( +.+)?| +[^ ].*)")))
                 << lines[i];
         }
