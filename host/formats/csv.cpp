@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -22,25 +22,17 @@ bool StartsFormula(std::string_view text) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
+// The bytes that ask for a field's quotes: a ',', CR, LF or '"'; and the '"', doubled inside.
+constexpr bytes::ByteSet kQuoted{",\r\n\""};
+constexpr bytes::ByteSet kQuote{"\""};
+
 // Appends `text` as the inside of a quoted field, its quotes doubled; true when it holds a ',',
 // a '"', a CR or an LF, so that its field must be quoted.
 bool AppendBody(std::string& out, std::string_view text) {
-    std::uint64_t commas = 0, quotes = 0;  // commas: ',', CR and LF
-    const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        const std::uint64_t word = bytes::Load(p);
-        commas |=
-            bytes::AnyEqual(word, ',') | bytes::AnyEqual(word, '\r') | bytes::AnyEqual(word, '\n');
-        quotes |= bytes::AnyEqual(word, '"');
-    }
-    for (; n > 0; ++p, --n) {
-        commas |= static_cast<std::uint64_t>(*p == ',' || *p == '\r' || *p == '\n');
-        quotes |= static_cast<std::uint64_t>(*p == '"');
-    }
-    if (quotes == 0) {
+    const std::size_t first = bytes::FindIn<kQuoted>(text);
+    if (first == text.size() || !bytes::AnyIn<kQuote>(text.substr(first))) {
         out += text;
-        return commas != 0;
+        return first < text.size();
     }
     for (char c : text) {
         if (c == '"') out += '"';
@@ -78,24 +70,47 @@ void AppendValues(std::string& out, const CharacterView& view) {
     out.append(text, static_cast<std::size_t>(at - text));
 }
 
-// Appends one cell of every "title: text", joined by " | " (each of Note or Detail), with the
-// formula guard before the first title. Written as the inside of a quoted field; the quotes go
-// round it where it needs them.
+// The notes (or the details: each Pair has a title and a text) as one field: "title: text |
+// title: text", quoted where it needs it.
 template <typename Pair>
-void AppendPairs(std::string& out, std::span<const Pair> pairs) {
-    const std::size_t cell = out.size();
-    if (!pairs.empty() && StartsFormula(pairs[0].title)) out += '\'';
-    bool quoted = false;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i > 0) out += " | ";
-        quoted |= AppendBody(out, pairs[i].title);
-        out += ": ";
-        quoted |= AppendBody(out, pairs[i].text);
+void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
+    const bool formula = !notes.empty() && StartsFormula(notes[0].title);
+    // Where no text holds a quote, the cell's bytes are known and written in one piece.
+    bool quoted = false, quotes = false;
+    std::size_t size = formula ? 1 : 0;
+    for (const Pair& note : notes) {
+        for (std::string_view text : {note.title, note.text}) {
+            const std::size_t first = bytes::FindIn<kQuoted>(text);
+            if (first == text.size()) continue;
+            quoted = true;
+            quotes = quotes || bytes::AnyIn<kQuote>(text.substr(first));
+        }
+        size += note.title.size() + note.text.size();
     }
-    if (quoted) {
+    if (quotes) {  // doubled quotes: written as they come
+        const std::size_t cell = out.size();
+        if (formula) out += '\'';
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (i > 0) out += " | ";
+            AppendBody(out, notes[i].title);
+            out += ": ";
+            AppendBody(out, notes[i].text);
+        }
         out.insert(cell, 1, '"');
         out += '"';
+        return;
     }
+    size += 2 * notes.size() + (notes.empty() ? 0 : 3 * (notes.size() - 1)) + (quoted ? 2 : 0);
+    char* at = Extend(out, size);
+    if (quoted) *at++ = '"';
+    if (formula) *at++ = '\'';
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i > 0) at = Put(at, " | ");
+        at = Put(at, notes[i].title);
+        at = Put(at, ": ");
+        at = Put(at, notes[i].text);
+    }
+    if (quoted) *at++ = '"';
 }
 
 class Csv final : public Format {
@@ -129,10 +144,10 @@ public:
         out += ',';
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ',';
-        AppendPairs(out, notes);
+        AppendNotesCell(out, notes);
         if (details_) {
             out += ',';
-            AppendPairs(out, view.Details(TextForm::readable));
+            AppendNotesCell(out, view.Details(TextForm::readable));
         }
         out += "\r\n";
     }

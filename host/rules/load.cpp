@@ -37,15 +37,16 @@
 #include <utility>
 
 #include "common/take_tables.h"
-#include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
 #include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
+#include "host/view/braces.h"
 #include "host/view/details.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
 #include "host/view/text.h"
+#include "vocabulary/limits.h"
 
 namespace host::rules {
 namespace {
@@ -314,12 +315,30 @@ private:
                 Error(node.source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
+            LabelBraces(node.source(), context, *text);
             given[known->key] = *text;
         }
         for (const LabelKey& key : LabelKeys()) {
             const auto found = given.find(key.key);
             if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
         }
+    }
+
+    // A label is a pattern over the other labels: brace text that names none stays as it is,
+    // with a notice ("{str}" loads as it did).
+    void LabelBraces(const toml::source_region& where, const std::string& context,
+                     const std::string& text) {
+        const BraceRules rules{[](std::string_view name) -> std::optional<std::size_t> {
+            const std::size_t at = LabelIndex(name);
+            return at < kLabelCount ? std::optional<std::size_t>(at) : std::nullopt;
+        }};
+        const std::vector<Piece> pieces = ParseBraces(text, rules);
+        const Piece* fault = FirstFault(pieces);
+        if (fault == nullptr) return;
+        notices_.push_back({where.begin, At(where) + context + ": " + Shown(fault->text) +
+                                             " is shown as it stands: " +
+                                             std::string(BraceFaultText(fault->fault)) +
+                                             "; {KEY} names another label, such as {attribute_1}"});
     }
 
     // [names]: first = [...] (required), epithets = [...] (optional).
@@ -991,14 +1010,14 @@ private:
         for (const auto& [text, share] : by_text)
             shares.push_back(share);
         const double differ = AllDiffer(shares, need.at_least);
-        const double gives_up = std::pow(1 - differ, varnsgen::kMaxDraws);
+        const double gives_up = std::pow(1 - differ, vocabulary::kMaxDraws);
         if (gives_up < kGivesUpNotice) return;
         const toml::source_region& where = rows.source();
         char percent[16];
         std::snprintf(percent, sizeof percent, "%.1f%%", 100 * gives_up);
         notices_.push_back(
             {where.begin, At(where) + context + ": " + need.why + "; with these weights all " +
-                              std::to_string(varnsgen::kMaxDraws) + " draws fail in " + percent +
+                              std::to_string(vocabulary::kMaxDraws) + " draws fail in " + percent +
                               " of rolls, and the last stands though it repeats: make the "
                               "weights more even"});
     }
@@ -1063,7 +1082,7 @@ private:
         return std::move(loaded_);
     }
 
-    static constexpr std::size_t kMaxRows = COMMON_MAX_ROWS;
+    static constexpr std::size_t kMaxRows = vocabulary::kMaxRows;
     // How often a set may end at the draw bound before a file hears of it.
     static constexpr double kGivesUpNotice = 0.001;
     // Errors held before sorting, so that a hostile file cannot fill memory with them.

@@ -10,12 +10,13 @@
 #include <random>
 #include <thread>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
 #include "host/view/view.h"
@@ -133,13 +134,13 @@ Stop Failure(Kind kind, long long roll) {
     }
 }
 
-// Rolls the character that `pick` names into `character`, on a thread of its own started once
-// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed a new thread from it, so the
-// thread rolls that seed's stream from its start, as a run of that seed does.
+// Rolls the character that `pick` names into `character`, fresh (host/run/fresh.h) once
+// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed from it, so the pick rolls
+// that seed's stream from its start, as a run of that seed does.
 void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
     SetSeedVariable(pick.seed);
     std::exception_ptr failure;
-    std::thread roller([&] {
+    std::thread roller = StartFresh([&] {
         try {
             for (long long roll = 1; roll <= pick.index; ++roll)
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
@@ -147,12 +148,12 @@ void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
             failure = std::current_exception();
         }
     });
-    roller.join();
+    if (roller.joinable()) roller.join();
     if (failure) std::rethrow_exception(failure);
 }
 
 // Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
-// `seed` again afterwards, for the run's own characters.
+// `seed` again afterwards, and the next draws are fresh, for the run's own characters.
 bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
                 const Labels& labels, Output& out, RunResult& result) {
     CharacterView view(labels);
@@ -175,6 +176,7 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
         Write(out, {});
     }
     SetSeedVariable(seed);
+    RestartDraws();
     return true;
 }
 
@@ -265,6 +267,17 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
     return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
 }
 
+// The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
+// for a Common without it (such as the real host's).
+Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+    const auto labels =
+        reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+    Labels made =
+        labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
+    made.all_fields = all_fields;
+    return made;
+}
+
 // The rules file's lines of a run, notices left out where it is quiet.
 void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
                    const std::vector<std::string>& lines) {
@@ -274,6 +287,20 @@ void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
     }
     for (const std::string& line : lines)
         Message(line);
+}
+
+// False, said, when -o names the rules file itself (by any of its names): the output would
+// replace the rules it is rolled with.
+bool OutputSparesRules(const RunPlan& plan) {
+    if (plan.rules.empty() || plan.output.empty() || plan.output == "-" ||
+        !SameFile(plan.rules, plan.output)) {
+        return true;
+    }
+    Message(
+        fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
+                    "another file",
+                    plan.output, plan.rules));
+    return false;
 }
 
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
@@ -316,11 +343,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
-    // The stand-in's names for the numbers it computes; another Common's are not known.
-    const CommonTakeTables take = TakeTables(plugin);
-    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
+    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    info.labels = &common;
     if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, *info.labels);
+        rules::MakeLabels(run_rules, common);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
@@ -364,6 +390,7 @@ int ExitStatus(RunResult result) {
         case RunResult::out_of_memory:
             return kOutOfMemory;
         case RunResult::bad_rules:
+        case RunResult::usage:
             return kUsage;
         case RunResult::failed:
             break;
@@ -430,17 +457,17 @@ std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chr
         finish(result);
         return {};
     }
-    return std::thread(
-        [&plan, &warm, chrome, seed, out = std::move(out), finish = std::move(finish)] {
-            RunResult rolled = RunResult::failed;
-            try {
-                rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-            } catch (const std::bad_alloc&) {
-                Message("out of memory");
-                rolled = RunResult::out_of_memory;
-            }
-            finish(rolled);
-        });
+    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
+                       finish = std::move(finish)] {
+        RunResult rolled = RunResult::failed;
+        try {
+            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
+        } catch (const std::bad_alloc&) {
+            Message("out of memory");
+            rolled = RunResult::out_of_memory;
+        }
+        finish(rolled);
+    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {
@@ -462,6 +489,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
 }
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;

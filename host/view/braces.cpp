@@ -156,9 +156,11 @@ std::string_view BraceFaultText(BraceFault fault) {
 }
 
 std::string DiceFormula(const Dice& dice) {
-    std::string formula = std::to_string(dice.count) + "d" + std::to_string(dice.faces);
-    if (dice.add > 0) formula += "+" + std::to_string(dice.add);
-    if (dice.add < 0) formula += std::to_string(dice.add);
+    std::string formula = std::to_string(dice.count);
+    formula += 'd';
+    formula += std::to_string(dice.faces);
+    if (dice.add > 0) formula += '+';
+    if (dice.add != 0) formula += std::to_string(dice.add);
     return formula;
 }
 

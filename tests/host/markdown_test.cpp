@@ -1,10 +1,12 @@
 // Markdown that reads raw: every note text of the built-in tables and of a hostile rules file,
 // rendered by GitHub's renderer (cmark-gfm with its tables, autolinks, strikethrough and tag
-// filter), comes out as the text itself; and no backslash in the file is one that changes
-// nothing (the line rendered without it renders the same).
+// filter) and as plain CommonMark (cmark-gfm without them), comes out as the text itself; and
+// no backslash in the file is one that changes nothing (the line rendered without it renders
+// the same in both readings).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <random>
 #include <string>
@@ -55,11 +57,16 @@ const std::vector<Row> kUntitled = {
     {"", "2024. A year"},
 };
 
-// Runs cmark-gfm on `markdown`.
-std::string Render(const std::string& markdown) {
+// The two readings of a Markdown file: GitHub's and plain CommonMark's.
+enum Reading { kGithub, kPlain };
+constexpr Reading kReadings[] = {kGithub, kPlain};
+
+// Runs cmark-gfm on `markdown`, as `reading` reads it.
+std::string Render(const std::string& markdown, Reading reading = kGithub) {
     const std::string file = host_test::TempPath("notes.md");
     std::ofstream(file, std::ios::binary) << markdown;
-    const host_test::Result html = host_test::RunShell(host_test::GithubMarkdown(file));
+    const host_test::Result html = host_test::RunShell(
+        reading == kGithub ? host_test::GithubMarkdown(file) : host_test::PlainMarkdown(file));
     std::remove(file.c_str());
     EXPECT_EQ(html.status, 0) << html.err;
     return html.out;
@@ -67,12 +74,12 @@ std::string Render(const std::string& markdown) {
 
 // Each line as a document of its own, rendered at once: separated by a paragraph of a word of
 // its own, which ends a list.
-std::vector<std::string> RenderEach(const std::vector<std::string>& lines) {
+std::vector<std::string> RenderEach(const std::vector<std::string>& lines, Reading reading) {
     const std::string separator = "Separator4a7d1c";
     std::string document;
     for (const std::string& line : lines)
         document += line + "\n\n" + separator + "\n\n";
-    const std::string html = Render(document);
+    const std::string html = Render(document, reading);
     const std::string rendered = "<p>" + separator + "</p>\n";
     std::vector<std::string> parts;
     std::size_t at = 0;
@@ -133,14 +140,15 @@ std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
     return lines;
 }
 
-// Each rendered line is its note as written: the title in bold, then the text (the word
-// joiners after an address's '@' aside).
+// Each rendered line is its note as written: the title in bold, then the text read once (the
+// word joiners after an address's '@' aside).
 void ExpectEachAsWritten(const std::vector<Row>& rows, const std::vector<std::string>& lines,
                          const std::vector<std::string>& rendered) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& [title, text] = rows[i];
         const std::string shown_title(host::TrimMarkdownSpace(title));
-        const std::string shown_text(host::TrimMarkdownSpace(text));
+        std::deque<std::string> made;
+        const std::string shown_text(host::TrimMarkdownSpace(host::ReadOnce(title, text, made)));
         const std::string item = shown_title.empty()
                                      ? Html(shown_text)
                                      : "<strong>" + Html(shown_title) + ":</strong>" +
@@ -161,8 +169,6 @@ TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing)
 
     const std::vector<std::string> lines = NoteLines(rows);
     ASSERT_EQ(lines.size(), rows.size());
-    const std::vector<std::string> rendered = RenderEach(lines);
-    ASSERT_EQ(rendered.size(), lines.size());
 
     // Each line without one of its escapes, where it has one: a backslash before ASCII
     // punctuation, as CommonMark reads it.
@@ -180,13 +186,20 @@ TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing)
             ++at;  // the escaped character
         }
     }
-    const std::vector<std::string> changed = RenderEach(variants);
-    ASSERT_EQ(changed.size(), variants.size());
-
-    ExpectEachAsWritten(rows, lines, rendered);
+    // Whether each variant renders otherwise than its line, in either reading.
+    std::vector<bool> changes(variants.size(), false);
+    for (const Reading reading : kReadings) {
+        const std::vector<std::string> rendered = RenderEach(lines, reading);
+        ASSERT_EQ(rendered.size(), lines.size());
+        ExpectEachAsWritten(rows, lines, rendered);
+        const std::vector<std::string> changed = RenderEach(variants, reading);
+        ASSERT_EQ(changed.size(), variants.size());
+        for (std::size_t v = 0; v < variants.size(); ++v)
+            changes[v] = changes[v] || changed[v] != rendered[of[v]];
+    }
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        EXPECT_NE(changed[v], rendered[of[v]]) << "a backslash that changes nothing in\n"
-                                               << lines[of[v]] << "\nwithout it: " << variants[v];
+        EXPECT_TRUE(changes[v]) << "a backslash that changes nothing in\n"
+                                << lines[of[v]] << "\nwithout it: " << variants[v];
     }
     // The built-in texts are plain words and numbers: hardly any needs an escape.
     EXPECT_LE(built_in_escapes, 2u);
@@ -220,9 +233,11 @@ TEST(MarkdownRaw, RandomTextsOfMarkdownsPiecesRenderAsWritten) {
     }
     const std::vector<std::string> lines = NoteLines(rows);
     ASSERT_EQ(lines.size(), rows.size());
-    const std::vector<std::string> rendered = RenderEach(lines);
-    ASSERT_EQ(rendered.size(), lines.size());
-    ExpectEachAsWritten(rows, lines, rendered);
+    for (const Reading reading : kReadings) {
+        const std::vector<std::string> rendered = RenderEach(lines, reading);
+        ASSERT_EQ(rendered.size(), lines.size());
+        ExpectEachAsWritten(rows, lines, rendered);
+    }
 }
 
 // The labels stand in table cells: a '|' is escaped there, and each renders as itself.
@@ -231,18 +246,29 @@ TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
         {"monster", "--rules", kSource, "--seed", "3", "--format", "markdown"});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string html = Render(made.out);
-    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "Pace`s", "PPE\\"}) {
+    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "_J_~x", "Pace`s", "PPE\\"}) {
         EXPECT_NE(html.find("<th align=\"right\">" + Html(label) + "</th>"), std::string::npos)
             << label << "\n"
             << made.out;
     }
-    EXPECT_NE(html.find("<p><strong>**Knacks**</strong></p>"), std::string::npos) << html;
-    // One table a group: the eight attributes in one row, then the pools, body and bonuses.
+    // As plain CommonMark, without tables, each label stands in its row's text, as itself.
+    const std::string plain = Render(made.out, kPlain);
+    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "_J_~x", "Pace`s", "PPE\\"})
+        EXPECT_NE(plain.find("| " + Html(label) + " |"), std::string::npos) << label << "\n"
+                                                                            << plain;
+    for (const char* made_by_text : {"<em>", "<code>", "<del>"})
+        EXPECT_EQ(plain.find(made_by_text), std::string::npos) << made_by_text << "\n" << plain;
+    // The bonuses named on a line under their label, each label as itself.
+    EXPECT_NE(html.find("<p><strong>**Knacks**:</strong> Alertness +4 \u00B7 Pounce +1 \u00B7 "
+                        "_Grace_ bonus +1"),
+              std::string::npos)
+        << html;
+    // One table a group: the eight attributes in one row, then the pools and body.
     std::vector<std::string> tables;
     for (std::size_t at = html.find("<table>"); at != std::string::npos;
          at = html.find("<table>", at + 1))
         tables.push_back(html.substr(at, html.find("</table>", at) - at));
-    ASSERT_EQ(tables.size(), 5u);
+    ASSERT_EQ(tables.size(), 3u);
     auto cells = [](const std::string& table, const std::string& cell) {
         std::size_t n = 0;
         for (std::size_t at = table.find(cell); at != std::string::npos;
@@ -253,7 +279,6 @@ TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
     EXPECT_EQ(cells(tables[0], "<th "), 8u);
     EXPECT_EQ(cells(tables[0], "<td "), 8u);
     EXPECT_EQ(cells(tables[1], "<th "), 3u) << "a monster's PPE, psionic points and MDC";
-    EXPECT_EQ(cells(tables[4], "<td "), 9u);
 }
 
 }  // namespace
