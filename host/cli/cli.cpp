@@ -15,6 +15,7 @@
 #include "host/formats/sheet.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 
 #ifndef VARNS_VERSION
 #error "VARNS_VERSION is the project's version, defined by the build"
@@ -146,7 +147,7 @@ Kind ParseKind(const GivenOptions& o) {
     }
     if (o.words.size() > 1) {
         throw UsageError{fmt::format("a run rolls one kind, not '{}' and '{}': give one of them",
-                                     o.words[0], o.words[1])};
+                                     UserText(o.words[0]), UserText(o.words[1]))};
     }
     if (const std::optional<Kind> kind = FindKind(AsciiLower(word))) return *kind;
     std::vector<std::string_view> words;
@@ -155,13 +156,14 @@ Kind ParseKind(const GivenOptions& o) {
     for (const CommandRow& command : kCommands)
         words.push_back(command.name);
     if (auto nearest = NearestWord(word, words)) {
-        throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
+        throw UsageError{
+            fmt::format("unknown kind '{}': did you mean {}?", UserText(word), *nearest)};
     }
     std::string commands;
     for (const CommandRow& command : kCommands)
         commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.name);
-    throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
-                     commands};
+    throw UsageError{"unknown kind '" + UserText(word) + "': choose " + KindChoices() +
+                     ", or the command " + commands};
 }
 
 // The options that print and stop take nothing that a run would: each would change nothing.
@@ -169,7 +171,7 @@ void CheckAlone(const GivenOptions& o, OptionName alone, std::string_view does,
                 std::initializer_list<OptionName> allowed) {
     if (!o.words.empty()) {
         throw UsageError{fmt::format("{} {}: the kind '{}' changes nothing; drop it", alone.text,
-                                     does, o.words.front())};
+                                     does, UserText(o.words.front()))};
     }
     for (const OptionSpec& spec : OptionTable()) {
         if (spec.name == alone.text || !o.Has(spec)) continue;
@@ -215,9 +217,10 @@ std::string ParseFormat(const GivenOptions& o) {
         for (const FormatEntry& entry : Formats())
             names.emplace_back(entry.name);
         if (auto nearest = NearestWord(name, names)) {
-            throw UsageError{fmt::format("unknown format '{}': did you mean {}?", given, *nearest)};
+            throw UsageError{
+                fmt::format("unknown format '{}': did you mean {}?", UserText(given), *nearest)};
         }
-        throw UsageError{"unknown format '" + given + "': choose " + FormatNames("|")};
+        throw UsageError{"unknown format '" + UserText(given) + "': choose " + FormatNames("|")};
     }
     if (stats && format->summary_form == nullptr) {
         throw UsageError{"--stats --format " + name + ": the summary has no " + name +
@@ -238,7 +241,7 @@ std::string ParseClass(const std::string& name, Kind kind) {
         throw UsageError{
             fmt::format("--class '{}' names more than one of the classes; give "
                         "more of the title:{}",
-                        name, TitleList(match.titles))};
+                        UserText(name), TitleList(match.titles))};
     }
     if (match.result == ClassMatch::unknown) {
         const std::vector<std::string> words = ClassWords();
@@ -246,10 +249,10 @@ std::string ParseClass(const std::string& name, Kind kind) {
             throw UsageError{
                 fmt::format("--class '{}' names none of the classes: did you mean "
                             "{} ({})?",
-                            name, *nearest, FindMonsterClass(*nearest).titles.front())};
+                            UserText(name), *nearest, FindMonsterClass(*nearest).titles.front())};
         }
         throw UsageError{
-            fmt::format("--class '{}' names none of the classes:{}", name, AllTitles())};
+            fmt::format("--class '{}' names none of the classes:{}", UserText(name), AllTitles())};
     }
     return std::string(match.titles.front());
 }
@@ -390,7 +393,7 @@ ServePlan MakeServePlan(const GivenOptions& o) {
         throw UsageError{
             fmt::format("varns-roll serve takes options only, not '{}' (see "
                         "varns-roll serve --help)",
-                        o.words.front())};
+                        UserText(o.words.front()))};
     }
     ServePlan plan;
     if (o.Has(option::kPort))

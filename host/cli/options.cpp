@@ -10,6 +10,7 @@
 #include "host/formats/formats.h"
 #include "host/formats/sheet.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 
 namespace host {
 namespace {
@@ -139,7 +140,8 @@ bool LooksLikeOption(std::string_view argument) {
 
 // The message for an option `command` does not take: the other command's, or a typo.
 std::string UnknownOption(Command command, std::string_view written) {
-    const std::string_view name = written.substr(0, written.find('='));
+    const std::string_view given = written.substr(0, written.find('='));
+    const std::string name = UserText(given);
     const std::string here = CommandName(command);
     if (Find(name, kAll) != nullptr && command == kPick) {
         return fmt::format(
@@ -159,7 +161,8 @@ std::string UnknownOption(Command command, std::string_view written) {
     for (const OptionSpec& option : kOptions) {
         if ((option.commands & command) != 0) names.push_back(option.name.substr(2));
     }
-    const std::string_view bare = name.substr(std::min(name.find_first_not_of('-'), name.size()));
+    const std::string_view bare =
+        given.substr(std::min(given.find_first_not_of('-'), given.size()));
     if (bare.size() >= 2) {
         if (auto nearest = NearestWord(bare, names)) {
             return fmt::format("unknown option {}: did you mean --{}?", name, *nearest);
@@ -221,7 +224,7 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
         const bool repeated = given.Has(*option);
         if (repeated && option->takes != Takes::nothing) {
             error = fmt::format("{} is given twice ({} and {}): give it once", name,
-                                given.values.at(option->name), value);
+                                UserText(given.values.at(option->name)), UserText(value));
             return false;
         }
         given.values[option->name] = std::move(value);

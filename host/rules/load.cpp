@@ -45,7 +45,7 @@
 #include "host/view/details.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
-#include "host/view/text.h"
+#include "host/view/text.h"  // UserText, TextColumns
 #include "vocabulary/limits.h"
 
 namespace host::rules {
@@ -109,6 +109,16 @@ std::string Digest(const Rules& rules) {
          {std::pair{"first", &rules.names.first}, std::pair{"epithets", &rules.names.epithets}}) {
         for (const std::string& name : *names)
             hash = Fnv(Fnv(hash, list), name);
+    }
+    for (const Kind kind : kKinds) {
+        const Names& own = rules.kind_names[static_cast<std::size_t>(kind)];
+        if (own.first.empty()) continue;
+        hash = Fnv(Fnv(hash, "names"), KindName(kind));
+        for (const auto& [list, names] :
+             {std::pair{"first", &own.first}, std::pair{"epithets", &own.epithets}}) {
+            for (const std::string& name : *names)
+                hash = Fnv(Fnv(hash, list), name);
+        }
     }
     // A table without weights hashes as it did before tables had them.
     for (const Table& table : rules.tables) {
@@ -186,7 +196,7 @@ std::string Uncovered(std::uint32_t low, std::uint32_t high, std::uint32_t die) 
 
 class Checker {
 public:
-    explicit Checker(std::string_view file) : file_(file) {}
+    explicit Checker(std::string_view file) : file_(UserText(file)) {}
 
     Loaded Check(const toml::table& root) {
         for (const auto& [key, node] : root) {
@@ -234,22 +244,33 @@ private:
     struct Placed {
         toml::source_position at;
         std::string message;
+        std::size_t order = 0;  // errors: the how-manieth found, which orders those of a place
     };
 
+    // By place, then in the order they were found.
+    static bool Before(const Placed& a, const Placed& b) {
+        if (a.at.line != b.at.line) return a.at.line < b.at.line;
+        return a.at.column != b.at.column ? a.at.column < b.at.column : a.order < b.order;
+    }
+
+    // Keeps the kMaxKept errors that come first in the file, whatever order they come in: a
+    // heap with the last of them on top, which a sooner error replaces.
     void Error(const toml::source_region& where, const std::string& context,
                const std::string& message) {
+        Placed error{where.begin, "", found_++};
         if (errors_.size() == kMaxKept) {
             ++more_;
-            return;
+            if (!Before(error, errors_.front())) return;
+            std::pop_heap(errors_.begin(), errors_.end(), Before);
+            errors_.pop_back();
         }
-        errors_.push_back(
-            {where.begin, At(where) + (context.empty() ? "" : context + ": ") + message});
+        error.message = At(where) + (context.empty() ? "" : context + ": ") + message;
+        errors_.push_back(std::move(error));
+        std::push_heap(errors_.begin(), errors_.end(), Before);
     }
 
     static std::vector<std::string> InFileOrder(std::vector<Placed>& placed) {
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-        });
+        std::stable_sort(placed.begin(), placed.end(), Before);
         std::vector<std::string> out;
         for (Placed& each : placed)
             out.push_back(std::move(each.message));
@@ -341,10 +362,13 @@ private:
                                              "; {KEY} names another label, such as {attribute_1}"});
     }
 
-    // [names]: first = [...] (required), epithets = [...] (optional).
+    // [names]: first = [...] and epithets = [...] (optional) for every kind, and a kind's own
+    // table in [names.human], [names.predator] or [names.monster]; first is required where a
+    // table gives names.
     void CheckNames(const toml::table& names) {
         const toml::node* first = nullptr;
         bool ok = true;
+        bool kinds = false;
         Names checked;
         for (const auto& [key, node] : names) {
             if (key.str() == "first") {
@@ -352,17 +376,53 @@ private:
                 ok = CheckNameList(node, "[names] first", kFirstNameBytes, checked.first) && ok;
             } else if (key.str() == "epithets") {
                 ok = CheckNameList(node, "[names] epithets", kEpithetBytes, checked.epithets) && ok;
+            } else if (const std::optional<Kind> kind = FindKind(key.str())) {
+                kinds = true;
+                const std::string context = "[names." + std::string(KindName(*kind)) + "]";
+                if (const toml::table* own = Expect<toml::table>(node, context)) {
+                    CheckNameTable(*own, context,
+                                   loaded_.rules.kind_names[static_cast<std::size_t>(*kind)]);
+                }
             } else {
                 Error(key.source(), "[names]",
-                      "unknown key \"" + Shown(key.str()) + "\" ([names] has first and epithets)");
+                      "unknown key \"" + Shown(key.str()) +
+                          "\" ([names] has first, epithets and the tables [names.human], "
+                          "[names.predator] and [names.monster])");
                 ok = false;
             }
         }
         if (first == nullptr) {
-            if (ok) Error(names.source(), "[names]", "has no first = [...]");
+            if (ok && (!kinds || !checked.epithets.empty()))
+                Error(names.source(), "[names]", "has no first = [...]");
             return;
         }
         if (ok) loaded_.rules.names = std::move(checked);
+    }
+
+    // One kind's [names.KIND]: first = [...] (required) and epithets = [...] (optional).
+    void CheckNameTable(const toml::table& names, const std::string& context, Names& out) {
+        const toml::node* first = nullptr;
+        bool ok = true;
+        Names checked;
+        for (const auto& [key, node] : names) {
+            if (key.str() == "first") {
+                first = &node;
+                ok = CheckNameList(node, context + " first", kFirstNameBytes, checked.first) && ok;
+            } else if (key.str() == "epithets") {
+                ok = CheckNameList(node, context + " epithets", kEpithetBytes, checked.epithets) &&
+                     ok;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(key.str()) + "\" (" + context +
+                          " has first and epithets)");
+                ok = false;
+            }
+        }
+        if (first == nullptr) {
+            if (ok) Error(names.source(), context, "has no first = [...]");
+            return;
+        }
+        if (ok) out = std::move(checked);
     }
 
     bool CheckNameList(const toml::node& node, const std::string& context, std::size_t limit,
@@ -1093,6 +1153,7 @@ private:
     std::vector<Placed> errors_;
     std::vector<Placed> notices_;
     std::size_t more_ = 0;
+    std::size_t found_ = 0;  // the errors found so far
 };
 
 // The character at `position` of `contents` (lines and columns from 1, columns counting code

@@ -100,9 +100,14 @@ void NamesTable(std::string& out) {
         "# (leave out epithets for first names alone). A character's name follows from its seed\n"
         "# and number alone. A first name is at most " +
         std::to_string(kFirstNameBytes) + " bytes, an epithet " + std::to_string(kEpithetBytes) +
-        "; each list holds 1 to " + std::to_string(kMaxNames) + ".\n[names]\n";
-    NameList(out, "first", BuiltInNames().first);
-    NameList(out, "epithets", BuiltInNames().epithets);
+        "; each list holds 1 to " + std::to_string(kMaxNames) +
+        ".\n# Each kind has a table of its own: [names.human], [names.predator] and\n"
+        "# [names.monster]. [names] with first and epithets gives every kind the same names.\n";
+    for (const Kind kind : kKinds) {
+        out += "[names." + std::string(KindName(kind)) + "]\n";
+        NameList(out, "first", BuiltInNames(kind).first);
+        NameList(out, "epithets", BuiltInNames(kind).epithets);
+    }
 }
 
 // Every fixed text as a commented example, so that taking out a # gives it a text of its own.

@@ -10,15 +10,16 @@
 #include <random>
 #include <thread>
 
-#include "host/formats/formats.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
 namespace host {
@@ -237,7 +238,7 @@ std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
 RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     if (!WritesAsItGoes(out) && result != RunResult::done) {
         Discard(out);
-        Message(plan.output + " is not written");
+        Message(UserText(plan.output) + " is not written");
         return result;
     }
     if (!Commit(out)) {
@@ -254,10 +255,10 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(path, run_rules, errors, notices);
     for (const std::string& notice : notices)
-        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
+        notice_lines.push_back("notice: " + UserText(notice));
     for (const std::string& error : errors)
-        lines.push_back(MakeText(error, TextForm::readable));
-    if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
+        lines.push_back(UserText(error));
+    if (!ok) lines.push_back(UserText(path) + " changes nothing: nothing is rolled");
     return ok;
 }
 
@@ -299,7 +300,7 @@ bool OutputSparesRules(const RunPlan& plan) {
     Message(
         fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
                     "another file",
-                    plan.output, plan.rules));
+                    UserText(plan.output), UserText(plan.rules)));
     return false;
 }
 
@@ -321,7 +322,7 @@ std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
-    return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
+    return error.empty() ? error : UserText(path) + ": " + error;
 }
 
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {

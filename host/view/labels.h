@@ -48,7 +48,9 @@ struct Labels {
     // A rules file gave labels: the sheet and the cards show a note without text as a heading
     // to fill in.
     bool given = false;
-    const NameTable* names = &BuiltInNames();
+    // The names table of each kind, by Kind.
+    std::array<const NameTable*, kKinds.size()> names = {
+        &BuiltInNames(Kind::human), &BuiltInNames(Kind::predator), &BuiltInNames(Kind::monster)};
     // The detail tables characters roll (host/view/details.h); null: none (--no-details).
     // DefaultLabels() and NeutralLabels() take the built-in ones.
     const DetailTables* details = nullptr;

@@ -190,7 +190,8 @@ std::string_view CharacterView::Name(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.name_made) {
         f.name_source.clear();
-        AppendName(f.name_source, *labels_->names, id_.seed, id_.index);
+        AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
+                   id_.index, kind_);
         f.name.clear();
         AppendText(f.name, f.name_source, form);
         f.name_made = true;

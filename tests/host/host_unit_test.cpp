@@ -58,7 +58,7 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
 
     const std::string sheet = host_test::RenderCharacter("sheet", character, {1, 1});
     std::string name;
-    host::AppendName(name, host::BuiltInNames(), 1, 1);
+    host::AppendName(name, host::BuiltInNames(host::Kind::predator), 1, 1, host::Kind::predator);
     EXPECT_EQ(sheet.rfind(name + ",\n" + std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u)
         << sheet;
     EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ":  \xef\xbf\xbd\xef\xbf\xbd" +
