@@ -116,6 +116,12 @@ void MakeLabels(RunRules& run, const Labels& base) {
         run.labels.texts_given = true;
     }
     RankTitles(run);
+    if (!run.rules.details.empty() && base.details != nullptr) {
+        std::vector<DetailFault> faults;  // none: the file was checked with them
+        run.details =
+            MakeDetailTables(MergeDetailSpecs(BuiltInDetailSpecs(), run.rules.details), faults);
+        run.labels.details = &run.details;
+    }
     for (const Kind kind : kKinds) {
         const auto k = static_cast<std::size_t>(kind);
         const Names& own = run.rules.kind_names[k];

@@ -18,11 +18,14 @@
 #include "common/take_tables.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
+#include "host/view/details.h"
 #include "host/view/labels.h"
 
 namespace host::rules {
 
 // The label keys and the table names a rules file takes are the catalog's.
+using host::DetailRowSpec;
+using host::DetailTableSpec;
 using host::LabelKey;
 using host::LabelKeys;
 using host::TableNames;
@@ -84,6 +87,9 @@ struct Rules {
     std::vector<Table> tables;
     Names names;  // [names]: every kind's, unless its own table below is given
     std::array<Names, kKinds.size()> kind_names;  // [names.human], [names.predator], ...
+    // Its detail tables ([details.NAME]), in the file's order: shaped and typed, and checked
+    // with the built-in ones as a whole (MakeDetailTables).
+    std::vector<DetailTableSpec> details;
     std::string digest;  // 12 hex digits of the labels, texts, names and rows (not of comments)
     bool operator==(const Rules&) const = default;
 };

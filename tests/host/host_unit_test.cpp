@@ -115,7 +115,13 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "             Three\n"
         "  Psionics:  a long text of many words that goes on well past the eighty columns\n"
         "             of a sheet and so wraps\n"
-        "  Skills:    -\n";
+        "  Skills:    -\n"
+        "\n"
+        "Details\n"
+        "  Appearance:  a scar through one eyebrow\n"
+        "  Manner:      interrupts, then apologises, then interrupts again\n"
+        "  Motive:      pay off a debt of 9 hundred silver\n"
+        "  Occupation:  farmhand\n";
     EXPECT_EQ(host_test::RenderCharacter("sheet", character, {7, 3}), expected);
     // Each sheet after the first is set off by a blank line.
     EXPECT_EQ(host_test::RenderRun("sheet", character, {7, 3}, 2), expected + "\n" + expected);

@@ -128,7 +128,8 @@ std::vector<BadFile> BadFiles() {
         {"invalid UTF-8 in the file", "[labels]\nspeed = \"\xC3\"\n",
          "the file is not valid UTF-8 here", "bad.toml:2:"},
         {"unknown key", "colour = 1\n",
-         "unknown key \"colour\"; a rules file has [labels], [names], [texts] and [tables.NAME]",
+         "unknown key \"colour\"; a rules file has [labels], [names], [texts], [tables.NAME] and "
+         "[details.NAME]",
          "bad.toml:1:1: "},
         {"mistyped key", "labls = 1\n", "unknown key \"labls\": did you mean `labels`?",
          "bad.toml:1:1: "},
@@ -293,8 +294,8 @@ TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
     const Loaded loaded = LoadRules("\"a\\u001b[31m\" = 1\n", "k.toml");
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0],
-              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [names], [texts] "
-              "and [tables.NAME]");
+              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [names], [texts], "
+              "[tables.NAME] and [details.NAME]");
 }
 
 // A row a slip away from a tested text is a notice; a table that has nothing like the tested
