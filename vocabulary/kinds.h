@@ -38,14 +38,21 @@ constexpr unsigned KindBit(Kind kind) {
 // Where a number sits on a sheet or a card.
 enum class FieldGroup { attributes, body, pools, bonuses, extra_bonuses, inputs };
 
+// FieldRun::generator's bit beside the kinds': the monster class that runs the predator's steps
+// (vocabulary::kPredatorTitle).
+inline constexpr unsigned kPredatorClassBit = 1u << kKindRows.size();
+
 // A run of the record's numbers: a key and a built-in label (a run of more than one numbers its
-// fields from 1: "attribute_1", "Attribute 1"), the group, and the kinds whose call writes them.
+// fields from `from`: "attribute_1", "Attribute 1"), the group, the kinds whose call writes them
+// and those whose generator does.
 struct FieldRun {
     const char* key;
     const char* label;
     std::size_t count;
     FieldGroup group;
     unsigned kinds;
+    unsigned generator;
+    std::size_t from = 1;
 };
 
 namespace kinds_detail {
@@ -58,26 +65,30 @@ inline constexpr unsigned kAll = kHuman | kPredator | kMonster;
 
 // The record's numbers stand one after the other from `attributes` to `bonus_input_b`; these runs
 // give them in that order. Which kind writes what follows from the generators' steps; every kind
-// ends with AttributeBonuses, which receives the attribute and both bonus blocks.
-// structure_points is written as 0 by two kinds and shown by none; the two host inputs are the
-// host's own and belong to no kind.
+// ends with AttributeBonuses, which receives the attribute and both bonus blocks and which the
+// rules library's labels export says it writes. structure_points is written as 0 by two kinds
+// and shown by none; the two host inputs are the host's own and belong to no kind.
 inline constexpr FieldRun kFieldRuns[] = {
-    {"attribute", "Attribute", 7, FieldGroup::attributes, kinds_detail::kAll},
-    {"speed", "Speed", 1, FieldGroup::attributes, kinds_detail::kAll},
-    {"creature_score", "Creature score", 1, FieldGroup::body, kinds_detail::kCreature},
-    {"ppe", "PPE", 1, FieldGroup::pools, kinds_detail::kAll},
-    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kinds_detail::kAll},
-    {"vitality", "Vitality", 1, FieldGroup::pools, kinds_detail::kHuman},
-    {"structure_points", "Structure points", 1, FieldGroup::pools, 0},
-    {"mdc", "MDC", 1, FieldGroup::pools, kinds_detail::kCreature},
-    {"size", "Size", 1, FieldGroup::body, kinds_detail::kAll},
-    {"attacks", "Attacks", 1, FieldGroup::body, kinds_detail::kCreature},
-    {"bonus", "Bonus", 5, FieldGroup::bonuses, kinds_detail::kAll},
+    {"attribute", "Attribute", 7, FieldGroup::attributes, kinds_detail::kAll, kinds_detail::kAll},
+    {"speed", "Speed", 1, FieldGroup::attributes, kinds_detail::kAll, kinds_detail::kAll},
+    {"creature_score", "Creature score", 1, FieldGroup::body, kinds_detail::kCreature,
+     kinds_detail::kCreature},
+    {"ppe", "PPE", 1, FieldGroup::pools, kinds_detail::kAll, kinds_detail::kAll},
+    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kinds_detail::kAll,
+     kinds_detail::kAll},
+    {"vitality", "Vitality", 1, FieldGroup::pools, kinds_detail::kHuman, kinds_detail::kHuman},
+    {"structure_points", "Structure points", 1, FieldGroup::pools, 0, 0},
+    {"mdc", "MDC", 1, FieldGroup::pools, kinds_detail::kCreature, kinds_detail::kCreature},
+    {"size", "Size", 1, FieldGroup::body, kinds_detail::kAll, kinds_detail::kAll},
+    {"attacks", "Attacks", 1, FieldGroup::body, kinds_detail::kCreature, kinds_detail::kCreature},
+    {"bonus", "Bonus", 2, FieldGroup::bonuses, kinds_detail::kAll,
+     kinds_detail::kPredator | kPredatorClassBit},
+    {"bonus", "Bonus", 3, FieldGroup::bonuses, kinds_detail::kAll, 0, 3},
     {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body,
-     kinds_detail::kHuman | kinds_detail::kMonster},
-    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kinds_detail::kAll},
-    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0},
-    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0},
+     kinds_detail::kHuman | kinds_detail::kMonster, kinds_detail::kHuman | kinds_detail::kMonster},
+    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kinds_detail::kAll, 0},
+    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0, 0},
+    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0, 0},
 };
 
 // How many numbers the runs hold.

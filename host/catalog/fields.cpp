@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/classes.h"
+
 namespace host {
 namespace {
 
@@ -15,8 +17,8 @@ using vocabulary::FieldRun;
 using vocabulary::kFieldRuns;
 
 // The runs cover the record's numbers from `attributes` to `bonus_input_b`, one int each.
-static_assert(offsetof(Record, bonus_input_b) - offsetof(Record, attributes) ==
-              (kFieldCount - 1) * sizeof(int));
+static_assert(offsetof(Record, bonus_input_b) ==
+              offsetof(Record, attributes) + (kFieldCount - 1) * sizeof(int));
 
 // The table, with its keys and labels, made once.
 struct Table {
@@ -30,15 +32,17 @@ const Table& FieldTable() {
         Table t;
         std::size_t id = 0;
         for (const FieldRun& run : kFieldRuns) {
-            for (std::size_t k = 1; k <= run.count; ++k, ++id) {
-                t.keys[id] = run.count == 1 ? run.key : fmt::format("{}_{}", run.key, k);
-                t.labels[id] = run.count == 1 ? run.label : fmt::format("{} {}", run.label, k);
+            const bool numbered = run.count > 1 || run.from > 1;
+            for (std::size_t k = run.from; k < run.from + run.count; ++k, ++id) {
+                t.keys[id] = numbered ? fmt::format("{}_{}", run.key, k) : run.key;
+                t.labels[id] = numbered ? fmt::format("{} {}", run.label, k) : run.label;
                 t.fields[id] = {id,
                                 t.keys[id].c_str(),
                                 t.labels[id].c_str(),
                                 run.group,
                                 offsetof(Record, attributes) + id * sizeof(int),
-                                run.kinds};
+                                run.kinds,
+                                run.generator};
             }
         }
         return t;
@@ -75,6 +79,12 @@ const std::array<KindTables, kKinds.size()>& Tables() {
 
 std::span<const FieldSpec, kFieldCount> AllFields() {
     return FieldTable().fields;
+}
+
+bool GeneratorWrites(Kind kind, std::string_view class_name, const FieldSpec& field) {
+    if ((field.generator & KindBit(kind)) != 0) return true;
+    return kind == Kind::monster && (field.generator & kPredatorClassBit) != 0 &&
+           class_name == vocabulary::kPredatorTitle;
 }
 
 std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group) {

@@ -372,7 +372,7 @@ std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string
     const auto [path, query] = SplitTarget(address);
     const Route* route = FindRoute(path);
     if (route == nullptr || !route->rolls) {
-        error = fmt::format("--serve-page '{}' names no page that rolls", address);
+        error = fmt::format("--serve-page '{}' names no page that rolls", UserText(address));
         return nullptr;
     }
     Checked checked = CheckQuery(*route, query);

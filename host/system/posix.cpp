@@ -1,5 +1,4 @@
 // The system interface on Linux and other POSIX systems.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -319,38 +318,18 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "";
     return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-void* OpenLibrary(const std::string& path, std::string& why) {
-    // A name without a slash would send dlopen through the library search path; the user
-    // means a file, so look for it where they said.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* text = ::dlerror();
-        why = text != nullptr ? text : "unknown error";
-        // dlerror starts with the file name, which the caller's message already gives.
-        const std::string prefix = file + ": ";
-        if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
-    }
-    return handle;
-}
-
-void* LibrarySymbol(void* library, const char* name) {
-    return ::dlsym(library, name);
-}
-
-void CloseLibrary(void* library) {
-    ::dlclose(library);
-}
-
-void* CommonSymbol(void* library, const char* name) {
-    return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 
 ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
