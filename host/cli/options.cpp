@@ -40,7 +40,7 @@ constexpr OptionSpec kOptions[] = {
     {"--print-rules", "", Takes::nothing, "", "Print the built-in rules as a file and stop", kRoll},
     {"--bonus-a", "", Takes::number, "N", "The host input bonus_input_a (default 0)", kRoll},
     {"--bonus-b", "", Takes::number, "N", "The host input bonus_input_b (default 0)", kRoll},
-    {"--jobs", "", Takes::number, "N", "Rolls at once, 1 to 1024 (default: the number of cores)",
+    {"--jobs", "", Takes::number, "N", "Rolls at once, 1 to 1024 (default: the CPUs it may use)",
      kServe},
     {"--queue", "", Takes::number, "N",
      "Requests that may wait for a roll, 0 to 100000; past them 503 (default 64)", kServe},

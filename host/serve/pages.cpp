@@ -373,4 +373,23 @@ std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string
     return std::make_unique<PageChrome>(std::move(checked));
 }
 
+std::unique_ptr<HtmlChrome> MakePageChrome(const Request& request) {
+    // The values that its address gives CheckQuery, which the form is filled from.
+    Checked checked;
+    checked.request = request;
+    Values& v = checked.values;
+    v.kind = KindName(request.kind);
+    v.class_name = request.class_title;
+    if (request.index) {
+        v.index = std::to_string(*request.index);
+    } else {
+        v.n = std::to_string(request.count);
+    }
+    if (request.seed) v.seed = std::to_string(*request.seed);
+    v.keep = PicksText(request.keep);
+    v.rules = request.rules;
+    if (request.download != nullptr) v.format = request.download->name;
+    return std::make_unique<PageChrome>(std::move(checked));
+}
+
 }  // namespace host::serve

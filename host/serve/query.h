@@ -1,8 +1,7 @@
 // What a request to `varns-roll serve` asks for, checked as the command line checks the same
-// values, and the varns-roll command line made from the checked values alone: numbers printed
-// again from their parsed value, the class as its full title, kinds, picks and formats from fixed
-// lists. The pages, their queries and their downloads are rows of the tables below. Pure
-// functions; any thread.
+// values, and the run plan made from the checked values alone, as the command line would make
+// it: the class as its full title, kinds, picks and formats from fixed lists. The pages, their
+// queries and their downloads are rows of the tables below. Pure functions; any thread.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
+#include "host/cli/cli.h"
 #include "host/cli/pick.h"
 
 namespace host::serve {
@@ -102,9 +102,9 @@ struct ChildSetup {
     std::string rules;
 };
 
-// The command line for `request`, which has its seed: the page's own (--serve-page) or the
-// download's.
-std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup);
+// The plan of the run for `request`, which has its seed: what ParseRun gives for the command
+// line of the same values (the page's with --serve-page, or the download's).
+RunPlan RollPlan(const Request& request, const ChildSetup& setup);
 
 // The file name a download is saved under, e.g. "monster-seed-7.jsonl".
 std::string DownloadName(const Request& request);

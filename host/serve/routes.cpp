@@ -51,7 +51,8 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
         return planned;
     }
     planned.run = true;
-    planned.arguments = ChildArguments(request, setup);
+    planned.roll.plan = RollPlan(request, setup);
+    if (request.download == nullptr) planned.roll.page = request;
     planned.request = std::move(request);
     return planned;
 }
