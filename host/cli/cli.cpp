@@ -8,7 +8,7 @@
 
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/kinds.h"
 #include "host/formats/sheet.h"
 #include "host/view/nearest.h"

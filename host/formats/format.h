@@ -5,7 +5,7 @@
 // nothing of the record, the plug-in, the command line or the run loop.
 //
 // A format object belongs to one run on one thread. The table of formats is the catalog's
-// (host/catalog/formats.h).
+// (host/formats/formats.h).
 #pragma once
 
 #include <cstdint>

@@ -62,8 +62,8 @@ bool SetRunSeed(RunPlan& plan);
 // `output`. Rolls on the calling thread, which must be one that has not drawn from the plug-in
 // or Common yet: a new thread, which they seed from VARNSGEN_SEED, where this run first puts its
 // seed (at its first draw on Linux; where a thread is seeded as it starts, the caller starts it
-// after SetRunSeed). No other thread may read the environment while it runs, nor roll: one warm
-// run at a time per process.
+// after SetRunSeed; the single-threaded build reseeds both, host/run/fresh.h). No other thread
+// may read the environment while it runs, nor roll: one warm run at a time per process.
 RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
                   std::string& output);
 

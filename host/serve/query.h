@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/kinds.h"
 #include "host/cli/cli.h"
 #include "host/cli/pick.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "host/catalog/classes.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 
 namespace host::serve {
 namespace {

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
 #include "host/catalog/statuses.h"
 #include "host/output/output.h"
 #include "host/run/run.h"
-#include "host/serve/pages.h"
+#include "host/serve/roll.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
 
@@ -69,30 +68,11 @@ bool ReadRequest(Worker& worker, RollRequest& request) {
     }
 }
 
-// The request rolled as main rolls its command line (host/main.cpp: keep the two alike), on
-// this thread; its exit status.
-int Roll(const RollRequest& request, WarmPlugin& warm, std::string& output) {
-    try {
-        std::unique_ptr<HtmlChrome> chrome;
-        if (request.page) chrome = MakePageChrome(*request.page);
-        const RunPlan& plan = request.plan;
-        if (plan.plugin != warm.plugin_path || plan.rules != warm.rules_path) {
-            Message("this worker rolls with the plug-in and rules file it was started with only");
-            return kFailed;
-        }
-        return ExitStatus(RunWarm(plan, warm, chrome.get(), output));
-    } catch (const std::bad_alloc&) {
-        output.clear();
-        Message("out of memory");
-        return kOutOfMemory;
-    }
-}
-
 // Rolls the request on this thread and writes its answer.
 void Answer(Worker& worker, const RollRequest& request) {
     std::string output, messages;
     CaptureMessages(&messages);
-    const int status = Roll(request, worker.warm, output);
+    const int status = RollServed(request, worker.warm, output);
     CaptureMessages(nullptr);
     WriteFully(worker.answers, AnswerFrame(status, output, messages));
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/serve/roll_request.h"
 
 namespace {

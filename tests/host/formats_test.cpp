@@ -1,7 +1,7 @@
 // The text rules in the formats, and the summary's JSON read back: hostile bytes of
 // every class stay out of what a person reads and leave every HTML page well-formed XML, JSON
 // keeps each valid character and escapes the controls, and the summary's JSON is whole.
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 
 #include <gtest/gtest.h>
 

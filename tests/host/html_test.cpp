@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/summary.h"
 #include "host/run/character.h"
 #include "host/view/text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
