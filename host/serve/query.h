@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/formats/formats.h"
 #include "host/catalog/kinds.h"
 #include "host/cli/cli.h"
 #include "host/cli/pick.h"
+#include "host/formats/formats.h"
 
 namespace host::serve {
 

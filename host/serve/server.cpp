@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -421,15 +422,17 @@ private:
             [self, shared](Result result) {
                 const bool left = result.end == End::abandoned;
                 Answer a = left ? Answer{} : RollAnswer(self->server_, *shared, std::move(result));
-                net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
-                    self->rolling_ = false;
-                    self->timer_.cancel();
-                    self->probe_.cancel();
-                    beast::error_code ec;
-                    self->stream_.socket().cancel(ec);  // the watch
-                    if (left) return self->Close();
-                    self->Send(std::move(a), true);
-                });
+                // At once where the worker's context is the connection's.
+                net::dispatch(self->stream_.get_executor(),
+                              [self, left, a = std::move(a)]() mutable {
+                                  self->rolling_ = false;
+                                  self->timer_.cancel();
+                                  self->probe_.cancel();
+                                  beast::error_code ec;
+                                  self->stream_.socket().cancel(ec);  // the watch
+                                  if (left) return self->Close();
+                                  self->Send(std::move(a), true);
+                              });
             },
             &context_);
         if (ticket_ == 0) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/post.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
@@ -23,12 +23,13 @@ constexpr auto kLaunchRetry = std::chrono::milliseconds(100);
 }  // namespace
 
 // A worker and what its channel has brought of the answer so far. The stream, the watch, the
-// answer and the timer belong to the strand; `live`, `job` and `ending` to Workers::mutex_.
+// answer and the timer belong to its context's thread; `live`, `job` and `ending` to
+// Workers::mutex_.
 struct Workers::Slot {
-    explicit Slot(net::io_context& io) : home(&io), strand(net::make_strand(io)), retry(strand) {}
+    explicit Slot(net::io_context& io) : home(&io), executor(io.get_executor()), retry(io) {}
 
     const net::io_context* home;
-    net::strand<net::io_context::executor_type> strand;
+    net::io_context::executor_type executor;
     process::Process process;
     std::optional<process::ChildStream> stream;
     std::optional<process::ExitWatch> exit;
@@ -67,10 +68,10 @@ bool Workers::Launch(Slot& slot, std::string& error) {
     return true;
 }
 
-// On the slot's strand (or before the I/O runs): the new worker's channel read from now on.
+// On the slot's context (or before the I/O runs): the new worker's channel read from now on.
 void Workers::Attach(Slot& slot) {
-    slot.stream.emplace(slot.strand, process::NativeChannel(slot.process.TakeChannel()));
-    slot.exit.emplace(slot.strand, slot.process);
+    slot.stream.emplace(slot.executor, process::NativeChannel(slot.process.TakeChannel()));
+    slot.exit.emplace(slot.executor, slot.process);
     slot.exit->Wait(*slot.stream, [&slot](bool ended) {
         boost::system::error_code ec;
         if (ended && slot.stream) slot.stream->close(ec);  // the read sees it end
@@ -197,14 +198,15 @@ bool Workers::Start(std::string& error) {
     return true;
 }
 
-// Hands `job` to the idle `slot`: its request is written on the slot's strand, unless the
-// worker has ended (and the job been answered) by then. Releases the lock.
+// Hands `job` to the idle `slot`: its request is written on the slot's context (at once when
+// that is the calling thread's), unless the worker has ended (and the job been answered) by
+// then. Releases the lock.
 void Workers::Give(Slot& slot, Job job, std::unique_lock<std::mutex>& lock) {
     std::string frame = std::move(job.frame);
     const Ticket ticket = job.ticket;
     slot.job = std::move(job);
     lock.unlock();
-    net::post(slot.strand, [this, &slot, ticket, frame = std::move(frame)]() mutable {
+    net::dispatch(slot.executor, [this, &slot, ticket, frame = std::move(frame)]() mutable {
         {
             std::lock_guard guard(mutex_);
             if (!slot.job || slot.job->ticket != ticket || !slot.stream) return;

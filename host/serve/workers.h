@@ -9,7 +9,6 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/strand.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -54,7 +53,7 @@ public:
 
     // Every worker is started with `setup`'s program, plug-in and rules file, as the requests
     // name them; worker i does its I/O on contexts[i % contexts.size()], which outlive this
-    // object.
+    // object, each run by one thread alone.
     Workers(std::vector<boost::asio::io_context*> contexts, ChildSetup setup, std::size_t jobs,
             std::size_t queue);
     ~Workers();  // as Stop; then ends and waits for every worker
