@@ -41,8 +41,10 @@
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
+#include "host/view/braces.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 #include "vocabulary/limits.h"
 
 namespace host::rules {
@@ -171,7 +173,7 @@ std::string Uncovered(std::uint32_t low, std::uint32_t high, std::uint32_t die) 
 
 class Checker {
 public:
-    explicit Checker(std::string_view file) : file_(file) {}
+    explicit Checker(std::string_view file) : file_(UserText(file)) {}
 
     Loaded Check(const toml::table& root) {
         for (const auto& [key, node] : root) {
@@ -215,22 +217,33 @@ private:
     struct Placed {
         toml::source_position at;
         std::string message;
+        std::size_t order = 0;  // errors: the how-manieth found, which orders those of a place
     };
 
+    // By place, then in the order they were found.
+    static bool Before(const Placed& a, const Placed& b) {
+        if (a.at.line != b.at.line) return a.at.line < b.at.line;
+        return a.at.column != b.at.column ? a.at.column < b.at.column : a.order < b.order;
+    }
+
+    // Keeps the kMaxKept errors that come first in the file, whatever order they come in: a
+    // heap with the last of them on top, which a sooner error replaces.
     void Error(const toml::source_region& where, const std::string& context,
                const std::string& message) {
+        Placed error{where.begin, "", found_++};
         if (errors_.size() == kMaxKept) {
             ++more_;
-            return;
+            if (!Before(error, errors_.front())) return;
+            std::pop_heap(errors_.begin(), errors_.end(), Before);
+            errors_.pop_back();
         }
-        errors_.push_back(
-            {where.begin, At(where) + (context.empty() ? "" : context + ": ") + message});
+        error.message = At(where) + (context.empty() ? "" : context + ": ") + message;
+        errors_.push_back(std::move(error));
+        std::push_heap(errors_.begin(), errors_.end(), Before);
     }
 
     static std::vector<std::string> InFileOrder(std::vector<Placed>& placed) {
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-        });
+        std::stable_sort(placed.begin(), placed.end(), Before);
         std::vector<std::string> out;
         for (Placed& each : placed)
             out.push_back(std::move(each.message));
@@ -296,12 +309,30 @@ private:
                 Error(node.source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
+            LabelBraces(node.source(), context, *text);
             given[known->key] = *text;
         }
         for (const LabelKey& key : LabelKeys()) {
             const auto found = given.find(key.key);
             if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
         }
+    }
+
+    // A label is a pattern over the other labels: brace text that names none stays as it is,
+    // with a notice ("{str}" loads as it did).
+    void LabelBraces(const toml::source_region& where, const std::string& context,
+                     const std::string& text) {
+        const BraceRules rules{[](std::string_view name) -> std::optional<std::size_t> {
+            const std::size_t at = LabelIndex(name);
+            return at < kLabelCount ? std::optional<std::size_t>(at) : std::nullopt;
+        }};
+        const std::vector<Piece> pieces = ParseBraces(text, rules);
+        const Piece* fault = FirstFault(pieces);
+        if (fault == nullptr) return;
+        notices_.push_back({where.begin, At(where) + context + ": " + Shown(fault->text) +
+                                             " is shown as it stands: " +
+                                             std::string(BraceFaultText(fault->fault)) +
+                                             "; {KEY} names another label, such as {attribute_1}"});
     }
 
     // [names]: first = [...] (required), epithets = [...] (optional).
@@ -819,6 +850,7 @@ private:
     std::vector<Placed> errors_;
     std::vector<Placed> notices_;
     std::size_t more_ = 0;
+    std::size_t found_ = 0;  // the errors found so far
 };
 
 // The character at `position` of `contents` (lines and columns from 1, columns counting code

@@ -10,15 +10,16 @@
 #include <random>
 #include <thread>
 
-#include "host/formats/formats.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
 namespace host {
@@ -237,7 +238,7 @@ std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
 RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     if (!WritesAsItGoes(out) && result != RunResult::done) {
         Discard(out);
-        Message(plan.output + " is not written");
+        Message(UserText(plan.output) + " is not written");
         return result;
     }
     if (!Commit(out)) {
@@ -254,10 +255,10 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(path, run_rules, errors, notices);
     for (const std::string& notice : notices)
-        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
+        notice_lines.push_back("notice: " + UserText(notice));
     for (const std::string& error : errors)
-        lines.push_back(MakeText(error, TextForm::readable));
-    if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
+        lines.push_back(UserText(error));
+    if (!ok) lines.push_back(UserText(path) + " changes nothing: nothing is rolled");
     return ok;
 }
 
@@ -265,6 +266,17 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
 // Common, such as the real host's).
 CommonTakeTables TakeTables(const Plugin& plugin) {
     return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
+}
+
+// The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
+// for a Common without it (such as the real host's).
+Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+    const auto labels =
+        reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+    Labels made =
+        labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
+    made.all_fields = all_fields;
+    return made;
 }
 
 // The rules file's lines of a run, notices left out where it is quiet.
@@ -276,6 +288,20 @@ void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
     }
     for (const std::string& line : lines)
         Message(line);
+}
+
+// False, said, when -o names the rules file itself (by any of its names): the output would
+// replace the rules it is rolled with.
+bool OutputSparesRules(const RunPlan& plan) {
+    if (plan.rules.empty() || plan.output.empty() || plan.output == "-" ||
+        !SameFile(plan.rules, plan.output)) {
+        return true;
+    }
+    Message(
+        fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
+                    "another file",
+                    UserText(plan.output), UserText(plan.rules)));
+    return false;
 }
 
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
@@ -296,7 +322,7 @@ std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
-    return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
+    return error.empty() ? error : UserText(path) + ": " + error;
 }
 
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
@@ -318,11 +344,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
-    // The stand-in's names for the numbers it computes; another Common's are not known.
-    const CommonTakeTables take = TakeTables(plugin);
-    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
+    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    info.labels = &common;
     if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, *info.labels);
+        rules::MakeLabels(run_rules, common);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
@@ -360,6 +385,7 @@ int ExitStatus(RunResult result) {
         case RunResult::out_of_memory:
             return kOutOfMemory;
         case RunResult::bad_rules:
+        case RunResult::usage:
             return kUsage;
         case RunResult::failed:
             break;
@@ -457,6 +483,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
 }
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;

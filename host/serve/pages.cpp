@@ -217,10 +217,10 @@ std::string FormPage(const Checked& checked) {
     OwnHead(out, checked.error.empty() ? "Roll characters" : "400 Bad Request");
     const FormFill fill = FillFrom(checked);
     AppendQueryError(out, fill);
-    const Route* filled = checked.request.route->rolls ? checked.request.route : &SetRoute();
+    const Route* filled = checked.request.route->rolls() ? checked.request.route : &SetRoute();
     bool first = true;
     for (const Route& route : Routes()) {
-        if (!route.rolls) continue;
+        if (!route.rolls()) continue;
         if (!first) out += fmt::format("<h2 class=\"serve\">{}</h2>\n", route.form_title);
         first = false;
         FormFill empty;
@@ -371,8 +371,8 @@ private:
 std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error) {
     const auto [path, query] = SplitTarget(address);
     const Route* route = FindRoute(path);
-    if (route == nullptr || !route->rolls) {
-        error = fmt::format("--serve-page '{}' names no page that rolls", address);
+    if (route == nullptr || !route->rolls()) {
+        error = fmt::format("--serve-page '{}' names no page that rolls", UserText(address));
         return nullptr;
     }
     Checked checked = CheckQuery(*route, query);

@@ -19,11 +19,17 @@
 
 namespace host::serve {
 
-// A page of the server: one row each.
+struct Checked;
+
+// The page that the server writes itself for a good query of its route (host/serve/pages.h).
+using PageFunction = std::string (*)(const Checked& checked);
+
+// A page of the server: one row each, answered from the row: by its page function, or else by a
+// worker's roll.
 struct Route {
     std::string_view path;                    // "/roll"
     std::span<const std::string_view> takes;  // the query's parameters
-    bool rolls;                               // false: the server writes the page (the form)
+    PageFunction page;                        // the page it writes (the form); null: it rolls
     bool stats;                               // the summary (--stats) instead of cards
     bool downloads;                           // format=json|csv|markdown answers a download
     long long max_count;                      // n: 1 to this, kept characters included
@@ -32,6 +38,8 @@ struct Route {
     std::string_view button_id;               // its form's button's id
     std::string_view form_title;              // its form's heading on the form page
     std::string_view button;                  // its form's button's text
+
+    bool rolls() const { return page == nullptr; }
 };
 
 // Every page, the form first.

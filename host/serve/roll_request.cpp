@@ -124,7 +124,7 @@ public:
         std::string_view bytes;
         if (!Bytes(bytes)) return false;
         route = FindRoute(bytes);
-        return route != nullptr && route->rolls;
+        return route != nullptr && route->rolls();
     }
     bool Count(std::size_t& count, std::size_t most) {
         std::uint32_t n = 0;

@@ -37,8 +37,8 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
         planned.reply = Immediate(400, FormPage(checked));
         return planned;
     }
-    if (!route->rolls) {
-        planned.reply = Immediate(200, FormPage(checked));
+    if (route->page != nullptr) {
+        planned.reply = Immediate(200, route->page(checked));
         return planned;
     }
     Request& request = checked.request;

@@ -13,6 +13,7 @@
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 
 namespace host::serve {
 namespace {
@@ -42,12 +43,12 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     const rules::Loaded loaded = rules::LoadRules(contents, path);
     if (!quiet) {
         for (const std::string& notice : loaded.notices)
-            Message("notice: " + notice);
+            Message("notice: " + UserText(notice));
     }
     for (const std::string& line : loaded.errors)
-        Message(line);
+        Message(UserText(line));
     if (!loaded.ok) {
-        Message(path + " changes nothing: the server does not start");
+        Message(UserText(path) + " changes nothing: the server does not start");
         return false;
     }
     const std::u8string u8name = Utf8Path(path).filename().u8string();

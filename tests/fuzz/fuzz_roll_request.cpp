@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(host::serve::EncodeRollRequest(request) == bytes, "a request encodes to other bytes");
     Require(host::FindFormat(request.plan.format) != nullptr, "a plan of no format");
     if (request.page) {
-        Require(request.page->route != nullptr && request.page->route->rolls,
+        Require(request.page->route != nullptr && request.page->route->rolls(),
                 "a page of no rolling route");
         Require(host::serve::RequestPath(*request.page).starts_with(request.page->route->path),
                 "a page's address is not its route's");

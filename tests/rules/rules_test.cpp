@@ -33,10 +33,14 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
     EXPECT_TRUE(loaded.notices.empty()) << loaded.notices[0];
 
     ASSERT_EQ(loaded.rules.labels.size(), host::rules::LabelKeys().size());
+    // Each label as the stand-in makes it: its pattern where it has one.
+    const host::Labels& stand_in_labels = host::rules::StandInLabels();
     for (std::size_t i = 0; i < loaded.rules.labels.size(); ++i) {
-        EXPECT_EQ(loaded.rules.labels[i].key, host::rules::LabelKeys()[i].key);
-        EXPECT_EQ(loaded.rules.labels[i].text,
-                  host::rules::BuiltInLabel(host::rules::LabelKeys()[i].key));
+        const std::string_view key = host::rules::LabelKeys()[i].key;
+        EXPECT_EQ(loaded.rules.labels[i].key, key);
+        EXPECT_EQ(loaded.rules.labels[i].text, stand_in_labels.pattern[i].empty()
+                                                   ? host::rules::BuiltInLabel(key)
+                                                   : stand_in_labels.pattern[i]);
     }
     const host::NameTable& names = host::BuiltInNames();
     EXPECT_EQ(loaded.rules.names.first,
@@ -90,7 +94,7 @@ TEST(RulesLoad, AnEmptyFileGivesNothingAndAGivenTableOnlyItself) {
     ASSERT_TRUE(one.ok) << one.errors[0];
     ASSERT_EQ(one.rules.labels.size(), 1u);
     EXPECT_EQ(host::rules::LabelFor(one.rules, "speed"), "Swiftness");
-    EXPECT_EQ(host::rules::LabelFor(one.rules, "ppe"), "PPE");
+    EXPECT_EQ(host::rules::LabelFor(one.rules, "ppe"), "Ember");
     ASSERT_EQ(one.rules.tables.size(), 1u);
     EXPECT_EQ(one.rules.tables[0].id, 3u);
     const std::vector<host::rules::Row> rows = {{"Food", "Moss"}, {"Diet", "Rust"}, {"Food", ""}};
@@ -262,6 +266,23 @@ TEST(RulesLoad, ReportsEveryErrorUpToTheBoundThenCountsTheRest) {
     EXPECT_EQ(loaded.errors.back(), "many.toml: 11 more errors not shown");
     EXPECT_EQ(loaded.errors[1].rfind("many.toml:3:1: [labels]: unknown label \"wrong_1\"", 0), 0u)
         << loaded.errors[1];
+}
+
+// Far more errors than are kept, in a file whose keys the TOML library hands over in another
+// order than the file's (it sorts them): the ones shown are still the file's first.
+TEST(RulesLoad, TheErrorsShownAreTheFilesFirstWhateverTheOrderOfItsKeys) {
+    constexpr int kLabels = 5000;  // more than the loader keeps before it sorts
+    std::string contents = "[labels]\n";
+    for (int i = 0; i < kLabels; ++i)
+        contents += "wrong_" + std::to_string(99999 - i) + " = \"x\"\n";  // keys descending
+    const Loaded loaded = LoadRules(contents, "many.toml");
+    ASSERT_EQ(loaded.errors.size(), host::rules::kMaxErrors + 1);
+    for (std::size_t i = 0; i < host::rules::kMaxErrors; ++i) {
+        EXPECT_EQ(loaded.errors[i].rfind("many.toml:" + std::to_string(i + 2) + ":1: ", 0), 0u)
+            << loaded.errors[i];
+    }
+    EXPECT_EQ(loaded.errors.back(),
+              "many.toml: " + std::to_string(kLabels - 20) + " more errors not shown");
 }
 
 TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {

@@ -191,6 +191,15 @@ std::string FirstUnreadable(std::string_view page) {
     return "";
 }
 
+TEST(ServeQuery, KeptKindsFoldCaseAndGetTheNearest) {
+    const Checked folded = Check("/roll", "n=1&seed=1&keep=HUMAN:1:1+Predator:2:3");
+    EXPECT_EQ(folded.error, "");
+    EXPECT_EQ(PicksText(folded.request.keep), "human:1:1 predator:2:3");
+    EXPECT_NE(Check("/roll", "n=1&seed=1&keep=humn:1:1")
+                  .error.find("unknown kind 'humn': did you mean human?"),
+              std::string::npos);
+}
+
 TEST(ServePages, QueryValuesReachTheErrorPagesReadable) {
     for (const char* query : {"%FF%FE=1", "kind=%1B%5B31m", "n=%E2%80%AE1&seed=1",
                               "n=1&seed=%C2%85%7F%EF%BF%BF%E2%81%A6", "class=%C0%AF&seed=1"}) {
