@@ -288,6 +288,7 @@ void ParseKeep(const GivenOptions& o, RunPlan& plan) {
 // where and how to write (pick takes no --class), and --keep and --serve-page.
 void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.quiet = o.Has(option::kQuiet);
+    plan.details = !o.Has(option::kNoDetails);
     plan.plugin = Path(o, option::kPlugin, "a path");
     plan.output = Path(o, option::kOutput, "a file name");
     plan.rules = Path(o, option::kRules, "a file name");

@@ -33,6 +33,8 @@ constexpr OptionSpec kOptions[] = {
      kRoll},
     {option::kClass.text, "", Takes::class_name, "NAME",
      "monster: only this class; a title or a word of one", kRoll},
+    {option::kNoDetails.text, "", Takes::nothing, "",
+     "Without the details (appearance, manner, ...)", kWrites},
     {option::kListClasses.text, "", Takes::nothing, "", "Print the monster class titles and stop",
      kRoll},
     {option::kOutput.text, "-o", Takes::file, "FILE", "Write to FILE (- for standard output)",

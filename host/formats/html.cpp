@@ -86,6 +86,7 @@ svg text { font-family: inherit; fill: #000; }
   .cells dt, table.block th { font-size: 7pt; font-stretch: condensed; line-height: 1.1; }
   .cells dd, table.block td { font-size: 9pt; line-height: 1.1; }
   .notes h3 { display: inline; margin-right: .6em; }
+  .notes h3.details { margin-left: .6em; }
   .few .numbers h3 { display: none; }
   .few .row { margin-bottom: .6mm; }
   dl.notes-list { display: inline; font-size: 7.5pt; line-height: 1.25; }
@@ -286,6 +287,21 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</table></div>\n";
 }
 
+// The details of a card, where it has any, listed after its notes as they are.
+void AppendDetails(std::string& out, const CharacterView& view) {
+    const std::span<const Detail> details = view.Details(TextForm::readable);
+    if (details.empty()) return;
+    out += "<h3 class=\"details\">Details</h3>\n<dl class=\"notes-list details\">\n";
+    for (const Detail& detail : details) {
+        out += "<div><dt>";
+        AppendHtml(out, detail.title);
+        out += "</dt><dd>";
+        AppendHtml(out, detail.text);
+        out += "</dd></div>\n";
+    }
+    out += "</dl>\n";
+}
+
 // The two bonus blocks in a row, each taking its share of the row by its cells: --all-fields.
 void AppendBonusBlocks(std::string& out, const CharacterView& view, Repeats& repeats) {
     out += "<div class=\"row\">\n";
@@ -393,7 +409,9 @@ public:
             if (!described) out += "<dd></dd>";
             out += "</div>\n";
         }
-        out += "</dl>\n</div>\n";
+        out += "</dl>\n";
+        AppendDetails(out, view);
+        out += "</div>\n";
         if (chrome_ != nullptr) chrome_->CardEnd(view, out);
         out += "</article>\n";
     }

@@ -98,6 +98,17 @@ void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
     }
 }
 
+// The details of `view`, where it has any: "### Details", then "**Title:** text" an item each.
+void AppendMarkdownDetails(std::string& out, const CharacterView& view) {
+    const std::span<const Detail> details = view.Details(TextForm::readable);
+    if (details.empty()) return;
+    out += "\n### Details\n\n";
+    for (const Detail& detail : details) {
+        out += "- ";
+        AppendNoteLine(out, TrimMarkdownSpace(detail.title), TrimMarkdownSpace(detail.text));
+    }
+}
+
 class Markdown final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
@@ -119,6 +130,7 @@ public:
             out += '\n';
         }
         AppendMarkdownNotes(out, view);
+        AppendMarkdownDetails(out, view);
     }
 
 private:

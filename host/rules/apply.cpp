@@ -116,11 +116,22 @@ void MakeLabels(RunRules& run, const Labels& base) {
         run.labels.texts_given = true;
     }
     RankTitles(run);
-    if (run.rules.names.first.empty()) return;
-    run.first_names.assign(run.rules.names.first.begin(), run.rules.names.first.end());
-    run.epithets.assign(run.rules.names.epithets.begin(), run.rules.names.epithets.end());
-    run.names = {run.first_names, run.epithets};
-    run.labels.names = &run.names;
+    if (!run.rules.details.empty() && base.details != nullptr) {
+        std::vector<DetailFault> faults;  // none: the file was checked with them
+        run.details =
+            MakeDetailTables(MergeDetailSpecs(BuiltInDetailSpecs(), run.rules.details), faults);
+        run.labels.details = &run.details;
+    }
+    for (const Kind kind : kKinds) {
+        const auto k = static_cast<std::size_t>(kind);
+        const Names& own = run.rules.kind_names[k];
+        const Names& names = own.first.empty() ? run.rules.names : own;
+        if (names.first.empty()) continue;
+        run.first_names[k].assign(names.first.begin(), names.first.end());
+        run.epithets[k].assign(names.epithets.begin(), names.epithets.end());
+        run.names[k] = {run.first_names[k], run.epithets[k]};
+        run.labels.names[k] = &run.names[k];
+    }
 }
 
 namespace {

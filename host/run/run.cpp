@@ -351,6 +351,12 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
+    Labels without_details;
+    if (!plan.details) {
+        without_details = *info.labels;
+        without_details.details = nullptr;
+        info.labels = &without_details;
+    }
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);

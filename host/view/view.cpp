@@ -106,7 +106,7 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     counted_ = false;
     shown_made_ = false;
     for (Form& f : forms_)
-        f.title_made = f.notes_made = f.groups_made = f.name_made = false;
+        f.title_made = f.notes_made = f.groups_made = f.name_made = f.details_made = false;
 }
 
 // The record's numbers stand one after the other in the order of AllFields().
@@ -190,12 +190,42 @@ std::string_view CharacterView::Name(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.name_made) {
         f.name_source.clear();
-        AppendName(f.name_source, *labels_->names, id_.seed, id_.index);
+        AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
+                   id_.index, kind_);
         f.name.clear();
         AppendText(f.name, f.name_source, form);
         f.name_made = true;
     }
     return f.name;
+}
+
+std::span<const Detail> CharacterView::Details(TextForm form) const {
+    Form& f = FormOf(form);
+    if (f.details_made) return f.details;
+    f.details.clear();
+    f.details_made = true;
+    if (labels_->details == nullptr) return f.details;
+    labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
+    bool plain = IsPlainText(f.details_arena);
+    for (const Detail& detail : f.details)
+        plain = plain && IsPlainText(detail.title);
+    if (plain) return f.details;
+    // Titles and texts converted one after the other, then viewed where they ended up.
+    f.details_text.clear();
+    std::vector<std::size_t> ends;
+    for (const Detail& detail : f.details) {
+        AppendText(f.details_text, detail.title, form);
+        ends.push_back(f.details_text.size());
+        AppendText(f.details_text, detail.text, form);
+        ends.push_back(f.details_text.size());
+    }
+    const std::string_view converted = f.details_text;
+    for (std::size_t i = 0, at = 0; i < f.details.size(); ++i) {
+        f.details[i].title = converted.substr(at, ends[2 * i] - at);
+        f.details[i].text = converted.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
+        at = ends[2 * i + 1];
+    }
+    return f.details;
 }
 
 std::size_t CharacterView::NoteCount() const {

@@ -4,6 +4,7 @@
 // but not tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "host/cli/cli.h"
 #include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
+#include "host/view/names.h"
 #include "run.h"
 
 namespace {
@@ -511,45 +513,85 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
-TEST(VarnsRollNames, FollowTheSeedAndNumberInEveryFormat) {
-    const Result json = RunVarnsRoll({"monster", "-n", "4", "--seed", "9", "--json"});
-    ASSERT_EQ(json.status, 0) << json.err;
-    std::vector<std::string> names;
-    for (const std::string& line : Lines(json.out)) {
-        std::smatch found;
-        ASSERT_TRUE(
-            std::regex_search(line, found, std::regex("\"index\":[0-9]+,\"name\":\"([^\"]+)\",")))
-            << line;
-        names.push_back(found[1]);
+// A character's name follows from its seed, its number and its kind alone, the same in every
+// format; a monster's is not the human's of the same seed and number.
+TEST(VarnsRollNames, FollowTheSeedNumberAndKindInEveryFormat) {
+    for (const std::string kind : {"predator", "monster"}) {
+        SCOPED_TRACE(kind);
+        const Result json = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        std::vector<std::string> names;
+        for (const std::string& line : Lines(json.out)) {
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(line, found,
+                                          std::regex("\"index\":[0-9]+,\"name\":\"([^\"]+)\",")))
+                << line;
+            names.push_back(found[1]);
+        }
+        const Result fourth = RunVarnsRoll({kind, "--seed", "9", "--index", "4"});
+        EXPECT_EQ(fourth.out.rfind(names[3] + ", ", 0), 0u) << fourth.out;
+        const Result human = RunVarnsRoll({"human", "--seed", "9", "--index", "4"});
+        EXPECT_NE(human.out.rfind(names[3] + ", ", 0), 0u) << human.out;
+        const Result csv = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "csv"});
+        const Result cards = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "html"});
+        const Result md = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "markdown"});
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string index = std::to_string(i + 1);
+            EXPECT_NE(csv.out.find(",9," + index + "," + names[i] + ","), std::string::npos)
+                << csv.out;
+            EXPECT_NE(cards.out.find("<h2>" + names[i] + "</h2>"), std::string::npos) << names[i];
+            std::string heading = "## ";
+            host::AppendMarkdownText(heading, names[i]);
+            EXPECT_NE(md.out.find(heading + ", "), std::string::npos) << md.out;
+            EXPECT_NE(md.out.find("(seed 9, #" + index + ")"), std::string::npos) << md.out;
+        }
     }
-    const Result fourth = RunVarnsRoll({"human", "--seed", "9", "--index", "4"});
-    EXPECT_EQ(fourth.out.rfind(names[3] + ", Simple Human (seed 9, #4)", 0), 0u) << fourth.out;
-    const Result csv = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "csv"});
-    const Result cards = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "html"});
-    const Result md = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "markdown"});
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string index = std::to_string(i + 1);
-        EXPECT_NE(csv.out.find(",9," + index + "," + names[i] + ","), std::string::npos) << csv.out;
-        EXPECT_NE(cards.out.find("<h2>" + names[i] + "</h2>"), std::string::npos) << names[i];
-        std::string heading = "## ";
-        host::AppendMarkdownText(heading, names[i]);
-        EXPECT_NE(md.out.find(heading + ", Random Predator (seed 9, #" + index + ")"),
-                  std::string::npos)
-            << md.out;
+}
+
+// Each kind draws from its names table: the built-in ones, a humans' name as it always was, the
+// three kinds of one seed and number named apart; a file's [names] names every kind, and a
+// kind's own [names.KIND] names that kind alone.
+TEST(VarnsRollNames, EachKindTakesItsOwnTable) {
+    const Result three =
+        RunVarnsRoll({"pick", "human:1:1", "monster:1:1", "predator:1:1", "--json"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    std::set<std::string> distinct;
+    for (const json& character : JsonLines(three.out))
+        distinct.insert(character["name"].get<std::string>());
+    EXPECT_EQ(distinct.size(), 3u) << three.out;
+    EXPECT_EQ(RunVarnsRoll({"human", "--seed", "5"}).out.rfind("Tobren of the East Stair, ", 0),
+              0u);
+
+    const host::NameTable& beasts = host::BuiltInNames(host::Kind::predator);
+    const Result predators = RunVarnsRoll({"predator", "-n", "1000", "--seed", "3", "--json"});
+    ASSERT_EQ(predators.status, 0) << predators.err;
+    std::size_t from_table = 0;
+    for (const json& character : JsonLines(predators.out)) {
+        const std::string name = character["name"];
+        for (const std::string_view first : beasts.first) {
+            const std::string start = std::string(first) + " ";
+            if (name.rfind(start, 0) != 0) continue;
+            const std::string rest = name.substr(start.size());
+            from_table += std::find(beasts.epithets.begin(), beasts.epithets.end(), rest) !=
+                          beasts.epithets.end();
+            break;
+        }
     }
+    EXPECT_EQ(from_table, 1000u);
 
     const RulesFolder folder;
-    const std::string own =
-        folder.Write("names.toml",
-                     "[names]\nfirst = [\"Ro\"]\nepithets = [\"of Ash\"]\n[tables.food]\n"
-                     "title = \"Food\"\nrows = [\"Moss\"]\n");
-    const Result named = RunVarnsRoll({"--rules", own, "-n", "3", "--seed", "9", "--json"});
-    ASSERT_EQ(named.status, 0) << named.err;
-    const std::regex ro("\"name\":\"Ro of Ash\"");
-    EXPECT_EQ(std::distance(std::sregex_iterator(named.out.begin(), named.out.end(), ro),
-                            std::sregex_iterator()),
-              3)
-        << named.out;
+    const std::string own = folder.Write("names.toml",
+                                         "[names]\nfirst = [\"Ro\"]\nepithets = [\"of "
+                                         "Ash\"]\n[names.predator]\nfirst = [\"Grim\"]\n");
+    for (const auto& [kind, name] :
+         {std::pair{"human", "Ro of Ash"}, std::pair{"monster", "Ro of Ash"},
+          std::pair{"predator", "Grim"}}) {
+        const Result named =
+            RunVarnsRoll({kind, "--rules", own, "-n", "3", "--seed", "9", "--json"});
+        ASSERT_EQ(named.status, 0) << named.err;
+        for (const json& character : JsonLines(named.out))
+            EXPECT_EQ(character["name"], name) << kind;
+    }
 }
 
 }  // namespace
