@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """varns-roll serve under wrk: the form and the roll page, at 32 connections and at one.
 
-  bench/serve_wrk.py VARNS_ROLL [--cpus 0-3] [--client-cpus 4-7] [--runs 5] [--seconds 10]
-                     [--json FILE]
+  bench/serve_wrk.py VARNS_ROLL [--before OTHER_VARNS_ROLL] [--cpus 0-3] [--client-cpus 4-7]
+                     [--runs 5] [--seconds 10] [--json FILE]
 
 Starts `VARNS_ROLL serve --port 0` pinned to CPUS with taskset (so that its I/O threads and its
 --jobs default follow them), then runs wrk pinned to CLIENT_CPUS with bench/serve_wrk.lua, which
@@ -13,7 +13,9 @@ their sum by the run's requests: the CPU that a request costs the server and its
 
 Prints one table of medians (and the lowest and highest value in brackets) and the three goals'
 figures: the roll page's rate at 32 connections over the form's, the roll's p99 at one
-connection, and its CPU per request. With --json, writes every run's figures there as well.
+connection, and its CPU per request. With --before, a second build's server runs beside it on
+the same CPUs, its runs taken in turn with this one's, and gets a table of its own. With --json,
+writes every run's figures there as well.
 Not a test: the figures depend on the machine; it exits 1 only when the server or wrk fails.
 """
 import argparse
@@ -94,48 +96,35 @@ def spread(values, digits):
                                  digits, max(values))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("varns_roll")
-    parser.add_argument("--cpus", default="0-3")
-    parser.add_argument("--client-cpus", default="4-7")
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--seconds", type=int, default=10)
-    parser.add_argument("--json")
-    args = parser.parse_args()
-
-    server = subprocess.Popen(["taskset", "-c", args.cpus, args.varns_roll, "serve", "--port",
-                               "0", "--quiet"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+def start(varns_roll, cpus):
+    server = subprocess.Popen(["taskset", "-c", cpus, varns_roll, "serve", "--port", "0",
+                               "--quiet"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True)
-    try:
-        url = server.stdout.readline().strip()
-        port = int(re.fullmatch(r"http://127\.0\.0\.1:(\d+)/", url).group(1))
-        time.sleep(0.5)
-        results = {name: [] for name, _, _ in CASES}
-        for _ in range(args.runs):
-            for name, path, options in CASES:
-                results[name].append(measured(server.pid, port, path, options, args.seconds,
-                                              args.client_cpus))
-    finally:
-        server.send_signal(signal.SIGTERM)
-        server.wait(timeout=30)
+    url = server.stdout.readline().strip()
+    found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/", url)
+    if not found:
+        server.kill()
+        sys.exit(f"{varns_roll} serve did not start")
+    return server, int(found.group(1))
 
+
+def report(title, results, cpus, client_cpus, runs, seconds):
     load = os.getloadavg()[0]
     workers = results[CASES[1][0]][0]["workers"]
-    print(f"server on CPUs {args.cpus} ({workers} workers), wrk on {args.client_cpus}; "
-          f"{args.runs} runs of {args.seconds} s; load average {load:.0f}\n")
+    print(f"{title}: server on CPUs {cpus} ({workers} workers), wrk on {client_cpus}; "
+          f"{runs} runs of {seconds} s; load average {load:.0f}\n")
     print("| request | connections | requests/s | p50 ms | p99 ms | CPU µs a request | "
           "of it the server's |")
     print("|---|---|---|---|---|---|---|")
     for name, path, options in CASES:
-        runs = results[name]
+        rows = results[name]
         shown = "`/`" if path == "/" else "`/roll?kind=monster&n=6&seed=K`"
         connections = options[1].removeprefix("-c")
-        print(f"| {shown} | {connections} | {spread([r['rate'] for r in runs], 0)} | "
-              f"{spread([r['p50_ms'] for r in runs], 3)} | "
-              f"{spread([r['p99_ms'] for r in runs], 3)} | "
-              f"{spread([r['cpu_us_per_request'] for r in runs], 1)} | "
-              f"{spread([r['server_us_per_request'] for r in runs], 1)} |")
+        print(f"| {shown} | {connections} | {spread([r['rate'] for r in rows], 0)} | "
+              f"{spread([r['p50_ms'] for r in rows], 3)} | "
+              f"{spread([r['p99_ms'] for r in rows], 3)} | "
+              f"{spread([r['cpu_us_per_request'] for r in rows], 1)} | "
+              f"{spread([r['server_us_per_request'] for r in rows], 1)} |")
     form = [r["rate"] for r in results[CASES[0][0]]]
     roll = [r["rate"] for r in results[CASES[1][0]]]
     ratios = [b / a for a, b in zip(form, roll)]
@@ -143,12 +132,49 @@ def main():
           f"{spread([r['p99_ms'] for r in results[CASES[3][0]]], 3)} ms; CPU a roll request: "
           f"{spread([r['cpu_us_per_request'] for r in results[CASES[1][0]]], 1)} µs (32), "
           f"{spread([r['cpu_us_per_request'] for r in results[CASES[3][0]]], 1)} µs (1)")
-    bad = sum(r["bad"] for runs in results.values() for r in runs)
+    bad = sum(r["bad"] for rows in results.values() for r in rows)
     if bad:
         print(f"answers not 2xx/3xx or socket errors: {bad}")
+    print()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("varns_roll")
+    parser.add_argument("--before")
+    parser.add_argument("--cpus", default="0-3")
+    parser.add_argument("--client-cpus", default="4-7")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--seconds", type=int, default=10)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+
+    builds = [("this build", args.varns_roll)]
+    if args.before:
+        builds.append(("before", args.before))
+    servers = {}
+    try:
+        for title, binary in builds:
+            servers[title] = start(binary, args.cpus)
+        time.sleep(0.5)
+        results = {title: {name: [] for name, _, _ in CASES} for title, _ in builds}
+        for _ in range(args.runs):
+            for name, path, options in CASES:
+                for title, _ in builds:
+                    server, port = servers[title]
+                    results[title][name].append(measured(server.pid, port, path, options,
+                                                         args.seconds, args.client_cpus))
+    finally:
+        for server, _ in servers.values():
+            server.send_signal(signal.SIGTERM)
+            server.wait(timeout=30)
+
+    for title, _ in builds:
+        report(title, results[title], args.cpus, args.client_cpus, args.runs, args.seconds)
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"cpus": args.cpus, "load": load, "results": results}, f, indent=1)
+            json.dump({"cpus": args.cpus, "load": os.getloadavg()[0], "results": results}, f,
+                      indent=1)
 
 
 if __name__ == "__main__":
