@@ -27,6 +27,11 @@ struct RunPlan {
     std::string format = "sheet";       // a name from host/formats/format.h
     bool stats = false;                 // the summary in `format`'s summary form
     std::string class_title;            // --class: one of MonsterClassTitles(), or empty
+    // --class as given, where it names no built-in class and a rules file may give the class a
+    // title of its own: the run finds the class once the file is read.
+    std::string class_name;
+    // --list-classes --rules FILE: print the class titles with the file's own for them, and stop.
+    bool list_classes = false;
     std::string output;                 // -o FILE, empty for standard output
     std::string plugin;                 // --plugin, empty for the default path
     std::string rules;                  // --rules FILE, empty for the built-in rules
