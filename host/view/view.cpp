@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
@@ -118,7 +119,11 @@ void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
 }
 
 void CharacterView::MakeShown() const {
-    const std::string_view class_name = ClassName(TextForm::readable);
+    // Only the predator class's title changes what a monster shows: compared once, not a field
+    // at a time.
+    const std::string_view title = ClassName(TextForm::readable);
+    const std::string_view class_name =
+        title == vocabulary::kPredatorTitle ? vocabulary::kPredatorTitle : std::string_view();
     for (auto& fields : shown_)
         fields.clear();
     bonuses_.clear();
@@ -296,6 +301,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     // One slot a title, in the order of first appearance (lists are short: a scan is enough,
     // the titles' keys compared before the titles).
     slots_.clear();
+    note_slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
@@ -304,9 +310,12 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         });
         if (same != slots_.end()) {
             ++same->count;
+            note_slots_.push_back(same->id);
             continue;
         }
+        note_slots_.push_back(slots_.size());
         Slot& slot = slots_.emplace_back();
+        slot.id = slots_.size() - 1;
         slot.title = title;
         slot.kind = NoteKind::other;
         slot.rank = 0;
@@ -344,7 +353,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (notes[i].title != slot.title) continue;
+            if (note_slots_[i] != slot.id) continue;
             Note& note = f.grouped.emplace_back(notes[i]);
             note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;

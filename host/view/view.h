@@ -154,7 +154,8 @@ private:
     CharacterId id_;
     mutable std::array<Form, 2> forms_;
     mutable std::vector<Piece> pieces_;
-    struct Slot {  // a group while the groups are made
+    struct Slot {        // a group while the groups are made
+        std::size_t id;  // its place before the spells and powers move
         std::string_view title;
         NoteKind kind;
         int rank;
@@ -163,6 +164,7 @@ private:
         std::uint32_t key;  // of its title
     };
     mutable std::vector<Slot> slots_;
+    mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;

@@ -513,6 +513,31 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
+// A class a rules file renames in [texts] is chosen by its own title too, and listed with it;
+// a name that is neither a class's nor a title of its own is a usage error.
+TEST(VarnsRollRules, ARenamedClassIsChosenAndListedByItsOwnTitle) {
+    const std::string cinderwake = std::string(EXAMPLE_RULES_DIR) + "/cinderwake.toml";
+    for (const std::string name : {"Cinder Sorcerer", "cinder"}) {
+        const Result rolled =
+            RunVarnsRoll({"--class", name, "--rules", cinderwake, "-n", "3", "--seed", "3", "--json"});
+        ASSERT_EQ(rolled.status, 0) << rolled.err;
+        for (const json& character : JsonLines(rolled.out)) {
+            EXPECT_EQ(character["title"], "Cinder Sorcerer");
+            EXPECT_EQ(character["class_name"], "Monstrous Master Sorcerer");
+        }
+    }
+    const Result listed = RunVarnsRoll({"--list-classes", "--rules", cinderwake});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\nCinder Sorcerer (Monstrous Master Sorcerer)\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\nSupernatural Master Psionicist\n"), std::string::npos);
+    const Result unknown = RunVarnsRoll({"--class", "Cinderx", "--rules", cinderwake});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--class 'Cinderx' names none of the classes"), std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+}
+
 // A character's name follows from its seed, its number and its kind alone, the same in every
 // format; a monster's is not the human's of the same seed and number.
 TEST(VarnsRollNames, FollowTheSeedNumberAndKindInEveryFormat) {
