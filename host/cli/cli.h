@@ -66,7 +66,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
 // What `varns-roll serve` is to do, every value checked. Its defaults are serve's.
 struct ServePlan {
     std::uint16_t port = 8765;      // 0: a free one
-    std::optional<unsigned> jobs;   // none: the number of cores
+    std::optional<unsigned> jobs;   // none: the CPUs the server may use
     unsigned queue = 64;            // requests that may wait for a roll
     unsigned timeout_seconds = 10;  // a request's time, from its arrival
     unsigned max_header = 8192;     // bytes of request line and headers

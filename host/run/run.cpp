@@ -469,7 +469,7 @@ void PrepareWarm(WarmPlugin& warm) {
 
 namespace {
 
-// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+// The part of RunWarm before the rolling: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
@@ -477,7 +477,8 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
-    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    // The rolling thread draws first from the plug-in and Common after this: both seed it from
+    // here (where a thread is seeded as it starts, SetRunSeed put the same seed here before).
     SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
@@ -495,31 +496,29 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish) {
+bool SetRunSeed(RunPlan& plan) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) {
-        finish(RunResult::failed);
-        return {};
-    }
-    auto out = std::make_unique<Output>();
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
+    if (!ChooseSeed(plan, seed)) return false;
+    plan.seed = seed;
+    SetSeedVariable(seed);
+    return true;
+}
+
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
-        finish(result);
-        return {};
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
+    RestartDraws();  // the calling thread's next draws: a fresh thread's
+    try {
+        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return RunResult::out_of_memory;
     }
-    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
-                       finish = std::move(finish)] {
-        RunResult rolled = RunResult::failed;
-        try {
-            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            rolled = RunResult::out_of_memory;
-        }
-        finish(rolled);
-    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {
