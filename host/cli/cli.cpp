@@ -299,7 +299,16 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.rules = Path(o, option::kRules, "a file name");
     plan.format = ParseFormat(o);
     plan.all_fields = o.Has(option::kAllFields);
-    if (o.Has(option::kClass)) plan.class_title = ParseClass(o.Value(option::kClass), plan.kind);
+    if (o.Has(option::kClass)) {
+        const std::string& name = o.Value(option::kClass);
+        // A rules file may give the class a title of its own: the run looks for it there.
+        if (!plan.rules.empty() && plan.kind == Kind::monster &&
+            FindMonsterClass(name).result == ClassMatch::unknown) {
+            plan.class_name = name;
+        } else {
+            plan.class_title = ParseClass(name, plan.kind);
+        }
+    }
     ParseKeep(o, plan);
 }
 
@@ -420,6 +429,17 @@ ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
     if (o.Has(option::kPrintRules)) {
         return PrintAlone(o, option::kPrintRules, "prints the built-in rules and stops",
                           rules::PrintBuiltInRules());
+    }
+    if (o.Has(option::kListClasses) && o.Has(option::kRules)) {
+        // The file's own titles beside the built-in ones, once the run has read it.
+        CheckAlone(o, option::kListClasses, "prints the class titles and stops",
+                   {option::kOutput, option::kQuiet, option::kRules});
+        RunPlan plan;
+        plan.list_classes = true;
+        plan.rules = Path(o, option::kRules, "a file name");
+        plan.output = Path(o, option::kOutput, "a file name");
+        plan.quiet = o.Has(option::kQuiet);
+        return {ParseResult::run, std::move(plan), {}};
     }
     if (o.Has(option::kListClasses)) {
         std::string lines;

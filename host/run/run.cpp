@@ -9,8 +9,11 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "host/catalog/classes.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/formats/formats.h"
@@ -402,6 +405,54 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     return Finish(plan, out, result);
 }
 
+// The classes that a rules file gives titles of its own, in [texts].
+std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
+    std::vector<ClassRename> renames;
+    for (const rules::Label& text : rules.texts) {
+        const std::span<const std::string_view> titles = MonsterClassTitles();
+        if (text.text != text.key && std::find(titles.begin(), titles.end(), text.key) != titles.end())
+            renames.push_back({text.text, text.key});
+    }
+    return renames;
+}
+
+// The class titles, one a line, each with the file's own title before it where it gives one:
+// "Cinder Sorcerer (Monstrous Master Sorcerer)".
+std::string ClassList(const rules::Rules& rules) {
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    std::string lines;
+    for (const std::string_view title : MonsterClassTitles()) {
+        const auto own = std::find_if(renames.begin(), renames.end(),
+                                      [&](const ClassRename& r) { return r.title == title; });
+        if (own != renames.end()) {
+            lines += MakeText(own->own, TextForm::readable) + " (" + std::string(title) + ")\n";
+        } else {
+            lines += std::string(title) + "\n";
+        }
+    }
+    return lines;
+}
+
+// --class as given, found among the file's own titles: false, said, where it names none.
+bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
+    if (plan.class_name.empty()) return true;
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const ClassMatch match = FindMonsterClass(plan.class_name, renames);
+    if (match.result == ClassMatch::found) {
+        plan.class_title = match.titles.front();
+        return true;
+    }
+    const std::string given = MakeText(plan.class_name, TextForm::readable);
+    if (match.result == ClassMatch::ambiguous) {
+        Message("--class '" + given + "' names more than one of the classes; give more of the title");
+    } else {
+        Message("--class '" + given + "' names none of the classes, nor a title of its own in " +
+                MakeText(plan.rules, TextForm::readable) + " (varns-roll --list-classes --rules " +
+                "FILE lists them)");
+    }
+    return false;
+}
+
 // The run's seed: the plan's, or one from the system's random source (false, said, without one).
 bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
     try {
@@ -449,7 +500,7 @@ void PrepareWarm(WarmPlugin& warm) {
 
 namespace {
 
-// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+// The part of RunWarm before the rolling: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
@@ -457,7 +508,8 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
-    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    // The rolling thread draws first from the plug-in and Common after this: both seed it from
+    // here (where a thread is seeded as it starts, SetRunSeed put the same seed here before).
     SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
@@ -475,31 +527,29 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish) {
+bool SetRunSeed(RunPlan& plan) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) {
-        finish(RunResult::failed);
-        return {};
-    }
-    auto out = std::make_unique<Output>();
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
+    if (!ChooseSeed(plan, seed)) return false;
+    plan.seed = seed;
+    SetSeedVariable(seed);
+    return true;
+}
+
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
-        finish(result);
-        return {};
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
+    RestartDraws();  // the calling thread's next draws: a fresh thread's
+    try {
+        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return RunResult::out_of_memory;
     }
-    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
-                       finish = std::move(finish)] {
-        RunResult rolled = RunResult::failed;
-        try {
-            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            rolled = RunResult::out_of_memory;
-        }
-        finish(rolled);
-    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {
@@ -520,12 +570,15 @@ RunResult PrintText(std::string_view text, const std::string& output) {
     return RunResult::done;
 }
 
-RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
-    if (!OutputSparesRules(plan)) return RunResult::usage;
+RunResult Run(const RunPlan& given, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(given)) return RunResult::usage;
+    rules::RunRules run_rules;
+    if (!ReadPlanRules(given, run_rules)) return RunResult::bad_rules;
+    if (given.list_classes) return PrintText(ClassList(run_rules.rules), given.output);
+    RunPlan plan = given;
+    if (!FindPlanClass(run_rules.rules, plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
-    rules::RunRules run_rules;
-    if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // A target that cannot take the output ends the run before the plug-in loads.
     Output out;
     if (!OpenPlanOutput(plan, out)) return RunResult::failed;

@@ -11,9 +11,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/catalog/classes.h"
 #include "host/catalog/fixed_texts.h"
+#include "host/catalog/kinds.h"
 #include "host/cli/cli.h"
 #include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
@@ -381,7 +384,8 @@ TEST(VarnsRollRules, TheExampleRulesFilesGiveNoNotices) {
     for (const fs::directory_entry& entry : fs::directory_iterator(EXAMPLE_RULES_DIR)) {
         if (entry.path().extension() != ".toml") continue;
         ++files;
-        for (const char* kind : {"human", "predator", "monster"}) {
+        for (const host::KindRow& row : host::kKindRows) {
+            const std::string kind(row.name);
             SCOPED_TRACE(entry.path().string() + " " + kind);
             const Result result =
                 RunVarnsRoll({kind, "--rules", entry.path().string(), "--seed", "3", "-n", "3"});
@@ -416,8 +420,9 @@ TEST(VarnsRollRules, ADieTableRollsByItsFacesEndToEnd) {
 // class name, or the text of a note with its title.
 TEST(VarnsRollRules, TheFixedTextsAreWhatTheGeneratorsWrite) {
     std::set<std::string> written;
-    for (const char* kind : {"human", "predator", "monster"}) {
-        const Result rolled = RunVarnsRoll({kind, "--seed", "11", "-n", "300", "--json"});
+    for (const host::KindRow& kind : host::kKindRows) {
+        const Result rolled =
+            RunVarnsRoll({std::string(kind.name), "--seed", "11", "-n", "300", "--json"});
         ASSERT_EQ(rolled.status, 0) << rolled.err;
         for (const std::string& line : Lines(rolled.out)) {
             const nlohmann::json character = nlohmann::json::parse(line);
@@ -440,11 +445,9 @@ TEST(VarnsRollRules, OwnTextsShowInEveryFormatAndJsonKeepsTheRecords) {
     std::string texts =
         "[texts]\n\"The Varns Creator Random Intelligent Supernatural Demon\" = "
         "\"A thing of the ash\"\n";
-    for (const char* title :
-         {"Demonic TW-Cyborg", "Monstrous Ley-Line Walker", "Supernatural Master Psionicist",
-          "Intelligent Demon Mystic", "Monstrous Intelligent Psionic Mage",
-          "Intelligent Monstrous Predator", "Monstrous Master Sorcerer"}) {
-        texts += "\"" + std::string(title) + "\" = \"Ember \u00e9 " + title + "\"\n";
+    for (const std::string_view title : host::MonsterClassTitles()) {
+        const std::string own(title);
+        texts += "\"" + own + "\" = \"Ember \u00e9 " + own + "\"\n";
     }
     const std::string file = folder.Write("texts.toml", texts);
     for (const char* format : {"sheet", "markdown", "html", "csv"}) {
@@ -513,6 +516,31 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
+// A class a rules file renames in [texts] is chosen by its own title too, and listed with it;
+// a name that is neither a class's nor a title of its own is a usage error.
+TEST(VarnsRollRules, ARenamedClassIsChosenAndListedByItsOwnTitle) {
+    const std::string cinderwake = std::string(EXAMPLE_RULES_DIR) + "/cinderwake.toml";
+    for (const std::string name : {"Cinder Sorcerer", "cinder"}) {
+        const Result rolled =
+            RunVarnsRoll({"--class", name, "--rules", cinderwake, "-n", "3", "--seed", "3", "--json"});
+        ASSERT_EQ(rolled.status, 0) << rolled.err;
+        for (const json& character : JsonLines(rolled.out)) {
+            EXPECT_EQ(character["title"], "Cinder Sorcerer");
+            EXPECT_EQ(character["class_name"], "Monstrous Master Sorcerer");
+        }
+    }
+    const Result listed = RunVarnsRoll({"--list-classes", "--rules", cinderwake});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\nCinder Sorcerer (Monstrous Master Sorcerer)\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\nSupernatural Master Psionicist\n"), std::string::npos);
+    const Result unknown = RunVarnsRoll({"--class", "Cinderx", "--rules", cinderwake});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--class 'Cinderx' names none of the classes"), std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+}
+
 // A character's name follows from its seed, its number and its kind alone, the same in every
 // format; a monster's is not the human's of the same seed and number.
 TEST(VarnsRollNames, FollowTheSeedNumberAndKindInEveryFormat) {
