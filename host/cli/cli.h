@@ -43,6 +43,9 @@ struct RunPlan {
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).
     std::vector<Pick> picks;
+    // `table NAME`: roll this table alone, `count` results (or result `index`), instead of
+    // characters.
+    std::string table;
     std::string serve_page;  // --serve-page: the address whose page the html format writes
 
     bool operator==(const RunPlan&) const = default;
@@ -66,7 +69,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
 // What `varns-roll serve` is to do, every value checked. Its defaults are serve's.
 struct ServePlan {
     std::uint16_t port = 8765;      // 0: a free one
-    std::optional<unsigned> jobs;   // none: the number of cores
+    std::optional<unsigned> jobs;   // none: the CPUs the server may use
     unsigned queue = 64;            // requests that may wait for a roll
     unsigned timeout_seconds = 10;  // a request's time, from its arrival
     unsigned max_header = 8192;     // bytes of request line and headers

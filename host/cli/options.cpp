@@ -53,7 +53,7 @@ constexpr OptionSpec kOptions[] = {
     {option::kBonusB.text, "", Takes::number, "N", "The host input bonus_input_b (default 0)",
      kRoll},
     {option::kJobs.text, "", Takes::number, "N",
-     "Rolls at once, 1 to 1024 (default: the number of cores)", kServe},
+     "Rolls at once, 1 to 1024 (default: the CPUs it may use)", kServe},
     {option::kQueue.text, "", Takes::number, "N",
      "Requests that may wait for a roll, 0 to 100000; past them 503 (default 64)", kServe},
     {option::kTimeout.text, "", Takes::number, "S",

@@ -1,6 +1,7 @@
 #include "host/run/run.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,9 @@
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
+#include "host/run/table.h"
 #include "host/system/system.h"
+#include "host/view/nearest.h"
 #include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
@@ -336,6 +339,33 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
     return false;
 }
 
+// `table NAME`: the table's results instead of characters, in the plan's format.
+RunResult TableRun(const RunPlan& plan, std::uint32_t seed, const Plugin& plugin,
+                   const Labels& labels, Output& out) {
+    if (!IsTableName(plan.table, labels)) {
+        const std::vector<std::string_view> names = TableNamesFor(labels);
+        const std::optional<std::string_view> nearest = NearestWord(plan.table, names);
+        Message(fmt::format("table: no table '{}'{}", UserText(plan.table),
+                            nearest ? fmt::format(": did you mean {}?", *nearest)
+                                    : std::string("; the tables are ") +
+                                          fmt::format("{}", fmt::join(names, ", "))));
+        Discard(out);
+        return RunResult::usage;
+    }
+    const long long first = plan.index > 0 ? plan.index : 1;
+    const long long last = plan.index > 0 ? plan.index : plan.count;
+    std::vector<TableResult> results;
+    std::string error;
+    if (!RollTable(plan.table, labels, plugin, seed, first, last, results, error)) {
+        Message(error);
+        Discard(out);
+        return RunResult::failed;
+    }
+    AppendTableResults(out.block, plan.format, true, results);
+    Pass(out);
+    return Finish(plan, out, out.failed ? RunResult::failed : RunResult::done);
+}
+
 // `unload`: the plug-in goes once the rolling is done, before the output's end is written.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
                   rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
@@ -360,6 +390,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         without_details.details = nullptr;
         info.labels = &without_details;
     }
+    if (!plan.table.empty()) return TableRun(plan, seed, plugin, *info.labels, out);
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);
@@ -471,7 +502,7 @@ void PrepareWarm(WarmPlugin& warm) {
 
 namespace {
 
-// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+// The part of RunWarm before the rolling: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
@@ -479,7 +510,8 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
-    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    // The rolling thread draws first from the plug-in and Common after this: both seed it from
+    // here (where a thread is seeded as it starts, SetRunSeed put the same seed here before).
     SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
@@ -497,31 +529,29 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish) {
+bool SetRunSeed(RunPlan& plan) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) {
-        finish(RunResult::failed);
-        return {};
-    }
-    auto out = std::make_unique<Output>();
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
+    if (!ChooseSeed(plan, seed)) return false;
+    plan.seed = seed;
+    SetSeedVariable(seed);
+    return true;
+}
+
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
-        finish(result);
-        return {};
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
+    RestartDraws();  // the calling thread's next draws: a fresh thread's
+    try {
+        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return RunResult::out_of_memory;
     }
-    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
-                       finish = std::move(finish)] {
-        RunResult rolled = RunResult::failed;
-        try {
-            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            rolled = RunResult::out_of_memory;
-        }
-        finish(rolled);
-    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {

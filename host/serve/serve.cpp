@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
@@ -77,7 +76,7 @@ int ServeMain(const std::vector<std::string>& arguments) {
     const ServePlan& plan = parsed.plan;
     Options options;
     options.port = plan.port;
-    options.jobs = plan.jobs ? *plan.jobs : std::max(1u, std::thread::hardware_concurrency());
+    options.jobs = plan.jobs ? *plan.jobs : UsableCpus();
     options.queue = plan.queue;
     options.timeout = std::chrono::seconds(plan.timeout_seconds);
     options.max_header = plan.max_header;

@@ -352,6 +352,22 @@ bool FileExists(const std::string& path) {
     return FileExists(Widen(path));
 }
 
+unsigned UsableCpus() {
+    // A job object's CPU rate limit does not bound the threads that run at once; its affinity
+    // does, and it narrows the process's own mask, which is the one read here.
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    unsigned count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) {
+        for (; process_mask != 0; process_mask &= process_mask - 1)
+            ++count;
+    }
+    return count > 0 ? count : 1;
+}
+
+bool PluginSeedsThreadsAtStart() {
+    return true;
+}
+
 namespace {
 
 // The volume and file index of the file at `path` (links followed), or false.
@@ -429,6 +445,10 @@ void* LibrarySymbol(void* library, const char* name) {
 
 void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
+}
+
+const char* OperationName(const OperationNames& names) {
+    return names.windows;
 }
 
 void* CommonSymbol(void*, const char* name) {
@@ -538,8 +558,14 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
             file = both;
         }
         target.fd = DescriptorOf(file, both != INVALID_HANDLE_VALUE ? _O_RDWR : _O_WRONLY);
-        if (target.fd < 0) why = std::strerror(errno);
-        return target.fd >= 0;
+        if (target.fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (AwaitUnlocked(target.fd, why)) return true;
+        _close(target.fd);
+        target.fd = -1;
+        return false;
     }
     target.kind = TargetKind::regular;
     target.path = FinalName(file, path);
@@ -638,7 +664,29 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return false;
 }
 
+Lock TryLockFile(int fd) {
+    OVERLAPPED whole{};
+    if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
+        return Lock::taken;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? Lock::busy : Lock::none;
+}
+
+void UnlockFile(int fd) {
+    OVERLAPPED whole{};
+    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
+    // Waited for before the console events are held, so that Ctrl-C ends a run that waits.
+    if (!LockFile(to, why)) return Rewrite::kept;
+    struct Unlock {
+        int fd;
+        ~Unlock() { UnlockFile(fd); }
+    } unlock{to};
     const HeldEvents held;
     const long long old_length = _filelengthi64(to);
     const long long new_length = _filelengthi64(from);

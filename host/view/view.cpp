@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
@@ -95,8 +96,9 @@ std::string_view ReadOnce(std::string_view title, std::string_view text,
                           std::deque<std::string>& made) {
     const std::string_view figure = DamageFigure(text);
     std::string_view rest = figure.empty() ? text : text.substr(figure.size() + 2);
-    if (title.empty() || rest.substr(0, title.size()) != title ||
-        rest.substr(title.size(), 2) != "- ")
+    // The "- " after the title first: it tells most texts apart without a compare of the title.
+    if (title.empty() || rest.size() < title.size() + 2 || rest[title.size()] != '-' ||
+        rest[title.size() + 1] != ' ' || rest.substr(0, title.size()) != title)
         return text;
     rest.remove_prefix(title.size() + 2);
     if (figure.empty()) return rest;
@@ -126,17 +128,25 @@ void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
 }
 
 void CharacterView::MakeShown() const {
-    const std::string_view class_name = ClassName(TextForm::readable);
-    for (auto& fields : shown_)
-        fields.clear();
-    bonuses_.clear();
-    for (const FieldSpec* field : KindFields(kind_)) {
-        if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
-        shown_[static_cast<std::size_t>(field->group)].push_back(field);
-        const bool bonus =
-            field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses;
-        if (bonus && Value(*field) != 0) bonuses_.push_back(field);
+    // What a character shows depends on its kind and, for a monster, on whether its class is the
+    // predator's alone: made once for each of them, the class's title compared once.
+    const bool predator = ClassName(TextForm::readable) == vocabulary::kPredatorTitle;
+    ShownSet& set = shown_sets_[static_cast<std::size_t>(kind_) * 2 + (predator ? 1 : 0)];
+    if (!set.made) {
+        const std::string_view class_name =
+            predator ? std::string_view(vocabulary::kPredatorTitle) : std::string_view();
+        for (const FieldSpec* field : KindFields(kind_)) {
+            if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
+            set.groups[static_cast<std::size_t>(field->group)].push_back(field);
+            if (field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses)
+                set.bonuses.push_back(field);
+        }
+        set.made = true;
     }
+    shown_ = &set;
+    bonuses_.clear();
+    for (const FieldSpec* field : set.bonuses)
+        if (Value(*field) != 0) bonuses_.push_back(field);
     shown_made_ = true;
 }
 
@@ -146,7 +156,7 @@ bool CharacterView::Shows(const FieldSpec& field) const {
 
 std::span<const FieldSpec* const> CharacterView::ShownFields(FieldGroup group) const {
     if (!shown_made_) MakeShown();
-    return shown_[static_cast<std::size_t>(group)];
+    return shown_->groups[static_cast<std::size_t>(group)];
 }
 
 std::span<const FieldSpec* const> CharacterView::NamedBonuses() const {
@@ -310,6 +320,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     // One slot a title, in the order of first appearance (lists are short: a scan is enough,
     // the titles' keys compared before the titles).
     slots_.clear();
+    note_slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
@@ -318,9 +329,12 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         });
         if (same != slots_.end()) {
             ++same->count;
+            note_slots_.push_back(same->id);
             continue;
         }
+        note_slots_.push_back(slots_.size());
         Slot& slot = slots_.emplace_back();
+        slot.id = slots_.size() - 1;
         slot.title = title;
         slot.kind = NoteKind::other;
         slot.rank = 0;
@@ -358,7 +372,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (notes[i].title != slot.title) continue;
+            if (note_slots_[i] != slot.id) continue;
             Note& note = f.grouped.emplace_back(notes[i]);
             note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;

@@ -14,6 +14,7 @@
 
 #include "host/view/text.h"
 #include "run.h"
+#include "vocabulary/classes.h"
 
 namespace {
 
@@ -257,7 +258,8 @@ TEST(VarnsRollJson, PredatorsHaveElevenNotesAndTheRaisesTheirTextsCall) {
     }
 }
 
-// What each monster class leaves, before the shared tail's size addition where it says so.
+// What each monster class leaves, before the shared tail's size addition where it says so: this
+// test's own model of each class of the vocabulary, by title.
 struct MonsterClass {
     int ppe_low, ppe_high, ppe_step;
     int psi_low, psi_high, psi_step;
@@ -275,6 +277,15 @@ const std::map<std::string, MonsterClass> kMonsterClasses = {
     {"Intelligent Monstrous Predator", {10, 60, 10, 2, 12, 1, 20, 200, 15, 12}},
     {"Monstrous Master Sorcerer", {40, 190, 10, 2, 12, 1, 10, 84, 15, 12}},
 };
+
+TEST(VarnsRollJson, EveryClassHasItsModelHere) {
+    for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+        const std::string title(vocabulary::kMonsterClasses[i].title);
+        EXPECT_EQ(kMonsterClasses.count(title), 1u)
+            << "no end-to-end model for class " << i + 1 << " (" << title << ")";
+    }
+    EXPECT_EQ(kMonsterClasses.size(), vocabulary::kMonsterClasses.size());
+}
 
 TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
     const Result result = RunVarnsRoll({"monster", "-n", "2000", "--json"});
@@ -326,7 +337,7 @@ TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
         EXPECT_EQ(m["psionic_threshold"], c.threshold);
         ExpectUntouched(m, {"vitality", "structure_points"});
     }
-    EXPECT_EQ(seen.size(), kMonsterClasses.size());
+    EXPECT_EQ(seen.size(), vocabulary::kMonsterClasses.size());
 }
 
 TEST(VarnsRollJson, BonusInputsReachTheRecordAndAttributeBonuses) {
@@ -385,7 +396,8 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
     EXPECT_EQ(result.err, "");  // not a terminal: no progress
     EXPECT_TRUE(std::regex_search(result.out, std::regex("^10000 x monster, seed [0-9]+\n")));
     long total = 0;
-    for (const auto& [name, c] : kMonsterClasses) {
+    for (const vocabulary::MonsterClass& row : vocabulary::kMonsterClasses) {
+        const std::string name(row.title);
         const std::regex line("\n  " + name + " +([0-9]+) +[0-9.]+%  #*\n");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(result.out, match, line)) << name;

@@ -11,9 +11,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/catalog/classes.h"
 #include "host/catalog/fixed_texts.h"
+#include "host/catalog/kinds.h"
 #include "host/cli/cli.h"
 #include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
@@ -381,7 +384,8 @@ TEST(VarnsRollRules, TheExampleRulesFilesGiveNoNotices) {
     for (const fs::directory_entry& entry : fs::directory_iterator(EXAMPLE_RULES_DIR)) {
         if (entry.path().extension() != ".toml") continue;
         ++files;
-        for (const char* kind : {"human", "predator", "monster"}) {
+        for (const host::KindRow& row : host::kKindRows) {
+            const std::string kind(row.name);
             SCOPED_TRACE(entry.path().string() + " " + kind);
             const Result result =
                 RunVarnsRoll({kind, "--rules", entry.path().string(), "--seed", "3", "-n", "3"});
@@ -416,8 +420,9 @@ TEST(VarnsRollRules, ADieTableRollsByItsFacesEndToEnd) {
 // class name, or the text of a note with its title.
 TEST(VarnsRollRules, TheFixedTextsAreWhatTheGeneratorsWrite) {
     std::set<std::string> written;
-    for (const char* kind : {"human", "predator", "monster"}) {
-        const Result rolled = RunVarnsRoll({kind, "--seed", "11", "-n", "300", "--json"});
+    for (const host::KindRow& kind : host::kKindRows) {
+        const Result rolled =
+            RunVarnsRoll({std::string(kind.name), "--seed", "11", "-n", "300", "--json"});
         ASSERT_EQ(rolled.status, 0) << rolled.err;
         for (const std::string& line : Lines(rolled.out)) {
             const nlohmann::json character = nlohmann::json::parse(line);
@@ -440,11 +445,9 @@ TEST(VarnsRollRules, OwnTextsShowInEveryFormatAndJsonKeepsTheRecords) {
     std::string texts =
         "[texts]\n\"The Varns Creator Random Intelligent Supernatural Demon\" = "
         "\"A thing of the ash\"\n";
-    for (const char* title :
-         {"Demonic TW-Cyborg", "Monstrous Ley-Line Walker", "Supernatural Master Psionicist",
-          "Intelligent Demon Mystic", "Monstrous Intelligent Psionic Mage",
-          "Intelligent Monstrous Predator", "Monstrous Master Sorcerer"}) {
-        texts += "\"" + std::string(title) + "\" = \"Ember \u00e9 " + title + "\"\n";
+    for (const std::string_view title : host::MonsterClassTitles()) {
+        const std::string own(title);
+        texts += "\"" + own + "\" = \"Ember \u00e9 " + own + "\"\n";
     }
     const std::string file = folder.Write("texts.toml", texts);
     for (const char* format : {"sheet", "markdown", "html", "csv"}) {
