@@ -100,6 +100,7 @@ std::string Digest(const Rules& rules) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const Label& label : rules.labels) {
         hash = Fnv(Fnv(Fnv(hash, "label"), label.key), label.text);
+        if (!label.description.empty()) hash = Fnv(Fnv(hash, "description"), label.description);
     }
     for (const Label& text : rules.texts) {
         hash = Fnv(Fnv(Fnv(hash, "text"), text.key), text.text);
@@ -317,7 +318,7 @@ private:
     }
 
     void CheckLabels(const toml::table& labels) {
-        std::map<std::string_view, std::string> given;
+        std::map<std::string_view, std::pair<std::string, std::string>> given;
         for (const auto& [key, node] : labels) {
             const std::string_view name = key.str();
             const auto known = std::find_if(LabelKeys().begin(), LabelKeys().end(),
@@ -331,19 +332,55 @@ private:
                                   "bonuses and extra_bonuses"));
                 continue;
             }
-            const std::string* text = CheckedText(node, context, "label", kLabelBytes);
+            // A label, or { label = "...", description = "..." } with a line of its own.
+            const toml::node* label = &node;
+            std::string description;
+            if (const toml::table* parts = node.as_table()) {
+                if (!LabelParts(*parts, context, label, description)) continue;
+            }
+            const std::string* text = CheckedText(*label, context, "label", kLabelBytes);
             if (text == nullptr) continue;
             if (text->empty()) {
-                Error(node.source(), context, "the label is empty: give a name, or leave it out");
+                Error(label->source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
-            LabelBraces(node.source(), context, *text);
-            given[known->key] = *text;
+            LabelBraces(label->source(), context, *text);
+            given[known->key] = {*text, description};
         }
         for (const LabelKey& key : LabelKeys()) {
             const auto found = given.find(key.key);
-            if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
+            if (found != given.end()) {
+                loaded_.rules.labels.push_back(
+                    {key.key, found->second.first, found->second.second});
+            }
         }
+    }
+
+    // { label = "...", description = "..." }: the label's node and its description, checked.
+    bool LabelParts(const toml::table& parts, const std::string& context, const toml::node*& label,
+                    std::string& description) {
+        label = nullptr;
+        bool ok = true;
+        for (const auto& [key, value] : parts) {
+            if (key.str() == "label") {
+                label = &value;
+            } else if (key.str() == "description") {
+                const std::string* text =
+                    CheckedText(value, context + " description", "description", kTextBytes);
+                if (text != nullptr) description = *text;
+                ok = ok && text != nullptr;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(key.str()) +
+                          "\"; a label is a text, or { label = ..., description = ... }");
+                ok = false;
+            }
+        }
+        if (ok && label == nullptr) {
+            Error(parts.source(), context, "has no label: give it label = \"...\"");
+            ok = false;
+        }
+        return ok;
     }
 
     // A label is a pattern over the other labels: brace text that names none stays as it is,

@@ -7,10 +7,10 @@
 // the same rules. Every function here may run on any thread; none keeps state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +70,7 @@ struct Table {
 struct Label {
     std::string key;
     std::string text;
+    std::string description = {};  // a label's own line for the glossary; "" keeps the library's
     bool operator==(const Label&) const = default;
 };
 

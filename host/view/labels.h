@@ -80,6 +80,8 @@ struct Labels {
     std::array<unsigned, kFieldCount> library_writes{};
     // Every field that the kind's call writes, as grids, whatever its value: --all-fields.
     bool all_fields = false;
+    // The sheet ends with what each label shown means: --glossary.
+    bool glossary = false;
     // The texts made for these labels, which the views above may view; shared by copies.
     std::shared_ptr<std::deque<std::string>> store;
 };

@@ -516,6 +516,40 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
+// Renaming one attribute renames every label built on it, in every format a person reads (the
+// cards' explanations too), and the stand-in's own word is gone; a label may bring its own
+// description.
+TEST(VarnsRollRules, ARenamedAttributeRenamesEveryLabelBuiltOnIt) {
+    const RulesFolder folder;
+    const std::string file = folder.Write("might.toml", "[labels]\nattribute_1 = \"Might\"\n");
+    const std::string own(host::rules::StandInLabels().field[0]);  // the stand-in's word
+    ASSERT_FALSE(own.empty());
+    for (const std::vector<std::string>& format :
+         {std::vector<std::string>{"--all-fields", "--glossary"},
+          {"--all-fields", "--format", "markdown"},
+          {"--all-fields", "--format", "html"},
+          {"--stats"},
+          {"--stats", "--format", "html"}}) {
+        std::vector<std::string> args = {"monster", "-n", "20", "--seed", "4", "--rules", file};
+        args.insert(args.end(), format.begin(), format.end());
+        const Result result = RunVarnsRoll(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string& shown = format.back();
+        EXPECT_NE(result.out.find("Might strike"), std::string::npos) << shown;
+        EXPECT_NE(result.out.find("Might bonus"), std::string::npos) << shown;
+        EXPECT_EQ(result.out.find(own), std::string::npos) << shown;
+    }
+
+    const std::string described =
+        folder.Write("described.toml",
+                     "[labels]\nattribute_1 = { label = \"Might\", description = \"How hard "
+                     "you hit.\" }\n");
+    const Result cards =
+        RunVarnsRoll({"human", "--seed", "4", "--format", "html", "--rules", described});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    EXPECT_NE(cards.out.find("<dt title=\"How hard you hit.\">Might</dt>"), std::string::npos);
+}
+
 // A row that keeps a tested text and shows other words: no notice, the records those of the
 // built-in rules (JSON's record_text), the sheet in the file's words; without `shown`, one
 // notice that says what stops, and --quiet silences it.

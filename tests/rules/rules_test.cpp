@@ -84,6 +84,24 @@ TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
     }
 }
 
+// A label may be { label = ..., description = ... }; another key, or none for the label, is an
+// error; the description counts in the digest.
+TEST(RulesLoad, ALabelMayBringItsOwnDescription) {
+    const Loaded described =
+        LoadRules("[labels]\nspeed = { label = \"Pace\", description = \"Strides.\" }\n", "d.toml");
+    ASSERT_TRUE(described.ok) << described.errors.at(0);
+    ASSERT_EQ(described.rules.labels.size(), 1u);
+    EXPECT_EQ(described.rules.labels[0].text, "Pace");
+    EXPECT_EQ(described.rules.labels[0].description, "Strides.");
+    EXPECT_NE(described.rules.digest,
+              LoadRules("[labels]\nspeed = \"Pace\"\n", "p.toml").rules.digest);
+    for (const char* bad : {"[labels]\nspeed = { label = \"Pace\", about = \"x\" }\n",
+                            "[labels]\nspeed = { description = \"x\" }\n"}) {
+        const Loaded refused = LoadRules(bad, "b.toml");
+        EXPECT_FALSE(refused.ok) << bad;
+    }
+}
+
 TEST(RulesLoad, AnEmptyFileGivesNothingAndAGivenTableOnlyItself) {
     const Loaded empty = LoadRules("# nothing\n", "empty.toml");
     ASSERT_TRUE(empty.ok);
