@@ -120,6 +120,14 @@ void MakeLabels(RunRules& run, const Labels& base) {
         }
         run.labels.texts_given = true;
     }
+    // The host's words in the file's own.
+    for (const Label& word : run.rules.words) {
+        if (word.text == word.key) continue;
+        for (std::size_t i = 0; i < kHostWordCount; ++i) {
+            if (kHostWords[i].word == word.key) run.labels.words[i] = word.text;
+        }
+        run.labels.words_given = true;
+    }
     // Rows shown in the file's own words, where the record keeps their text.
     run.shown_rows.clear();
     for (const Table& table : run.rules.tables) {

@@ -105,6 +105,9 @@ std::string Digest(const Rules& rules) {
     for (const Label& text : rules.texts) {
         hash = Fnv(Fnv(Fnv(hash, "text"), text.key), text.text);
     }
+    for (const Label& word : rules.words) {
+        hash = Fnv(Fnv(Fnv(hash, "word"), word.key), word.text);
+    }
     // Names only where the file gives them, so that a file without them keeps its digest.
     for (const auto& [list, names] :
          {std::pair{"first", &rules.names.first}, std::pair{"epithets", &rules.names.epithets}}) {
@@ -492,12 +495,25 @@ private:
     }
 
     void CheckTexts(const toml::table& texts) {
-        std::map<std::string_view, std::string> given;
+        std::map<std::string_view, std::string> given, words;
         for (const auto& [key, node] : texts) {
             const std::string_view name = key.str();
             const auto known =
                 std::find_if(FixedTexts().begin(), FixedTexts().end(),
                              [name](const FixedText& fixed) { return name == fixed.text; });
+            const auto word = std::find_if(kHostWords.begin(), kHostWords.end(),
+                                           [name](const HostWord& w) { return name == w.word; });
+            if (known == FixedTexts().end() && word != kHostWords.end()) {
+                const std::string context = "[texts] \"" + Shown(key.str()) + "\"";
+                const std::string* text = CheckedText(node, context, "text", kLabelBytes);
+                if (text == nullptr) continue;
+                if (text->empty()) {
+                    Error(node.source(), context, "the text is empty: give one, or leave it out");
+                    continue;
+                }
+                words[word->word] = *text;
+                continue;
+            }
             if (known == FixedTexts().end()) {
                 Error(key.source(), "[texts]",
                       "\"" + Shown(key.str()) + "\" is no text the generators write" +
@@ -518,6 +534,11 @@ private:
             const auto found = given.find(fixed.text);
             if (found != given.end())
                 loaded_.rules.texts.push_back({std::string(fixed.text), found->second});
+        }
+        for (const HostWord& word : kHostWords) {
+            const auto found = words.find(word.word);
+            if (found != words.end())
+                loaded_.rules.words.push_back({std::string(word.word), found->second});
         }
     }
 

@@ -88,6 +88,7 @@ struct Names {
 struct Rules {
     std::vector<Label> labels;
     std::vector<Label> texts;
+    std::vector<Label> words;  // [texts] for the host's words (key: the word), kHostWords order
     std::vector<Table> tables;
     Names names;  // [names]: every kind's, unless its own table below is given
     std::array<Names, kKinds.size()> kind_names;  // [names.human], [names.predator], ...

@@ -550,6 +550,34 @@ TEST(VarnsRollRules, ARenamedAttributeRenamesEveryLabelBuiltOnIt) {
     EXPECT_NE(cards.out.find("<dt title=\"How hard you hit.\">Might</dt>"), std::string::npos);
 }
 
+// [texts] renames the host's own words too: a kind's title, the headings of the numbers and the
+// fixed notes' titles, in every format a person reads; JSON keeps the record's note titles.
+TEST(VarnsRollRules, TheHostsOwnWordsTakeTheFilesWords) {
+    const RulesFolder folder;
+    const std::string file =
+        folder.Write("words.toml",
+                     "[texts]\n\"Simple Human\" = \"Plain Folk\"\n\"Attributes\" = \"Traits\"\n"
+                     "\"Type\" = \"Kind\"\n");
+    const Result sheet = RunVarnsRoll({"human", "--seed", "5", "--no-details", "--rules", file});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.out.rfind("Tobren of the East Stair, Plain Folk (seed 5, #1)\n", 0), 0u)
+        << sheet.out;
+    EXPECT_NE(sheet.out.find("\n  Kind:  "), std::string::npos) << sheet.out;
+    const Result cards =
+        RunVarnsRoll({"human", "--seed", "5", "--format", "html", "--rules", file});
+    EXPECT_NE(cards.out.find("<h3>Traits</h3>"), std::string::npos);
+    EXPECT_EQ(cards.out.find("<h3>Attributes</h3>"), std::string::npos);
+    const Result md =
+        RunVarnsRoll({"human", "--seed", "5", "--format", "markdown", "--rules", file});
+    EXPECT_NE(md.out.find("**Traits**"), std::string::npos) << md.out;
+    const Result lines = RunVarnsRoll({"human", "--seed", "5", "--json", "--rules", file});
+    const json record = JsonLines(lines.out).at(0);
+    EXPECT_EQ(record["title"], "Plain Folk");
+    EXPECT_EQ(record["notes"][0]["title"], "Type");
+    const Result printed = RunVarnsRoll({"--print-rules"});
+    EXPECT_NE(printed.out.find("\n# \"Simple Human\" = \"Simple Human\"\n"), std::string::npos);
+}
+
 // A row that keeps a tested text and shows other words: no notice, the records those of the
 // built-in rules (JSON's record_text), the sheet in the file's words; without `shown`, one
 // notice that says what stops, and --quiet silences it.

@@ -74,7 +74,7 @@ TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
         printed.erase(at + 1, 2);
         ++examples;
     }
-    EXPECT_EQ(examples, host::kFixedTextCount);
+    EXPECT_EQ(examples, host::kFixedTextCount + host::kHostWordCount);
     const Loaded loaded = LoadRules(printed, "texts.toml");
     ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
     ASSERT_EQ(loaded.rules.texts.size(), host::kFixedTextCount);
@@ -82,6 +82,9 @@ TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
         EXPECT_EQ(loaded.rules.texts[i].key, host::FixedTexts()[i].text);
         EXPECT_EQ(loaded.rules.texts[i].text, host::FixedTexts()[i].text);
     }
+    ASSERT_EQ(loaded.rules.words.size(), host::kHostWordCount);
+    for (std::size_t i = 0; i < host::kHostWordCount; ++i)
+        EXPECT_EQ(loaded.rules.words[i].key, host::kHostWords[i].word);
 }
 
 // A label may be { label = ..., description = ... }; another key, or none for the label, is an
