@@ -503,32 +503,24 @@ private:
                              [name](const FixedText& fixed) { return name == fixed.text; });
             const auto word = std::find_if(kHostWords.begin(), kHostWords.end(),
                                            [name](const HostWord& w) { return name == w.word; });
-            if (known == FixedTexts().end() && word != kHostWords.end()) {
-                const std::string context = "[texts] \"" + Shown(key.str()) + "\"";
-                const std::string* text = CheckedText(node, context, "text", kLabelBytes);
-                if (text == nullptr) continue;
-                if (text->empty()) {
-                    Error(node.source(), context, "the text is empty: give one, or leave it out");
-                    continue;
-                }
-                words[word->word] = *text;
-                continue;
-            }
-            if (known == FixedTexts().end()) {
+            if (known == FixedTexts().end() && word == kHostWords.end()) {
                 Error(key.source(), "[texts]",
                       "\"" + Shown(key.str()) + "\" is no text the generators write" +
                           Suggest(name, FixedTextWords(),
                                   "; `varns-roll --print-rules` lists them under [texts]"));
                 continue;
             }
+            // A host word is a label's length at most, a fixed text a note's.
+            const bool fixed = known != FixedTexts().end();
             const std::string context = "[texts] \"" + Shown(key.str()) + "\"";
-            const std::string* text = CheckedText(node, context, "text", kTextBytes);
+            const std::string* text =
+                CheckedText(node, context, "text", fixed ? kTextBytes : kLabelBytes);
             if (text == nullptr) continue;
             if (text->empty()) {
                 Error(node.source(), context, "the text is empty: give one, or leave it out");
                 continue;
             }
-            given[known->text] = *text;
+            (fixed ? given[known->text] : words[word->word]) = *text;
         }
         for (const FixedText& fixed : FixedTexts()) {
             const auto found = given.find(fixed.text);
