@@ -379,7 +379,8 @@ std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
     std::vector<ClassRename> renames;
     for (const rules::Label& text : rules.texts) {
         const std::span<const std::string_view> titles = MonsterClassTitles();
-        if (text.text != text.key && std::find(titles.begin(), titles.end(), text.key) != titles.end())
+        if (text.text != text.key &&
+            std::find(titles.begin(), titles.end(), text.key) != titles.end())
             renames.push_back({text.text, text.key});
     }
     return renames;
@@ -413,7 +414,8 @@ bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
     }
     const std::string given = MakeText(plan.class_name, TextForm::readable);
     if (match.result == ClassMatch::ambiguous) {
-        Message("--class '" + given + "' names more than one of the classes; give more of the title");
+        Message("--class '" + given +
+                "' names more than one of the classes; give more of the title");
     } else {
         Message("--class '" + given + "' names none of the classes, nor a title of its own in " +
                 MakeText(plan.rules, TextForm::readable) + " (varns-roll --list-classes --rules " +
@@ -434,21 +436,6 @@ bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
 }
 
 }  // namespace
-
-int ExitStatus(RunResult result) {
-    switch (result) {
-        case RunResult::done:
-            return kDone;
-        case RunResult::out_of_memory:
-            return kOutOfMemory;
-        case RunResult::bad_rules:
-        case RunResult::usage:
-            return kUsage;
-        case RunResult::failed:
-            break;
-    }
-    return kFailed;
-}
 
 WarmPlugin::~WarmPlugin() {
     if (plugin.handle != nullptr) UnloadPlugin(plugin);
