@@ -1,8 +1,9 @@
 // varns-roll's formats against the plug-in-only loop, in one run.
 //
 // "Formats/<name>" rolls 10^6 monsters through the shared plug-in, loaded as varns-roll loads
-// it, and renders each one's view into a 64 KiB block that is emptied whenever it fills (a null
-// sink); in chunks of 10^4 between them it runs the floor, the same 10^6 calls with their
+// it, and renders each one's view (with the labels of the plug-in's Common, as
+// `varns-roll --no-details` shows them) into a 64 KiB block that is emptied whenever it fills (a
+// null sink); in chunks of 10^4 between them it runs the floor, the same 10^6 calls with their
 // releases and nothing else ("load, call, release"). Counters: `loop_ns` and `format_ns` per
 // character, `bytes` per character, `own_ns_per_byte` = (format - loop) / bytes, `ratio` =
 // format / loop. "Formats/stats_<form>" does the same for the summary's forms.
@@ -11,9 +12,9 @@
 // the choice between the two (its `same_bytes` is 1 when its lines equal the json format's for
 // the first 1000 characters, whose texts hold nothing that the two escape differently).
 //
-// "Formats/peak/<name>" runs varns-roll itself, `-n 1000000` into a pipe that this process
-// drains, and reports its peak resident memory (`peak_mb`). These run first: the kernel counts
-// in a child's peak the resident size of the process that started it, and this process is
+// "Formats/peak/<name>" runs varns-roll itself, `-n 1000000 --no-details` into a pipe that this
+// process drains, and reports its peak resident memory (`peak_mb`). These run first: the kernel
+// counts in a child's peak the resident size of the process that started it, and this process is
 // smallest before it loads the plug-in.
 #include <benchmark/benchmark.h>
 #include <rapidjson/stringbuffer.h>
@@ -28,10 +29,13 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "common/number_labels.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/run/character.h"
 #include "host/run/plugin.h"
+#include "host/system/system.h"
+#include "host/view/labels.h"
 #include "host/view/view.h"
 
 extern char** environ;
@@ -51,6 +55,20 @@ const host::Plugin* LoadedPlugin() {
         return host::LoadPlugin(VARNSGEN_PLUGIN_PATH, loaded, error) ? &loaded : nullptr;
     }();
     return plugin;
+}
+
+// The labels that `varns-roll --no-details` shows with the plug-in's Common: from its labels
+// export, without the detail tables.
+const host::Labels& RunLabels(const host::Plugin& plugin) {
+    static const host::Labels labels = [&] {
+        const auto made = reinterpret_cast<CommonLabelsFunction>(
+            host::CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+        host::Labels shown = made != nullptr && made() != nullptr ? host::LabelsFrom(*made())
+                                                                  : host::NeutralLabels();
+        shown.details = nullptr;
+        return shown;
+    }();
+    return labels;
 }
 
 // The floor: `n` calls of the generator, each releasing the notes of the one before.
@@ -92,6 +110,7 @@ public:
         w.Uint(view.id().seed);
         w.Key("index");
         w.Int64(view.id().index);
+        Text(w, "name", view.Name(host::TextForm::utf8));
         Text(w, "title", view.Title(host::TextForm::utf8));
         Text(w, "class_name", view.ClassName(host::TextForm::utf8));
         const char* open = nullptr;
@@ -142,7 +161,7 @@ std::unique_ptr<host::Format> MakeRapidJson() {
 // 1 when RapidJSON's lines equal the json format's for the first 1000 characters of seed 1.
 double SameBytes(const host::Plugin& plugin) {
     host::Character character;
-    host::CharacterView view;
+    host::CharacterView view(RunLabels(plugin));
     const std::unique_ptr<host::Format> ours = host::FindFormat("json")->cards();
     RapidJsonFormat theirs;
     std::string a, b;
@@ -165,9 +184,10 @@ void BM_Format(benchmark::State& state, const host::FormatEntry* entry, bool sta
     double bytes = 0;
     for (auto _ : state) {
         host::Character character;
-        host::CharacterView view;
+        host::CharacterView view(RunLabels(*plugin));
         const std::unique_ptr<host::Format> format = stats ? entry->summary_form() : entry->cards();
         host::RunInfo run;
+        run.labels = &RunLabels(*plugin);
         run.seed = 1;
         run.count = kCount;
         std::string block;
@@ -251,8 +271,9 @@ void BM_Peak(benchmark::State& state, std::vector<std::string> args) {
 // starts the child, which is smallest before the plug-in is loaded here.
 #if defined(VARNS_ROLL_PATH)
     for (const host::FormatEntry& entry : host::Formats()) {
-        benchmark::RegisterBenchmark((std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
-                                     std::vector<std::string>{"--format", entry.name})
+        benchmark::RegisterBenchmark(
+            (std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
+            std::vector<std::string>{"--format", entry.name, "--no-details"})
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }

@@ -8,52 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/classes.h"
+
 namespace host {
 namespace {
 
-constexpr unsigned kHuman = KindBit(Kind::human);
-constexpr unsigned kPredator = KindBit(Kind::predator);
-constexpr unsigned kMonster = KindBit(Kind::monster);
-constexpr unsigned kAll = kHuman | kPredator | kMonster;
+using vocabulary::FieldRun;
+using vocabulary::kFieldRuns;
 
-// The record's numbers stand one after the other from `attributes` to `bonus_input_b`; this
-// table gives them in that order as runs: a key and a built-in label (a run of more than one
-// numbers its fields from 1: "attribute_1", "Attribute 1"), the group, and the kinds whose call
-// writes them. Which kind writes what follows from the generators' steps; every kind ends with
-// AttributeBonuses, which receives the attribute and both bonus blocks.
-struct Run {
-    const char* key;
-    const char* label;
-    std::size_t count;
-    FieldGroup group;
-    unsigned kinds;
-};
-constexpr unsigned kCreature = kPredator | kMonster;
-constexpr Run kRuns[] = {
-    {"attribute", "Attribute", 7, FieldGroup::attributes, kAll},
-    {"speed", "Speed", 1, FieldGroup::attributes, kAll},
-    {"creature_score", "Creature score", 1, FieldGroup::body, kCreature},
-    {"ppe", "PPE", 1, FieldGroup::pools, kAll},
-    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kAll},
-    {"vitality", "Vitality", 1, FieldGroup::pools, kHuman},
-    {"structure_points", "Structure points", 1, FieldGroup::pools, 0},
-    {"mdc", "MDC", 1, FieldGroup::pools, kCreature},
-    {"size", "Size", 1, FieldGroup::body, kAll},
-    {"attacks", "Attacks", 1, FieldGroup::body, kCreature},
-    {"bonus", "Bonus", 5, FieldGroup::bonuses, kAll},
-    {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body, kHuman | kMonster},
-    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kAll},
-    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0},
-    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0},
-};
-
-constexpr std::size_t RunFields() {
-    std::size_t n = 0;
-    for (const Run& run : kRuns)
-        n += run.count;
-    return n;
-}
-static_assert(RunFields() == kFieldCount);
+// The runs cover the record's numbers from `attributes` to `bonus_input_b`, one int each.
 static_assert(offsetof(Record, bonus_input_b) ==
               offsetof(Record, attributes) + (kFieldCount - 1) * sizeof(int));
 
@@ -68,16 +31,18 @@ const Table& FieldTable() {
     static const Table table = [] {
         Table t;
         std::size_t id = 0;
-        for (const Run& run : kRuns) {
-            for (std::size_t k = 1; k <= run.count; ++k, ++id) {
-                t.keys[id] = run.count == 1 ? run.key : fmt::format("{}_{}", run.key, k);
-                t.labels[id] = run.count == 1 ? run.label : fmt::format("{} {}", run.label, k);
+        for (const FieldRun& run : kFieldRuns) {
+            const bool numbered = run.count > 1 || run.from > 1;
+            for (std::size_t k = run.from; k < run.from + run.count; ++k, ++id) {
+                t.keys[id] = numbered ? fmt::format("{}_{}", run.key, k) : run.key;
+                t.labels[id] = numbered ? fmt::format("{} {}", run.label, k) : run.label;
                 t.fields[id] = {id,
                                 t.keys[id].c_str(),
                                 t.labels[id].c_str(),
                                 run.group,
                                 offsetof(Record, attributes) + id * sizeof(int),
-                                run.kinds};
+                                run.kinds,
+                                run.generator};
             }
         }
         return t;
@@ -114,6 +79,12 @@ const std::array<KindTables, kKinds.size()>& Tables() {
 
 std::span<const FieldSpec, kFieldCount> AllFields() {
     return FieldTable().fields;
+}
+
+bool GeneratorWrites(Kind kind, std::string_view class_name, const FieldSpec& field) {
+    if ((field.generator & KindBit(kind)) != 0) return true;
+    return kind == Kind::monster && (field.generator & kPredatorClassBit) != 0 &&
+           class_name == vocabulary::kPredatorTitle;
 }
 
 std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group) {

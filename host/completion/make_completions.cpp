@@ -10,7 +10,7 @@
 
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/cli/options.h"
 
 namespace {

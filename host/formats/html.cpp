@@ -4,9 +4,11 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
-#include "host/catalog/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 
@@ -50,6 +52,8 @@ table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
                  overflow-wrap: anywhere; vertical-align: bottom; }
 table.block td { white-space: nowrap; font-weight: bold; }
 .inputs { font-size: .85em; margin: 0 0 6px; }
+.bonuses { margin: 0 0 6px; }
+.bonuses .heading { font-weight: bold; }
 .notes .count { margin: 0 0 2px; }
 dl.notes-list { column-count: 2; column-gap: 18px; margin: 0; font-size: .95em; }
 dl.notes-list > div { display: grid; grid-template-columns: 8.5em minmax(0, 1fr); gap: 0 8px;
@@ -82,6 +86,7 @@ svg text { font-family: inherit; fill: #000; }
   .cells dt, table.block th { font-size: 7pt; font-stretch: condensed; line-height: 1.1; }
   .cells dd, table.block td { font-size: 9pt; line-height: 1.1; }
   .notes h3 { display: inline; margin-right: .6em; }
+  .notes h3.details { margin-left: .6em; }
   .few .numbers h3 { display: none; }
   .few .row { margin-bottom: .6mm; }
   dl.notes-list { display: inline; font-size: 7.5pt; line-height: 1.25; }
@@ -106,33 +111,122 @@ double CellWidth(std::size_t widest) {
     return std::max(kCellWidth, static_cast<double>(widest) * kDigitWidth * 1.15 + 0.6);
 }
 
-// Opens a group of `cells` cells in a row: it takes its share of the row by its cells and is
-// never narrower than they need (nor than the card).
-void OpenGroup(std::string& out, std::size_t cells, double cell_width) {
-    out +=
-        fmt::format("<div class=\"group\" style=\"flex: {} 1 0; min-width: min({:.1f}em, 100%)\">",
-                    cells, static_cast<double>(cells) * (cell_width + 0.25));
-}
+// What a run's cards repeat from one character to the next, made at its first use: the labels
+// and group headings escaped, and the style attributes of the widths that came up (a few: the
+// widths follow the count of a value's digits).
+class Repeats {
+public:
+    // `field`'s label, escaped.
+    std::string_view Label(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        std::string& label = labels_[field.id];
+        if (label.empty()) {
+            label += ' ';  // made: an empty label stays apart from one not made yet
+            AppendHtml(label, labels.field[field.id]);
+        }
+        return std::string_view(label).substr(1);
+    }
 
-// The fields of `group` that the kind writes, as labelled cells: all in one row of the group,
-// or as many as fit where the values are too wide.
-void AppendCells(std::string& out, const CharacterView& view, FieldGroup group) {
-    const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
+    // ` title="..."`: the line that explains `field`'s label, escaped; "" where there is none.
+    std::string_view Title(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        std::string& title = titles_[field.id];
+        if (title.empty()) {
+            title += ' ';
+            const std::string_view description = labels.description[field.id];
+            if (!description.empty()) {
+                title += " title=\"";
+                AppendHtml(title, description);
+                title += '"';
+            }
+        }
+        return std::string_view(title).substr(1);
+    }
+
+    // `group`'s heading, escaped.
+    std::string_view Heading(const Labels& labels, FieldGroup group) {
+        Use(labels);
+        std::string& heading = headings_[static_cast<std::size_t>(group)];
+        if (heading.empty()) {
+            heading += ' ';
+            AppendHtml(heading, GroupHeading(labels, group));
+        }
+        return std::string_view(heading).substr(1);
+    }
+
+    // The opening tag of a group of `cells` cells in a row: it takes its share of the row by
+    // its cells and is never narrower than they need (nor than the card).
+    std::string_view GroupOpening(std::size_t cells, double cell_width) {
+        return Made(groups_, {static_cast<double>(cells), cell_width}, [&] {
+            return fmt::format(
+                "<div class=\"group\" style=\"flex: {} 1 0; min-width: min({:.1f}em, 100%)\">",
+                cells, static_cast<double>(cells) * (cell_width + 0.25));
+        });
+    }
+
+    // The opening tag of a grid of cells `width` em wide at the least.
+    std::string_view CellsOpening(double width) {
+        return Made(grids_, {width, 0}, [&] {
+            return fmt::format(
+                "<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
+                "minmax({:.1f}em, 1fr))\">",
+                width);
+        });
+    }
+
+private:
+    using Key = std::pair<double, double>;
+    struct Made_ {
+        Key key;
+        std::string text;
+    };
+
+    void Use(const Labels& labels) {
+        if (labels_of_ == &labels) return;
+        labels_of_ = &labels;
+        for (std::string& label : labels_)
+            label.clear();
+        for (std::string& title : titles_)
+            title.clear();
+        for (std::string& heading : headings_)
+            heading.clear();
+    }
+
+    template <typename Make>
+    static std::string_view Made(std::vector<Made_>& made, Key key, const Make& make) {
+        for (const Made_& one : made)
+            if (one.key == key) return one.text;
+        made.push_back({key, make()});
+        return made.back().text;
+    }
+
+    const Labels* labels_of_ = nullptr;
+    std::array<std::string, kFieldCount> labels_;
+    std::array<std::string, kFieldCount> titles_;
+    std::array<std::string, 6> headings_;  // by FieldGroup
+    std::vector<Made_> groups_;
+    std::vector<Made_> grids_;
+};
+
+// The fields of `group` that the character shows, as labelled cells: all in one row of the
+// group, or as many as fit where the values are too wide.
+void AppendCells(std::string& out, const CharacterView& view, FieldGroup group, Repeats& repeats) {
+    const std::span<const FieldSpec* const> fields = view.ShownFields(group);
     if (fields.empty()) return;
     std::size_t widest = 0;
     for (const FieldSpec* field : fields)
         widest = std::max(widest, Digits(view.Value(*field)));
     const double width = CellWidth(widest);
-    OpenGroup(out, fields.size(), width);
+    out += repeats.GroupOpening(fields.size(), width);
     out += "<h3>";
-    AppendHtml(out, GroupHeading(view.labels(), group));
-    out += fmt::format(
-        "</h3>\n<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
-        "minmax({:.1f}em, 1fr))\">",
-        width);
+    out += repeats.Heading(view.labels(), group);
+    out += "</h3>\n";
+    out += repeats.CellsOpening(width);
     for (const FieldSpec* field : fields) {
-        out += "<div><dt>";
-        AppendHtml(out, view.Label(*field));
+        out += "<div><dt";
+        out += repeats.Title(view.labels(), *field);
+        out += '>';
+        out += repeats.Label(view.labels(), *field);
         out += "</dt><dd>";
         AppendInt(out, view.Value(*field));
         out += "</dd></div>";
@@ -158,7 +252,7 @@ void AppendRow(std::string& out, std::span<const int> cells, std::size_t blanks)
 // the values are too wide to stand on one line each. `fields` are the block's that the kind
 // writes; `share` is its part of the row's cells.
 void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
-                 std::span<const FieldSpec* const> fields, double share) {
+                 std::span<const FieldSpec* const> fields, double share, Repeats& repeats) {
     const std::size_t count = fields.size();
     if (count == 0) return;
     std::array<int, kFieldCount> values;
@@ -170,17 +264,19 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
     const double cell = static_cast<double>(widest) * kDigitWidth + 0.45;
     const std::size_t columns =
         std::clamp<std::size_t>(static_cast<std::size_t>(kRowWidth * share / cell), 1, count);
-    OpenGroup(out, count, kCellWidth);
+    out += repeats.GroupOpening(count, kCellWidth);
     out += "<table class=\"block\"><caption>";
-    AppendHtml(out, GroupHeading(view.labels(), group));
+    out += repeats.Heading(view.labels(), group);
     out += "</caption>";
     for (std::size_t first = 0; first < count; first += columns) {
         const std::size_t end = std::min(count, first + columns);
         const std::size_t blanks = first > 0 ? first + columns - end : 0;
         out += "<tr>";
         for (std::size_t i = first; i < end; ++i) {
-            out += "<th>";
-            AppendHtml(out, view.Label(*fields[i]));
+            out += "<th";
+            out += repeats.Title(view.labels(), *fields[i]);
+            out += '>';
+            out += repeats.Label(view.labels(), *fields[i]);
             out += "</th>";
         }
         for (std::size_t i = 0; i < blanks; ++i)
@@ -189,6 +285,55 @@ void AppendBlock(std::string& out, const CharacterView& view, FieldGroup group,
         AppendRow(out, std::span(values).subspan(first, end - first), blanks);
     }
     out += "</table></div>\n";
+}
+
+// The details of a card, where it has any, listed after its notes as they are.
+void AppendDetails(std::string& out, const CharacterView& view) {
+    const std::span<const Detail> details = view.Details(TextForm::readable);
+    if (details.empty()) return;
+    out += "<h3 class=\"details\">Details</h3>\n<dl class=\"notes-list details\">\n";
+    for (const Detail& detail : details) {
+        out += "<div><dt>";
+        AppendHtml(out, detail.title);
+        out += "</dt><dd>";
+        AppendHtml(out, detail.text);
+        out += "</dd></div>\n";
+    }
+    out += "</dl>\n";
+}
+
+// The two bonus blocks in a row, each taking its share of the row by its cells: --all-fields.
+void AppendBonusBlocks(std::string& out, const CharacterView& view, Repeats& repeats) {
+    out += "<div class=\"row\">\n";
+    const std::span<const FieldSpec* const> bonuses = view.ShownFields(FieldGroup::bonuses);
+    const std::span<const FieldSpec* const> extra = view.ShownFields(FieldGroup::extra_bonuses);
+    const double cells =
+        std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
+    AppendBlock(out, view, FieldGroup::bonuses, bonuses,
+                static_cast<double>(bonuses.size()) / cells, repeats);
+    AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
+                static_cast<double>(extra.size()) / cells, repeats);
+    out += "</div>\n";
+}
+
+// "Bonuses: Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+void AppendStatBonuses(std::string& out, const CharacterView& view, Repeats& repeats) {
+    out += "<p class=\"bonuses\"><span class=\"heading\">";
+    AppendHtml(out, view.labels().bonuses);
+    out += ":</span> ";
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) out += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) out += kStatSeparator;
+        out += "<span";
+        out += repeats.Title(view.labels(), *named[i]);
+        out += '>';
+        out += repeats.Label(view.labels(), *named[i]);
+        out += ' ';
+        AppendSigned(out, view.Value(*named[i]));
+        out += "</span>";
+    }
+    out += "</p>\n";
 }
 
 class Html final : public Format {
@@ -226,20 +371,13 @@ public:
                            chrome_ != nullptr ? chrome_->SeedHref(view) : std::string());
         out += "</header>\n<div class=\"numbers\">\n<div class=\"row\">\n";
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
-            AppendCells(out, view, group);
-        out += "</div>\n<div class=\"row\">\n";
-        // Each bonus block takes its share of the row by its cells.
-        const std::span<const FieldSpec* const> bonuses =
-            KindFields(view.kind(), FieldGroup::bonuses);
-        const std::span<const FieldSpec* const> extra =
-            KindFields(view.kind(), FieldGroup::extra_bonuses);
-        const double cells =
-            std::max(1.0, static_cast<double>(bonuses.size()) + static_cast<double>(extra.size()));
-        AppendBlock(out, view, FieldGroup::bonuses, bonuses,
-                    static_cast<double>(bonuses.size()) / cells);
-        AppendBlock(out, view, FieldGroup::extra_bonuses, extra,
-                    static_cast<double>(extra.size()) / cells);
+            AppendCells(out, view, group, repeats_);
         out += "</div>\n";
+        if (view.labels().all_fields) {
+            AppendBonusBlocks(out, view, repeats_);
+        } else {
+            AppendStatBonuses(out, view, repeats_);
+        }
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "<p class=\"inputs\">Bonus inputs: ";
             AppendInputs(out, inputs);
@@ -271,7 +409,9 @@ public:
             if (!described) out += "<dd></dd>";
             out += "</div>\n";
         }
-        out += "</dl>\n</div>\n";
+        out += "</dl>\n";
+        AppendDetails(out, view);
+        out += "</div>\n";
         if (chrome_ != nullptr) chrome_->CardEnd(view, out);
         out += "</article>\n";
     }
@@ -286,6 +426,7 @@ private:
 
     std::string_view rules_;
     const HtmlChrome* chrome_ = nullptr;
+    Repeats repeats_;
 };
 
 constexpr std::array<const char*, 256> MakeEntities() {
@@ -300,7 +441,7 @@ constexpr std::array<const char*, 256> MakeEntities() {
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
 // The bytes that AppendHtml replaces by their entities.
-constexpr bytes::Classes kEscaped = bytes::WithClass({}, "&<>\"'", 1);
+constexpr bytes::ByteSet kEscaped{"&<>\"'"};
 
 }  // namespace
 
@@ -310,8 +451,8 @@ std::unique_ptr<Format> MakeHtml() {
 
 void AppendHtml(std::string& out, std::string_view text) {
     std::size_t run = 0;
-    for (std::size_t i = bytes::FindClass(text, 0, kEscaped); i < text.size();
-         i = bytes::FindClass(text, run, kEscaped)) {
+    for (std::size_t i = bytes::FindIn<kEscaped>(text); i < text.size();
+         i = bytes::FindIn<kEscaped>(text, run)) {
         out.append(text.substr(run, i - run));
         out += kEntities[static_cast<unsigned char>(text[i])];
         run = i + 1;

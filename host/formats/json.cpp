@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -12,13 +12,22 @@
 namespace host {
 namespace {
 
-// The array that each group's fields form in the object, or null for fields of their own (by
-// FieldGroup: attributes, body, pools, bonuses, extra_bonuses, inputs).
-constexpr std::array<const char*, 6> kArrays = {"attributes", nullptr,         nullptr,
-                                                "bonuses",    "extra_bonuses", nullptr};
-
-const char* ArrayName(FieldGroup group) {
-    return kArrays[static_cast<std::size_t>(group)];
+// The array that a group's fields form in the object, or null for fields of their own. Every
+// group is named here: a new one is a warning until it is.
+constexpr const char* ArrayName(FieldGroup group) {
+    switch (group) {
+        case FieldGroup::attributes:
+            return "attributes";
+        case FieldGroup::bonuses:
+            return "bonuses";
+        case FieldGroup::extra_bonuses:
+            return "extra_bonuses";
+        case FieldGroup::body:
+        case FieldGroup::pools:
+        case FieldGroup::inputs:
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // The record's numbers, in record order: each block of a group with an array name as one array.
@@ -40,9 +49,29 @@ void AppendFields(std::string& out, const CharacterView& view) {
     if (open != nullptr) out += ']';
 }
 
+// ,"details":[{"table":...,"title":...,"text":...},...]
+void AppendDetails(std::string& out, const CharacterView& view) {
+    out += ",\"details\":[";
+    bool first = true;
+    for (const Detail& detail : view.Details(TextForm::utf8)) {
+        out += first ? "{\"table\":" : ",{\"table\":";
+        first = false;
+        AppendJsonString(out, detail.table);
+        out += ",\"title\":";
+        AppendJsonString(out, detail.title);
+        out += ",\"text\":";
+        AppendJsonString(out, detail.text);
+        out += '}';
+    }
+    out += ']';
+}
+
 class Json final : public Format {
 public:
-    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
+    void Begin(const RunInfo& run, std::string&) override {
+        rules_ = run.rules;
+        details_ = run.labels != nullptr && run.labels->details != nullptr;
+    }
 
     void Character(const CharacterView& view, std::string& out) override {
         out += "{\"generator\":\"";
@@ -76,11 +105,14 @@ public:
             }
             out += '}';
         }
-        out += "]}\n";
+        out += ']';
+        if (details_) AppendDetails(out, view);
+        out += "}\n";
     }
 
 private:
     std::string_view rules_;
+    bool details_ = false;  // the run rolls details: a "details" list after the notes
 };
 
 // What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else
@@ -98,8 +130,7 @@ constexpr std::array<char, 128> kEscapes = MakeEscapes();
 
 // The bytes that AppendJsonString looks at: those that kEscapes escapes, and 0xC2, which leads
 // the C1 controls (U+0080 to U+009F) among other characters.
-constexpr bytes::Classes kLooked = bytes::WithClass(
-    bytes::WithRange(bytes::WithRange({}, 0x00, 0x1F, 1), 0x7F, 0x7F, 1), "\"\\\xC2", 1);
+constexpr bytes::ByteSet kLooked{"\x7F\"\\\xC2", 0x20};
 
 void AppendUnicodeEscape(std::string& out, unsigned code) {
     constexpr char kHex[] = "0123456789abcdef";
@@ -116,8 +147,8 @@ std::unique_ptr<Format> MakeJson() {
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t run = 0;  // start of the bytes not yet written
-    for (std::size_t i = bytes::FindClass(text, 0, kLooked); i < text.size();
-         i = bytes::FindClass(text, i, kLooked)) {
+    for (std::size_t i = bytes::FindIn<kLooked>(text); i < text.size();
+         i = bytes::FindIn<kLooked>(text, i)) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             out.append(text.substr(run, i - run));

@@ -8,17 +8,21 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/catalog/classes.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
 namespace host {
@@ -237,7 +241,7 @@ std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
 RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     if (!WritesAsItGoes(out) && result != RunResult::done) {
         Discard(out);
-        Message(plan.output + " is not written");
+        Message(UserText(plan.output) + " is not written");
         return result;
     }
     if (!Commit(out)) {
@@ -254,10 +258,10 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(path, run_rules, errors, notices);
     for (const std::string& notice : notices)
-        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
+        notice_lines.push_back("notice: " + UserText(notice));
     for (const std::string& error : errors)
-        lines.push_back(MakeText(error, TextForm::readable));
-    if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
+        lines.push_back(UserText(error));
+    if (!ok) lines.push_back(UserText(path) + " changes nothing: nothing is rolled");
     return ok;
 }
 
@@ -265,6 +269,17 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
 // Common, such as the real host's).
 CommonTakeTables TakeTables(const Plugin& plugin) {
     return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
+}
+
+// The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
+// for a Common without it (such as the real host's).
+Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+    const auto labels =
+        reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+    Labels made =
+        labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
+    made.all_fields = all_fields;
+    return made;
 }
 
 // The rules file's lines of a run, notices left out where it is quiet.
@@ -276,6 +291,20 @@ void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
     }
     for (const std::string& line : lines)
         Message(line);
+}
+
+// False, said, when -o names the rules file itself (by any of its names): the output would
+// replace the rules it is rolled with.
+bool OutputSparesRules(const RunPlan& plan) {
+    if (plan.rules.empty() || plan.output.empty() || plan.output == "-" ||
+        !SameFile(plan.rules, plan.output)) {
+        return true;
+    }
+    Message(
+        fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
+                    "another file",
+                    UserText(plan.output), UserText(plan.rules)));
+    return false;
 }
 
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
@@ -296,7 +325,7 @@ std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
-    return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
+    return error.empty() ? error : UserText(path) + ": " + error;
 }
 
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
@@ -318,13 +347,18 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
-    // The stand-in's names for the numbers it computes; another Common's are not known.
-    const CommonTakeTables take = TakeTables(plugin);
-    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
+    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    info.labels = &common;
     if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, *info.labels);
+        rules::MakeLabels(run_rules, common);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
+    }
+    Labels without_details;
+    if (!plan.details) {
+        without_details = *info.labels;
+        without_details.details = nullptr;
+        info.labels = &without_details;
     }
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
@@ -338,6 +372,54 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         return RunResult::out_of_memory;
     }
     return Finish(plan, out, result);
+}
+
+// The classes that a rules file gives titles of its own, in [texts].
+std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
+    std::vector<ClassRename> renames;
+    for (const rules::Label& text : rules.texts) {
+        const std::span<const std::string_view> titles = MonsterClassTitles();
+        if (text.text != text.key && std::find(titles.begin(), titles.end(), text.key) != titles.end())
+            renames.push_back({text.text, text.key});
+    }
+    return renames;
+}
+
+// The class titles, one a line, each with the file's own title before it where it gives one:
+// "Cinder Sorcerer (Monstrous Master Sorcerer)".
+std::string ClassList(const rules::Rules& rules) {
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    std::string lines;
+    for (const std::string_view title : MonsterClassTitles()) {
+        const auto own = std::find_if(renames.begin(), renames.end(),
+                                      [&](const ClassRename& r) { return r.title == title; });
+        if (own != renames.end()) {
+            lines += MakeText(own->own, TextForm::readable) + " (" + std::string(title) + ")\n";
+        } else {
+            lines += std::string(title) + "\n";
+        }
+    }
+    return lines;
+}
+
+// --class as given, found among the file's own titles: false, said, where it names none.
+bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
+    if (plan.class_name.empty()) return true;
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const ClassMatch match = FindMonsterClass(plan.class_name, renames);
+    if (match.result == ClassMatch::found) {
+        plan.class_title = match.titles.front();
+        return true;
+    }
+    const std::string given = MakeText(plan.class_name, TextForm::readable);
+    if (match.result == ClassMatch::ambiguous) {
+        Message("--class '" + given + "' names more than one of the classes; give more of the title");
+    } else {
+        Message("--class '" + given + "' names none of the classes, nor a title of its own in " +
+                MakeText(plan.rules, TextForm::readable) + " (varns-roll --list-classes --rules " +
+                "FILE lists them)");
+    }
+    return false;
 }
 
 // The run's seed: the plan's, or one from the system's random source (false, said, without one).
@@ -360,6 +442,7 @@ int ExitStatus(RunResult result) {
         case RunResult::out_of_memory:
             return kOutOfMemory;
         case RunResult::bad_rules:
+        case RunResult::usage:
             return kUsage;
         case RunResult::failed:
             break;
@@ -386,7 +469,7 @@ void PrepareWarm(WarmPlugin& warm) {
 
 namespace {
 
-// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+// The part of RunWarm before the rolling: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
@@ -394,7 +477,8 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
-    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    // The rolling thread draws first from the plug-in and Common after this: both seed it from
+    // here (where a thread is seeded as it starts, SetRunSeed put the same seed here before).
     SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
@@ -412,31 +496,29 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish) {
+bool SetRunSeed(RunPlan& plan) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) {
-        finish(RunResult::failed);
-        return {};
-    }
-    auto out = std::make_unique<Output>();
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
+    if (!ChooseSeed(plan, seed)) return false;
+    plan.seed = seed;
+    SetSeedVariable(seed);
+    return true;
+}
+
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
-        finish(result);
-        return {};
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
+    RestartDraws();  // the calling thread's next draws: a fresh thread's
+    try {
+        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return RunResult::out_of_memory;
     }
-    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
-                       finish = std::move(finish)] {
-        RunResult rolled = RunResult::failed;
-        try {
-            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            rolled = RunResult::out_of_memory;
-        }
-        finish(rolled);
-    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {
@@ -457,11 +539,15 @@ RunResult PrintText(std::string_view text, const std::string& output) {
     return RunResult::done;
 }
 
-RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
+RunResult Run(const RunPlan& given, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(given)) return RunResult::usage;
+    rules::RunRules run_rules;
+    if (!ReadPlanRules(given, run_rules)) return RunResult::bad_rules;
+    if (given.list_classes) return PrintText(ClassList(run_rules.rules), given.output);
+    RunPlan plan = given;
+    if (!FindPlanClass(run_rules.rules, plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
-    rules::RunRules run_rules;
-    if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // A target that cannot take the output ends the run before the plug-in loads.
     Output out;
     if (!OpenPlanOutput(plan, out)) return RunResult::failed;

@@ -63,8 +63,21 @@ std::optional<std::string> GetEnvironment(const char* name);
 // True if `path` names an existing file (not a folder). Any thread.
 bool FileExists(const std::string& path);
 
+// True when `a` and `b` name one existing file, whatever the paths: the same device and file
+// number (Windows: volume and file index), so hard and symbolic links to it count. False when
+// either names nothing. Any thread.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The running executable's full path in UTF-8, or "" if the system does not say. Any thread.
 std::string ExecutablePath();
+
+// The CPUs this process may run on, at least 1: its affinity mask (as taskset sets it on Linux;
+// on Windows as a job object's affinity limit narrows it). Any thread.
+unsigned UsableCpus();
+
+// Whether the plug-in seeds a thread as the thread starts (Windows: the loader's thread
+// notifications) rather than at the thread's first draw (Linux). Any thread.
+bool PluginSeedsThreadsAtStart();
 
 #if defined(_WIN32)
 // UTF-8 to UTF-16 and back; invalid input becomes U+FFFD. Any thread.
@@ -132,10 +145,11 @@ struct Target {
 };
 
 // Looks at `path` before anything is rolled and opens what is written in place; a FIFO without a
-// reader waits for one. False, with `why`, for a target that cannot take the output: a folder, a
-// socket, a loop of links, a name too long, a missing folder, a file the user may not write
-// (Windows: also a read-only file, and a symbolic link to nothing). Whether the folder takes a
-// new file shows when CreateTemporary makes one.
+// reader waits for one, and a file of several names that another run is rewriting waits for it
+// (up to kLockWait; then false, so that the run fails before it rolls). False, with `why`, for a
+// target that cannot take the output: a folder, a socket, a loop of links, a name too long, a
+// missing folder, a file the user may not write (Windows: also a read-only file, and a symbolic
+// link to nothing). Whether the folder takes a new file shows when CreateTemporary makes one.
 bool OpenTarget(const std::string& path, Target& target, std::string& why);
 
 // A new empty file beside `target.path`, "<name>.tmp-<pid>-<n>", with the permission bits of the
@@ -178,6 +192,26 @@ bool CloseFile(int fd);
 // there keeps its security descriptor and attributes.
 bool ReplaceWith(const std::string& temp, const Target& target, std::string& why);
 
+// ---- One writer at a time: the exclusive lock on a file of several names that RewriteInPlace
+// holds (Linux: an open file description lock, which the other runs' and wine's locks see;
+// Windows: LockFileEx), whole-file. A file system without locks rewrites without one.
+
+inline constexpr int kLockWaitSeconds = 10;
+
+enum class Lock { taken, busy, none };  // none: the file system keeps no locks
+
+// Takes the lock on the file open for writing at `fd` without waiting.
+Lock TryLockFile(int fd);
+void UnlockFile(int fd);
+
+// Takes the lock, waiting up to kLockWaitSeconds for another holder to let it go. False, with
+// `why`, when it is held all that time.
+bool LockFile(int fd, std::string& why);
+
+// Waits as LockFile does until no other holds the lock, and lets it go again at once: a run
+// that would rewrite a file that another run rewrites now fails before it rolls, not after.
+bool AwaitUnlocked(int fd, std::string& why);
+
 // How RewriteInPlace ended.
 enum class Rewrite {
     done,      // the file holds the whole content of `from`, synced
@@ -191,8 +225,11 @@ enum class Rewrite {
 // the new text. Whatever can be foreseen fails before the file changes (kept): Linux reserves
 // the new length first (posix_fallocate: no space, a quota, a file-size limit), Windows first
 // keeps a copy of the old content (wine reserves no space ahead) and writes it back on any
-// failure. The ending signals (Windows: console events) are held back during the copy, whichever
-// thread they come to, and act once it is over. Else than `done`, `why` says what failed.
+// failure. It takes the file's lock first (LockFile: kept, with `why`, when another run holds
+// it past the wait), reads the file's length under it and holds it to the end of the copy, so
+// that two runs never write the file at once. The ending signals (Windows: console events) are held
+// back during the copy, whichever thread they come to, and act once it is over. Else than `done`,
+// `why` says what failed.
 Rewrite RewriteInPlace(int from, int to, std::string& why);
 
 void RemoveFile(const std::string& path);

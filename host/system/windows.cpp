@@ -352,6 +352,45 @@ bool FileExists(const std::string& path) {
     return FileExists(Widen(path));
 }
 
+unsigned UsableCpus() {
+    // A job object's CPU rate limit does not bound the threads that run at once; its affinity
+    // does, and it narrows the process's own mask, which is the one read here.
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    unsigned count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) {
+        for (; process_mask != 0; process_mask &= process_mask - 1)
+            ++count;
+    }
+    return count > 0 ? count : 1;
+}
+
+bool PluginSeedsThreadsAtStart() {
+    return true;
+}
+
+namespace {
+
+// The volume and file index of the file at `path` (links followed), or false.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const HANDLE file =
+        CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return FileIdentity(a, first) && FileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
 std::string ExecutablePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -515,8 +554,14 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
             file = both;
         }
         target.fd = DescriptorOf(file, both != INVALID_HANDLE_VALUE ? _O_RDWR : _O_WRONLY);
-        if (target.fd < 0) why = std::strerror(errno);
-        return target.fd >= 0;
+        if (target.fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (AwaitUnlocked(target.fd, why)) return true;
+        _close(target.fd);
+        target.fd = -1;
+        return false;
     }
     target.kind = TargetKind::regular;
     target.path = FinalName(file, path);
@@ -615,7 +660,29 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return false;
 }
 
+Lock TryLockFile(int fd) {
+    OVERLAPPED whole{};
+    if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
+        return Lock::taken;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? Lock::busy : Lock::none;
+}
+
+void UnlockFile(int fd) {
+    OVERLAPPED whole{};
+    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
+    // Waited for before the console events are held, so that Ctrl-C ends a run that waits.
+    if (!LockFile(to, why)) return Rewrite::kept;
+    struct Unlock {
+        int fd;
+        ~Unlock() { UnlockFile(fd); }
+    } unlock{to};
     const HeldEvents held;
     const long long old_length = _filelengthi64(to);
     const long long new_length = _filelengthi64(from);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
@@ -61,7 +62,43 @@ std::string_view GivenText(const Labels& labels, std::size_t i) {
     return i < kFixedTextCount ? labels.texts[i] : std::string_view();
 }
 
+// A leading damage figure: "3d4MD" of "3d4MD: Horn- ...", a first word that starts with a
+// digit and ends in ": ". Empty where the text has none.
+std::string_view DamageFigure(std::string_view text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return {};
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string_view::npos ||
+        text.substr(0, colon).find(' ') != std::string_view::npos)
+        return {};
+    return text.substr(0, colon);
+}
+
+// A title's size with its first, middle and last bytes: equal titles have equal keys, and the
+// titles of one list seldom share one.
+std::uint32_t TitleKey(std::string_view title) {
+    if (title.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(title[i]); };
+    return static_cast<std::uint32_t>((title.size() & 0xFF) | byte(0) << 8 |
+                                      byte(title.size() / 2) << 16 | byte(title.size() - 1) << 24);
+}
+
 }  // namespace
+
+std::string_view ReadOnce(std::string_view title, std::string_view text,
+                          std::deque<std::string>& made) {
+    const std::string_view figure = DamageFigure(text);
+    std::string_view rest = figure.empty() ? text : text.substr(figure.size() + 2);
+    // The "- " after the title first: it tells most texts apart without a compare of the title.
+    if (title.empty() || rest.size() < title.size() + 2 || rest[title.size()] != '-' ||
+        rest[title.size() + 1] != ' ' || rest.substr(0, title.size()) != title)
+        return text;
+    rest.remove_prefix(title.size() + 2);
+    if (figure.empty()) return rest;
+    std::string& once = made.emplace_back(figure);
+    once += ", ";
+    once += rest;
+    return once;
+}
 
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     record_ = &record;
@@ -69,8 +106,9 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     kind_ = kind;
     id_ = id;
     counted_ = false;
+    shown_made_ = false;
     for (Form& f : forms_)
-        f.title_made = f.notes_made = f.groups_made = f.name_made = false;
+        f.title_made = f.notes_made = f.groups_made = f.name_made = f.details_made = false;
 }
 
 // The record's numbers stand one after the other in the order of AllFields().
@@ -79,6 +117,43 @@ static_assert(offsetof(Record, bonus_input_b) == kFirstValue + (kFieldCount - 1)
 
 void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
     std::memcpy(values.data(), bytes_ + kFirstValue, kFieldCount * sizeof(int));
+}
+
+void CharacterView::MakeShown() const {
+    // What a character shows depends on its kind and, for a monster, on whether its class is the
+    // predator's alone: made once for each of them, the class's title compared once.
+    const bool predator = ClassName(TextForm::readable) == vocabulary::kPredatorTitle;
+    ShownSet& set = shown_sets_[static_cast<std::size_t>(kind_) * 2 + (predator ? 1 : 0)];
+    if (!set.made) {
+        const std::string_view class_name =
+            predator ? std::string_view(vocabulary::kPredatorTitle) : std::string_view();
+        for (const FieldSpec* field : KindFields(kind_)) {
+            if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
+            set.groups[static_cast<std::size_t>(field->group)].push_back(field);
+            if (field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses)
+                set.bonuses.push_back(field);
+        }
+        set.made = true;
+    }
+    shown_ = &set;
+    bonuses_.clear();
+    for (const FieldSpec* field : set.bonuses)
+        if (Value(*field) != 0) bonuses_.push_back(field);
+    shown_made_ = true;
+}
+
+bool CharacterView::Shows(const FieldSpec& field) const {
+    return ShowsField(*labels_, kind_, ClassName(TextForm::readable), field);
+}
+
+std::span<const FieldSpec* const> CharacterView::ShownFields(FieldGroup group) const {
+    if (!shown_made_) MakeShown();
+    return shown_->groups[static_cast<std::size_t>(group)];
+}
+
+std::span<const FieldSpec* const> CharacterView::NamedBonuses() const {
+    if (!shown_made_) MakeShown();
+    return bonuses_;
 }
 
 void CharacterView::MakeTitle(Form& f, TextForm form) const {
@@ -125,12 +200,42 @@ std::string_view CharacterView::Name(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.name_made) {
         f.name_source.clear();
-        AppendName(f.name_source, *labels_->names, id_.seed, id_.index);
+        AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
+                   id_.index, kind_);
         f.name.clear();
         AppendText(f.name, f.name_source, form);
         f.name_made = true;
     }
     return f.name;
+}
+
+std::span<const Detail> CharacterView::Details(TextForm form) const {
+    Form& f = FormOf(form);
+    if (f.details_made) return f.details;
+    f.details.clear();
+    f.details_made = true;
+    if (labels_->details == nullptr) return f.details;
+    labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
+    bool plain = IsPlainText(f.details_arena);
+    for (const Detail& detail : f.details)
+        plain = plain && IsPlainText(detail.title);
+    if (plain) return f.details;
+    // Titles and texts converted one after the other, then viewed where they ended up.
+    f.details_text.clear();
+    std::vector<std::size_t> ends;
+    for (const Detail& detail : f.details) {
+        AppendText(f.details_text, detail.title, form);
+        ends.push_back(f.details_text.size());
+        AppendText(f.details_text, detail.text, form);
+        ends.push_back(f.details_text.size());
+    }
+    const std::string_view converted = f.details_text;
+    for (std::size_t i = 0, at = 0; i < f.details.size(); ++i) {
+        f.details[i].title = converted.substr(at, ends[2 * i] - at);
+        f.details[i].text = converted.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
+        at = ends[2 * i + 1];
+    }
+    return f.details;
 }
 
 std::size_t CharacterView::NoteCount() const {
@@ -193,41 +298,69 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     Form& f = FormOf(form);
     if (f.groups_made) return f.groups;
     const std::span<const Note> notes = Notes(form);
-    // One slot a title, in the order of first appearance (lists are short: a scan is enough).
+    if (ranked_keys_.size() != labels_->ranked.size()) {
+        ranked_keys_.clear();
+        for (const RankedTitle& ranked : labels_->ranked)
+            ranked_keys_.push_back(TitleKey(ranked.title));
+    }
+    // One slot a title, in the order of first appearance (lists are short: a scan is enough,
+    // the titles' keys compared before the titles).
     slots_.clear();
+    note_slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string_view title = notes[i].title;
+        const std::uint32_t key = TitleKey(title);
         const auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
-            return slot.title == notes[i].title;
+            return slot.key == key && slot.title == title;
         });
         if (same != slots_.end()) {
             ++same->count;
+            note_slots_.push_back(same->id);
             continue;
         }
-        Slot slot{notes[i].title, NoteKind::other, 0, i, 1};
-        for (const RankedTitle& ranked : labels_->ranked) {
-            if (ranked.title == notes[i].title) {
-                slot.kind = ranked.kind;
-                slot.rank = ranked.rank;
+        note_slots_.push_back(slots_.size());
+        Slot& slot = slots_.emplace_back();
+        slot.id = slots_.size() - 1;
+        slot.title = title;
+        slot.kind = NoteKind::other;
+        slot.rank = 0;
+        slot.first = i;
+        slot.count = 1;
+        slot.key = key;
+        for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
+            if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
+                slot.kind = labels_->ranked[r].kind;
+                slot.rank = labels_->ranked[r].rank;
                 break;
             }
         }
-        slots_.push_back(slot);
     }
     // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
     for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
         const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
         const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
         if (first == slots_.end()) continue;
-        const auto end = std::stable_partition(first, slots_.end(), is_kind);
-        std::stable_sort(first, end, [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+        // In place, by insertion (lists are short; the std algorithms take a buffer each time):
+        // each slot of the kind goes behind the last one of a rank not above its own.
+        auto end = first + 1;  // the kind's slots, sorted, stand in [first, end)
+        for (auto at = end; at != slots_.end(); ++at) {
+            if (at->kind != kind) continue;
+            auto place = end;
+            while (place != first && (place - 1)->rank > at->rank)
+                --place;
+            std::rotate(place, at, at + 1);
+            ++end;
+        }
     }
-    // The notes in group order, then the groups over them.
+    // The notes in group order, each read once, then the groups over them.
     f.grouped.clear();
     f.groups.clear();
+    f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (notes[i].title != slot.title) continue;
-            f.grouped.push_back(notes[i]);
+            if (note_slots_[i] != slot.id) continue;
+            Note& note = f.grouped.emplace_back(notes[i]);
+            note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;
         }
     }

@@ -148,6 +148,18 @@ def json_lines(varns_roll, kind, count, seed):
     return [json.loads(line) for line in out.decode("utf-8").splitlines()]
 
 
+def read_once(title, text):
+    """A note's text as the cards show it: without a repeat of its title and "- " after an
+    optional leading damage figure ("3d4MD: Horn- Crown" under "Horn" reads "3d4MD, Crown")."""
+    colon = text.find(": ")
+    figure = text[:colon] if text[:1].isdigit() and colon > 0 and " " not in text[:colon] else ""
+    rest = text[len(figure) + 2:] if figure else text
+    if not title or not rest.startswith(title + "- "):
+        return text
+    rest = rest[len(title) + 2:]
+    return f"{figure}, {rest}" if figure else rest
+
+
 def test_cards(varns_roll, browser, out_dir):
     for kind, count, seed in CARD_RUNS:
         name = f"cards-{kind}-{count}-seed{seed}"
@@ -175,7 +187,7 @@ def test_cards(varns_roll, browser, out_dir):
                     continue
                 on = where[0]
                 wanted = [j["name"], j["title"]] + [n["title"] for n in j["notes"]] + \
-                         [n["text"] for n in j["notes"] if n["text"]]
+                         [read_once(n["title"], n["text"]) for n in j["notes"] if n["text"]]
                 for text in wanted:
                     check(squeeze(text) in texts[on],
                           f"{pdf}: page {on + 1} lacks {text!r} of card #{index}")
@@ -214,8 +226,14 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
 
 
 def built_in_labels(varns_roll):
-    """The built-in labels, by key, as varns-roll --print-rules gives them."""
-    return tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+    """The built-in labels, by key, as varns-roll --print-rules gives them, each pattern
+    ("{attribute_1} strike") made from the labels it names, as the cards show them."""
+    labels = tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+    pattern = re.compile(r"\{(\w+)\}")
+    for _ in labels:
+        labels = {key: pattern.sub(lambda m: labels.get(m.group(1), m.group(0)), text)
+                  for key, text in labels.items()}
+    return labels
 
 
 # The printed cards: each kind's first 30 characters of seeds 1 to 5, on both papers.
@@ -224,8 +242,9 @@ PRINT_COUNT = 30
 PRINT_DPI = 50
 MARGIN_MM = 8  # the cards' @page margin
 PAPER_MM = {"A4": (210, 297), "letter": (215.9, 279.4)}
-# Cards a page but the last holds at least, with the built-in labels.
-LEAST_CARDS = {"monster": 3, "predator": 3, "human": 6}
+# Cards a page but the last holds at least, with the built-in labels (a human's card with its
+# line of details).
+LEAST_CARDS = {"monster": 3, "predator": 3, "human": 5}
 # A word box's height over its font size (DejaVu Sans, as pdftotext -bbox gives it).
 BOX_PER_POINT = 1.1636
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/summary.h"
+#include "host/rules/rules.h"
 #include "host/run/character.h"
 #include "host/view/text.h"
 #include "tests/host/render.h"
@@ -83,8 +84,8 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
     EXPECT_EQ(host::MakeText(flat, host::TextForm::readable), flat);
 }
 
-// Each kind shows the fields its generator writes, and no others; the bonus inputs only when
-// one is set.
+// Each kind shows the fields its call writes, and no others; the bonus inputs only when one is
+// set.
 TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     struct Case {
         host::Kind kind;
@@ -93,15 +94,14 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     };
     const Case cases[] = {
         {host::Kind::human,
-         {"Simple Human", "Speed", "PPE", "Psionic points", "Vitality", "Size",
-          "Psionic threshold"},
-         {"MDC", "Creature score", "Attacks", "Structure points", "Bonus inputs"}},
+         {"Simple Human", "Speed", "Ember", "Focus", "Vitality", "Size", "Mind ward"},
+         {"Hide", "Ferocity", "Attacks", "Structure", "Bonus inputs"}},
         {host::Kind::predator,
-         {"Random Predator", "Attribute 7", "MDC", "Creature score", "Attacks", "Size"},
-         {"Vitality", "Psionic threshold", "Structure points"}},
+         {"Random Predator", "Fortune", "Hide", "Ferocity", "Attacks", "Size"},
+         {"Vitality", "Mind ward", "Structure"}},
         {host::Kind::monster,
-         {"MDC", "Creature score", "Attacks", "Psionic threshold"},
-         {"Vitality", "Structure points"}},
+         {"Hide", "Ferocity", "Attacks", "Mind ward"},
+         {"Vitality", "Structure"}},
     };
     for (const Case& c : cases) {
         host::Character character;
@@ -117,7 +117,8 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
             EXPECT_EQ(card.find(label), std::string::npos)
                 << host::KindName(c.kind) << ": " << label;
         }
-        EXPECT_EQ(Count(card, "<th>"), 14u);  // both bonus blocks, every element
+        // The bonuses, all 0, as a stat block says it.
+        EXPECT_NE(card.find("Bonuses:</span> none</p>"), std::string::npos);
     }
 
     host::Character character;
@@ -128,20 +129,23 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
               std::string::npos);
 }
 
-// Numbers never break across lines: wide ones get fewer columns, and every value is still there.
+// Numbers never break across lines: wide ones get fewer columns, and every value is still there
+// (the bonus blocks as grids, --all-fields).
 TEST(HtmlCard, WideNumbersGetFewerColumns) {
     host::Character character;
     character.kind = host::Kind::monster;
-    const std::string narrow = host_test::RenderCharacter("html", character, {1, 1});
+    host::Labels all = host::rules::StandInLabels();
+    all.all_fields = true;
+    const std::string narrow = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(narrow.find("minmax(3.6em, 1fr)"), std::string::npos);  // the narrowest cells
     EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of labels, one of values
 
     character.record.attributes[6] = -2147483647 - 1;
     for (int& bonus : character.record.extra_bonuses)
         bonus = -2147483647 - 1;
-    const std::string wide = host_test::RenderCharacter("html", character, {1, 1});
+    const std::string wide = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(wide.find("minmax(8.4em, 1fr)"), std::string::npos);  // cells as wide as the value
-    const std::string extra = wide.substr(wide.find("Extra bonuses"));
+    const std::string extra = wide.substr(wide.find("Score bonuses"));
     EXPECT_EQ(Count(extra, "<tr>"), 4u);  // a row of five, a row of four
     EXPECT_EQ(Count(extra, "<td>-2147483648</td>"), 9u);
     EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
@@ -202,7 +206,7 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
         host::AddValue(stats.fields[1], v);
         host::AddValue(stats.fields[11], 0);  // Vitality: a human's, not a monster's
     }
-    ASSERT_EQ(host::StatLabel(host::DefaultLabels(), 11), "Vitality");
+    ASSERT_EQ(host::StatLabel(host::rules::StandInLabels(), 11), "Vitality");
     EXPECT_NE(Page(stats, host::Kind::human, 0).find("<b>Vitality</b>"), std::string::npos);
 
     const std::string page = Page(stats, host::Kind::monster, 9);
