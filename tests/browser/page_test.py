@@ -1,11 +1,12 @@
 """varns-roll.html in Chromium through Selenium, opened from disk with the network off: the
-form rolls, cards are kept and the others rerolled, the set's link gives the same set again,
-the downloads are the native build's output byte for byte (200 seeds of each kind, and five rules
-files, hostile ones among them, chosen from disk), each card's markup is that of the native
---format html page, bad addresses and rules files are refused with the native messages, and
-the console stays clean.
+form rolls, cards are kept and the others rerolled, the set prints its cards alone and its link
+gives the same set again, the downloads are the native build's output byte for byte (200 seeds
+of each kind, and five rules files, hostile ones among them, chosen from disk), each card's
+markup is that of the native --format html page, bad addresses and rules files are refused with
+the native messages, and the console stays clean.
     page_test.py --page varns-roll.html --varns-roll NATIVE --out FOLDER"""
 import argparse
+import base64
 import glob
 import os
 import shutil
@@ -21,7 +22,8 @@ from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, profile
 
 # Selenium and the driver as the server's test takes them (re-run under Debian's python3, or
 # skipped, where Selenium is missing).
-from serve_test import DRIVER, By, Select, Service, WebDriverWait, webdriver  # noqa: E402
+from serve_test import (DRIVER, By, PrintOptions, Select, Service, WebDriverWait,  # noqa: E402
+                        webdriver)
 
 PAGE_WAIT = 60
 SEEDS = 200
@@ -212,6 +214,16 @@ def test_form(driver, varns_roll, out):
     status, want, err = native(varns_roll, *args, "--json")
     check(args[0] == "pick" and status == 0 and got == want,
           f"the set's JSON download is not `{pick} --json` ({err})")
+    # Printed: the cards alone, black on white.
+    options = PrintOptions()
+    options.page_width, options.page_height = 21.0, 29.7
+    pdf = os.path.join(out, "page-set-A4.pdf")
+    with open(pdf, "wb") as f:
+        f.write(base64.b64decode(driver.print_page(options)))
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    for word in ("Rules file", "Keep", "Reroll", "Roll again", "varns-roll pick"):
+        check(word not in text, f"{pdf}: {word!r} is printed")
+    check(all(s in text for s in seeds), f"{pdf}: a card's seed line is missing")
     driver.set_window_size(390, 844)
     width = driver.execute_script("return document.documentElement.scrollWidth")
     check(width <= 390, f"the set's page is {width}px wide on a 390px phone")
