@@ -260,6 +260,35 @@ std::string Path(const GivenOptions& o, std::string_view option, std::string_vie
     return value;
 }
 
+// The row of a catalog table of names (kCardSizes, kPapers) that `option`'s value names; a
+// usage error with the nearest name otherwise.
+template <typename Value, typename Rows>
+Value Choose(const GivenOptions& o, std::string_view option, std::string_view what,
+             const Rows& rows, std::optional<Value> (*find)(std::string_view)) {
+    const std::string& value = o.Value(option);
+    if (const std::optional<Value> found = find(value)) return *found;
+    std::vector<std::string_view> names;
+    for (const auto& row : rows)
+        names.push_back(row.name);
+    const std::optional<std::string_view> nearest = NearestWord(value, names);
+    throw UsageError{fmt::format(
+        "unknown {} '{}': {}", what, value,
+        nearest ? fmt::format("did you mean {}?", *nearest) : "choose " + NameChoices(rows))};
+}
+
+// --card and --paper, which only the html format takes.
+void ParseCards(const GivenOptions& o, RunPlan& plan) {
+    for (std::string_view option : {"--card", "--paper"}) {
+        if (o.Has(option) && plan.format != "html")
+            throw UsageError{fmt::format("{} lays out cards: add --format html", option)};
+        if (o.Has(option) && plan.stats)
+            throw UsageError{fmt::format("--stats sums up a run: drop {}", option)};
+    }
+    if (o.Has("--card"))
+        plan.card = Choose<CardSize>(o, "--card", "card size", kCardSizes, FindCardSize);
+    if (o.Has("--paper")) plan.paper = Choose<Paper>(o, "--paper", "paper", kPapers, FindPaper);
+}
+
 // --keep and --serve-page, which pick shares.
 void ParseKeep(const GivenOptions& o, RunPlan& plan) {
     if (o.Has("--keep")) {
@@ -286,6 +315,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.rules = Path(o, "--rules", "a file name");
     plan.format = ParseFormat(o);
     if (o.Has("--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
+    ParseCards(o, plan);
     ParseKeep(o, plan);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
 #include "host/catalog/kinds.h"
@@ -51,6 +52,12 @@ constexpr OptionSpec kOptions[] = {
      kServe},
     {"--keep", "", Takes::text, "PICKS", "Write these picks first; the run skips them (see Pick)",
      kRoll},
+    {"--card", "", Takes::card_size, "SIZE",
+     "html: print on poker, index3x5 or index4x6 cards, several a page (default flow)", kWrites},
+    {"--paper", "", Takes::paper, "PAPER",
+     "html: the paper the cards print on, a4 or letter "
+     "(default a4)",
+     kWrites},
     {"--serve-page", "", Takes::text, "ADDRESS", "html: as varns-roll serve's page at ADDRESS",
      kWrites},
     {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kAll,
@@ -109,6 +116,10 @@ std::string Wanted(const OptionSpec& option) {
             return "a format (" + FormatNames(", ") + ")";
         case Takes::class_name:
             return "a class, a title or a word of one (see --list-classes)";
+        case Takes::card_size:
+            return "a card size (" + NameChoices(kCardSizes) + ")";
+        case Takes::paper:
+            return "a paper (" + NameChoices(kPapers) + ")";
         case Takes::text:
             return "a value";
         case Takes::nothing:

@@ -19,7 +19,7 @@ enum Command : unsigned { kRoll = 1, kServe = 2, kPick = 4 };
 // What an option takes, which decides its message when the value is missing and what the shell
 // completions offer for it.
 // `text`: a value that the completions cannot offer (characters to pick, a page's address).
-enum class Takes { nothing, number, file, path, format, class_name, text };
+enum class Takes { nothing, number, file, path, format, class_name, card_size, paper, text };
 
 struct OptionSpec {
     std::string_view name;        // "--count"

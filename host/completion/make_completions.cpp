@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
 #include "host/catalog/formats.h"
@@ -56,6 +57,26 @@ std::vector<Offer> ClassOffers() {
     std::vector<Offer> offers;
     for (const std::string& word : host::ClassWords())
         offers.push_back({word, std::string(host::FindMonsterClass(word).titles.front())});
+    return offers;
+}
+
+// The rows of a catalog table of names (card sizes, papers), each name with its line.
+template <typename Rows>
+std::vector<Offer> NameOffers(const Rows& rows) {
+    std::vector<Offer> offers;
+    for (const auto& row : rows)
+        offers.push_back({std::string(row.name), std::string(row.about)});
+    return offers;
+}
+
+std::vector<Offer> CardOffers() {
+    return NameOffers(host::kCardSizes);
+}
+
+std::vector<Offer> PaperOffers() {
+    std::vector<Offer> offers;
+    for (const host::PaperRow& row : host::kPapers)
+        offers.push_back({std::string(row.name), std::string(row.css) + " paper"});
     return offers;
 }
 
@@ -146,6 +167,12 @@ std::string Bash() {
     s += "        " + Join(NamesTaking(Takes::class_name), "|") + ")\n" +
          "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(ClassOffers()), " ") +
          "\" -- \"${cur,,}\"))\n            return ;;\n";
+    s += "        " + Join(NamesTaking(Takes::card_size), "|") + ")\n" +
+         "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(CardOffers()), " ") +
+         "\" -- \"${cur,,}\"))\n            return ;;\n";
+    s += "        " + Join(NamesTaking(Takes::paper), "|") + ")\n" +
+         "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(PaperOffers()), " ") +
+         "\" -- \"${cur,,}\"))\n            return ;;\n";
     s += "        " + Join(PathNames(), "|") +
          ")\n"
          "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
@@ -199,6 +226,8 @@ std::string Zsh() {
     s += ZshArray("serve_options", OptionOffers(host::kServe));
     s += ZshArray("formats", FormatOffers());
     s += ZshArray("classes", ClassOffers());
+    s += ZshArray("cards", CardOffers());
+    s += ZshArray("papers", PaperOffers());
     s += "    local command=roll kind= word i\n"
          "    [[ ${(L)words[2]} == serve && $CURRENT -gt 2 ]] && command=serve\n"
          "    for ((i = 2; i < CURRENT; i++)); do\n"
@@ -219,6 +248,16 @@ std::string Zsh() {
          Join(NamesTaking(Takes::class_name), "|") +
          ")\n"
          "            _describe -t classes 'class' classes -M 'm:{a-zA-Z}={A-Za-z}'\n"
+         "            return ;;\n"
+         "        " +
+         Join(NamesTaking(Takes::card_size), "|") +
+         ")\n"
+         "            _describe -t cards 'card size' cards\n"
+         "            return ;;\n"
+         "        " +
+         Join(NamesTaking(Takes::paper), "|") +
+         ")\n"
+         "            _describe -t papers 'paper' papers\n"
          "            return ;;\n"
          "        " +
          Join(PathNames(), "|") +
@@ -287,6 +326,12 @@ std::string FishOptions(Command command, std::string_view condition) {
             case Takes::class_name:
                 s += " -x -a '(__varns_roll_classes)'";
                 break;
+            case Takes::card_size:
+                s += " -x -a '(__varns_roll_cards)'";
+                break;
+            case Takes::paper:
+                s += " -x -a '(__varns_roll_papers)'";
+                break;
         }
         s += " -d " + FishQuoted(option.HelpFor(command)) + "\n";
     }
@@ -315,6 +360,8 @@ std::string Fish() {
          "end\n";
     s += FishValues("__varns_roll_formats", FormatOffers());
     s += FishValues("__varns_roll_classes", ClassOffers());
+    s += FishValues("__varns_roll_cards", CardOffers());
+    s += FishValues("__varns_roll_papers", PaperOffers());
     s += "complete -c varns-roll -f\n";
     for (const Offer& kind : Kinds()) {
         s += "complete -c varns-roll -n __varns_roll_wants_kind -a " + FishQuoted(kind.word) +
@@ -337,6 +384,8 @@ std::string Words() {
     s += "commands: " + Join(WordsOf(Commands()), " ") + "\n";
     s += "formats: " + Join(WordsOf(FormatOffers()), " ") + "\n";
     s += "classes: " + Join(WordsOf(ClassOffers()), " ") + "\n";
+    s += "cards: " + Join(WordsOf(CardOffers()), " ") + "\n";
+    s += "papers: " + Join(WordsOf(PaperOffers()), " ") + "\n";
     s += "options: " + Join(WordsOf(OptionOffers(host::kRoll)), " ") + "\n";
     s += "serve-options: " + Join(WordsOf(OptionOffers(host::kServe)), " ") + "\n";
     const std::pair<const char*, Takes> takes[] = {{"flags", Takes::nothing},
@@ -345,7 +394,9 @@ std::string Words() {
                                                    {"files", Takes::file},
                                                    {"paths", Takes::path},
                                                    {"format-options", Takes::format},
-                                                   {"class-options", Takes::class_name}};
+                                                   {"class-options", Takes::class_name},
+                                                   {"card-options", Takes::card_size},
+                                                   {"paper-options", Takes::paper}};
     for (const auto& [set, kind] : takes)
         s += std::string(set) + ": " + Join(NamesTaking(kind), " ") + "\n";
     return s;

@@ -316,6 +316,8 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
+    info.card = plan.card;
+    info.paper = plan.paper;
     // The stand-in's names for the numbers it computes; another Common's are not known.
     const CommonTakeTables take = TakeTables(plugin);
     info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();

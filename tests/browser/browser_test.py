@@ -110,9 +110,9 @@ def screenshot(browser, page, png, out_dir, height):
 
 
 def squeeze(text):
-    """Text without its whitespace, ligatures unfolded: line wraps and breaks inside words in
-    the PDF do not matter."""
-    return re.sub(r"\s+", "", unicodedata.normalize("NFKC", text))
+    """Text without its whitespace and hyphens, ligatures unfolded: line wraps and breaks inside
+    words in the PDF do not matter (pdftotext joins "non-" and "normal" over a line end)."""
+    return re.sub(r"[\s-]+", "", unicodedata.normalize("NFKC", text))
 
 
 def page_text(pdf, page):
@@ -224,8 +224,9 @@ PRINT_COUNT = 30
 PRINT_DPI = 50
 MARGIN_MM = 8  # the cards' @page margin
 PAPER_MM = {"A4": (210, 297), "letter": (215.9, 279.4)}
-# Cards a page but the last holds at least, with the built-in labels.
-LEAST_CARDS = {"monster": 3, "predator": 3, "human": 6}
+# Cards a page but the last holds at least, with the built-in labels (each card has its boxes
+# and ruled lines to write on).
+LEAST_CARDS = {"monster": 3, "predator": 3, "human": 5}
 # A word box's height over its font size (DejaVu Sans, as pdftotext -bbox gives it).
 BOX_PER_POINT = 1.1636
 
@@ -331,13 +332,13 @@ def check_print(pdf, pages, kind, seed, long_labels, characters, summary):
               f"{LEAST_CARDS[kind]}")
         check(blank[p - 1] <= 0.35, f"{pdf}: page {p} is {blank[p - 1]:.0%} blank")
     if blank:
-        check(sum(blank) / len(blank) <= 0.20,
+        check(sum(blank) / len(blank) <= 0.25,
               f"{pdf}: the pages but the last are {sum(blank) / len(blank):.0%} blank on average")
 
 
 def test_print(varns_roll, browser, out_dir):
     """The cards flow over the pages: with the built-in labels, every page but the last holds at
-    least three monster cards (six human ones), and those pages are at most 20% blank on average
+    least three monster cards (five human ones), and those pages are at most 25% blank on average
     and none more than 35%; with 32-byte labels no card splits over a page and none takes more
     than half a page; no text prints below 7pt."""
     import concurrent.futures

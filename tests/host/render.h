@@ -48,4 +48,20 @@ inline std::string RenderRun(std::string_view format, const host::Character& cha
     return out;
 }
 
+// A whole run of the format as `run` describes it, the character shown with `labels` (null: the
+// built-in ones) `times` times.
+inline std::string RenderWith(std::string_view format, const host::Character& character,
+                              host::CharacterId id, const host::RunInfo& run,
+                              const host::Labels* labels = nullptr, int times = 1) {
+    const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+    std::string out;
+    f->Begin(run, out);
+    host::CharacterView view(labels != nullptr ? *labels : host::DefaultLabels());
+    view.Show(character.record, character.kind, id);
+    for (int i = 0; i < times; ++i)
+        f->Character(view, out);
+    f->End(run, true, out);
+    return out;
+}
+
 }  // namespace host_test

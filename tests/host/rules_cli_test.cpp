@@ -47,10 +47,12 @@ std::string PrintedRules() {
 // DIGEST" (and the sheet's rule under it, which follows the heading's width), JSON's field and
 // CSV's cell (its column is there, empty, without a file).
 std::string WithoutRules(std::string out, const std::string& stem) {
-    const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";   // Markdown escapes the dot
-    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",   // JSON
-                                       "(\\\\)?,\\s+rules\\s+" + name,  // headings
-                                       name}) {                         // CSV
+    const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
+    for (const std::string& pattern :
+         {"<footer class=\"rules-file\">rules " + name + "</footer>\n",  // HTML
+          ",\"rules\":\"" + name + "\"",                                 // JSON
+          "(\\\\)?,\\s+rules\\s+" + name,                                // headings
+          name}) {                                                       // CSV
         out = std::regex_replace(out, std::regex(pattern), "");
     }
     return std::regex_replace(out, std::regex("\n=+\n"), "\n=\n");
@@ -132,8 +134,8 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
         EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
     }
     const Result cards = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "html"});
-    EXPECT_NE(cards.out.find("<caption>Knacks</caption><tr><th>Predator 1d4 + hearing</th>"),
-              std::string::npos);
+    EXPECT_NE(cards.out.find("<h3>Knacks</h3>"), std::string::npos);
+    EXPECT_NE(cards.out.find("<dt>Predator 1d4 + hearing</dt>"), std::string::npos);
     EXPECT_NE(cards.out.find("<dt>Skills</dt><dd class=\"fill\""), std::string::npos);
     const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
     EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
