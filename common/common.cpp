@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/reseed.h"
 #include "common/stand_in.h"
 #include "plugin/seed_override.h"
 
@@ -243,6 +244,12 @@ int WrapAdd(int a, int b) {
 }
 
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+void CommonReseed() {
+    t_state = {};
+}
+#endif
 
 void stand_in::ForgetRecentPicks() {
     g_rows_generation.fetch_add(1, std::memory_order_acq_rel);

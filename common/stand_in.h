@@ -47,6 +47,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vocabulary/limits.h"
+#include "vocabulary/tables.h"
+
 namespace stand_in {
 
 // A row's title and text, with their sizes (each with its NUL) worked out at compile time, so
@@ -85,7 +88,7 @@ struct Table {
 };
 
 // How many tables the library has.
-constexpr std::size_t kTableCount = 21;
+constexpr std::size_t kTableCount = vocabulary::kTables.size();
 
 // Every table of the library as the operations deal from it, in a fixed order; `count` receives
 // their number (kTableCount).
@@ -126,9 +129,9 @@ constexpr std::size_t kNoRepeat = 6;
 // The most rows a table has, enough for a d1000 table of one face a row (checked at compile
 // time for the built-in rows, by varnsgen_common_take_tables for given ones): the library keeps,
 // per thread, an array of this many row numbers for each table.
-constexpr std::size_t kMaxRows = 1000;
+constexpr std::size_t kMaxRows = vocabulary::kMaxRows;
 
 // The most weight a row has, so that a table's total stays below 2^32.
-constexpr std::uint32_t kMaxWeight = 1000000;
+constexpr std::uint32_t kMaxWeight = vocabulary::kMaxWeight;
 
 }  // namespace stand_in

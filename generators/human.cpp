@@ -4,12 +4,13 @@
 #include "generators/steps.h"
 #include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
+#include "vocabulary/texts.h"
 
 using namespace varnsgen;
 
 namespace {
 
-constexpr SpecData kTypeNote = TypeNote("The Varns Creator Simple Human");
+constexpr SpecData kTypeNote = TypeNote(vocabulary::kHumanType);
 
 // attributes[0] to attributes[7], each 3d6.
 constexpr Dice kAttributes[8] = {
@@ -26,15 +27,15 @@ constexpr Dice kPools[3] = {{1, 6, 0, 1, 0}, {2, 6, 0, 1, 0}, {1, 2, 0, 1, 0}};
 void RollPsionicGrade(Record& record, SpecData& grade, RandomContext& random) {
     const int roll = Roll(random, 1, 100, 0, 1, 0);
     if (roll < 10) {
-        WriteText(grade.text, "Major");
+        WriteText(grade.text, vocabulary::kMajorGrade);
         record.psionic_points = Roll(random, 4, 6, 0, 1, 0) + record.attributes[1];
         record.psionic_threshold = 12;
     } else if (roll < 25) {
-        WriteText(grade.text, "Minor");
+        WriteText(grade.text, vocabulary::kMinorGrade);
         record.psionic_points = Roll(random, 2, 6, 0, 1, 0) + record.attributes[1];
         record.psionic_threshold = 12;
     } else {
-        WriteText(grade.text, "None");
+        WriteText(grade.text, vocabulary::kNoGrade);
     }
 }
 
@@ -58,7 +59,7 @@ void MakeHumanRCC(Record& record) {
     record.psionic_threshold = 15;
 
     SpecNode* head = StartNotes(record, kTypeNote);
-    WriteText(entries[0].title, "Psionics");
+    WriteText(entries[0].title, vocabulary::kPsionicsTitle);
     RollPsionicGrade(record, entries[0], random);
     AppendSpecs(entries, 1, head);
 

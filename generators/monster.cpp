@@ -1,44 +1,31 @@
-// MakeIntelligentMonster: a random intelligent supernatural being of one of seven classes,
-// picked by a 1d20 roll, followed by one common tail of attributes, size and attacks.
+// MakeIntelligentMonster: a random intelligent supernatural being of one of the vocabulary's
+// classes (vocabulary/classes.h), picked by a 1d20 roll, followed by one common tail of
+// attributes, size and attacks.
 #include <varnsgen/varnsgen.h>
 
-#include "generators/monster_classes.h"
+#include <iterator>
+
 #include "generators/steps.h"
 #include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
+#include "vocabulary/classes.h"
+#include "vocabulary/tables.h"
+#include "vocabulary/texts.h"
 
 using namespace varnsgen;
 
 namespace {
 
-constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Intelligent Supernatural Demon");
+using namespace vocabulary;  // the class titles and the fixed texts
 
-// The class titles, written by each class's steps and named by the class table.
-constexpr char kCyborgTitle[] = "Demonic TW-Cyborg";
-constexpr char kLeyLineWalkerTitle[] = "Monstrous Ley-Line Walker";
-constexpr char kMasterPsionicistTitle[] = "Supernatural Master Psionicist";
-constexpr char kDemonMysticTitle[] = "Intelligent Demon Mystic";
-constexpr char kPsionicMageTitle[] = "Monstrous Intelligent Psionic Mage";
-constexpr char kPredatorTitle[] = "Intelligent Monstrous Predator";
-constexpr char kMasterSorcererTitle[] = "Monstrous Master Sorcerer";
+constexpr SpecData kTypeNote = TypeNote(kMonsterType);
 
-// Limb texts that take an accessory, and the accessory's limb value.
-struct LimbAccessory {
-    const char* limb_text;
-    bionic_limbs limb;
-};
-
-constexpr LimbAccessory kLimbAccessories[] = {
-    {"Hand- 10MDC", limb_hand},
-    {"Hand and Arm- 50MDC", limb_hand_and_arm},
-    {"Leg and Foot- 85MDC", limb_leg_and_foot},
-};
-
-// Draws the accessory for `limb` into `accessory`; false, with no call, for any other limb text.
+// Draws the accessory for `limb` into `accessory` when its text is one that takes one
+// (kLimbAccessories); false, with no call, for any other limb text.
 bool FitAccessory(const SpecData& limb, SpecData& accessory) {
     for (const LimbAccessory& row : kLimbAccessories) {
         if (TextIs(limb.text, row.limb_text)) {
-            FindBionicAccessory(accessory, row.limb);
+            FindBionicAccessory(accessory, static_cast<bionic_limbs>(row.limb));
             return true;
         }
     }
@@ -88,12 +75,10 @@ SpecNode* DemonicCyborg(Record& record, SpecData* e, SpecNode* tail, RandomConte
     tail = AppendSpecs(e, 3, tail);
 
     DrawSpells(e, 3, random);
-    WriteText(e[3].text,
-              "All Bionics and Cybernetics are powered by PPE batteries and last as long as the "
-              "normal enhancements would");
-    WriteText(e[3].title, "Note");
-    WriteText(e[4].text, "The Demonic TW/Cyborg has none of the special TW Powers");
-    WriteText(e[4].title, "Note");
+    WriteText(e[3].text, kCyborgBatteries);
+    WriteText(e[3].title, kNoteTitle);
+    WriteText(e[4].text, kCyborgNoPowers);
+    WriteText(e[4].title, kNoteTitle);
     tail = AppendSpecs(e, 5, tail);
 
     record.ppe = Roll(random, 1, 6, 0, 10, 0);
@@ -199,23 +184,21 @@ SpecNode* MasterSorcerer(Record& record, SpecData* e, SpecNode* tail, RandomCont
     return tail;
 }
 
-constexpr ClassRow kClasses[] = {
-    {2, kCyborgTitle, DemonicCyborg},
-    {4, kLeyLineWalkerTitle, LeyLineWalker},
-    {7, kMasterPsionicistTitle, MasterPsionicist},
-    {10, kDemonMysticTitle, DemonMystic},
-    {14, kPsionicMageTitle, PsionicMage},
-    {17, kPredatorTitle, MonstrousPredator},
-    {20, kMasterSorcererTitle, MasterSorcerer},
-};
-static_assert(std::size(kClasses) > 0 && std::end(kClasses)[-1].last_roll == 20);
+// Each class clears the scratch entries it uses (entry 0 among them, which the common tail fills),
+// writes its title, draws its notes onto the list and sets its pools; it returns the list's new
+// tail.
+using ClassSteps = SpecNode* (*)(Record&, SpecData* entries, SpecNode* tail, RandomContext&);
 
-// A roll above the last row's (none: a 1d20 ends at 20) takes the last class.
+// The steps of each class of the vocabulary, in its order.
+constexpr ClassSteps kClassSteps[] = {
+    DemonicCyborg, LeyLineWalker,     MasterPsionicist, DemonMystic,
+    PsionicMage,   MonstrousPredator, MasterSorcerer,
+};
+static_assert(std::size(kClassSteps) == kMonsterClasses.size(),
+              "one steps function for each class of vocabulary/classes.h, in its order");
+
 ClassSteps ClassForRoll(int roll) {
-    for (const ClassRow& row : kClasses) {
-        if (roll <= row.last_roll) return row.steps;
-    }
-    return std::end(kClasses)[-1].steps;
+    return kClassSteps[ClassOfRoll(roll)];
 }
 
 // attributes[0] to attributes[5] of the common tail, then the 1d20 that picks attributes[6]'s
@@ -240,7 +223,7 @@ constexpr SizeRow kSizes[] = {
 };
 
 void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& random) {
-    WriteText(e[0].title, "Skills");
+    WriteText(e[0].title, kSkillsTitle);
     e[0].text[0] = '\0';
     AppendSpecs(e, 1, tail);
 
@@ -257,10 +240,6 @@ void CommonTail(Record& record, SpecData* e, SpecNode* tail, RandomContext& rand
 }
 
 }  // namespace
-
-std::span<const ClassRow> varnsgen::MonsterClassTable() {
-    return kClasses;
-}
 
 void MakeIntelligentMonster(Record& record) {
     [[maybe_unused]] const KeepLastError keep_last_error;

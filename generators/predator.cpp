@@ -5,12 +5,14 @@
 #include "generators/steps.h"
 #include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
+#include "vocabulary/tables.h"
+#include "vocabulary/texts.h"
 
 using namespace varnsgen;
 
 namespace {
 
-constexpr SpecData kTypeNote = TypeNote("The Varns Creator Random Predator");
+constexpr SpecData kTypeNote = TypeNote(vocabulary::kPredatorType);
 
 // attributes[0] to attributes[6], in index order; attributes[7] comes from Speed().
 constexpr Dice kAttributes[7] = {
@@ -35,11 +37,11 @@ constexpr SizeRow kSizes[] = {
     {6, 15, 2, 1}, {7, 18, 3, 1}, {8, 20, 4, 1}, {9, 22, 6, 1}, {10, 25, 1, 10},
 };
 
-constexpr char kTentacles[] = "1d6+1MD: 1d4+1 Tentacles for arms";
-constexpr char kPrehensileTail[] = "1d4MD: Tail- Prehensile";
-constexpr char kClawedTail[] = "2d6MD: Tail- Clawed";
-constexpr char kHorn[] = "3d4MD: Horn- Triceratop's crown";
-constexpr char kGreatHearing[] = "Great Hearing";
+using vocabulary::kClawedTail;
+using vocabulary::kGreatHearing;
+using vocabulary::kHorn;
+using vocabulary::kPrehensileTail;
+using vocabulary::kTentacles;
 
 using IndexedFind = void (*)(SpecData&, int&);
 
@@ -111,10 +113,8 @@ SpecNode* varnsgen::PredatorSteps(Record& record, RandomContext& random) {
     FindWeakness(entries[0]);
     tail = AppendSpecs(entries, 1, tail);
 
-    WriteText(entries[0].text,
-              "See Varns: RPG for info on attributes, all non-normal attributes are detailed in "
-              "the help file");
-    WriteText(entries[0].title, "Notes");
+    WriteText(entries[0].text, vocabulary::kPredatorNotes);
+    WriteText(entries[0].title, vocabulary::kNotesTitle);
     tail = AppendSpecs(entries, 1, tail);
 
     record.bonuses[0] = Roll(random, 1, 4, 0, 1, 0) + great_hearing;

@@ -16,6 +16,7 @@
 
 #include "plugin/notes.h"
 #include "plugin/random.h"
+#include "vocabulary/limits.h"
 
 namespace varnsgen {
 
@@ -110,16 +111,13 @@ inline bool SameText(const SpecData& a, const SpecData& b) {
     return std::strncmp(a.text, b.text, sizeof a.text) == 0;
 }
 
-// Redraws: at most this many draws of a pair or set; the last draw stands when none passed.
-constexpr int kMaxDraws = 1000;
-
-// Runs `draw` until `accepted` holds, at most kMaxDraws times. Takes nothing from the random
-// source itself.
+// Redraws: `draw` until `accepted` holds, at most vocabulary::kMaxDraws times, the last draw
+// standing when none passed. Takes nothing from the random source itself.
 template <typename Draw, typename Accepted>
 inline void DrawUntil(Draw draw, Accepted accepted) {
     for (int drawn = 1;; ++drawn) {
         draw();
-        if (accepted() || drawn >= kMaxDraws) return;
+        if (accepted() || drawn >= vocabulary::kMaxDraws) return;
     }
 }
 

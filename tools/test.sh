@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test suite: native, sanitizers, the
-# release build's packaging tests (and its packages), fuzzing and the 32-bit Windows build under
-# wine, each preset through its CMake workflow. Ends with the line "suites run: ..." and one
-# "tests: N passed, N failed" line.
+# Installs what is missing, then builds and runs every test suite: native, the WebAssembly page
+# (against the native build), sanitizers, the release build's packaging tests (and its packages),
+# fuzzing and the 32-bit Windows build under wine, each preset through its CMake workflow. Ends
+# with the line "suites run: ..." and one "tests: N passed, N failed" line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel build and test jobs
@@ -43,6 +43,8 @@ run_preset() {
 }
 
 run_preset native
+# The WebAssembly module and page, compared with the native build just made.
+run_preset wasm
 run_preset asan
 run_preset tsan
 run_preset release

@@ -4,14 +4,15 @@
 #include <array>
 
 #include "host/catalog/words.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
 
 constexpr auto kClassTitles = [] {
-    std::array<std::string_view, kMonsterClasses.size()> titles;
+    std::array<std::string_view, vocabulary::kMonsterClasses.size()> titles;
     for (std::size_t i = 0; i < titles.size(); ++i)
-        titles[i] = kMonsterClasses[i].title;
+        titles[i] = vocabulary::kMonsterClasses[i].title;
     return titles;
 }();
 

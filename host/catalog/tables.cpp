@@ -20,6 +20,7 @@ Split SplitNumber(std::string_view name) {
 }  // namespace
 
 std::string TableList() {
+    using vocabulary::kTableNames;
     std::string list;
     for (std::size_t i = 0; i < kTableNames.size(); ++i) {
         const Split first = SplitNumber(kTableNames[i]);

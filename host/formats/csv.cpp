@@ -22,25 +22,19 @@ bool StartsFormula(std::string_view text) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
+// The bytes that decide a field's quoting: a ',', CR or LF asks for quotes, a '"' too, and is
+// doubled.
+constexpr std::uint8_t kQuoted = 1, kQuote = 2;
+constexpr bytes::Classes kFieldBytes =
+    bytes::WithClass(bytes::WithClass({}, ",\r\n", kQuoted), "\"", kQuote);
+
 // Appends `text` as the inside of a quoted field, its quotes doubled; true when it holds a ',',
 // a '"', a CR or an LF, so that its field must be quoted.
 bool AppendBody(std::string& out, std::string_view text) {
-    std::uint64_t commas = 0, quotes = 0;  // commas: ',', CR and LF
-    const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        const std::uint64_t word = bytes::Load(p);
-        commas |=
-            bytes::AnyEqual(word, ',') | bytes::AnyEqual(word, '\r') | bytes::AnyEqual(word, '\n');
-        quotes |= bytes::AnyEqual(word, '"');
-    }
-    for (; n > 0; ++p, --n) {
-        commas |= static_cast<std::uint64_t>(*p == ',' || *p == '\r' || *p == '\n');
-        quotes |= static_cast<std::uint64_t>(*p == '"');
-    }
-    if (quotes == 0) {
+    const std::uint8_t found = bytes::ClassesIn(text, kFieldBytes);
+    if ((found & kQuote) == 0) {
         out += text;
-        return commas != 0;
+        return found != 0;
     }
     for (char c : text) {
         if (c == '"') out += '"';

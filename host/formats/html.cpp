@@ -11,6 +11,7 @@
 #include "host/formats/format.h"
 #include "host/formats/html_fit.h"
 #include "host/formats/write.h"
+#include "host/view/bytes.h"
 
 namespace host {
 namespace {
@@ -796,6 +797,9 @@ constexpr std::array<const char*, 256> MakeEntities() {
 }
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
+// The bytes that AppendHtml replaces by their entities.
+constexpr bytes::Classes kEscaped = bytes::WithClass({}, "&<>\"'", 1);
+
 }  // namespace
 
 std::unique_ptr<Format> MakeHtml() {
@@ -804,11 +808,10 @@ std::unique_ptr<Format> MakeHtml() {
 
 void AppendHtml(std::string& out, std::string_view text) {
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
-        if (entity == nullptr) continue;
+    for (std::size_t i = bytes::FindClass(text, 0, kEscaped); i < text.size();
+         i = bytes::FindClass(text, run, kEscaped)) {
         out.append(text.substr(run, i - run));
-        out += entity;
+        out += kEntities[static_cast<unsigned char>(text[i])];
         run = i + 1;
     }
     out.append(text.substr(run));

@@ -96,6 +96,11 @@ constexpr std::array<char, 128> MakeEscapes() {
 }
 constexpr std::array<char, 128> kEscapes = MakeEscapes();
 
+// The bytes that AppendJsonString looks at: those that kEscapes escapes, and 0xC2, which leads
+// the C1 controls (U+0080 to U+009F) among other characters.
+constexpr bytes::Classes kLooked = bytes::WithClass(
+    bytes::WithRange(bytes::WithRange({}, 0x00, 0x1F, 1), 0x7F, 0x7F, 1), "\"\\\xC2", 1);
+
 void AppendUnicodeEscape(std::string& out, unsigned code) {
     constexpr char kHex[] = "0123456789abcdef";
     const char escape[6] = {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 15]};
@@ -111,36 +116,26 @@ std::unique_ptr<Format> MakeJson() {
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t run = 0;  // start of the bytes not yet written
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Eight bytes at a time past those that stand for themselves.
-        while (i + 8 <= text.size()) {
-            const std::uint64_t w = bytes::Load(text.data() + i);
-            if ((bytes::AnyUnprintable(w) | bytes::AnyEqual(w, '"') | bytes::AnyEqual(w, '\\')) !=
-                0) {
-                break;
-            }
-            i += 8;
-        }
-        if (i == text.size()) break;
+    for (std::size_t i = bytes::FindClass(text, 0, kLooked); i < text.size();
+         i = bytes::FindClass(text, i, kLooked)) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            const char escape = kEscapes[b];
-            if (escape == 0) continue;
             out.append(text.substr(run, i - run));
+            const char escape = kEscapes[b];
             if (escape == 1) {
                 AppendUnicodeEscape(out, b);
             } else {
                 out += '\\';
                 out += escape;
             }
-            run = i + 1;
-        } else if (b == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            run = ++i;
+        } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             // U+0080 to U+009F, the C1 controls (the text is valid UTF-8: a tail byte follows).
             out.append(text.substr(run, i - run));
             AppendUnicodeEscape(out, static_cast<unsigned char>(text[i + 1]));
+            run = i += 2;
+        } else {
             ++i;
-            run = i + 1;
         }
     }
     out.append(text.substr(run));

@@ -1,10 +1,13 @@
 #include "host/formats/markdown.h"
 
+#include <fmt/compile.h>
+
+#include <array>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/catalog/formats.h"
 #include "host/formats/format.h"
@@ -18,24 +21,44 @@ namespace {
 constexpr FieldGroup kTableGroups[] = {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body,
                                        FieldGroup::bonuses, FieldGroup::extra_bonuses};
 
-// "| a | b |\n| ---: | ---: |\n| 1 | 2 |\n": one table of labelled numbers, a column each.
-void AppendTable(std::string& out, std::span<const std::string_view> labels,
-                 std::span<const int> values) {
-    for (std::string_view label : labels) {
+// A group's bold heading and the head of its table ("| a | b |\n| ---: | ---: |\n"), which
+// the values' row follows: the same for every character of a kind.
+std::string TableHead(const Labels& labels, FieldGroup group,
+                      std::span<const FieldSpec* const> fields) {
+    std::string out = "\n";
+    const MarkdownPiece heading[] = {
+        {"**", true}, {TrimMarkdownSpace(GroupHeading(labels, group))}, {"**", true}};
+    AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
+    out += "\n\n";
+    for (const FieldSpec* field : fields) {
         out += "| ";
-        AppendMarkdownText(out, label, MarkdownPlace::table_cell);
+        AppendMarkdownText(out, TrimMarkdownSpace(labels.field[field->id]),
+                           MarkdownPlace::table_cell);
         out += ' ';
     }
     out += "|\n";
-    for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t i = 0; i < fields.size(); ++i)
         out += "| ---: ";
     out += "|\n";
-    for (int value : values) {
-        out += "| ";
-        AppendInt(out, value);
-        out += ' ';
+    return out;
+}
+
+// "| 1 | 2 |\n": the values of `fields`, a column each.
+void AppendValueRow(std::string& out, const CharacterView& view,
+                    std::span<const FieldSpec* const> fields) {
+    std::array<int, kFieldCount> values;
+    view.CopyValues(values);
+    char text[kFieldCount * 14 + 2];
+    char* at = text;
+    for (const FieldSpec* field : fields) {
+        *at++ = '|';
+        *at++ = ' ';
+        at = fmt::format_to(at, FMT_COMPILE("{}"), values[field->id]);
+        *at++ = ' ';
     }
-    out += "|\n";
+    *at++ = '|';
+    *at++ = '\n';
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
 // "**Title:** text", or the text alone where the title is empty, as an item's line.
@@ -82,8 +105,12 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         AppendHeading(out, view);
-        for (FieldGroup group : kTableGroups)
-            AppendGroup(out, view, group);
+        const KindTables& tables = TablesOf(view);
+        for (const Table& table : tables.tables) {
+            if (table.fields.empty()) continue;
+            out += table.head;
+            AppendValueRow(out, view, table.fields);
+        }
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "\nBonus inputs: ";
             AppendInputs(out, inputs);
@@ -93,45 +120,51 @@ public:
     }
 
 private:
+    // A number table of one group: the fields that the kind writes and the lines above them.
+    struct Table {
+        std::span<const FieldSpec* const> fields;
+        std::string head;
+    };
+    // A kind's tables with the labels they were made from, made at its first character.
+    struct KindTables {
+        const Labels* labels = nullptr;
+        std::array<Table, std::size(kTableGroups)> tables;
+    };
+
+    const KindTables& TablesOf(const CharacterView& view) {
+        KindTables& kind = kinds_[static_cast<std::size_t>(view.kind())];
+        if (kind.labels == &view.labels()) return kind;
+        kind.labels = &view.labels();
+        for (std::size_t i = 0; i < std::size(kTableGroups); ++i) {
+            Table& table = kind.tables[i];
+            table.fields = KindFields(view.kind(), kTableGroups[i]);
+            table.head = TableHead(view.labels(), kTableGroups[i], table.fields);
+        }
+        return kind;
+    }
+
     // "## Name, Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
-    void AppendHeading(std::string& out, const CharacterView& view) const {
-        std::string seed = " (";
-        AppendSeedLabel(seed, view.id());
-        std::string rules;
-        AppendRulesLabel(rules, rules_);
+    void AppendHeading(std::string& out, const CharacterView& view) {
+        seed_.assign(" (");
+        AppendSeedLabel(seed_, view.id());
+        rules_label_.clear();
+        AppendRulesLabel(rules_label_, rules_);
         const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Name(TextForm::readable))},
                                         {", ", true},
                                         {TrimMarkdownSpace(view.Title(TextForm::readable))},
-                                        {seed, true},
-                                        {rules},
+                                        {seed_, true},
+                                        {rules_label_},
                                         {")", true}};
         out += "## ";
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
         out += '\n';
     }
 
-    // The group's fields that the kind writes, under a bold heading.
-    void AppendGroup(std::string& out, const CharacterView& view, FieldGroup group) {
-        const std::span<const FieldSpec* const> fields = KindFields(view.kind(), group);
-        if (fields.empty()) return;
-        labels_.clear();
-        values_.clear();
-        for (const FieldSpec* field : fields) {
-            labels_.push_back(TrimMarkdownSpace(view.Label(*field)));
-            values_.push_back(view.Value(*field));
-        }
-        const MarkdownPiece heading[] = {
-            {"**", true}, {TrimMarkdownSpace(GroupHeading(view.labels(), group))}, {"**", true}};
-        out += '\n';
-        AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
-        out += "\n\n";
-        AppendTable(out, labels_, values_);
-    }
-
     bool first_ = true;
     std::string_view rules_;
-    std::vector<std::string_view> labels_;
-    std::vector<int> values_;
+    std::string seed_;
+    std::string rules_label_;
+    std::array<KindTables, 3> kinds_;
 };
 
 }  // namespace

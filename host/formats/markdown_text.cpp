@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/catalog/words.h"
+#include "host/view/bytes.h"
 #include "host/view/text.h"
 
 namespace host {
@@ -145,15 +146,40 @@ private:
     struct Run {
         std::size_t start;
         std::size_t end;
-        bool can_open;
+        bool can_open;  // as GitHub's renderer reads it
         bool can_close;
+        bool plain_open;  // as plain CommonMark reads it, where '~' is punctuation alone
+        bool plain_close;
         bool markup;  // the format's own bytes
         bool mixed;   // a text's bytes next to the format's of the same character
         bool escaped = false;
     };
 
-    // The runs of `c` and whether each can open or close, by CommonMark's flanking rules (the
-    // line's ends count as whitespace).
+    // Whether a run of `c` between `before` and `after` can open and close, by CommonMark's
+    // flanking rules.
+    static std::pair<bool, bool> Flanking(char c, char32_t before, char32_t after) {
+        const bool left =
+            !IsUnicodeSpace(after) && (!IsUnicodePunctuation(after) || IsUnicodeSpace(before) ||
+                                       IsUnicodePunctuation(before));
+        const bool right =
+            !IsUnicodeSpace(before) &&
+            (!IsUnicodePunctuation(before) || IsUnicodeSpace(after) || IsUnicodePunctuation(after));
+        if (c != '_') return {left, right};
+        return {left && (!right || IsUnicodePunctuation(before)),
+                right && (!left || IsUnicodePunctuation(after))};
+    }
+
+    // The code point before byte `at` and the one at `end` as a run of `c` from `at` to `end`
+    // sees them: the line's ends count as whitespace, and a neighbour of the same character
+    // (a run of the other side, text or markup) as punctuation.
+    char32_t Before(char c, std::size_t at) const {
+        return at == 0 ? U' ' : text_[at - 1] == c ? U'\\' : CodeBefore(text_, at);
+    }
+    char32_t After(char c, std::size_t end) const {
+        return end == text_.size() ? U' ' : At(end) == c ? U'\\' : CodeAt(text_, end);
+    }
+
+    // The runs of `c` and whether each can open or close, in both readings.
     std::vector<Run> DelimiterRuns(char c) const {
         std::vector<Run> runs;
         for (std::size_t i = 0; i < text_.size();) {
@@ -168,31 +194,18 @@ private:
                 ++end;
             const bool touching = (i > 0 && text_[i - 1] == c) || At(end) == c;
             // GitHub's renderer reads what stands before and after a '*' or '_' run past a run of
-            // unescaped '~' next to it.
+            // unescaped '~' next to it; plain CommonMark reads the '~' itself.
             std::size_t last = i;
             while (c != '~' && last > 0 && text_[last - 1] == '~' && marks_[last - 1] == kNone)
                 --last;
-            const char32_t before = last == 0              ? U' '
-                                    : text_[last - 1] == c ? U'\\'
-                                                           : CodeBefore(text_, last);
             std::size_t next = end;
             while (c != '~' && At(next) == '~' && marks_[next] == kNone)
                 ++next;
-            const char32_t after = next == text_.size() ? U' '
-                                   : At(next) == c      ? U'\\'
-                                                        : CodeAt(text_, next);
-            const bool left =
-                !IsUnicodeSpace(after) && (!IsUnicodePunctuation(after) || IsUnicodeSpace(before) ||
-                                           IsUnicodePunctuation(before));
-            const bool right =
-                !IsUnicodeSpace(before) && (!IsUnicodePunctuation(before) ||
-                                            IsUnicodeSpace(after) || IsUnicodePunctuation(after));
-            Run run{i, end, left, right, markup_[i], touching && !markup_[i]};
-            if (c == '_') {
-                run.can_open = left && (!right || IsUnicodePunctuation(before));
-                run.can_close = right && (!left || IsUnicodePunctuation(after));
-            }
-            runs.push_back(run);
+            const auto [open, close] = Flanking(c, Before(c, last), After(c, next));
+            const auto [plain_open, plain_close] =
+                c == '~' ? std::pair{false, false} : Flanking(c, Before(c, i), After(c, end));
+            runs.push_back({i, end, open, close, plain_open, plain_close, markup_[i],
+                            touching && !markup_[i]});
             i = end;
         }
         return runs;
@@ -229,10 +242,17 @@ private:
             // A '~' run next to the markup's "**" changes how the renderer reads the "**".
             bool escape =
                 run.mixed || (c == '~' && (TouchesMarkup(run.start - 1) || TouchesMarkup(run.end)));
-            for (std::size_t later = r + 1; later < runs.size() && !escape; ++later)
-                escape = run.can_open && runs[later].can_close && available(r, later);
-            for (std::size_t earlier = 0; earlier < r && !escape; ++earlier)
-                escape = run.can_close && runs[earlier].can_open && available(r, earlier);
+            // In either reading: a backslash keeps the run literal in both.
+            for (std::size_t later = r + 1; later < runs.size() && !escape; ++later) {
+                escape = ((run.can_open && runs[later].can_close) ||
+                          (run.plain_open && runs[later].plain_close)) &&
+                         available(r, later);
+            }
+            for (std::size_t earlier = 0; earlier < r && !escape; ++earlier) {
+                escape = ((run.can_close && runs[earlier].can_open) ||
+                          (run.plain_close && runs[earlier].plain_open)) &&
+                         available(r, earlier);
+            }
             if (!escape) continue;
             run.escaped = true;
             for (std::size_t i = run.start; i < run.end; ++i)
@@ -422,18 +442,35 @@ private:
     std::vector<Escape> marks_;
 };
 
+// What NeedsNothing looks for: the characters that take part in an inline construct wherever
+// they stand, and the ':' and '.' that do only where they may end an autolink's "http" or
+// "www" (a ':' before "//", a '.' after a 'w').
+constexpr std::uint8_t kSyntax = 1, kColon = 2, kDot = 4;
+constexpr bytes::Classes kInlineBytes = bytes::WithClass(
+    bytes::WithClass(bytes::WithClass({}, "\\`*_~[]<&|@", kSyntax), ":", kColon), ".", kDot);
+// What opens a block where a text starts one (or may, with what follows it).
+constexpr bytes::Classes kBlockStart = bytes::WithClass({}, "#>-+*=_`~<[0123456789", 1);
+
 // True when no escape can be needed in `text`: none of the characters that take part in an
-// inline construct, no "www.", and nothing at its start that opens a block where it starts one.
-// Every other character (letters, digits, most punctuation, any non-ASCII) is literal alone.
+// inline construct, no "www." or "://", and nothing at its start that opens a block where it
+// starts one. Every other character (letters, digits, most punctuation, any non-ASCII) is
+// literal alone.
 bool NeedsNothing(std::string_view text, bool starts_block) {
-    constexpr std::string_view kInline = "\\`*_~[]<&|@:";
-    constexpr std::string_view kBlockStart = "#>-+*=_`~<[0123456789";
-    if (text.find_first_of(kInline) != std::string_view::npos) return false;
-    if (starts_block && !text.empty() && kBlockStart.find(text[0]) != std::string_view::npos) {
+    if (starts_block && !text.empty() && kBlockStart[static_cast<unsigned char>(text[0])] != 0)
         return false;
+    for (std::size_t at = bytes::FindClass(text, 0, kInlineBytes); at < text.size();
+         at = bytes::FindClass(text, at + 1, kInlineBytes)) {
+        switch (kInlineBytes[static_cast<unsigned char>(text[at])]) {
+            case kColon:
+                if (text.substr(at + 1, 2) == "//") return false;  // perhaps "http://"
+                break;
+            case kDot:
+                if (at >= 3 && (text[at - 1] | 0x20) == 'w') return false;  // perhaps "www."
+                break;
+            default:
+                return false;
+        }
     }
-    for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1))
-        if (at >= 3 && (text[at - 1] | 0x20) == 'w') return false;  // perhaps "www."
     return true;
 }
 
@@ -462,6 +499,9 @@ void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace p
 }
 
 std::string_view TrimMarkdownSpace(std::string_view text) {
+    // Most texts start and end with ASCII other than a space: nothing to trim.
+    const auto bare = [](char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; };
+    if (!text.empty() && bare(text.front()) && bare(text.back())) return text;
     while (!text.empty()) {
         char32_t code = 0;
         const std::size_t length = Utf8Sequence(text, code);

@@ -1,7 +1,9 @@
 // Texts written into Markdown so that they render as themselves and read as themselves in the
-// raw file: a backslash goes only before a character that CommonMark (with GitHub's tables,
-// extended autolinks and strikethrough) would otherwise read as syntax where it stands, given
-// everything else on its line. Pure functions; any thread.
+// raw file: a backslash goes only before a character that CommonMark would otherwise read as
+// syntax where it stands, given everything else on its line, in either of two readings: GitHub's
+// (with its tables, extended autolinks and strikethrough) and plain CommonMark's, where '~' is
+// no delimiter and so changes differently how a '*' or '_' next to it flanks. Pure functions;
+// any thread.
 //
 // What is escaped, in a text that is already in its readable form (no controls, no line breaks):
 // a backslash before ASCII punctuation; a backtick run that a later run of the same length would

@@ -1,8 +1,9 @@
 // The summary as a whole HTML page: the class shares and the histogram of each field that the
 // kind writes (and the note count) as inline SVG bars with their axis values. Once per run, so
 // its parts are built as strings.
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,13 +16,10 @@
 namespace host {
 namespace {
 
-// A fixed-point number with `digits` decimals.
+// A fixed-point number with `digits` decimals, through fmt, which writes the bytes that
+// std::to_chars does, on every standard library (some lack to_chars for floating point).
 std::string Fixed(double value, int digits) {
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    if (error != std::errc()) return std::to_string(value);
-    return std::string(buffer, end);
+    return fmt::format("{:.{}f}", value, digits);
 }
 
 // At most this many bars per histogram: consecutive bins share a bar when there are more.

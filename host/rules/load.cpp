@@ -37,13 +37,13 @@
 #include <utility>
 
 #include "common/take_tables.h"
-#include "generators/steps.h"  // kMaxDraws, the bound of the generators' draw-again loops
 #include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
+#include "vocabulary/limits.h"
 
 namespace host::rules {
 namespace {
@@ -737,14 +737,14 @@ private:
         for (const auto& [text, share] : by_text)
             shares.push_back(share);
         const double differ = AllDiffer(shares, need.at_least);
-        const double gives_up = std::pow(1 - differ, varnsgen::kMaxDraws);
+        const double gives_up = std::pow(1 - differ, vocabulary::kMaxDraws);
         if (gives_up < kGivesUpNotice) return;
         const toml::source_region& where = rows.source();
         char percent[16];
         std::snprintf(percent, sizeof percent, "%.1f%%", 100 * gives_up);
         notices_.push_back(
             {where.begin, At(where) + context + ": " + need.why + "; with these weights all " +
-                              std::to_string(varnsgen::kMaxDraws) + " draws fail in " + percent +
+                              std::to_string(vocabulary::kMaxDraws) + " draws fail in " + percent +
                               " of rolls, and the last stands though it repeats: make the "
                               "weights more even"});
     }
@@ -808,7 +808,7 @@ private:
         return std::move(loaded_);
     }
 
-    static constexpr std::size_t kMaxRows = COMMON_MAX_ROWS;
+    static constexpr std::size_t kMaxRows = vocabulary::kMaxRows;
     // How often a set may end at the draw bound before a file hears of it.
     static constexpr double kGivesUpNotice = 0.001;
     // Errors held before sorting, so that a hostile file cannot fill memory with them.

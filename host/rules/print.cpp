@@ -1,14 +1,15 @@
-// PrintBuiltInRules: the built-in labels and the stand-in's built-in tables as a rules file,
-// with comments on who draws from each table, what it must hold and which texts are tested.
+// PrintBuiltInRules: the built-in labels and the stand-in's built-in tables (vocabulary/tables.h)
+// as a rules file, with comments on who draws from each table, what it must hold and which texts
+// are tested.
 #include <cstdio>
 #include <span>
 #include <string>
 
-#include "common/stand_in.h"
 #include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/view/names.h"
+#include "vocabulary/tables.h"
 
 namespace host::rules {
 namespace {
@@ -120,12 +121,11 @@ void Needs(std::string& out, std::size_t id) {
 }
 
 // The rows of a built-in table; `title`, when it is not "", once for them all.
-void Rows(std::string& out, const stand_in::Table& table, std::string_view title) {
+void Rows(std::string& out, const vocabulary::Table& table, std::string_view title) {
     const bool one_title = !title.empty();
     if (one_title) out += "title = " + Quoted(title) + "\n";
     out += "rows = [\n";
-    for (std::size_t r = 0; r < table.size; ++r) {
-        const stand_in::Row& row = table.rows[r];
+    for (const vocabulary::Row& row : table.rows) {
         if (one_title) {
             out += "    " + Quoted(row.text) + ",\n";
         } else {
@@ -138,12 +138,11 @@ void Rows(std::string& out, const stand_in::Table& table, std::string_view title
 }  // namespace
 
 std::string_view BuiltInTitle(std::size_t id) {
-    std::size_t count = 0;
-    const stand_in::Table& table = stand_in::BuiltInTables(count)[id];
-    for (std::size_t r = 1; r < table.size; ++r) {
-        if (std::string_view(table.rows[r].title) != table.rows[0].title) return "";
+    const std::span<const vocabulary::Row> rows = vocabulary::kTables[id].rows;
+    for (const vocabulary::Row& row : rows) {
+        if (std::string_view(row.title) != rows[0].title) return "";
     }
-    return table.rows[0].title;
+    return rows[0].title;
 }
 
 std::string PrintBuiltInRules() {
@@ -151,12 +150,10 @@ std::string PrintBuiltInRules() {
     Labels(out);
     NamesTable(out);
     Texts(out);
-    std::size_t count = 0;
-    const stand_in::Table* tables = stand_in::BuiltInTables(count);
-    for (std::size_t t = 0; t < count; ++t) {
+    for (std::size_t t = 0; t < vocabulary::kTables.size(); ++t) {
         Needs(out, t);
         out += "[tables." + std::string(TableNames()[t]) + "]\n";
-        Rows(out, tables[t], BuiltInTitle(t));
+        Rows(out, vocabulary::kTables[t], BuiltInTitle(t));
     }
     return out;
 }

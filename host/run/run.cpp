@@ -16,6 +16,7 @@
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
 #include "host/view/view.h"
@@ -133,13 +134,13 @@ Stop Failure(Kind kind, long long roll) {
     }
 }
 
-// Rolls the character that `pick` names into `character`, on a thread of its own started once
-// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed a new thread from it, so the
-// thread rolls that seed's stream from its start, as a run of that seed does.
+// Rolls the character that `pick` names into `character`, fresh (host/run/fresh.h) once
+// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed from it, so the pick rolls
+// that seed's stream from its start, as a run of that seed does.
 void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
     SetSeedVariable(pick.seed);
     std::exception_ptr failure;
-    std::thread roller([&] {
+    std::thread roller = StartFresh([&] {
         try {
             for (long long roll = 1; roll <= pick.index; ++roll)
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
@@ -147,12 +148,12 @@ void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
             failure = std::current_exception();
         }
     });
-    roller.join();
+    if (roller.joinable()) roller.join();
     if (failure) std::rethrow_exception(failure);
 }
 
 // Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
-// `seed` again afterwards, for the run's own characters.
+// `seed` again afterwards, and the next draws are fresh, for the run's own characters.
 bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
                 const Labels& labels, Output& out, RunResult& result) {
     CharacterView view(labels);
@@ -175,6 +176,7 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
         Write(out, {});
     }
     SetSeedVariable(seed);
+    RestartDraws();
     return true;
 }
 
@@ -426,17 +428,17 @@ std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chr
         finish(result);
         return {};
     }
-    return std::thread(
-        [&plan, &warm, chrome, seed, out = std::move(out), finish = std::move(finish)] {
-            RunResult rolled = RunResult::failed;
-            try {
-                rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-            } catch (const std::bad_alloc&) {
-                Message("out of memory");
-                rolled = RunResult::out_of_memory;
-            }
-            finish(rolled);
-        });
+    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
+                       finish = std::move(finish)] {
+        RunResult rolled = RunResult::failed;
+        try {
+            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
+        } catch (const std::bad_alloc&) {
+            Message("out of memory");
+            rolled = RunResult::out_of_memory;
+        }
+        finish(rolled);
+    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {

@@ -56,11 +56,12 @@ void PrepareWarm(WarmPlugin& warm);
 
 // Run for a plan whose plug-in and rules file are those of `warm` (the caller checks): the same
 // messages, status and output bytes (`chrome` as Run takes it), with standard output kept in
-// `output`. The seed goes to the environment and the characters are rolled on a new thread,
-// so that the plug-in and Common seed that thread from it. `finish` is called once with the
-// result when `output` is complete: on the rolling thread just before it ends, or on the
-// calling thread for a run that ends before it rolls. Returns the rolling thread (not joinable
-// when there is none): the caller joins it before its next warm run, and keeps `plan`,
+// `output`. The seed goes to the environment and the characters are rolled fresh
+// (host/run/fresh.h), so that the plug-in and Common seed from it: on a new thread, or in the
+// single-threaded build on the calling thread before RunWarm returns. `finish` is called once
+// with the result when `output` is complete: on the rolling thread just before it ends, or on
+// the calling thread for a run that ends before it rolls. Returns the rolling thread (not
+// joinable when there is none): the caller joins it before its next warm run, and keeps `plan`,
 // `chrome` and `output` until then. One warm run at a time per process.
 std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
                     std::string& output, std::function<void(RunResult)> finish);

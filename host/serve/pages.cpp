@@ -7,9 +7,16 @@
 #include "host/catalog/classes.h"
 #include "host/formats/write.h"
 #include "host/rules/rules.h"
+#include "host/view/text.h"
 
 namespace host::serve {
 namespace {
+
+// Every text of these pages that a query, a rules file's name or a message may carry, in the
+// readable form (valid UTF-8, no control, noncharacter or bidirectional control) and escaped.
+void AppendShown(std::string& out, std::string_view text) {
+    AppendHtml(out, MakeText(text, TextForm::readable));
+}
 
 // The server's own pages and what a run's page adds to the format's. Plain CSS without '<' or
 // '&', so that a page stays well-formed XML. In print only the cards or the summary show.
@@ -62,9 +69,9 @@ RulesInUse& Served() {
 
 void AppendRules(std::string& out, const RulesInUse& rules) {
     out += "<p class=\"rules\" id=\"rules\">Rules: ";
-    AppendHtml(out, rules.name);
+    AppendShown(out, rules.name);
     out += ", digest <code>";
-    AppendHtml(out, rules.digest);
+    AppendShown(out, rules.digest);
     out += "</code></p>\n";
 }
 
@@ -76,9 +83,9 @@ void AppendKindSelect(std::string& out, std::string_view id, std::string_view ch
                        invalid ? " aria-invalid=\"true\" aria-describedby=\"message\"" : "");
     auto option = [&](std::string_view value, const std::string& text) {
         out += "<option value=\"";
-        AppendHtml(out, value);
+        AppendShown(out, value);
         out += value == chosen ? "\" selected=\"selected\">" : "\">";
-        AppendHtml(out, text);
+        AppendShown(out, text);
         out += "</option>";
     };
     // The default kind first, then the others from the catalog's last kind back.
@@ -97,7 +104,7 @@ void AppendKindSelect(std::string& out, std::string_view id, std::string_view ch
 
 void AppendError(std::string& out, std::string_view error) {
     out += "<p class=\"message\" id=\"message\" role=\"alert\">";
-    AppendHtml(out, error);
+    AppendShown(out, error);
     out += "</p>\n";
 }
 
@@ -131,7 +138,7 @@ FormFill FillFrom(const Checked& checked) {
 void AppendHidden(std::string& out, std::string_view name, std::string_view value) {
     if (value.empty()) return;
     out += fmt::format("<input type=\"hidden\" name=\"{}\" value=\"", name);
-    AppendHtml(out, value);
+    AppendShown(out, value);
     out += "\"/>\n";
 }
 
@@ -142,7 +149,7 @@ void AppendInput(std::string& out, const Route& route, std::string_view name,
                        route.field_prefix, name, label, extra);
     if (invalid) out += " aria-invalid=\"true\" aria-describedby=\"message\"";
     out += " value=\"";
-    AppendHtml(out, value);
+    AppendShown(out, value);
     out += "\"/>\n";
 }
 
@@ -158,14 +165,17 @@ void AppendForm(std::string& out, const Route& route, const FormFill& fill,
                      !fill.error.empty() && fill.field == "kind");
     error_at("kind");
     const long long low = fill.kept > 0 ? 0 : 1;
-    const std::string bounds =
-        fmt::format("type=\"number\" min=\"{}\" max=\"{}\" required=\"required\"", low,
-                    std::max(low, route.max_count - fill.kept));
+    // Text fields, not number ones: a value that is not a number stays as typed, with its
+    // message beside it.
+    const std::string bounds = fmt::format(
+        "inputmode=\"numeric\" pattern=\"[0-9]+\" required=\"required\" "
+        "title=\"a whole number from {} to {}\"",
+        low, std::max(low, route.max_count - fill.kept));
     AppendInput(out, route, "n", fill.kept > 0 ? "New ones" : "Count", fill.n, bounds,
                 !fill.error.empty() && fill.field == "n");
     error_at("n");
     AppendInput(out, route, "seed", "Seed", fill.seed,
-                "inputmode=\"numeric\" placeholder=\"empty for a new one\"",
+                "inputmode=\"numeric\" pattern=\"[0-9]*\" placeholder=\"empty for a new one\"",
                 !fill.error.empty() && fill.field == "seed");
     error_at("seed");
     AppendHidden(out, "keep", fill.keep);
@@ -226,7 +236,7 @@ std::string ErrorPage(int status, std::string_view reason, std::string_view mess
     std::string out;
     OwnHead(out, std::to_string(status) + ' ' + std::string(reason));
     out += "<p class=\"message\" id=\"message\">";
-    AppendHtml(out, message);
+    AppendShown(out, message);
     out += "</p>\n<p><a href=\"/\">Back to the form</a></p>\n";
     AppendRules(out, ServedRules());
     AppendHtmlTail(out);
@@ -310,10 +320,10 @@ public:
     void Bottom(const RunInfo& run, std::string& out) const override {
         if (picks_.empty()) return;
         out += "<p class=\"pick\">This set at the command line: <code>varns-roll pick ";
-        AppendHtml(out, PicksText(picks_));
+        AppendShown(out, PicksText(picks_));
         if (!run.rules.empty()) {
             out += " --rules ";
-            AppendHtml(out, rules_.name);
+            AppendShown(out, rules_.name);
         }
         out += "</code></p>\n";
     }
@@ -344,9 +354,9 @@ private:
                            std::optional<std::uint32_t> seed, std::string_view text,
                            std::string_view fragment = {}) {
         out += "<a href=\"";
-        AppendHtml(out, RequestPath(request, seed) + std::string(fragment));
+        AppendShown(out, RequestPath(request, seed) + std::string(fragment));
         out += "\">";
-        AppendHtml(out, text);
+        AppendShown(out, text);
         out += "</a>";
     }
 

@@ -26,6 +26,7 @@
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
+#include "host/system/system.h"
 
 namespace host::serve {
 namespace {
@@ -42,6 +43,7 @@ constexpr auto kIdle = std::chrono::seconds(30);  // before a request's first by
 constexpr auto kHeaderTime = std::chrono::seconds(5);  // from a request's first byte to its end
 constexpr std::size_t kMaxError = 64 * 1024;           // a roll's messages kept
 constexpr auto kAcceptPause = std::chrono::milliseconds(10);  // after running out of files
+constexpr auto kResetLook = std::chrono::milliseconds(100);   // a half-closed client's socket
 
 // Every answer carries these: the page fetches nothing, runs no script and is never framed.
 void SecurityHeaders(http::fields& fields) {
@@ -321,6 +323,7 @@ private:
         const auto& request = parser_->get();
         head_ = request.method() == http::verb::head;
         keep_alive_ = request.keep_alive();
+        interim_ok_ = request.version() >= 11;
         Route(request);
     }
 
@@ -330,6 +333,13 @@ private:
             return Refuse(Error(http::status::bad_request,
                                 "the request is not well-formed HTTP: more than one "
                                 "Content-Length"));
+        }
+        // No request here has a body: a Transfer-Encoding of any value is one that a proxy
+        // in front might read as a body, and so a way to smuggle a second request.
+        if (request.count(http::field::transfer_encoding) > 0) {
+            return Refuse(Error(http::status::bad_request,
+                                "the request is not well-formed HTTP: a Transfer-Encoding on a "
+                                "request without a body"));
         }
         if (request.count(http::field::host) != 1)
             return Refuse(Error(http::status::bad_request, "the request names no single Host"));
@@ -377,6 +387,7 @@ private:
             net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
                 self->rolling_ = false;
                 self->timer_.cancel();
+                self->probe_.cancel();
                 beast::error_code ec;
                 self->stream_.socket().cancel(ec);  // the watch
                 if (left) return self->Close();
@@ -400,9 +411,10 @@ private:
         WatchClient();
     }
 
-    // Reads from the connection while the roll runs: its end (or a reset) ends the roll; bytes
-    // of a next request are kept for after the answer. A read, not a wait for readiness, so
-    // that nothing wakes the server until the client sends or leaves.
+    // Reads from the connection while the roll runs: a reset ends the roll, and so does the
+    // end of its input once WatchHalfClosed finds the client gone; bytes of a next request are
+    // kept for after the answer. A read, not a wait for readiness, so that nothing wakes the
+    // server until the client sends or leaves.
     void WatchClient() {
         if (buffer_.size() > 0) return;  // a next request is here already
         stream_.socket().async_read_some(
@@ -410,8 +422,48 @@ private:
             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                 self->buffer_.commit(n);
                 if (!self->rolling_ || ec == net::error::operation_aborted) return;
+                if (ec == net::error::eof) return self->WatchHalfClosed();
                 if (ec) self->server_.workers.End(self->ticket_, End::abandoned);
             });
+    }
+
+    // The client has sent all it will: it has closed the connection, or only its sending half
+    // (shutdown, as `nc -N` does) and waits for the answer. An HTTP/1.1 client takes interim
+    // answers before the final one: a 100 Continue goes out, which a closed client's system
+    // answers with a reset, seen at the next look at the socket's error; a half-closed one gets
+    // its answer. An HTTP/1.0 client takes no interim answer: its roll runs to its end (or its
+    // time). Either way the connection closes after the answer.
+    void WatchHalfClosed() {
+        keep_alive_ = false;
+        if (!interim_ok_) return;
+        // Written at once, or not at all: 25 bytes fit a socket's buffer unless the client reads
+        // nothing, and such a client takes the answer whole at its end (or not).
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        tcp::socket& socket = stream_.socket();
+        beast::error_code ec;
+        socket.non_blocking(true, ec);
+        const std::size_t sent =
+            ec ? 0 : socket.send(net::buffer(kContinue.data(), kContinue.size()), 0, ec);
+        beast::error_code ignored;
+        socket.non_blocking(false, ignored);
+        if (ec == net::error::would_block) return;
+        if (ec || sent != kContinue.size()) return server_.workers.End(ticket_, End::abandoned);
+        LookForReset();
+    }
+
+    // Every kResetLook while the roll runs: a reset from the client (its socket's pending error)
+    // ends the roll.
+    void LookForReset() {
+        probe_.expires_after(kResetLook);
+        probe_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->rolling_) return;
+            net::detail::socket_option::integer<SOL_SOCKET, SO_ERROR> error;
+            beast::error_code get_ec;
+            self->stream_.socket().get_option(error, get_ec);
+            if (get_ec || error.value() != 0)
+                return self->server_.workers.End(self->ticket_, End::abandoned);
+            self->LookForReset();
+        });
     }
 
     // An answer after which the connection closes: the request was not one to go on from.
@@ -473,7 +525,9 @@ private:
     Clock::time_point arrived_;
     bool head_ = false;
     bool keep_alive_ = false;
+    bool interim_ok_ = false;                          // HTTP/1.1: a 100 Continue may go first
     net::steady_timer timer_{stream_.get_executor()};  // the request's time while it rolls
+    net::steady_timer probe_{stream_.get_executor()};  // LookForReset's
     bool rolling_ = false;                             // the workers have its request
     Workers::Ticket ticket_ = 0;
 };
@@ -582,19 +636,26 @@ std::size_t MaxConnections(std::size_t jobs) {
     return std::clamp<std::size_t>(files > reserved ? files - reserved : 0, 16, kMaxConnections);
 }
 
+// Every ending signal stops the server the same way, but one ignored when it starts (nohup)
+// and SIGPIPE, which the server ignores: a write to a worker that has gone fails instead.
+void StopOnEndingSignals(net::signal_set& signals) {
+    for (const int signal : EndingSignals()) {
+#if defined(SIGPIPE)
+        if (signal == SIGPIPE) continue;
+#endif
+        if (SignalIgnored(signal)) continue;
+        beast::error_code ec;
+        signals.add(signal, ec);
+    }
+}
+
 }  // namespace
 
 int Serve(const Options& options) {
     Server server(options);
     server.max_connections = MaxConnections(options.jobs);
-    // Every ending signal stops the server the same way (Windows knows SIGINT and SIGTERM).
-    net::signal_set signals(server.io, SIGINT, SIGTERM);
-#if defined(SIGHUP)
-    signals.add(SIGHUP);
-#endif
-#if defined(SIGQUIT)
-    signals.add(SIGQUIT);
-#endif
+    net::signal_set signals(server.io);
+    StopOnEndingSignals(signals);
     std::string error;
     if (!server.workers.Start(error) || !TrialRoll(server, error)) {
         Message("serve: " + error);

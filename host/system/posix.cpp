@@ -1,5 +1,4 @@
 // The system interface on Linux and other POSIX systems.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/system/system.h"
 
@@ -86,34 +86,95 @@ bool MayReplace(const std::string& path, const struct stat& file) {
 // Signal cleanup. The path lives in a fixed buffer: a handler may touch nothing that allocates.
 char g_signal_path[PATH_MAX + 1];
 volatile std::sig_atomic_t g_signal_armed = 0;
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGXFSZ,
-                                  SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// While an in-place copy runs: a signal that comes on any thread waits in g_signal_pending
+// (pthread_sigmask holds it back on the copying thread alone).
+volatile std::sig_atomic_t g_copying = 0;
+volatile std::sig_atomic_t g_signal_pending = 0;
 
-void OnEndingSignal(int signal) {
-    if (g_signal_armed != 0) ::unlink(g_signal_path);
-    g_signal_armed = 0;
-    // Ends the process as the signal would have: raised again with its default action, it is
-    // delivered as soon as this handler returns.
+std::vector<int> FindEndingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP, SIGABRT,
+                                SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
+                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+#if defined(SIGSTKFLT)
+    signals.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGIO)
+    signals.push_back(SIGIO);
+#endif
+#if defined(SIGPWR)
+    signals.push_back(SIGPWR);
+#endif
+#if defined(SIGRTMIN)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+#endif
+    return signals;
+}
+
+sigset_t EndingSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : EndingSignals())
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Ends the process as `signal` would have: raised again with its default action, it is
+// delivered as soon as the handler that calls this returns.
+void EndBy(int signal) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+void OnEndingSignal(int signal) {
+    if (g_copying != 0) {
+        if (g_signal_pending == 0) g_signal_pending = signal;
+        return;
+    }
+    if (g_signal_armed != 0) ::unlink(g_signal_path);
+    g_signal_armed = 0;
+    EndBy(signal);
 }
 
 void InstallSignalHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int signal : kEndingSignals) {
+    const sigset_t all = EndingSet();
+    for (int signal : EndingSignals()) {
         struct sigaction previous {};
         sigaction(signal, nullptr, &previous);
         if (previous.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays so
         struct sigaction action {};
         action.sa_handler = OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        for (int other : kEndingSignals)
-            sigaddset(&action.sa_mask, other);  // one cleanup at a time
+        action.sa_mask = all;  // one cleanup at a time
         sigaction(signal, &action, nullptr);
     }
 }
+
+// Holds every ending signal back from the whole process for its lifetime: blocked on this
+// thread, kept waiting by the handler on any other; the first that came then acts.
+class HeldSignals {
+public:
+    HeldSignals() {
+        InstallSignalHandlers();
+        const sigset_t all = EndingSet();
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+        g_copying = 1;
+    }
+    ~HeldSignals() {
+        g_copying = 0;
+        const int pending = g_signal_pending;
+        g_signal_pending = 0;
+        if (pending != 0) ::kill(::getpid(), pending);  // acts once the mask is back
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // Writes the first `length` bytes of `from` over `to` from its start, cuts `to` to that length
 // and syncs it. Written over and cut afterwards: as long a text as before needs no more room.
@@ -211,6 +272,16 @@ Rewrite RewriteHeld(int from, int to, std::string& why) {
 
 }  // namespace
 
+const std::vector<int>& EndingSignals() {
+    static const std::vector<int> signals = FindEndingSignals();
+    return signals;
+}
+
+bool SignalIgnored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 Arguments Utf8Arguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 0; i < argc; ++i)
@@ -252,33 +323,6 @@ std::string ExecutablePath() {
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "";
     return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-void* OpenLibrary(const std::string& path, std::string& why) {
-    // A name without a slash would send dlopen through the library search path; the user
-    // means a file, so look for it where they said.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* text = ::dlerror();
-        why = text != nullptr ? text : "unknown error";
-        // dlerror starts with the file name, which the caller's message already gives.
-        const std::string prefix = file + ": ";
-        if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
-    }
-    return handle;
-}
-
-void* LibrarySymbol(void* library, const char* name) {
-    return ::dlsym(library, name);
-}
-
-void CloseLibrary(void* library) {
-    ::dlclose(library);
-}
-
-void* CommonSymbol(void* library, const char* name) {
-    return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 
 ReadEnd ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes,
@@ -394,10 +438,8 @@ int CreateTemporary(const Target& target, std::string& temp, std::string& why) {
                                       std::to_string(device() % 1000000u);
         // Made and registered with the ending signals held back, so that no signal comes
         // between the two.
-        sigset_t held, previous;
-        sigemptyset(&held);
-        for (int signal : kEndingSignals)
-            sigaddset(&held, signal);
+        const sigset_t held = EndingSet();
+        sigset_t previous;
         pthread_sigmask(SIG_BLOCK, &held, &previous);
         const int fd =
             OpenRetrying(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, replacing ? 0600 : 0666);
@@ -475,14 +517,8 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
 
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
     // Held back until the file is whole again, old or new; a pending one then acts.
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (int signal : kEndingSignals)
-        sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &previous);
-    const Rewrite end = RewriteHeld(from, to, why);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return end;
+    const HeldSignals held;
+    return RewriteHeld(from, to, why);
 }
 
 void RemoveFile(const std::string& path) {

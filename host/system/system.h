@@ -191,8 +191,8 @@ enum class Rewrite {
 // the new text. Whatever can be foreseen fails before the file changes (kept): Linux reserves
 // the new length first (posix_fallocate: no space, a quota, a file-size limit), Windows first
 // keeps a copy of the old content (wine reserves no space ahead) and writes it back on any
-// failure. The ending signals (Windows: console events) are held back during the copy and act
-// once it is over. Else than `done`, `why` says what failed.
+// failure. The ending signals (Windows: console events) are held back during the copy, whichever
+// thread they come to, and act once it is over. Else than `done`, `why` says what failed.
 Rewrite RewriteInPlace(int from, int to, std::string& why);
 
 void RemoveFile(const std::string& path);
@@ -207,10 +207,19 @@ void UseBinaryStandardOutput();
 // process with the signal's status.
 void EndOnConsoleEvents();
 
-// Until ForgetOnSignal, a catchable signal that ends the process (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE; on Windows every console event)
-// first removes the file `path`, then ends the process as that signal does. A signal ignored
-// when the first file is registered stays ignored. One file at a time per process.
+// The signals that end the process by default and that a handler may catch, as another process
+// sends them: every one but KILL and STOP, those ignored or stopping by default, and the faults
+// a process causes itself (SEGV, BUS, FPE, ILL), after which nothing it does can be trusted;
+// SIGRTMIN to SIGRTMAX as the C library gives them. Windows: SIGINT and SIGTERM. Any thread.
+const std::vector<int>& EndingSignals();
+
+// True when `signal` is ignored, as the parent may have left it (nohup). Main thread.
+bool SignalIgnored(int signal);
+
+// Until ForgetOnSignal, every signal of EndingSignals (on Windows every console event), on any
+// thread, first removes the file `path`, then ends the process as that signal does (POSIX:
+// status 128 + its number). A signal ignored when the first file is registered stays ignored.
+// One file at a time per process.
 void RemoveOnSignal(const std::string& path);
 void ForgetOnSignal();
 

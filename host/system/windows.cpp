@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -667,6 +668,17 @@ void RemoveOnSignal(const std::string& path) {
 
 void ForgetOnSignal() {
     InterlockedExchange(&g_signal_armed, 0);
+}
+
+bool SignalIgnored(int signal) {
+    const auto previous = std::signal(signal, SIG_IGN);
+    if (previous != SIG_ERR) std::signal(signal, previous);
+    return previous == SIG_IGN;
+}
+
+const std::vector<int>& EndingSignals() {
+    static const std::vector<int> signals = {SIGINT, SIGTERM};
+    return signals;
 }
 
 }  // namespace host

@@ -122,6 +122,10 @@ def served_pages(args, folder, hostile):
         "serve-not-found": ("/nowhere", 404),
         "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),
         "serve-bad-number": ("/roll?n=0&seed=1", 400),
+        "serve-bad-bytes": ("/roll?%FF%FE=1", 400),
+        "serve-bad-escape": ("/?kind=%1B%5B31m", 400),
+        "serve-not-a-number": ("/roll?n=abc&seed=1", 400),
+        "serve-bad-bidi": ("/stats?n=%E2%80%AE1&seed=%C2%85%EF%BF%BF", 400),
     })
     if hostile:
         serve(args.varns_roll, folder,

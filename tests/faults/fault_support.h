@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/catalog/classes.h"
 #include "tests/support/reference_random.h"
+#include "vocabulary/classes.h"
 
 namespace faults {
 
@@ -24,17 +26,14 @@ inline std::uint32_t SeedForClassRoll(int roll, std::uint32_t from = 1) {
     return reference::SeedForClassRoll(roll, roll, from);
 }
 
-// The class title that a class roll selects (the catalog's rows, which a unit test holds
-// against the plug-in's class table; each title is a whole literal, so NUL-terminated).
+// The class title that a class roll selects (each title is a whole literal, so NUL-terminated).
 inline const char* MonsterClassTitle(int roll) {
-    for (const host::MonsterClassRow& row : host::kMonsterClasses) {
-        if (roll <= row.last_roll) return row.title.data();
-    }
-    return host::kMonsterClasses.back().title.data();
+    return vocabulary::kMonsterClasses[vocabulary::ClassOfRoll(roll)].title.data();
 }
 
+// Whether the class of a class roll runs the predator's steps.
 inline bool IsPredatorClass(int roll) {
-    return roll >= 15 && roll <= 17;
+    return MonsterClassTitle(roll) == std::string_view(vocabulary::kPredatorTitle);
 }
 
 // The nodes that `head` leads to, in order; stops after `limit` nodes (a cycle or a runaway
@@ -58,24 +57,23 @@ inline void FreeList(SpecNode* head) {
 
 enum class Generator { Human, Predator, Monster };
 
-// Each generator, and the monster in each of its classes (by a class roll that picks it).
+// Each generator, and the monster in each class of the vocabulary (by the first class roll that
+// picks it).
 struct Case {
-    const char* name;
+    std::string name;
     Generator generator;
     int class_roll;  // monster only
 };
 
-inline constexpr Case kCases[] = {
-    {"human", Generator::Human, 0},
-    {"predator", Generator::Predator, 0},
-    {"monster_cyborg", Generator::Monster, 1},
-    {"monster_ley_line_walker", Generator::Monster, 3},
-    {"monster_master_psionicist", Generator::Monster, 5},
-    {"monster_demon_mystic", Generator::Monster, 8},
-    {"monster_psionic_mage", Generator::Monster, 11},
-    {"monster_predator_class", Generator::Monster, 15},
-    {"monster_master_sorcerer", Generator::Monster, 18},
-};
+inline const std::vector<Case> kCases = [] {
+    std::vector<Case> cases = {{"human", Generator::Human, 0},
+                               {"predator", Generator::Predator, 0}};
+    for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+        cases.push_back({"monster_" + std::string(vocabulary::kMonsterClasses[i].key),
+                         Generator::Monster, vocabulary::FirstRoll(i)});
+    }
+    return cases;
+}();
 
 // GoogleTest prints a case by its name: its default printer would show the pointer's bytes,
 // which differ from run to run and so would the test's listed name.

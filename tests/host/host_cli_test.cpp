@@ -433,16 +433,8 @@ bool AwaitTemporaryFile(const Scratch& scratch, pid_t pid) {
 // ends by that signal: each catchable signal whose default ends the process, sent by kill, and
 // SIGXFSZ from a file size limit that the output outgrows.
 TEST(VarnsRollOutput, AnInterruptedRunLeavesNoFile) {
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},
-                          {"QUIT", SIGQUIT}, {"XFSZ", SIGXFSZ}, {"XCPU", SIGXCPU},
-                          {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
-                          {"PIPE", SIGPIPE}};
     const Scratch logs("interrupted-logs");
-    for (const Case& c : cases) {
+    for (const NamedSignal& c : EndingSignals()) {
         const Scratch scratch("interrupted");
         const pid_t pid = StartVarnsRoll(
             {"-n", "100000000", "--json", "-o", scratch / "monsters.json"}, logs / "log");

@@ -1,7 +1,8 @@
 // Markdown that reads raw: every note text of the built-in tables and of a hostile rules file,
 // rendered by GitHub's renderer (cmark-gfm with its tables, autolinks, strikethrough and tag
-// filter), comes out as the text itself; and no backslash in the file is one that changes
-// nothing (the line rendered without it renders the same).
+// filter) and as plain CommonMark (cmark-gfm without them), comes out as the text itself; and
+// no backslash in the file is one that changes nothing (the line rendered without it renders
+// the same in both readings).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,11 +56,16 @@ const std::vector<Row> kUntitled = {
     {"", "2024. A year"},
 };
 
-// Runs cmark-gfm on `markdown`.
-std::string Render(const std::string& markdown) {
+// The two readings of a Markdown file: GitHub's and plain CommonMark's.
+enum Reading { kGithub, kPlain };
+constexpr Reading kReadings[] = {kGithub, kPlain};
+
+// Runs cmark-gfm on `markdown`, as `reading` reads it.
+std::string Render(const std::string& markdown, Reading reading = kGithub) {
     const std::string file = host_test::TempPath("notes.md");
     std::ofstream(file, std::ios::binary) << markdown;
-    const host_test::Result html = host_test::RunShell(host_test::GithubMarkdown(file));
+    const host_test::Result html = host_test::RunShell(
+        reading == kGithub ? host_test::GithubMarkdown(file) : host_test::PlainMarkdown(file));
     std::remove(file.c_str());
     EXPECT_EQ(html.status, 0) << html.err;
     return html.out;
@@ -67,12 +73,12 @@ std::string Render(const std::string& markdown) {
 
 // Each line as a document of its own, rendered at once: separated by a paragraph of a word of
 // its own, which ends a list.
-std::vector<std::string> RenderEach(const std::vector<std::string>& lines) {
+std::vector<std::string> RenderEach(const std::vector<std::string>& lines, Reading reading) {
     const std::string separator = "Separator4a7d1c";
     std::string document;
     for (const std::string& line : lines)
         document += line + "\n\n" + separator + "\n\n";
-    const std::string html = Render(document);
+    const std::string html = Render(document, reading);
     const std::string rendered = "<p>" + separator + "</p>\n";
     std::vector<std::string> parts;
     std::size_t at = 0;
@@ -159,8 +165,6 @@ TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing)
 
     const std::vector<std::string> lines = NoteLines(rows);
     ASSERT_EQ(lines.size(), rows.size());
-    const std::vector<std::string> rendered = RenderEach(lines);
-    ASSERT_EQ(rendered.size(), lines.size());
 
     // Each line without one of its escapes, where it has one: a backslash before ASCII
     // punctuation, as CommonMark reads it.
@@ -178,13 +182,20 @@ TEST(MarkdownRaw, EveryNoteTextRendersAsItselfWithNoBackslashThatChangesNothing)
             ++at;  // the escaped character
         }
     }
-    const std::vector<std::string> changed = RenderEach(variants);
-    ASSERT_EQ(changed.size(), variants.size());
-
-    ExpectEachAsWritten(rows, lines, rendered);
+    // Whether each variant renders otherwise than its line, in either reading.
+    std::vector<bool> changes(variants.size(), false);
+    for (const Reading reading : kReadings) {
+        const std::vector<std::string> rendered = RenderEach(lines, reading);
+        ASSERT_EQ(rendered.size(), lines.size());
+        ExpectEachAsWritten(rows, lines, rendered);
+        const std::vector<std::string> changed = RenderEach(variants, reading);
+        ASSERT_EQ(changed.size(), variants.size());
+        for (std::size_t v = 0; v < variants.size(); ++v)
+            changes[v] = changes[v] || changed[v] != rendered[of[v]];
+    }
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        EXPECT_NE(changed[v], rendered[of[v]]) << "a backslash that changes nothing in\n"
-                                               << lines[of[v]] << "\nwithout it: " << variants[v];
+        EXPECT_TRUE(changes[v]) << "a backslash that changes nothing in\n"
+                                << lines[of[v]] << "\nwithout it: " << variants[v];
     }
     // The built-in texts are plain words and numbers: hardly any needs an escape.
     EXPECT_LE(built_in_escapes, 2u);
@@ -218,9 +229,11 @@ TEST(MarkdownRaw, RandomTextsOfMarkdownsPiecesRenderAsWritten) {
     }
     const std::vector<std::string> lines = NoteLines(rows);
     ASSERT_EQ(lines.size(), rows.size());
-    const std::vector<std::string> rendered = RenderEach(lines);
-    ASSERT_EQ(rendered.size(), lines.size());
-    ExpectEachAsWritten(rows, lines, rendered);
+    for (const Reading reading : kReadings) {
+        const std::vector<std::string> rendered = RenderEach(lines, reading);
+        ASSERT_EQ(rendered.size(), lines.size());
+        ExpectEachAsWritten(rows, lines, rendered);
+    }
 }
 
 // The labels stand in table cells: a '|' is escaped there, and each renders as itself.
@@ -229,11 +242,18 @@ TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
         {"monster", "--rules", kSource, "--seed", "3", "--format", "markdown"});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string html = Render(made.out);
-    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "Pace`s", "PPE\\"}) {
+    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "_J_~x", "Pace`s", "PPE\\"}) {
         EXPECT_NE(html.find("<th align=\"right\">" + Html(label) + "</th>"), std::string::npos)
             << label << "\n"
             << made.out;
     }
+    // As plain CommonMark, without tables, each label stands in its row's text, as itself.
+    const std::string plain = Render(made.out, kPlain);
+    for (const char* label : {"*Might*", "Wit | Guile", "_Grace_", "_J_~x", "Pace`s", "PPE\\"})
+        EXPECT_NE(plain.find("| " + Html(label) + " |"), std::string::npos) << label << "\n"
+                                                                            << plain;
+    for (const char* made_by_text : {"<em>", "<code>", "<del>"})
+        EXPECT_EQ(plain.find(made_by_text), std::string::npos) << made_by_text << "\n" << plain;
     EXPECT_NE(html.find("<p><strong>**Knacks**</strong></p>"), std::string::npos) << html;
     // One table a group: the eight attributes in one row, then the pools, body and bonuses.
     std::vector<std::string> tables;

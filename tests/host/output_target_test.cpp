@@ -265,36 +265,64 @@ TEST(VarnsRollTarget, AFileOfSeveralNamesOnAFullDiskKeepsItsOldText) {
     EXPECT_EQ(Scratch::Listing(disk), (std::vector<std::string>{"first", "second"}));
 }
 
-// A signal while the new text is copied in acts once the copy is over: every name then shows
-// the whole new text, never a part, and the run ends as the signal ends it.
+// A signal while the new text is copied in acts once the copy is over, whichever thread it
+// comes to: every name then shows the whole new text, never a part, nothing is left beside it,
+// and the run ends as the signal ends it. Each catchable ending signal, a few runs at a time.
 TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd) {
     const Scratch scratch("linked-signal");
-    const std::string first = scratch / "first";
-    std::ofstream(first) << "old";
-    fs::create_hard_link(first, scratch / "second");
-    const std::vector<std::string> roll = {"-n", "100000", "--seed", "3", "--json", "-o"};
+    const std::vector<std::string> roll = {"-n", "50000", "--seed", "3", "--json", "-o"};
     std::vector<std::string> args = roll;
-    args.push_back(first);
-    const pid_t pid = StartVarnsRoll(args, scratch / "log");
-    // The copy starts when the file's length changes: the new length is reserved first.
-    int status = -1;
-    struct stat info {};
-    while (waitpid(pid, &status, WNOHANG) == 0 &&
-           (stat(first.c_str(), &info) != 0 || info.st_size == 3)) {
-        usleep(100);
-    }
-    ASSERT_EQ(kill(pid, SIGTERM), 0)
-        << "the run ended before the copy: " << ReadFile(scratch / "log");
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-
-    args = roll;
     args.push_back(scratch / "whole");
-    const Result whole = RunVarnsRoll(args);
-    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(RunVarnsRoll(args).status, 0);
     const std::string want = ReadFile(scratch / "whole");
-    const std::string got = ReadFile(scratch / "second");
-    EXPECT_TRUE(got == want) << "the file holds " << got.size() << " bytes of " << want.size();
+    const std::vector<NamedSignal> signals = EndingSignals();
+    constexpr std::size_t kAtOnce = 4;
+    for (std::size_t from = 0; from < signals.size(); from += kAtOnce) {
+        struct Run {
+            NamedSignal signal;
+            std::string folder;
+            pid_t pid = -1;
+            int status = -1;
+            bool sent = false;
+        };
+        std::vector<Run> runs;
+        for (std::size_t i = from; i < std::min(signals.size(), from + kAtOnce); ++i) {
+            Run run{signals[i], scratch / signals[i].name};
+            fs::create_directories(run.folder);
+            std::ofstream(run.folder + "/first") << "old";
+            fs::create_hard_link(run.folder + "/first", run.folder + "/second");
+            args = roll;
+            args.push_back(run.folder + "/first");
+            run.pid = StartVarnsRoll(args, scratch / (signals[i].name + ".log"));
+            runs.push_back(std::move(run));
+        }
+        // The copy starts when the file's length changes: the new length is reserved first.
+        for (std::size_t left = runs.size(); left > 0; usleep(100)) {
+            for (Run& run : runs) {
+                if (run.sent) continue;
+                struct stat info {};
+                const bool ended = waitpid(run.pid, &run.status, WNOHANG) == run.pid;
+                if (!ended &&
+                    (stat((run.folder + "/first").c_str(), &info) != 0 || info.st_size == 3)) {
+                    continue;
+                }
+                EXPECT_FALSE(ended) << run.signal.name << ": the run ended before the copy";
+                if (!ended) kill(run.pid, run.signal.signal);
+                run.sent = true;
+                --left;
+            }
+        }
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.signal.name);
+            if (waitpid(run.pid, &run.status, 0) != run.pid) continue;
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signal.signal)
+                << run.status;
+            const std::string got = ReadFile(run.folder + "/second");
+            EXPECT_TRUE(got == want)
+                << "the file holds " << got.size() << " bytes of " << want.size();
+            EXPECT_EQ(Scratch::Listing(run.folder), (std::vector<std::string>{"first", "second"}));
+        }
+    }
 }
 
 // An I/O error while the new text is copied in (pwrite fails, by a preloaded library): the

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,11 @@ inline std::string GithubMarkdown(const std::string& path) {
     return std::string(CMARK_GFM) + " -e table -e autolink -e strikethrough -e tagfilter " +
            Quote(path);
 }
+
+// The command line that renders it as plain CommonMark: cmark-gfm without its extensions.
+inline std::string PlainMarkdown(const std::string& path) {
+    return std::string(CMARK_GFM) + " " + Quote(path);
+}
 #endif
 
 // A device node made in a test's folder (never the system's /dev): false where the system
@@ -189,6 +195,26 @@ inline pid_t StartVarnsRoll(const std::vector<std::string>& args, const std::str
     pointers.push_back(nullptr);
     execv(pointers[0], pointers.data());
     _exit(127);
+}
+
+// Every signal whose default action ends a process and that a handler may catch, as another
+// process sends it: all but KILL and STOP, those ignored or stopping by default, and the faults
+// a process causes itself (SEGV, BUS, FPE, ILL); SIGRTMIN to SIGRTMAX as the C library gives
+// them. With a name for messages.
+struct NamedSignal {
+    std::string name;
+    int signal;
+};
+inline std::vector<NamedSignal> EndingSignals() {
+    std::vector<NamedSignal> signals = {{"HUP", SIGHUP},   {"INT", SIGINT},       {"QUIT", SIGQUIT},
+                                        {"TRAP", SIGTRAP}, {"ABRT", SIGABRT},     {"USR1", SIGUSR1},
+                                        {"USR2", SIGUSR2}, {"PIPE", SIGPIPE},     {"ALRM", SIGALRM},
+                                        {"TERM", SIGTERM}, {"STKFLT", SIGSTKFLT}, {"XCPU", SIGXCPU},
+                                        {"XFSZ", SIGXFSZ}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+                                        {"IO", SIGIO},     {"PWR", SIGPWR},       {"SYS", SIGSYS}};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back({"RTMIN+" + std::to_string(signal - SIGRTMIN), signal});
+    return signals;
 }
 
 }  // namespace host_test

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/stand_in.h"
 #include "host/catalog/fixed_texts.h"
 #include "host/rules/apply.h"
-#include "host/rules/needs.h"
+#include "vocabulary/tables.h"
 
 namespace {
 
@@ -44,15 +43,13 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
               std::vector<std::string>(names.first.begin(), names.first.end()));
     EXPECT_EQ(loaded.rules.names.epithets,
               std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
-    std::size_t count = 0;
-    const stand_in::Table* built_in = stand_in::BuiltInTables(count);
-    ASSERT_EQ(loaded.rules.tables.size(), count);
-    for (std::size_t t = 0; t < count; ++t) {
-        SCOPED_TRACE(built_in[t].key);
+    const auto& built_in = vocabulary::kTables;
+    ASSERT_EQ(loaded.rules.tables.size(), built_in.size());
+    for (std::size_t t = 0; t < built_in.size(); ++t) {
+        SCOPED_TRACE(built_in[t].name);
         EXPECT_EQ(loaded.rules.tables[t].id, t);
-        EXPECT_EQ(host::rules::TableNames()[t], built_in[t].key);
-        ASSERT_EQ(loaded.rules.tables[t].rows.size(), built_in[t].size);
-        for (std::size_t r = 0; r < built_in[t].size; ++r) {
+        ASSERT_EQ(loaded.rules.tables[t].rows.size(), built_in[t].rows.size());
+        for (std::size_t r = 0; r < built_in[t].rows.size(); ++r) {
             EXPECT_EQ(loaded.rules.tables[t].rows[r].title, built_in[t].rows[r].title);
             EXPECT_EQ(loaded.rules.tables[t].rows[r].text, built_in[t].rows[r].text);
         }
@@ -474,25 +471,6 @@ TEST(RulesText, RefusesInvalidUtf8ControlsAndLength) {
     for (const auto& c : cases)
         EXPECT_EQ(host::rules::TextFault(c.text, c.limit), c.fault) << c.text;
 }
-
-TEST(RulesNeeds, EveryTestedTextIsInItsBuiltInTable) {
-    std::size_t count = 0;
-    const stand_in::Table* built_in = stand_in::BuiltInTables(count);
-    ASSERT_EQ(host::rules::TableNeeds().size(), count);
-    for (std::size_t t = 0; t < count; ++t)
-        EXPECT_EQ(std::string(host::rules::TableNeeds()[t].name), built_in[t].key);
-    for (const host::rules::TestedText& tested : host::rules::TestedTexts()) {
-        const stand_in::Table& table = built_in[tested.table];
-        bool found = false;
-        for (std::size_t r = 0; r < table.size; ++r)
-            found = found || std::string(table.rows[r].text) == tested.text;
-        EXPECT_TRUE(found) << tested.text;
-    }
-}
-
-}  // namespace
-
-namespace {
 
 // Characters in the blocks where toml++'s blank test has no answer, at the places it asks.
 TEST(RulesLoad, NonAsciiWhereTheParserLooksForABlank) {

@@ -85,7 +85,7 @@ class Server:
         except subprocess.TimeoutExpired:
             self.process.kill()
             status = f"killed after {waited(20)} s"
-        check(status == 0, f"serve ended with {status} on {signal.Signals(sig).name}")
+        check(status == 0, f"serve ended with {status} on {signal_name(sig)}")
         return status
 
 
@@ -168,6 +168,11 @@ def test_safety(command):
          "Content-Length: 0\r\nContent-Length: 0\r\n\r\n", 400),
         ("two Content-Lengths that differ", f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
          "Content-Length: 0\r\nContent-Length: 1\r\n\r\n", 400),
+    ] + [
+        (f"Transfer-Encoding: {coding}", f"GET /roll?seed=1 HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+         f"Transfer-Encoding: {coding}\r\n\r\n{body}", 400)
+        for coding, body in (("xchunked", ""), ("identity", ""), ("chunked", "0\r\n\r\n"),
+                             ("gzip, chunked", "0\r\n\r\n"))
     ]
     for what, request, wanted in cases:
         request = request.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n", 1)
@@ -211,6 +216,8 @@ def test_safety(command):
     check(status == 400 and "n 1000001: not within 1 to 1000000" in (message(body) or ""),
           f"/stats n=1000001: {status}")
 
+    check_half_close(port)
+
     # HEAD: the same status and length, no body (a download: a page's "roll again" seed varies).
     _, got, body = get(port, "/roll?n=2&seed=5&format=csv")
     status, head, head_body = get(port, "/roll?n=2&seed=5&format=csv", method="HEAD")
@@ -218,6 +225,39 @@ def test_safety(command):
           f"HEAD: {status}, length {head.get('content-length')} for {len(body)}, "
           f"{len(head_body)} bytes of body")
     server.stop()
+
+
+def half_closed(port, target, version="1.1"):
+    """Sends a request, then closes the sending half of the connection (as `nc -N` does) and
+    reads the answer to its end: (status, body) of the final answer, interim ones skipped."""
+    with socket.create_connection(("127.0.0.1", port)) as s:
+        s.settimeout(waited(60))
+        s.sendall(f"GET {target} HTTP/{version}\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+        s.shutdown(socket.SHUT_WR)
+        chunks = []
+        while chunk := s.recv(65536):
+            chunks.append(chunk)
+    answer = b"".join(chunks)
+    while re.match(rb"HTTP/1\.1 1\d\d ", answer):
+        answer = answer.partition(b"\r\n\r\n")[2]
+    head, _, body = answer.partition(b"\r\n\r\n")
+    match = re.match(rb"HTTP/1\.1 (\d+) ", head)
+    return (int(match.group(1)) if match else None), body
+
+
+def check_half_close(port):
+    """A client that closes its sending half after the request gets its whole answer."""
+    for target in ("/", "/roll?kind=monster&n=3&seed=4&format=json",
+                   "/stats?kind=human&n=2000&seed=4", "/roll?n=0&seed=1"):
+        for version in ("1.1", "1.0"):
+            status, body = half_closed(port, target, version)
+            wanted = 400 if "n=0" in target else 200
+            check(status == wanted and len(body) > 0,
+                  f"half-closed HTTP/{version} {target}: {status}, {len(body)} bytes")
+    _, whole = raw(port, f"GET /roll?kind=monster&n=3&seed=4&format=json HTTP/1.1\r\n"
+                         f"Host: 127.0.0.1:{port}\r\nConnection: close\r\n\r\n".encode())[::2]
+    check(half_closed(port, "/roll?kind=monster&n=3&seed=4&format=json")[1] == whole,
+          "a half-closed client's download differs from a whole connection's")
 
 
 def cli(command, *arguments):
@@ -588,6 +628,23 @@ def check_other_sites(command):
     server.stop()
 
 
+def ending_signals():
+    """Every signal whose default action ends a process and that a handler may catch, but the
+    faults a process causes itself and SIGPIPE (which serve ignores), as Linux numbers them."""
+    names = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGTRAP", "SIGABRT", "SIGUSR1", "SIGUSR2",
+             "SIGALRM", "SIGTERM", "SIGSTKFLT", "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF",
+             "SIGIO", "SIGPWR", "SIGSYS"]
+    found = [getattr(signal, name) for name in names if hasattr(signal, name)]
+    return found + list(range(signal.SIGRTMIN, signal.SIGRTMAX + 1))
+
+
+def signal_name(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return f"SIGRTMIN+{sig - signal.SIGRTMIN}"
+
+
 def check_signals(command):
     """Every ending signal stops the server as SIGTERM does: status 0, no worker left, the
     private copy of the rules file removed."""
@@ -598,18 +655,19 @@ def check_signals(command):
             f.write(cli(command, "--print-rules"))
         tmp = os.path.join(folder, "tmp")
         os.mkdir(tmp)
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
+        for sig in ending_signals():
+            name = signal_name(sig)
             server = Server(command, "--rules", rules, "--jobs", "2",
                             env=dict(os.environ, TMPDIR=tmp))
             workers = children_of(server.process.pid)
             in_background(server.port, SLOW)
             check(len(workers) == 2 and len(os.listdir(tmp)) == 1,
-                  f"{sig.name}: workers {workers}, private copy {os.listdir(tmp)}")
+                  f"{name}: workers {workers}, private copy {os.listdir(tmp)}")
             time.sleep(waited(0.2))
             server.stop(sig)
             check(wait_for(lambda: not any(running(w) for w in workers), 5),
-                  f"{sig.name}: a worker runs on")
-            check(os.listdir(tmp) == [], f"{sig.name}: left behind {os.listdir(tmp)}")
+                  f"{name}: a worker runs on")
+            check(os.listdir(tmp) == [], f"{name}: left behind {os.listdir(tmp)}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -1,6 +1,7 @@
 // The server's pure pieces: a query becomes a child command line of canonical values only, the
 // workers' request frames carry the arguments whole, and the Windows quoting reads back as the
 // arguments it was given (through CommandLineToArgvW on Windows, under wine).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
+#include "host/view/text.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -145,11 +147,12 @@ TEST(ServePages, RulesOfAnotherServerAreRefused) {
 TEST(ServePages, FormIsFilledFromItsQueryAndShowsTheErrorBesideItsField) {
     const std::string filled = FormPage(Check("/", "kind=human&n=4&seed=9"));
     EXPECT_NE(filled.find("<option value=\"human\" selected=\"selected\">"), std::string::npos);
-    EXPECT_NE(filled.find("id=\"n\" name=\"n\" type=\"number\" min=\"1\" max=\"100\" "
-                          "required=\"required\" value=\"4\""),
+    EXPECT_NE(filled.find("id=\"n\" name=\"n\" inputmode=\"numeric\" pattern=\"[0-9]+\" "
+                          "required=\"required\" title=\"a whole number from 1 to 100\" "
+                          "value=\"4\""),
               std::string::npos);
-    EXPECT_NE(filled.find("id=\"seed\" name=\"seed\" inputmode=\"numeric\" placeholder=\"empty "
-                          "for a new one\" value=\"9\""),
+    EXPECT_NE(filled.find("id=\"seed\" name=\"seed\" inputmode=\"numeric\" pattern=\"[0-9]*\" "
+                          "placeholder=\"empty for a new one\" value=\"9\""),
               std::string::npos);
     const std::string bad = FormPage(Check("/roll", "kind=Monstrous+Master+Sorcerer&n=500"));
     const std::size_t n = bad.find("id=\"n\" name=\"n\"");
@@ -160,6 +163,42 @@ TEST(ServePages, FormIsFilledFromItsQueryAndShowsTheErrorBesideItsField) {
     EXPECT_NE(bad.find("<option value=\"Monstrous Master Sorcerer\" selected=\"selected\">"),
               std::string::npos);
     EXPECT_NE(bad.find("<title>400 Bad Request</title>"), std::string::npos);
+}
+
+// The first code point of `page` that is not valid UTF-8 or is a control (but LF), DEL, a C1
+// control, a noncharacter or a bidirectional control, as "U+XXXX" (or "byte XX"); "" for none.
+std::string FirstUnreadable(std::string_view page) {
+    while (!page.empty()) {
+        char32_t code = 0;
+        const std::size_t length = Utf8Sequence(page, code);
+        if (length == 0) return fmt::format("byte {:02X}", static_cast<unsigned char>(page[0]));
+        const bool bad = (code < 0x20 && code != '\n') || (code >= 0x7F && code <= 0x9F) ||
+                         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                         (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+        if (bad) return fmt::format("U+{:04X}", static_cast<unsigned>(code));
+        page.remove_prefix(length);
+    }
+    return "";
+}
+
+TEST(ServePages, QueryValuesReachTheErrorPagesReadable) {
+    for (const char* query : {"%FF%FE=1", "kind=%1B%5B31m", "n=%E2%80%AE1&seed=1",
+                              "n=1&seed=%C2%85%7F%EF%BF%BF%E2%81%A6", "class=%C0%AF&seed=1"}) {
+        for (const char* path : {"/", "/roll", "/stats"}) {
+            const Planned planned = PlanRequest(path, query, kSetup, 5);
+            EXPECT_EQ(planned.reply.status, 400) << path << "?" << query;
+            EXPECT_EQ(FirstUnreadable(planned.reply.body), "") << path << "?" << query;
+        }
+    }
+    EXPECT_EQ(FirstUnreadable(ErrorPage(400, "Bad Request", "a \x1b[31m \xE2\x80\xAE \xFF")), "");
+    // A count that is no number is kept as typed, in a field that takes any text.
+    const std::string typed = PlanRequest("/roll", "n=abc&seed=1", kSetup, 5).reply.body;
+    EXPECT_NE(typed.find("pattern=\"[0-9]+\" required=\"required\" title=\"a whole number from 1 "
+                         "to 100\" aria-invalid=\"true\" aria-describedby=\"message\" "
+                         "value=\"abc\""),
+              std::string::npos)
+        << typed;
+    EXPECT_EQ(typed.find("type=\"number\""), std::string::npos);
 }
 
 TEST(WindowsQuoting, ReadsBackAsTheArguments) {

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "generators/monster_classes.h"
-#include "host/catalog/classes.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 #include "tests/unit/harness.h"
@@ -91,17 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Monster, MonsterClasses,
                          [](const ::testing::TestParamInfo<ClassRow>& param) {
                              return "Roll" + std::to_string(param.param.roll);
                          });
-
-// varns-roll knows the classes from its catalog, without linking the plug-in: its rows are the
-// plug-in's class table, title and 1d20 range, row for row.
-TEST(MonsterClassTable, IsTheHostCatalogsClassList) {
-    const std::span<const varnsgen::ClassRow> table = varnsgen::MonsterClassTable();
-    ASSERT_EQ(table.size(), host::kMonsterClasses.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(std::string_view(table[i].title), host::kMonsterClasses[i].title) << i;
-        EXPECT_EQ(table[i].last_roll, host::kMonsterClasses[i].last_roll) << i;
-    }
-}
 
 // --- The size table and the attributes[6] test ------------------------------------------------
 

@@ -1,0 +1,85 @@
+// The module rolls what the native varns-roll rolls, byte for byte: seed 7 and then seed 8 in
+// one instance (the plug-in's and Common's states both reseeded between runs), 10,000
+// characters of each kind over seeds 1 to 100, picks, --class, --index, the formats, and serve's
+// answers (pages and downloads) against the native command lines they stand for.
+//   node equality_test.js MODULE NATIVE_VARNS_ROLL
+'use strict';
+const {execFileSync} = require('child_process');
+const {load} = require('./module_roll.js');
+
+const [modulePath, native] = process.argv.slice(2);
+const failures = [];
+
+function nativeRoll(args) {
+    try {
+        return {status: 0, output: execFileSync(native, args, {maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe']})};
+    } catch (error) {
+        return {status: error.status, output: error.stdout, messages: error.stderr.toString()};
+    }
+}
+
+function same(what, mine, theirs) {
+    if (mine.status !== theirs.status || !mine.output.equals(theirs.output)) {
+        failures.push(`${what}: module status ${mine.status}, ${mine.output.length} bytes ` +
+                      `(${mine.messages.trim()}); native status ${theirs.status}, ` +
+                      `${theirs.output.length} bytes`);
+    }
+}
+
+function compare(roller, args) {
+    same(args.join(' '), roller.roll(args), nativeRoll(args));
+}
+
+async function main() {
+    const roller = await load(modulePath);
+    const kinds = ['human', 'predator', 'monster'];
+    // One instance: seed 7, then seed 8, then seed 7 again.
+    for (const kind of kinds) {
+        for (const seed of ['7', '8', '7']) compare(roller, [kind, '--seed', seed, '-n', '50', '--json']);
+    }
+    // 10,000 characters of each kind: seeds 1 to 100, 100 each.
+    let characters = 0;
+    for (const kind of kinds) {
+        for (let seed = 1; seed <= 100; ++seed) {
+            compare(roller, [kind, '--seed', String(seed), '-n', '100', '--json']);
+            characters += 100;
+        }
+    }
+    // The run's own paths: picks before a run, a class, one index, the other formats.
+    const lines = [
+        ['pick', 'monster:7:3', 'human:8:1', 'predator:9:2:1:2', '--json'],
+        ['monster', '--seed', '7', '-n', '4', '--keep', 'monster:7:2,monster:5:1', '--json'],
+        ['monster', '--seed', '11', '-n', '3', '--class', 'Mystic', '--json'],
+        ['monster', '--seed', '12', '--index', '40', '--json'],
+        ['human', '--seed', '13', '-n', '5', '--format', 'csv'],
+        ['predator', '--seed', '14', '-n', '5', '--format', 'markdown'],
+        ['monster', '--seed', '15', '-n', '5', '--format', 'html'],
+        ['monster', '--seed', '16', '-n', '2000', '--stats', '--json'],
+        ['monster', '--seed', '17', '--class', 'no such class'],
+    ];
+    for (const args of lines) compare(roller, args);
+    // Serve's answers: a download is the command line it stands for, a page is that line with
+    // --serve-page (the address).
+    const downloads = [
+        ['/roll?kind=monster&seed=7&n=3&format=json', ['monster', '--seed', '7', '-n', '3', '--json']],
+        ['/roll?kind=human&seed=21&n=6&format=csv', ['human', '--seed', '21', '-n', '6', '--format', 'csv']],
+    ];
+    for (const [target, args] of downloads) {
+        const reply = roller.answer(target, 1);
+        same(target, {status: reply.status === 200 ? 0 : reply.status, output: reply.body, messages: ''},
+             nativeRoll(args));
+    }
+    const page = '/roll?kind=monster&seed=7&n=3';
+    const reply = roller.answer(page, 1);
+    same(page, {status: reply.status === 200 ? 0 : reply.status, output: reply.body, messages: ''},
+         nativeRoll(['monster', '--seed', '7', '-n', '3', '--format', 'html', '--serve-page', page]));
+    const redirect = roller.answer('/roll?kind=human&n=2', 99);
+    if (redirect.status !== 303 || !redirect.location.includes('seed=99'))
+        failures.push(`a roll without a seed: status ${redirect.status}, to ${redirect.location}`);
+    for (const failure of failures) console.log('FAILED:', failure);
+    if (failures.length === 0)
+        console.log(`passed: the module rolls as the native build (${characters} characters over seeds 1 to 100)`);
+    process.exit(failures.length === 0 ? 0 : 1);
+}
+
+main();
