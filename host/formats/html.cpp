@@ -83,6 +83,28 @@ figcaption { font-size: .85em; margin-bottom: 2px; }
 figcaption b { font-size: 1.05em; }
 svg { display: block; width: 100%; height: auto; }
 svg text { font-family: inherit; fill: #000; }
+/* Cards of a size are set in points on the screen too, as they print. */
+.card.sized { padding: 5pt; font-size: 7pt; line-height: 8.4pt; }
+.sized header { display: block; margin: 0 0 2pt; padding: 0 0 1pt; border-bottom: .6pt solid #000; }
+.sized h2 { font-size: 9pt; line-height: 10.8pt; }
+.sized header .class, .sized header .seed { display: inline; font-size: 7pt; line-height: 8.4pt;
+                                            margin: 0 .8em 0 0; }
+.sized .group, .sized .tally, .sized .inputs { margin: 0 0 2pt; }
+.sized h3, .sized .notes h3 { display: block; font-size: 7pt; line-height: 8pt; margin: 0; }
+.sized .cells { gap: 1.5pt; }
+.sized .cells div { padding: .5pt 1pt; border-width: .5pt; border-radius: 1pt; }
+.sized .cells dt { font-size: 7pt; line-height: 7.7pt; font-stretch: normal; }
+.sized .cells dd { font-size: 8.5pt; line-height: 9.5pt; }
+.sized .inputs { line-height: 8.4pt; }
+.sized dl.notes-list, .sized dl.notes-list > div { display: block; font-size: 7pt;
+                                                   line-height: 8.4pt; column-count: 1; }
+.sized dl.notes-list > div + div::before, .sized dl.notes-list dd + dd::before { content: none; }
+.sized dl.notes-list dd { display: block; padding-left: .8em; }
+.sized dl.notes-list dt + dd { display: inline; padding: 0; }
+.sized dl.notes-list dd.fill { display: block; width: auto; height: 8.4pt; padding: 0; }
+.sized .ruled { margin: 0; }
+.sized .ruled span { height: 10pt; }
+.sized footer { margin: 2pt 0 0; }
 @media (max-width: 40em) { dl.notes-list { column-count: 1; } }
 @page { margin: 8mm; }
 @media print {
@@ -125,26 +147,6 @@ svg text { font-family: inherit; fill: #000; }
   .card.sized { width: auto; height: auto; min-height: 0; max-width: none; margin: 0;
                 padding: 5pt; border: .4pt solid #aaa; border-radius: 0; font-size: 7pt;
                 line-height: 8.4pt; }
-  .sized header { display: block; margin: 0 0 2pt; padding: 0 0 1pt; border-bottom: .6pt solid #000; }
-  .sized h2 { font-size: 9pt; line-height: 10.8pt; }
-  .sized header .class, .sized header .seed { display: inline; font-size: 7pt; line-height: 8.4pt;
-                                              margin: 0 .8em 0 0; }
-  .sized .group, .sized .tally, .sized .inputs { margin: 0 0 2pt; }
-  .sized h3, .sized .notes h3 { display: block; font-size: 7pt; line-height: 8pt; margin: 0; }
-  .sized .cells { gap: 1.5pt; }
-  .sized .cells div { padding: .5pt 1pt; border-width: .5pt; border-radius: 1pt; }
-  .sized .cells dt { font-size: 7pt; line-height: 7.7pt; font-stretch: normal; }
-  .sized .cells dd { font-size: 8.5pt; line-height: 9.5pt; }
-  .sized .inputs { line-height: 8.4pt; }
-  .sized dl.notes-list, .sized dl.notes-list > div { display: block; font-size: 7pt;
-                                                     line-height: 8.4pt; column-count: 1; }
-  .sized dl.notes-list > div + div::before, .sized dl.notes-list dd + dd::before { content: none; }
-  .sized dl.notes-list dd { display: block; padding-left: .8em; }
-  .sized dl.notes-list dt + dd { display: inline; padding: 0; }
-  .sized dl.notes-list dd.fill { display: block; width: auto; height: 8.4pt; padding: 0; }
-  .sized .ruled { margin: 0; }
-  .sized .ruled span { height: 10pt; }
-  .sized footer { margin: 2pt 0 0; }
 }
 )css";
 
