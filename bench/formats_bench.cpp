@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/run/character.h"
 #include "host/run/plugin.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test suite: native, the WebAssembly page
 # (against the native build), sanitizers, the release build's packaging tests (and its packages),
-# fuzzing and the 32-bit Windows build under wine, each preset through its CMake workflow. Ends
-# with the line "suites run: ..." and one "tests: N passed, N failed" line.
+# coverage (its figures printed), fuzzing and the 32-bit Windows build under wine, each preset
+# through its CMake workflow. Ends with the line "suites run: ..." and one "tests: N passed,
+# N failed" line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel build and test jobs
@@ -48,6 +49,9 @@ run_preset wasm
 run_preset asan
 run_preset tsan
 run_preset release
+# Line and branch coverage of the native tests, its figures printed after its counts.
+run_preset coverage
+tools/coverage.sh --report
 echo "== fuzz" >&2
 if tools/fuzz.sh; then
     passed=$((passed + 1))

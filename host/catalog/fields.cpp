@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/classes.h"
+
 namespace host {
 namespace {
 
@@ -18,33 +20,38 @@ constexpr unsigned kAll = kHuman | kPredator | kMonster;
 
 // The record's numbers stand one after the other from `attributes` to `bonus_input_b`; this
 // table gives them in that order as runs: a key and a built-in label (a run of more than one
-// numbers its fields from 1: "attribute_1", "Attribute 1"), the group, and the kinds whose call
-// writes them. Which kind writes what follows from the generators' steps; every kind ends with
-// AttributeBonuses, which receives the attribute and both bonus blocks.
+// numbers its fields from `from`: "attribute_1", "Attribute 1"), the group, the kinds whose call
+// writes them and those whose generator does. Which kind writes what follows from the
+// generators' steps; every kind ends with AttributeBonuses, which receives the attribute and
+// both bonus blocks and which the rules library's labels export says it writes.
 struct Run {
     const char* key;
     const char* label;
     std::size_t count;
     FieldGroup group;
     unsigned kinds;
+    unsigned generator;
+    std::size_t from = 1;
 };
 constexpr unsigned kCreature = kPredator | kMonster;
 constexpr Run kRuns[] = {
-    {"attribute", "Attribute", 7, FieldGroup::attributes, kAll},
-    {"speed", "Speed", 1, FieldGroup::attributes, kAll},
-    {"creature_score", "Creature score", 1, FieldGroup::body, kCreature},
-    {"ppe", "PPE", 1, FieldGroup::pools, kAll},
-    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kAll},
-    {"vitality", "Vitality", 1, FieldGroup::pools, kHuman},
-    {"structure_points", "Structure points", 1, FieldGroup::pools, 0},
-    {"mdc", "MDC", 1, FieldGroup::pools, kCreature},
-    {"size", "Size", 1, FieldGroup::body, kAll},
-    {"attacks", "Attacks", 1, FieldGroup::body, kCreature},
-    {"bonus", "Bonus", 5, FieldGroup::bonuses, kAll},
-    {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body, kHuman | kMonster},
-    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kAll},
-    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0},
-    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0},
+    {"attribute", "Attribute", 7, FieldGroup::attributes, kAll, kAll},
+    {"speed", "Speed", 1, FieldGroup::attributes, kAll, kAll},
+    {"creature_score", "Creature score", 1, FieldGroup::body, kCreature, kCreature},
+    {"ppe", "PPE", 1, FieldGroup::pools, kAll, kAll},
+    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kAll, kAll},
+    {"vitality", "Vitality", 1, FieldGroup::pools, kHuman, kHuman},
+    {"structure_points", "Structure points", 1, FieldGroup::pools, 0, 0},
+    {"mdc", "MDC", 1, FieldGroup::pools, kCreature, kCreature},
+    {"size", "Size", 1, FieldGroup::body, kAll, kAll},
+    {"attacks", "Attacks", 1, FieldGroup::body, kCreature, kCreature},
+    {"bonus", "Bonus", 2, FieldGroup::bonuses, kAll, kPredator | kPredatorClassBit},
+    {"bonus", "Bonus", 3, FieldGroup::bonuses, kAll, 0, 3},
+    {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body, kHuman | kMonster,
+     kHuman | kMonster},
+    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kAll, 0},
+    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0, 0},
+    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0, 0},
 };
 
 constexpr std::size_t RunFields() {
@@ -69,15 +76,17 @@ const Table& FieldTable() {
         Table t;
         std::size_t id = 0;
         for (const Run& run : kRuns) {
-            for (std::size_t k = 1; k <= run.count; ++k, ++id) {
-                t.keys[id] = run.count == 1 ? run.key : fmt::format("{}_{}", run.key, k);
-                t.labels[id] = run.count == 1 ? run.label : fmt::format("{} {}", run.label, k);
+            const bool numbered = run.count > 1 || run.from > 1;
+            for (std::size_t k = run.from; k < run.from + run.count; ++k, ++id) {
+                t.keys[id] = numbered ? fmt::format("{}_{}", run.key, k) : run.key;
+                t.labels[id] = numbered ? fmt::format("{} {}", run.label, k) : run.label;
                 t.fields[id] = {id,
                                 t.keys[id].c_str(),
                                 t.labels[id].c_str(),
                                 run.group,
                                 offsetof(Record, attributes) + id * sizeof(int),
-                                run.kinds};
+                                run.kinds,
+                                run.generator};
             }
         }
         return t;
@@ -114,6 +123,12 @@ const std::array<KindTables, kKinds.size()>& Tables() {
 
 std::span<const FieldSpec, kFieldCount> AllFields() {
     return FieldTable().fields;
+}
+
+bool GeneratorWrites(Kind kind, std::string_view class_name, const FieldSpec& field) {
+    if ((field.generator & KindBit(kind)) != 0) return true;
+    return kind == Kind::monster && (field.generator & kPredatorClassBit) != 0 &&
+           class_name == vocabulary::kPredatorTitle;
 }
 
 std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group) {

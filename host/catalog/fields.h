@@ -39,11 +39,19 @@ struct FieldSpec {
     FieldGroup group;
     std::size_t offset;  // byte offset in the record
     unsigned kinds;      // KindBit() of every kind whose call writes it with a value that varies
+    // KindBit() of every kind whose generator itself writes it (not its rules library's
+    // AttributeBonuses), and kPredatorClassBit for bonus_1 and bonus_2, the predator's steps,
+    // which a monster takes only in that class (GeneratorWrites).
+    unsigned generator;
 };
 
 constexpr unsigned KindBit(Kind kind) {
     return 1u << static_cast<unsigned>(kind);
 }
+
+// FieldSpec::generator's bit beside the kinds': the monster class that runs the predator's steps
+// (vocabulary::kPredatorTitle).
+inline constexpr unsigned kPredatorClassBit = 1u << kKinds.size();
 
 // Every number of the record from `attributes` to `bonus_input_b`, in record order.
 constexpr std::size_t kFieldCount = 33;
@@ -55,6 +63,11 @@ std::span<const FieldSpec, kFieldCount> AllFields();
 constexpr bool KindWrites(Kind kind, const FieldSpec& field) {
     return (field.kinds & KindBit(kind)) != 0;
 }
+
+// True when the generator of a character of `kind` whose class is `class_name` writes `field`
+// itself; a monster writes the predator's fields only in the class that runs the predator's
+// steps.
+bool GeneratorWrites(Kind kind, std::string_view class_name, const FieldSpec& field);
 
 // The fields of `group` that `kind` writes, in record order.
 std::span<const FieldSpec* const> KindFields(Kind kind, FieldGroup group);

@@ -8,7 +8,7 @@
 
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
@@ -314,6 +314,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.output = Path(o, "--output", "a file name");
     plan.rules = Path(o, "--rules", "a file name");
     plan.format = ParseFormat(o);
+    plan.all_fields = o.Has("--all-fields");
     if (o.Has("--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
     ParseCards(o, plan);
     ParseKeep(o, plan);

@@ -33,7 +33,8 @@ struct RunPlan {
     std::string rules;                  // --rules FILE, empty for the built-in rules
     int bonus_a = 0;
     int bonus_b = 0;
-    bool quiet = false;  // --quiet: no notices, no progress
+    bool quiet = false;       // --quiet: no notices, no progress
+    bool all_fields = false;  // --all-fields: every number of the kind, as grids
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).
     std::vector<Pick> picks;

@@ -7,7 +7,7 @@
 
 #include "host/catalog/cards.h"
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/kinds.h"
 #include "host/formats/sheet.h"
 #include "host/view/nearest.h"
@@ -50,6 +50,8 @@ constexpr OptionSpec kOptions[] = {
     {"--max-header", "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
+    {"--all-fields", "", Takes::nothing, "",
+     "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
     {"--keep", "", Takes::text, "PICKS", "Write these picks first; the run skips them (see Pick)",
      kRoll},
     {"--card", "", Takes::card_size, "SIZE",

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 #include <optional>
 
+#include "host/catalog/words.h"
 #include "host/cli/decimal.h"
+#include "host/view/nearest.h"
 
 namespace host {
 namespace {
@@ -20,6 +23,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
+// The message for a pick whose kind is none, with the nearest kind where one is near.
+std::string UnknownKind(std::string_view pick, std::string_view kind) {
+    std::array<std::string_view, kKindRows.size()> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = kKindRows[i].name;
+    if (const auto nearest = NearestWord(kind, names))
+        return fmt::format("'{}': unknown kind '{}': did you mean {}?", pick, kind, *nearest);
+    return fmt::format("'{}': unknown kind '{}': choose {}", pick, kind, KindChoices());
+}
+
 }  // namespace
 
 bool ParsePick(std::string_view text, Pick& pick, std::string& error) {
@@ -29,9 +42,9 @@ bool ParsePick(std::string_view text, Pick& pick, std::string& error) {
                             text);
         return false;
     }
-    const std::optional<Kind> kind = FindKind(parts[0]);
+    const std::optional<Kind> kind = FindKind(AsciiLower(parts[0]));
     if (!kind) {
-        error = fmt::format("'{}': unknown kind '{}': choose {}", text, parts[0], KindChoices());
+        error = UnknownKind(text, parts[0]);
         return false;
     }
     pick.kind = *kind;

@@ -11,7 +11,7 @@
 #include "host/catalog/cards.h"
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/cli/options.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -22,19 +22,17 @@ bool StartsFormula(std::string_view text) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-// The bytes that decide a field's quoting: a ',', CR or LF asks for quotes, a '"' too, and is
-// doubled.
-constexpr std::uint8_t kQuoted = 1, kQuote = 2;
-constexpr bytes::Classes kFieldBytes =
-    bytes::WithClass(bytes::WithClass({}, ",\r\n", kQuoted), "\"", kQuote);
+// The bytes that ask for a field's quotes: a ',', CR, LF or '"'; and the '"', doubled inside.
+constexpr bytes::ByteSet kQuoted{",\r\n\""};
+constexpr bytes::ByteSet kQuote{"\""};
 
 // Appends `text` as the inside of a quoted field, its quotes doubled; true when it holds a ',',
 // a '"', a CR or an LF, so that its field must be quoted.
 bool AppendBody(std::string& out, std::string_view text) {
-    const std::uint8_t found = bytes::ClassesIn(text, kFieldBytes);
-    if ((found & kQuote) == 0) {
+    const std::size_t first = bytes::FindIn<kQuoted>(text);
+    if (first == text.size() || !bytes::AnyIn<kQuote>(text.substr(first))) {
         out += text;
-        return found != 0;
+        return first < text.size();
     }
     for (char c : text) {
         if (c == '"') out += '"';
@@ -72,6 +70,47 @@ void AppendValues(std::string& out, const CharacterView& view) {
     out.append(text, static_cast<std::size_t>(at - text));
 }
 
+// The notes as one field: "title: text | title: text", quoted where it needs it.
+void AppendNotesCell(std::string& out, std::span<const Note> notes) {
+    const bool formula = !notes.empty() && StartsFormula(notes[0].title);
+    // Where no text holds a quote, the cell's bytes are known and written in one piece.
+    bool quoted = false, quotes = false;
+    std::size_t size = formula ? 1 : 0;
+    for (const Note& note : notes) {
+        for (std::string_view text : {note.title, note.text}) {
+            const std::size_t first = bytes::FindIn<kQuoted>(text);
+            if (first == text.size()) continue;
+            quoted = true;
+            quotes = quotes || bytes::AnyIn<kQuote>(text.substr(first));
+        }
+        size += note.title.size() + note.text.size();
+    }
+    if (quotes) {  // doubled quotes: written as they come
+        const std::size_t cell = out.size();
+        if (formula) out += '\'';
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (i > 0) out += " | ";
+            AppendBody(out, notes[i].title);
+            out += ": ";
+            AppendBody(out, notes[i].text);
+        }
+        out.insert(cell, 1, '"');
+        out += '"';
+        return;
+    }
+    size += 2 * notes.size() + (notes.empty() ? 0 : 3 * (notes.size() - 1)) + (quoted ? 2 : 0);
+    char* at = Extend(out, size);
+    if (quoted) *at++ = '"';
+    if (formula) *at++ = '\'';
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i > 0) at = Put(at, " | ");
+        at = Put(at, notes[i].title);
+        at = Put(at, ": ");
+        at = Put(at, notes[i].text);
+    }
+    if (quoted) *at++ = '"';
+}
+
 class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
@@ -101,20 +140,7 @@ public:
         out += ',';
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ',';
-        // Written as the inside of a quoted field; the quotes go round it where it needs them.
-        const std::size_t cell = out.size();
-        if (!notes.empty() && StartsFormula(notes[0].title)) out += '\'';
-        bool quoted = false;
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (i > 0) out += " | ";
-            quoted |= AppendBody(out, notes[i].title);
-            out += ": ";
-            quoted |= AppendBody(out, notes[i].text);
-        }
-        if (quoted) {
-            out.insert(cell, 1, '"');
-            out += '"';
-        }
+        AppendNotesCell(out, notes);
         out += "\r\n";
     }
 

@@ -5,7 +5,7 @@
 // nothing of the record, the plug-in, the command line or the run loop.
 //
 // A format object belongs to one run on one thread. The table of formats is the catalog's
-// (host/catalog/formats.h).
+// (host/formats/formats.h).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct RunInfo {
     long long count = 0;           // characters asked for
     std::string_view class_title;  // the --class filter's title, empty for none
     std::string_view rules;        // the rules file's name and digest, empty without one
-    const Labels* labels = &DefaultLabels();
+    const Labels* labels = &NeutralLabels();
     long long kept = 0;                       // characters named by pick or --keep, written first
     const HtmlChrome* html_chrome = nullptr;  // html: what varns-roll serve adds, or null
     CardSize card = kDefaultCardSize;         // html: the cards' size

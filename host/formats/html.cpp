@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
-#include "host/catalog/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/html_fit.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -57,6 +59,8 @@ table.block th, table.block td { border: 1px solid #888; text-align: center; pad
 table.block th { font-size: .68em; font-weight: normal; line-height: 1.15;
                  overflow-wrap: anywhere; vertical-align: bottom; }
 table.block td { white-space: nowrap; font-weight: bold; }
+.bonuses { margin: 0 0 6px; }
+.bonuses .heading { font-weight: bold; }
 .inputs { font-size: .85em; margin: 0 0 6px; }
 .tally { min-width: 0; }
 .boxes { margin: 0; display: flex; flex-wrap: wrap; gap: 3px; }
@@ -169,9 +173,123 @@ double CellWidth(std::size_t widest) {
     return std::max(kCellWidth, static_cast<double>(widest) * kDigitWidth * 1.15 + 0.6);
 }
 
+// What a run's cards repeat from one character to the next, made at its first use: the labels
+// and group headings escaped, the labels' widest words measured, and the style attributes of
+// the widths that came up (a few: the widths follow the count of a value's digits).
+class Repeats {
+public:
+    // `field`'s label, escaped.
+    std::string_view Label(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        std::string& label = labels_[field.id];
+        if (label.empty()) {
+            label += ' ';  // made: an empty label stays apart from one not made yet
+            AppendHtml(label, labels.field[field.id]);
+        }
+        return std::string_view(label).substr(1);
+    }
+
+    // ` title="..."`: the line that explains `field`'s label, escaped; "" where there is none.
+    std::string_view Title(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        std::string& title = titles_[field.id];
+        if (title.empty()) {
+            title += ' ';
+            const std::string_view description = labels.description[field.id];
+            if (!description.empty()) {
+                title += " title=\"";
+                AppendHtml(title, description);
+                title += '"';
+            }
+        }
+        return std::string_view(title).substr(1);
+    }
+
+    // The width of the widest word of `field`'s label, in em of its font (html_fit.h).
+    double WordEm(const Labels& labels, const FieldSpec& field) {
+        Use(labels);
+        double& width = words_[field.id];
+        if (width < 0) width = WidestWordEm(labels.field[field.id]);
+        return width;
+    }
+
+    // `group`'s heading, escaped.
+    std::string_view Heading(const Labels& labels, FieldGroup group) {
+        Use(labels);
+        std::string& heading = headings_[static_cast<std::size_t>(group)];
+        if (heading.empty()) {
+            heading += ' ';
+            AppendHtml(heading, GroupHeading(labels, group));
+        }
+        return std::string_view(heading).substr(1);
+    }
+
+    // The opening tag of a group of `cells` cells in a row: it takes its share of the row by
+    // its cells and is never narrower than `least` em (nor than the card).
+    std::string_view GroupOpening(std::size_t cells, double least) {
+        return Made(groups_, {static_cast<double>(cells), least}, [&] {
+            return fmt::format(
+                "<div class=\"group\" style=\"flex: {} 1 0; min-width: min({:.1f}em, 100%)\">",
+                cells, least);
+        });
+    }
+
+    // The opening tag of a grid of cells `width` em wide at the least, or (cards of a size) of
+    // `columns` columns.
+    std::string_view CellsOpening(double width, std::size_t columns) {
+        return Made(grids_, {width, static_cast<double>(columns)}, [&] {
+            if (columns > 0) {
+                return fmt::format(
+                    "<dl class=\"cells\" style=\"grid-template-columns: repeat({}, "
+                    "minmax(0, 1fr))\">",
+                    columns);
+            }
+            return fmt::format(
+                "<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
+                "minmax({:.1f}em, 1fr))\">",
+                width);
+        });
+    }
+
+private:
+    using Key = std::pair<double, double>;
+    struct Made_ {
+        Key key;
+        std::string text;
+    };
+
+    void Use(const Labels& labels) {
+        if (labels_of_ == &labels) return;
+        labels_of_ = &labels;
+        for (std::string& label : labels_)
+            label.clear();
+        for (std::string& title : titles_)
+            title.clear();
+        for (std::string& heading : headings_)
+            heading.clear();
+        words_.fill(-1);
+    }
+
+    template <typename Make>
+    static std::string_view Made(std::vector<Made_>& made, Key key, const Make& make) {
+        for (const Made_& one : made)
+            if (one.key == key) return one.text;
+        made.push_back({key, make()});
+        return made.back().text;
+    }
+
+    const Labels* labels_of_ = nullptr;
+    std::array<std::string, kFieldCount> labels_;
+    std::array<std::string, kFieldCount> titles_;
+    std::array<double, kFieldCount> words_{};
+    std::array<std::string, 6> headings_;  // by FieldGroup
+    std::vector<Made_> groups_;
+    std::vector<Made_> grids_;
+};
+
 // The width a label's widest word takes in its cell, in em of the card's font.
-double LabelWordWidth(std::string_view label) {
-    return WidestWordEm(label) * kLabelScale + kCellPadding;
+double LabelWordWidth(Repeats& repeats, const Labels& labels, const FieldSpec& field) {
+    return repeats.WordEm(labels, field) * kLabelScale + kCellPadding;
 }
 
 // Cards of a fixed size, in print: every length in pt. The card's padding keeps the text off the
@@ -216,9 +334,9 @@ struct CellPlan {
     double height = 0;                       // pt, cards of a size
 };
 
-CellPlan FlowCells(const CharacterView& view, FieldGroup group) {
+CellPlan FlowCells(const CharacterView& view, FieldGroup group, Repeats& repeats) {
     CellPlan plan;
-    plan.fields = KindFields(view.kind(), group);
+    plan.fields = view.ShownFields(group);
     std::size_t digits = 0;
     for (const FieldSpec* field : plan.fields)
         digits = std::max(digits, Digits(view.Value(*field)));
@@ -226,7 +344,7 @@ CellPlan FlowCells(const CharacterView& view, FieldGroup group) {
     const double base = plan.column;
     double widest = 0;
     for (std::size_t i = 0; i < plan.fields.size(); ++i) {
-        const double word = LabelWordWidth(view.Label(*plan.fields[i]));
+        const double word = LabelWordWidth(repeats, view.labels(), *plan.fields[i]);
         widest = std::max(widest, word);
         plan.wide[i] = word > kWideCells * base;
         if (!plan.wide[i]) plan.column = std::max(plan.column, word);
@@ -240,10 +358,10 @@ std::size_t LinesOf(std::string_view text, double width, double indent_em = 0) {
     return LineStarts(text, width / fixed::kText, indent_em).size() + 1;
 }
 
-CellPlan FixedCells(const CharacterView& view, FieldGroup group, double width) {
+CellPlan FixedCells(const CharacterView& view, FieldGroup group, double width, Repeats& repeats) {
     using namespace fixed;
     CellPlan plan;
-    plan.fields = KindFields(view.kind(), group);
+    plan.fields = view.ShownFields(group);
     const std::size_t count = plan.fields.size();
     if (count == 0) return plan;
     std::size_t digits = 0;
@@ -252,7 +370,7 @@ CellPlan FixedCells(const CharacterView& view, FieldGroup group, double width) {
     double column = std::max(kLeastCell, static_cast<double>(digits) * 8.5 * 0.7 + kCellFrame);
     std::array<double, kFieldCount> words{};
     for (std::size_t i = 0; i < count; ++i) {
-        words[i] = WidestWordEm(view.Label(*plan.fields[i])) * kText + kCellFrame;
+        words[i] = repeats.WordEm(view.labels(), *plan.fields[i]) * kText + kCellFrame;
         plan.wide[i] = words[i] > width / 2;
         plan.breaks[i] = words[i] > width;
         if (!plan.wide[i]) column = std::max(column, words[i]);
@@ -290,39 +408,62 @@ CellPlan FixedCells(const CharacterView& view, FieldGroup group, double width) {
 
 // A group's heading and its labelled cells.
 void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
-                 const CellPlan& plan) {
+                 const CellPlan& plan, Repeats& repeats) {
     if (plan.fields.empty()) return;
-    if (plan.columns == 0) {
-        out += fmt::format(
-            "<div class=\"group\" style=\"flex: {} 1 0; min-width: min({:.1f}em, 100%)\">",
-            plan.fields.size(), plan.least);
-    } else {
-        out += "<div class=\"group\">";
-    }
+    out += plan.columns == 0 ? repeats.GroupOpening(plan.fields.size(), plan.least)
+                             : "<div class=\"group\">";
     out += "<h3>";
-    AppendHtml(out, GroupHeading(view.labels(), group));
-    if (plan.columns == 0) {
-        out += fmt::format(
-            "</h3>\n<dl class=\"cells\" style=\"grid-template-columns: repeat(auto-fit, "
-            "minmax({:.1f}em, 1fr))\">",
-            plan.column);
-    } else {
-        out += fmt::format(
-            "</h3>\n<dl class=\"cells\" style=\"grid-template-columns: repeat({}, "
-            "minmax(0, 1fr))\">",
-            plan.columns);
-    }
+    out += repeats.Heading(view.labels(), group);
+    out += "</h3>\n";
+    out += repeats.CellsOpening(plan.column, plan.columns);
     for (std::size_t i = 0; i < plan.fields.size(); ++i) {
         const FieldSpec& field = *plan.fields[i];
-        out += plan.breaks[i] ? "<div class=\"wide breaks\"><dt>"
-               : plan.wide[i] ? "<div class=\"wide\"><dt>"
-                              : "<div><dt>";
-        AppendHtml(out, view.Label(field));
+        out += plan.breaks[i] ? "<div class=\"wide breaks\"><dt"
+               : plan.wide[i] ? "<div class=\"wide\"><dt"
+                              : "<div><dt";
+        out += repeats.Title(view.labels(), field);
+        out += '>';
+        out += repeats.Label(view.labels(), field);
         out += "</dt><dd>";
         AppendInt(out, view.Value(field));
         out += "</dd></div>";
     }
     out += "</dl></div>\n";
+}
+
+// "Bonuses: Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+void AppendStatBonuses(std::string& out, const CharacterView& view, Repeats& repeats) {
+    out += "<p class=\"bonuses\"><span class=\"heading\">";
+    AppendHtml(out, view.labels().bonuses);
+    out += ":</span> ";
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) out += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) out += kStatSeparator;
+        out += "<span";
+        out += repeats.Title(view.labels(), *named[i]);
+        out += '>';
+        out += repeats.Label(view.labels(), *named[i]);
+        out += ' ';
+        AppendSigned(out, view.Value(*named[i]));
+        out += "</span>";
+    }
+    out += "</p>\n";
+}
+
+// The stat block's line as text, for its room on a card of a size.
+std::string StatBonusesText(const CharacterView& view) {
+    std::string text(view.labels().bonuses);
+    text += ": ";
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) text += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) text += kStatSeparator;
+        text += view.Label(*named[i]);
+        text += ' ';
+        AppendSigned(text, view.Value(*named[i]));
+    }
+    return text;
 }
 
 // The boxes to mark a tallied field's points on: one a point up to kMostBoxes, else one box to
@@ -331,9 +472,10 @@ std::size_t BoxCount(int value) {
     return value > 0 && value <= kMostBoxes ? static_cast<std::size_t>(value) : 0;
 }
 
-void AppendTally(std::string& out, const CharacterView& view, const FieldSpec& field) {
+void AppendTally(std::string& out, const CharacterView& view, const FieldSpec& field,
+                 Repeats& repeats) {
     out += "<div class=\"tally\"><h3>";
-    AppendHtml(out, view.Label(field));
+    out += repeats.Label(view.labels(), field);
     out += "</h3><p class=\"boxes\">";
     const std::size_t boxes = BoxCount(view.Value(field));
     if (boxes == 0) out += "<span class=\"write\"></span>";
@@ -381,7 +523,7 @@ void AppendNoteText(std::string& out, std::string_view text) {
 // What a card of a fixed size shows, in order: each a block that stands whole on one card, but
 // a note, whose text may go on to the next card.
 struct Item {
-    enum Kind { cells, inputs, tally, notes_heading, text, ruled } kind;
+    enum Kind { cells, stat, inputs, tally, notes_heading, text, ruled } kind;
     double height = 0;  // pt
     FieldGroup group = FieldGroup::attributes;
     const FieldSpec* field = nullptr;  // tally
@@ -509,18 +651,24 @@ private:
     // when one is not zero, boxes to mark the tallied fields, the notes as the view groups them,
     // ruled lines and the footer. In print a card never splits across pages; the cards flow, as
     // many a page as fit.
-    void FlowCard(const CharacterView& view, std::string& out) const {
+    void FlowCard(const CharacterView& view, std::string& out) {
         // A character of few notes (a human) gets the compact card.
         out += view.NoteCount() <= kFewNotes ? "<article class=\"card few\">\n"
                                              : "<article class=\"card\">\n";
         AppendHeader(view, 1, 1, out);
         out += "<div class=\"numbers\">\n<div class=\"row\">\n";
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
-            AppendCells(out, view, group, FlowCells(view, group));
-        out += "</div>\n<div class=\"row\">\n";
-        for (FieldGroup group : {FieldGroup::bonuses, FieldGroup::extra_bonuses})
-            AppendCells(out, view, group, FlowCells(view, group));
-        ForEachTally(view, [&](const FieldSpec& field) { AppendTally(out, view, field); });
+            AppendCells(out, view, group, FlowCells(view, group, repeats_), repeats_);
+        out += "</div>\n";
+        // The bonuses as a stat block; every cell of the two blocks with --all-fields.
+        if (!view.labels().all_fields) AppendStatBonuses(out, view, repeats_);
+        out += "<div class=\"row\">\n";
+        if (view.labels().all_fields) {
+            for (FieldGroup group : {FieldGroup::bonuses, FieldGroup::extra_bonuses})
+                AppendCells(out, view, group, FlowCells(view, group, repeats_), repeats_);
+        }
+        ForEachTally(view,
+                     [&](const FieldSpec& field) { AppendTally(out, view, field, repeats_); });
         out += "</div>\n";
         AppendInputsLine(view, out);
         out += "</div>\n<div class=\"notes\">\n<h3>Notes (";
@@ -585,9 +733,16 @@ private:
     void MakeItems(const CharacterView& view) {
         using namespace fixed;
         items_.clear();
+        const bool all = view.labels().all_fields;
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body,
                                  FieldGroup::bonuses, FieldGroup::extra_bonuses}) {
-            const CellPlan plan = FixedCells(view, group, width_);
+            if (!all && group == FieldGroup::bonuses) {
+                const double lines = static_cast<double>(LinesOf(StatBonusesText(view), width_));
+                items_.push_back({Item::stat, lines * kLine + kGroupGap});
+            }
+            const bool block = group == FieldGroup::bonuses || group == FieldGroup::extra_bonuses;
+            if (block && !all) continue;
+            const CellPlan plan = FixedCells(view, group, width_, repeats_);
             if (!plan.fields.empty()) items_.push_back({Item::cells, plan.height, group});
         }
         if (InputsOf(view).shown()) items_.push_back({Item::inputs, kLine + kGroupGap});
@@ -728,13 +883,17 @@ private:
                 const Item& item = items_[i];
                 switch (item.kind) {
                     case Item::cells:
-                        AppendCells(out, view, item.group, FixedCells(view, item.group, width_));
+                        AppendCells(out, view, item.group,
+                                    FixedCells(view, item.group, width_, repeats_), repeats_);
+                        break;
+                    case Item::stat:
+                        AppendStatBonuses(out, view, repeats_);
                         break;
                     case Item::inputs:
                         AppendInputsLine(view, out);
                         break;
                     case Item::tally:
-                        AppendTally(out, view, *item.field);
+                        AppendTally(out, view, *item.field, repeats_);
                         break;
                     case Item::notes_heading:
                         open_notes();
@@ -786,6 +945,7 @@ private:
     std::size_t on_sheet_ = 0;       // cards on the open sheet
     std::vector<Item> items_;
     std::vector<std::size_t> firsts_;
+    Repeats repeats_;
 };
 
 constexpr std::array<const char*, 256> MakeEntities() {
@@ -800,7 +960,7 @@ constexpr std::array<const char*, 256> MakeEntities() {
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
 // The bytes that AppendHtml replaces by their entities.
-constexpr bytes::Classes kEscaped = bytes::WithClass({}, "&<>\"'", 1);
+constexpr bytes::ByteSet kEscaped{"&<>\"'"};
 
 }  // namespace
 
@@ -810,8 +970,8 @@ std::unique_ptr<Format> MakeHtml() {
 
 void AppendHtml(std::string& out, std::string_view text) {
     std::size_t run = 0;
-    for (std::size_t i = bytes::FindClass(text, 0, kEscaped); i < text.size();
-         i = bytes::FindClass(text, run, kEscaped)) {
+    for (std::size_t i = bytes::FindIn<kEscaped>(text); i < text.size();
+         i = bytes::FindIn<kEscaped>(text, run)) {
         out.append(text.substr(run, i - run));
         out += kEntities[static_cast<unsigned char>(text[i])];
         run = i + 1;

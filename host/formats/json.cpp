@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -98,8 +98,7 @@ constexpr std::array<char, 128> kEscapes = MakeEscapes();
 
 // The bytes that AppendJsonString looks at: those that kEscapes escapes, and 0xC2, which leads
 // the C1 controls (U+0080 to U+009F) among other characters.
-constexpr bytes::Classes kLooked = bytes::WithClass(
-    bytes::WithRange(bytes::WithRange({}, 0x00, 0x1F, 1), 0x7F, 0x7F, 1), "\"\\\xC2", 1);
+constexpr bytes::ByteSet kLooked{"\x7F\"\\\xC2", 0x20};
 
 void AppendUnicodeEscape(std::string& out, unsigned code) {
     constexpr char kHex[] = "0123456789abcdef";
@@ -116,8 +115,8 @@ std::unique_ptr<Format> MakeJson() {
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t run = 0;  // start of the bytes not yet written
-    for (std::size_t i = bytes::FindClass(text, 0, kLooked); i < text.size();
-         i = bytes::FindClass(text, i, kLooked)) {
+    for (std::size_t i = bytes::FindIn<kLooked>(text); i < text.size();
+         i = bytes::FindIn<kLooked>(text, i)) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             out.append(text.substr(run, i - run));

@@ -8,9 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "host/catalog/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/markdown_text.h"
 #include "host/formats/write.h"
 
@@ -111,6 +112,7 @@ public:
             out += table.head;
             AppendValueRow(out, view, table.fields);
         }
+        if (!view.labels().all_fields) AppendStatBonuses(out, view);
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
             out += "\nBonus inputs: ";
             AppendInputs(out, inputs);
@@ -120,9 +122,9 @@ public:
     }
 
 private:
-    // A number table of one group: the fields that the kind writes and the lines above them.
+    // A number table of one group: the fields that the kind shows and the lines above them.
     struct Table {
-        std::span<const FieldSpec* const> fields;
+        std::vector<const FieldSpec*> fields;
         std::string head;
     };
     // A kind's tables with the labels they were made from, made at its first character.
@@ -137,26 +139,60 @@ private:
         kind.labels = &view.labels();
         for (std::size_t i = 0; i < std::size(kTableGroups); ++i) {
             Table& table = kind.tables[i];
-            table.fields = KindFields(view.kind(), kTableGroups[i]);
-            table.head = TableHead(view.labels(), kTableGroups[i], table.fields);
+            table.fields.clear();
+            // The bonuses are a stat block of their own unless every field is shown; no field
+            // of the other groups depends on the class.
+            const FieldGroup group = kTableGroups[i];
+            const bool bonus = group == FieldGroup::bonuses || group == FieldGroup::extra_bonuses;
+            if (bonus && !view.labels().all_fields) continue;
+            for (const FieldSpec* field : KindFields(view.kind(), group)) {
+                if (ShowsField(view.labels(), view.kind(), {}, *field))
+                    table.fields.push_back(field);
+            }
+            table.head = TableHead(view.labels(), group, table.fields);
         }
         return kind;
     }
 
-    // "## Name, Title (seed 7, #3, rules mine.toml 1a2b3c4d5e6f)".
+    // "## Name, Title (seed 7, #3)", and the rules in use on a line of their own under it:
+    // "rules mine.toml 1a2b3c4d5e6f".
     void AppendHeading(std::string& out, const CharacterView& view) {
         seed_.assign(" (");
         AppendSeedLabel(seed_, view.id());
-        rules_label_.clear();
-        AppendRulesLabel(rules_label_, rules_);
         const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Name(TextForm::readable))},
                                         {", ", true},
                                         {TrimMarkdownSpace(view.Title(TextForm::readable))},
                                         {seed_, true},
-                                        {rules_label_},
                                         {")", true}};
         out += "## ";
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
+        out += '\n';
+        if (rules_.empty()) return;
+        rules_label_.clear();
+        AppendRulesLine(rules_label_, rules_);
+        out += '\n';
+        AppendMarkdownText(out, rules_label_, MarkdownPlace::block_start);
+        out += '\n';
+    }
+
+    // "**Bonuses:** Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
+    void AppendStatBonuses(std::string& out, const CharacterView& view) {
+        const MarkdownPiece heading[] = {
+            {"**", true}, {TrimMarkdownSpace(view.labels().bonuses)}, {":**", true}};
+        out += '\n';
+        AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
+        out += ' ';
+        const std::span<const FieldSpec* const> named = view.NamedBonuses();
+        if (named.empty()) out += kNoBonuses;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (i > 0) out += kStatSeparator;
+            AppendMarkdownText(out, TrimMarkdownSpace(view.Label(*named[i])),
+                               MarkdownPlace::inline_text);
+            out += ' ';
+            value_.clear();
+            AppendSigned(value_, view.Value(*named[i]));
+            AppendMarkdownText(out, value_, MarkdownPlace::inline_text);
+        }
         out += '\n';
     }
 
@@ -164,6 +200,7 @@ private:
     std::string_view rules_;
     std::string seed_;
     std::string rules_label_;
+    std::string value_;
     std::array<KindTables, 3> kinds_;
 };
 

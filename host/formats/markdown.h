@@ -4,5 +4,5 @@
 // inputs where one is set; its notes as a list of groups, each title in bold. Every text in its
 // readable form and escaped only where it would otherwise be read as Markdown (host/formats/
 // markdown_text.h), so that no note can open a link, an HTML tag, an emphasis or a table cell
-// and the file reads as plain text. MakeMarkdown (host/catalog/formats.h) makes the format.
+// and the file reads as plain text. MakeMarkdown (host/formats/formats.h) makes the format.
 #pragma once

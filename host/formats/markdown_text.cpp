@@ -444,11 +444,12 @@ private:
 
 // What NeedsNothing looks for: the characters that take part in an inline construct wherever
 // they stand, and the ':' and '.' that do only where they may end an autolink's "http" or
-// "www" (a ':' before "//", a '.' after a 'w').
+// "www" (a ':' before "//", a '.' after a 'w'); and what opens a block where a text starts one
+// (or may, with what follows it).
+constexpr bytes::ByteSet kInline{"\\`*_~[]<&|@:."};
 constexpr std::uint8_t kSyntax = 1, kColon = 2, kDot = 4;
 constexpr bytes::Classes kInlineBytes = bytes::WithClass(
     bytes::WithClass(bytes::WithClass({}, "\\`*_~[]<&|@", kSyntax), ":", kColon), ".", kDot);
-// What opens a block where a text starts one (or may, with what follows it).
 constexpr bytes::Classes kBlockStart = bytes::WithClass({}, "#>-+*=_`~<[0123456789", 1);
 
 // True when no escape can be needed in `text`: none of the characters that take part in an
@@ -458,8 +459,8 @@ constexpr bytes::Classes kBlockStart = bytes::WithClass({}, "#>-+*=_`~<[01234567
 bool NeedsNothing(std::string_view text, bool starts_block) {
     if (starts_block && !text.empty() && kBlockStart[static_cast<unsigned char>(text[0])] != 0)
         return false;
-    for (std::size_t at = bytes::FindClass(text, 0, kInlineBytes); at < text.size();
-         at = bytes::FindClass(text, at + 1, kInlineBytes)) {
+    for (std::size_t at = bytes::FindIn<kInline>(text); at < text.size();
+         at = bytes::FindIn<kInline>(text, at + 1)) {
         switch (kInlineBytes[static_cast<unsigned char>(text[at])]) {
             case kColon:
                 if (text.substr(at + 1, 2) == "//") return false;  // perhaps "http://"

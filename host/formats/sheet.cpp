@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/format.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
@@ -50,11 +50,13 @@ struct CellBlock {
     std::size_t label_columns = 0;    // the columns of each of them
 };
 
-// The block of the fields of `groups` that `kind` writes, in record order.
+// The block of the fields of `groups` that `kind` shows, in record order (no field of these
+// groups depends on the class).
 CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<FieldGroup> groups) {
     CellBlock block;
     for (const FieldSpec* field : KindFields(kind)) {
-        if (std::find(groups.begin(), groups.end(), field->group) != groups.end())
+        if (std::find(groups.begin(), groups.end(), field->group) != groups.end() &&
+            ShowsField(labels, kind, {}, *field))
             block.fields.push_back(field);
     }
     std::size_t label_width = 0;
@@ -201,6 +203,46 @@ void BonusRows(std::string& out, const CharacterView& view) {
     out += '\n';
 }
 
+// The bonuses as a stat block: one line of named values, those that are not 0 ("Bonuses: Sinew
+// strike +2 · Speed dodge +1", "Bonuses: none"), broken between values where the sheet is too
+// narrow, and the host's inputs where they are given.
+void StatBonuses(std::string& out, const CharacterView& view, std::string& entry) {
+    const std::string_view heading = view.labels().bonuses;
+    const std::size_t indent = TextColumns(heading) + 2;
+    out += heading;
+    out += ": ";
+    std::size_t column = indent;
+    const std::span<const FieldSpec* const> named = view.NamedBonuses();
+    if (named.empty()) out += kNoBonuses;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        entry.clear();
+        entry += view.Label(*named[i]);
+        entry += ' ';
+        AppendSigned(entry, view.Value(*named[i]));
+        const std::size_t columns = TextColumns(entry);
+        if (i > 0) {
+            // Room for the separator's dot, which ends a broken line.
+            if (column + TextColumns(kStatSeparator) + columns + 2 > kSheetWidth) {
+                out += " \u00B7\n";
+                out.append(indent, ' ');
+                column = indent;
+            } else {
+                out += kStatSeparator;
+                column += TextColumns(kStatSeparator);
+            }
+        }
+        out += entry;
+        column += columns;
+    }
+    out += '\n';
+    if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
+        out += "Bonus inputs: ";
+        AppendInputs(out, inputs);
+        out += '\n';
+    }
+    out += '\n';
+}
+
 // True when `text` is ASCII (a column a byte) with its words one space apart and no space at
 // either end: then its lines break at its spaces alone.
 bool Simple(std::string_view text) {
@@ -247,7 +289,11 @@ public:
         Heading(view, out);
         Cells(out, view, attributes_);
         Cells(out, view, body_);
-        BonusRows(out, view);
+        if (view.labels().all_fields) {
+            BonusRows(out, view);
+        } else {
+            StatBonuses(out, view, entry_);
+        }
         Notes(view, out);
     }
 
@@ -266,7 +312,6 @@ private:
         heading_ += view.Title(TextForm::readable);
         heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
-        AppendRulesLabel(heading_, rules_);
         heading_ += ')';
         const std::size_t start = out.size();
         WrapText(out, heading_, "", "");
@@ -277,7 +322,13 @@ private:
             at = end + 1;
         }
         out.append(std::min(rule, kSheetWidth), '=');
-        out += "\n\n";
+        out += '\n';
+        // The rules in use on a line of their own, so that the heading keeps to its line.
+        if (!rules_.empty()) {
+            AppendRulesLine(out, rules_);
+            out += '\n';
+        }
+        out += '\n';
     }
 
     // One label for each group of notes (a title), the texts in one column.
@@ -294,11 +345,6 @@ private:
         for (const NoteGroup& group : groups) {
             bool labelled = false;
             for (const Note& note : group.notes) {
-                if (note.text.empty() && view.labels().given) {
-                    FillIn(out, note.title);
-                    labelled = false;
-                    continue;
-                }
                 if (labelled) {
                     out += indent_;
                 } else {
@@ -308,24 +354,13 @@ private:
                     out.append(indent - 2 - TextColumns(note.title) - 1, ' ');
                     labelled = true;
                 }
-                WrapAfter(out, note.text, indent, indent_, indent);
+                // A note without text, such as "Skills", reads as a dash.
+                WrapAfter(out, note.text.empty() ? kNoText : note.text, indent, indent_, indent);
             }
         }
     }
 
-    // A note without text, such as "Skills", as a heading with lines to write on.
-    static void FillIn(std::string& out, std::string_view title) {
-        out += "  ";
-        out += title;
-        out += '\n';
-        for (int line = 0; line < kFillInLines; ++line) {
-            out += "  ";
-            out.append(kSheetWidth - 2, '_');
-            out += '\n';
-        }
-    }
-
-    static constexpr int kFillInLines = 3;
+    static constexpr std::string_view kNoText = "-";
 
     bool first_ = true;
     Kind kind_ = Kind::monster;
@@ -333,6 +368,7 @@ private:
     CellBlock body_;
     std::string_view rules_;
     std::string heading_;
+    std::string entry_;
     std::string indent_;
 };
 

@@ -11,7 +11,7 @@
 // one). Shares are fractions from 0 to 1.
 #include <fmt/format.h>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/csv.h"
 #include "host/formats/summary.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/html.h"
 #include "host/formats/summary.h"
 #include "host/formats/write.h"

@@ -4,7 +4,7 @@
 // maximum), and "rules" where the run has a rules file. One line, ending in a newline.
 #include <fmt/format.h>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/json.h"
 #include "host/formats/summary.h"
 #include "host/formats/write.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/summary.h"
 #include "host/view/text.h"
 

@@ -5,12 +5,27 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "host/view/view.h"
 
 namespace host {
+
+// Room for `size` more bytes at the end of `out`, to be written through the pointer returned:
+// the pieces of a part whose size is known go in without a test of the capacity each.
+inline char* Extend(std::string& out, std::size_t size) {
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    return out.data() + at;
+}
+
+// Copies `text` to `at`; returns the end of the copy.
+inline char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
 
 inline void AppendInt(std::string& out, long long value) {
     fmt::format_int text(value);
@@ -37,6 +52,24 @@ inline void AppendSeedLabel(std::string& out, const CharacterId& id) {
     out += ", #";
     AppendInt(out, id.index);
 }
+
+// "rules mine.toml 1a2b3c4d5e6f": the line under a heading that names the rules file in use.
+inline void AppendRulesLine(std::string& out, std::string_view rules) {
+    out += "rules ";
+    out += rules;
+}
+
+// What parts a stat block's named values: "Sinew strike +2 · Speed dodge +1".
+inline constexpr std::string_view kStatSeparator = " \u00B7 ";
+
+// A bonus as a stat block shows it: its sign always written ("+2", "-1").
+inline void AppendSigned(std::string& out, int value) {
+    if (value > 0) out += '+';
+    AppendInt(out, value);
+}
+
+// What a stat block shows for bonuses that are all 0.
+inline constexpr std::string_view kNoBonuses = "none";
 
 // The host's two inputs, bonus_input_a and bonus_input_b; shown where one is not zero.
 struct BonusInputs {

@@ -89,15 +89,23 @@ void MakeLabels(RunRules& run, const Labels& base) {
     run.labels = base;
     // Labels like the built-in ones leave the sheet as it is: only a changed label shows the
     // game's own sheet.
-    for (const Label& label : run.rules.labels)
-        run.labels.given = run.labels.given || label.text != BuiltInLabel(label.key);
+    for (const Label& label : run.rules.labels) {
+        const std::size_t i = LabelIndex(label.key);
+        const std::string_view* own = LabelSlot(base, label.key);
+        const std::string_view same =
+            i < kLabelCount && !base.pattern[i].empty() ? base.pattern[i] : *own;
+        run.labels.given = run.labels.given || label.text != same;
+    }
     run.texts.clear();
     run.texts.reserve(run.rules.labels.size());
     for (const Label& label : run.rules.labels) {
         const std::string_view text =
             run.texts.emplace_back(MakeText(label.text, TextForm::readable));
-        if (std::string_view* slot = LabelSlot(run.labels, label.key)) *slot = text;
+        // A file's label is a pattern too: "{attribute_1} strike" follows attribute_1.
+        if (const std::size_t i = LabelIndex(label.key); i < kLabelCount)
+            run.labels.pattern[i] = text;
     }
+    ResolvePatterns(run.labels);
     // The texts stay as the file gives them: the view puts each in a format's form. A text the
     // same as the generator's changes nothing.
     for (const Label& text : run.rules.texts) {

@@ -41,6 +41,7 @@
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
+#include "host/view/braces.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
 #include "vocabulary/limits.h"
@@ -296,12 +297,30 @@ private:
                 Error(node.source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
+            LabelBraces(node.source(), context, *text);
             given[known->key] = *text;
         }
         for (const LabelKey& key : LabelKeys()) {
             const auto found = given.find(key.key);
             if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
         }
+    }
+
+    // A label is a pattern over the other labels: brace text that names none stays as it is,
+    // with a notice ("{str}" loads as it did).
+    void LabelBraces(const toml::source_region& where, const std::string& context,
+                     const std::string& text) {
+        const BraceRules rules{[](std::string_view name) -> std::optional<std::size_t> {
+            const std::size_t at = LabelIndex(name);
+            return at < kLabelCount ? std::optional<std::size_t>(at) : std::nullopt;
+        }};
+        const std::vector<Piece> pieces = ParseBraces(text, rules);
+        const Piece* fault = FirstFault(pieces);
+        if (fault == nullptr) return;
+        notices_.push_back({where.begin, At(where) + context + ": " + Shown(fault->text) +
+                                             " is shown as it stands: " +
+                                             std::string(BraceFaultText(fault->fault)) +
+                                             "; {KEY} names another label, such as {attribute_1}"});
     }
 
     // [names]: first = [...] (required), epithets = [...] (optional).

@@ -56,9 +56,21 @@ std::string Quoted(std::string_view text) {
 void Labels(std::string& out) {
     out +=
         "\n# The names the sheet, Markdown, HTML cards and the summary show for the record's\n"
-        "# numbers and the two bonus blocks (CSV and JSON keep the keys).\n[labels]\n";
-    for (const LabelKey& label : LabelKeys())
-        out += std::string(label.key) + " = " + Quoted(BuiltInLabel(label.key)) + "\n";
+        "# numbers and the two bonus blocks (CSV and JSON keep the keys), each under the line\n"
+        "# that explains it. A label may name others in braces: \"{attribute_1} strike\" follows\n"
+        "# whatever attribute_1 is called; {{ and }} are a brace each.\n[labels]\n";
+    const host::Labels& built_in = StandInLabels();
+    for (std::size_t i = 0; i < kLabelCount; ++i) {
+        const std::string_view key = LabelKeyAt(i);
+        if (!built_in.description[i].empty()) {
+            out += "# ";
+            out += built_in.description[i];
+            out += '\n';
+        }
+        const std::string_view pattern = built_in.pattern[i];
+        out +=
+            std::string(key) + " = " + Quoted(pattern.empty() ? BuiltInLabel(key) : pattern) + "\n";
+    }
 }
 
 // A list of names, as many a line as fit in 96 columns.

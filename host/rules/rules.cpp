@@ -1,10 +1,13 @@
 // The text check and the label lookup.
 #include "host/rules/rules.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "host/view/labels.h"
 #include "host/view/text.h"
+#include "vocabulary/labels.h"
 
 namespace host::rules {
 namespace {
@@ -44,8 +47,15 @@ std::string TextFault(std::string_view text, std::size_t limit) {
     return "";
 }
 
+const Labels& StandInLabels() {
+    static const Labels labels =
+        LabelsFrom({vocabulary::kNumberLabels,
+                    static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))});
+    return labels;
+}
+
 std::string_view BuiltInLabel(std::string_view key) {
-    const std::string_view* built_in = LabelSlot(DefaultLabels(), key);
+    const std::string_view* built_in = LabelSlot(StandInLabels(), key);
     return built_in != nullptr ? *built_in : "";
 }
 

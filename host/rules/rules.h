@@ -17,6 +17,7 @@
 #include "common/take_tables.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
+#include "host/view/labels.h"
 
 namespace host::rules {
 
@@ -103,7 +104,11 @@ std::string PrintBuiltInRules();
 // characters (C0, DEL, C1) are refused; `limit` is the most bytes.
 std::string TextFault(std::string_view text, std::size_t limit);
 
-// The built-in label for `key` (a LabelKeys() key): the stand-in Common's, DefaultLabels(); ""
+// The stand-in Common's labels, as its labels export gives them (the vocabulary's rows,
+// vocabulary/labels.h), for the printed rules and the checks that compare with them.
+const Labels& StandInLabels();
+
+// The built-in label for `key` (a LabelKeys() key): the stand-in Common's, StandInLabels(); ""
 // for another key.
 std::string_view BuiltInLabel(std::string_view key);
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
 #include "host/output/output.h"
@@ -267,6 +267,17 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
     return reinterpret_cast<CommonTakeTables>(CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_NAME));
 }
 
+// The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
+// for a Common without it (such as the real host's).
+Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+    const auto labels =
+        reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+    Labels made =
+        labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
+    made.all_fields = all_fields;
+    return made;
+}
+
 // The rules file's lines of a run, notices left out where it is quiet.
 void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
                    const std::vector<std::string>& lines) {
@@ -276,6 +287,20 @@ void SayRulesLines(const RunPlan& plan, const std::vector<std::string>& notices,
     }
     for (const std::string& line : lines)
         Message(line);
+}
+
+// False, said, when -o names the rules file itself (by any of its names): the output would
+// replace the rules it is rolled with.
+bool OutputSparesRules(const RunPlan& plan) {
+    if (plan.rules.empty() || plan.output.empty() || plan.output == "-" ||
+        !SameFile(plan.rules, plan.output)) {
+        return true;
+    }
+    Message(
+        fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
+                    "another file",
+                    plan.output, plan.rules));
+    return false;
 }
 
 // Reads and checks the plan's rules file, if it has one; its errors and notices go to stderr.
@@ -320,11 +345,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.html_chrome = chrome;
     info.card = plan.card;
     info.paper = plan.paper;
-    // The stand-in's names for the numbers it computes; another Common's are not known.
-    const CommonTakeTables take = TakeTables(plugin);
-    info.labels = take != nullptr ? &DefaultLabels() : &NeutralLabels();
+    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    info.labels = &common;
     if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, *info.labels);
+        rules::MakeLabels(run_rules, common);
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
@@ -362,6 +386,7 @@ int ExitStatus(RunResult result) {
         case RunResult::out_of_memory:
             return kOutOfMemory;
         case RunResult::bad_rules:
+        case RunResult::usage:
             return kUsage;
         case RunResult::failed:
             break;
@@ -460,6 +485,7 @@ RunResult PrintText(std::string_view text, const std::string& output) {
 }
 
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
     rules::RunRules run_rules;

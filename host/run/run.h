@@ -22,6 +22,7 @@ enum class RunResult {
     failed,  // the plug-in, its rules library or the output failed
     out_of_memory,
     bad_rules,  // the rules file cannot be read, fails its checks, or Common cannot take it
+    usage,      // the plan cannot be run as given: -o names the rules file
 };
 
 // `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.

@@ -40,9 +40,10 @@ bool Decode(std::string_view text, std::string& out, std::string& error) {
     return true;
 }
 
-constexpr std::string_view kFormTakes[] = {"kind", "class", "n", "seed", "keep", "rules"};
-constexpr std::string_view kRollTakes[] = {"kind",  "class",  "n",    "seed",
-                                           "index", "format", "keep", "rules"};
+constexpr std::string_view kFormTakes[] = {"kind", "class", "n",    "seed",
+                                           "keep", "rules", "card", "paper"};
+constexpr std::string_view kRollTakes[] = {"kind",   "class", "n",     "seed", "index",
+                                           "format", "keep",  "rules", "card", "paper"};
 constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules"};
 
 // ParsePicks takes no more characters than a page holds, so that n's range below is never empty.
@@ -184,6 +185,26 @@ public:
         return true;
     }
 
+    // The cards' size and paper, for the page of cards (a download has neither).
+    bool CheckCards() {
+        if (!v_.card.empty()) {
+            const std::optional<CardSize> size = FindCardSize(v_.card);
+            if (!size) {
+                return Fail("card", fmt::format("unknown card size '{}': choose {}", v_.card,
+                                                NameChoices(kCardSizes)));
+            }
+            r_.card = *size;
+        }
+        if (!v_.paper.empty()) {
+            r_.paper = FindPaper(v_.paper);
+            if (!r_.paper) {
+                return Fail("card", fmt::format("unknown paper '{}': choose {}", v_.paper,
+                                                NameChoices(kPapers)));
+            }
+        }
+        return true;
+    }
+
 private:
     bool Fail(std::string_view field, std::string message) {
         c_.field = field;
@@ -256,6 +277,8 @@ std::string* Values::Field(std::string_view name) {
     if (name == "format") return &format;
     if (name == "keep") return &keep;
     if (name == "rules") return &rules;
+    if (name == "card") return &card;
+    if (name == "paper") return &paper;
     return nullptr;
 }
 
@@ -280,7 +303,7 @@ Checked CheckQuery(const Route& route, std::string_view query) {
     }
     Checker check(checked);
     (void)(check.CheckKind() && check.CheckClass() && check.CheckKeep() && check.CheckNumbers() &&
-           check.CheckFormat() && check.CheckRules());
+           check.CheckFormat() && check.CheckRules() && check.CheckCards());
     return checked;
 }
 
@@ -304,6 +327,14 @@ std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> 
             q += c == ' ' ? '+' : c;
     }
     if (!request.rules.empty()) q += "&rules=" + request.rules;
+    if (request.card != kDefaultCardSize) {
+        q += "&card=";
+        q += CardSizeOf(request.card).name;
+    }
+    if (request.paper) {
+        q += "&paper=";
+        q += PaperOf(*request.paper).name;
+    }
     if (request.download != nullptr) {
         q += "&format=";
         q += request.download->name;
@@ -357,6 +388,14 @@ std::vector<std::string> ChildArguments(const Request& request, const ChildSetup
         args.emplace_back(request.download->name);
     } else {
         args.emplace_back("html");
+        if (request.card != kDefaultCardSize) {
+            args.emplace_back("--card");
+            args.emplace_back(CardSizeOf(request.card).name);
+        }
+        if (request.paper) {
+            args.emplace_back("--paper");
+            args.emplace_back(PaperOf(*request.paper).name);
+        }
         args.emplace_back("--serve-page");
         args.push_back(RequestPath(request));
     }

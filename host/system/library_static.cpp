@@ -1,5 +1,5 @@
 // The plug-in bound statically, for the WebAssembly build: the module links the plug-in's and
-// Common's objects, so "loading" the plug-in finds its generators and Common's two exports by
+// Common's objects, so "loading" the plug-in finds its generators and Common's own exports by
 // their names in a table, and seeds both as a load of the two libraries would (from the seed
 // variable, else the clock). Any path names the one plug-in there is.
 #include <varnsgen/varnsgen.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/number_labels.h"
 #include "common/reseed.h"
 #include "common/take_tables.h"
 #include "host/system/system.h"
@@ -35,6 +36,7 @@ const Export kPluginExports[] = {
 const Export kCommonExports[] = {
     {COMMON_TAKE_TABLES_NAME, Address(&varnsgen_common_take_tables)},
     {COMMON_TAKE_TABLES_WEIGHTED_NAME, Address(&varnsgen_common_take_tables_weighted)},
+    {COMMON_LABELS_NAME, Address(&varnsgen_common_labels)},
 };
 
 template <std::size_t N>

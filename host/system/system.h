@@ -63,6 +63,11 @@ std::optional<std::string> GetEnvironment(const char* name);
 // True if `path` names an existing file (not a folder). Any thread.
 bool FileExists(const std::string& path);
 
+// True when `a` and `b` name one existing file, whatever the paths: the same device and file
+// number (Windows: volume and file index), so hard and symbolic links to it count. False when
+// either names nothing. Any thread.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The running executable's full path in UTF-8, or "" if the system does not say. Any thread.
 std::string ExecutablePath();
 

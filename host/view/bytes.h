@@ -1,14 +1,17 @@
-// Tests on eight bytes at once, for the scans of texts that the view and the formats make per
-// character: whether a word holds a byte below, above or equal to a value (exact for any word;
-// `n` must be at most 128), and byte-class tables, which tell the few bytes that a format
-// treats apart (escapes, quotes) from those that stand for themselves. Pure; any thread.
+// The scans of texts that the view and the formats make per character. Tests on eight bytes at
+// once: whether a word holds a byte below, above or equal to a value (exact for any word; `n`
+// must be at most 128). Byte sets, which a scan looks for sixteen bytes at a time: the few
+// bytes that a format treats apart (escapes, quotes) among those that stand for themselves;
+// and byte-class tables, which tell the bytes found apart. Pure; any thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace host::bytes {
 
@@ -66,43 +69,127 @@ constexpr Classes WithClass(Classes classes, std::string_view set, std::uint8_t 
     return classes;
 }
 
-// `classes` with bit `bit` set for the bytes from `first` to `last`.
-constexpr Classes WithRange(Classes classes, unsigned char first, unsigned char last,
-                            std::uint8_t bit) {
-    for (unsigned c = first; c <= last; ++c)
-        classes[c] |= bit;
-    return classes;
+// The bytes that a scan of a text looks for: every byte below `below`, and each of `bytes`.
+struct ByteSet {
+    std::string_view bytes;
+    unsigned below = 0;
+
+    constexpr bool Has(unsigned char c) const {
+        return c < below || bytes.find(static_cast<char>(c)) != std::string_view::npos;
+    }
+};
+
+namespace detail {
+
+// Sixteen bytes, compared all at once (SSE2 on x86-64, plain code where there is no vector
+// unit); a comparison gives 0xFF in each byte that holds.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+constexpr Lanes Splat(unsigned char c) {
+    return Lanes{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
 }
 
-// The classes of the eight bytes at `p`, or-ed: a load of the table each, no branch.
-inline std::uint8_t ClassesOf8(const unsigned char* p, const Classes& classes) {
-    return static_cast<std::uint8_t>(classes[p[0]] | classes[p[1]] | classes[p[2]] | classes[p[3]] |
-                                     classes[p[4]] | classes[p[5]] | classes[p[6]] | classes[p[7]]);
+inline Lanes LoadLanes(const char* p) {
+    Lanes lanes;
+    std::memcpy(&lanes, p, sizeof lanes);
+    return lanes;
 }
 
-// Where the first byte of `text` at or after `from` whose class is not 0 stands; text.size()
-// where none is.
-inline std::size_t FindClass(std::string_view text, std::size_t from, const Classes& classes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+// 0xFF in each byte of `lanes` that `kSet` holds, 0 in the others.
+template <const ByteSet& kSet, std::size_t... I>
+inline Lanes MatchLanes(Lanes lanes, std::index_sequence<I...>) {
+    Lanes found = Splat(0);
+    if constexpr (kSet.below > 0)
+        found |= reinterpret_cast<Lanes>(lanes < Splat(static_cast<unsigned char>(kSet.below)));
+    ((found |= reinterpret_cast<Lanes>(lanes == Splat(static_cast<unsigned char>(kSet.bytes[I])))),
+     ...);
+    return found;
+}
+
+template <const ByteSet& kSet>
+inline Lanes MatchLanes(Lanes lanes) {
+    return MatchLanes<kSet>(lanes, std::make_index_sequence<kSet.bytes.size()>());
+}
+
+// The place of the first byte of `found` that is not 0, or 16 where none is.
+inline std::size_t FirstLane(Lanes found) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &found, sizeof halves);
+    if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
+    if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
+    return 16;
+}
+
+template <const ByteSet& kSet>
+constexpr std::array<bool, 256> kMembers = [] {
+    std::array<bool, 256> members{};
+    for (unsigned c = 0; c < 256; ++c)
+        members[c] = kSet.Has(static_cast<unsigned char>(c));
+    return members;
+}();
+
+}  // namespace detail
+
+// Where the first byte of `text` that `kSet` holds stands; text.size() where none is. Sixteen
+// bytes at a time, the last sixteen overlapping those before; a shorter text as two
+// overlapping halves in one comparison, one of 3 bytes or fewer byte by byte.
+template <const ByteSet& kSet>
+std::size_t FindIn(std::string_view text) {
+    using detail::FirstLane;
+    using detail::Lanes;
+    using detail::LoadLanes;
+    using detail::MatchLanes;
+    static_assert(sizeof(Lanes) == 16);
+    const char* p = text.data();
     const std::size_t n = text.size();
-    std::size_t i = from;
-    while (i + 8 <= n && ClassesOf8(p + i, classes) == 0)
-        i += 8;
-    for (; i < n; ++i)
-        if (classes[p[i]] != 0) return i;
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const std::size_t lane = FirstLane(MatchLanes<kSet>(LoadLanes(p + i)));
+            if (lane < 16) return i + lane;
+        }
+        if (i == n) return n;
+        // The last sixteen bytes, of which those before `i` were looked at already.
+        const std::size_t lane = FirstLane(MatchLanes<kSet>(LoadLanes(p + n - 16)));
+        return lane < 16 ? n - 16 + lane : n;
+    }
+    if (n >= 4) {
+        // The first and the last eight bytes in the two halves of the lanes: lane k < 8 is
+        // byte k, lane k >= 8 byte n - 16 + k. Of a text of 4 to 7 bytes, the first and last
+        // four, twice each: lane k < 4 is byte k, lane 8 + k byte n - 4 + k.
+        std::uint64_t halves[2];
+        if (n >= 8) {
+            std::memcpy(&halves[0], p, 8);
+            std::memcpy(&halves[1], p + n - 8, 8);
+        } else {
+            std::uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            halves[0] = first * 0x100000001ull;
+            halves[1] = last * 0x100000001ull;
+        }
+        Lanes lanes;
+        std::memcpy(&lanes, halves, sizeof lanes);
+        const std::size_t lane = FirstLane(MatchLanes<kSet>(lanes));
+        if (lane < 8) return lane;
+        if (lane == 16) return n;
+        return n >= 8 ? n - 16 + lane : n - 12 + lane;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (detail::kMembers<kSet>[static_cast<unsigned char>(p[i])]) return i;
     return n;
 }
 
-// The classes of every byte of `text`, or-ed.
-inline std::uint8_t ClassesIn(std::string_view text, const Classes& classes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    std::uint8_t found = 0;
-    for (; n >= 8; p += 8, n -= 8)
-        found |= ClassesOf8(p, classes);
-    for (; n > 0; ++p, --n)
-        found |= classes[*p];
-    return found;
+// The same, from byte `from` on.
+template <const ByteSet& kSet>
+std::size_t FindIn(std::string_view text, std::size_t from) {
+    return from >= text.size() ? text.size() : from + FindIn<kSet>(text.substr(from));
+}
+
+// True when `text` holds a byte of `kSet`.
+template <const ByteSet& kSet>
+bool AnyIn(std::string_view text) {
+    return FindIn<kSet>(text) < text.size();
 }
 
 }  // namespace host::bytes

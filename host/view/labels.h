@@ -1,15 +1,22 @@
 // What a run shows beside the record's own bytes: the labels a person reads for each field of
-// the record, and the names table that gives each character its name (host/view/names.h).
-// DefaultLabels() names the numbers as the stand-in Common computes them; NeutralLabels() says
-// nothing of what the bonus blocks hold, for a Common that is not ours (the real host's). A
-// rules file's [labels] and [names] may give others (the rules loader makes such a table, with
-// texts already made readable, and keeps it alive for the run). Constant once made; any thread.
+// the record, what each means, which cells a character shows, and the names table that gives
+// each character its name (host/view/names.h). The rules library names its numbers through its
+// labels export (common/number_labels.h): LabelsFrom makes the run's labels from it;
+// NeutralLabels() says nothing of what the bonus blocks hold, for a Common without it (the real
+// host's). A rules file's [labels] and [names] may give others (the rules loader makes such a
+// table, with texts already made readable, and keeps it alive for the run). Constant once made;
+// any thread.
 #pragma once
 
 #include <array>
+#include <deque>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/number_labels.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/fixed_texts.h"
 #include "host/view/names.h"
@@ -29,6 +36,9 @@ struct RankedTitle {
 // The built-in tables' spell and psionic titles.
 std::span<const RankedTitle> BuiltInRankedTitles();
 
+// The label keys' count: every field, then the two bonus blocks (LabelKeys() order).
+inline constexpr std::size_t kLabelCount = kFieldCount + 2;
+
 struct Labels {
     std::array<std::string_view, kFieldCount> field;    // by FieldSpec::id
     std::string_view notes = "Notes";                   // the note count's row in a summary
@@ -44,14 +54,45 @@ struct Labels {
     // the form a format asks for). `texts_given` when any is not "".
     std::array<std::string_view, kFixedTextCount> texts{};
     bool texts_given = false;
+    // By LabelKeys() position: what each label is made from, in the brace grammar
+    // (host/view/braces.h: "{attribute_1} strike"; "" where the label stands as it is), and the
+    // line that explains it, in the same grammar ("" for none). ResolvePatterns makes the labels
+    // and the descriptions from them.
+    std::array<std::string_view, kLabelCount> pattern{};
+    std::array<std::string_view, kLabelCount> description_pattern{};
+    std::array<std::string_view, kLabelCount> description{};
+    // By FieldSpec::id: the KindBit()s of the kinds whose rules library call writes the field.
+    // Beside what the generators write (FieldSpec::generator), the cells a sheet shows.
+    std::array<unsigned, kFieldCount> library_writes{};
+    // Every field that the kind's call writes, as grids, whatever its value: --all-fields.
+    bool all_fields = false;
+    // The texts made for these labels, which the views above may view; shared by copies.
+    std::shared_ptr<std::deque<std::string>> store;
 };
 
-// The stand-in Common's labels: the catalog's, with the bonuses named by what the stand-in
-// computes ("Attribute 1 bonus + a", ..., "Attribute 1 bonus", ...).
-const Labels& DefaultLabels();
+// The labels of the rules library whose labels export gave `common`: its labels (their
+// patterns made), descriptions and cells, over NeutralLabels(). The texts are copied: the
+// labels outlive the library.
+Labels LabelsFrom(const CommonLabels& common);
 
-// Labels that name the bonuses by their place alone: "Bonus 1", ..., "Extra bonus 9".
+// Makes every label that has a pattern from the labels it names, one after the other as they
+// name each other; a name that is no label key, or one that names itself again, and any other
+// brace text stay literal. `faults` (may be null) receives "KEY: WHY" for each label whose
+// pattern has brace text kept literal.
+void ResolvePatterns(Labels& labels, std::vector<std::string>* faults = nullptr);
+
+// The label key at LabelKeys() position `i`, and the position of `key` (kLabelCount: none).
+std::string_view LabelKeyAt(std::size_t i);
+std::size_t LabelIndex(std::string_view key);
+
+// Labels that name the bonuses by their place alone: "Bonus 1", ..., "Extra bonus 9"; every cell
+// that the catalog's kinds column gives a kind is shown.
 const Labels& NeutralLabels();
+
+// Whether a character of `kind` whose class is `class_name` shows `field` among its numbers:
+// always with `labels.all_fields`, else where its generator or its rules library writes it.
+bool ShowsField(const Labels& labels, Kind kind, std::string_view class_name,
+                const FieldSpec& field);
 
 // Where `labels` holds the label of `key` (a LabelKeys() key): a field's label or a bonus block's
 // heading. Null for another key.

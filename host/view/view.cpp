@@ -61,7 +61,42 @@ std::string_view GivenText(const Labels& labels, std::size_t i) {
     return i < kFixedTextCount ? labels.texts[i] : std::string_view();
 }
 
+// A leading damage figure: "3d4MD" of "3d4MD: Horn- ...", a first word that starts with a
+// digit and ends in ": ". Empty where the text has none.
+std::string_view DamageFigure(std::string_view text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return {};
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string_view::npos ||
+        text.substr(0, colon).find(' ') != std::string_view::npos)
+        return {};
+    return text.substr(0, colon);
+}
+
+// A title's size with its first, middle and last bytes: equal titles have equal keys, and the
+// titles of one list seldom share one.
+std::uint32_t TitleKey(std::string_view title) {
+    if (title.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(title[i]); };
+    return static_cast<std::uint32_t>((title.size() & 0xFF) | byte(0) << 8 |
+                                      byte(title.size() / 2) << 16 | byte(title.size() - 1) << 24);
+}
+
 }  // namespace
+
+std::string_view ReadOnce(std::string_view title, std::string_view text,
+                          std::deque<std::string>& made) {
+    const std::string_view figure = DamageFigure(text);
+    std::string_view rest = figure.empty() ? text : text.substr(figure.size() + 2);
+    if (title.empty() || rest.substr(0, title.size()) != title ||
+        rest.substr(title.size(), 2) != "- ")
+        return text;
+    rest.remove_prefix(title.size() + 2);
+    if (figure.empty()) return rest;
+    std::string& once = made.emplace_back(figure);
+    once += ", ";
+    once += rest;
+    return once;
+}
 
 void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     record_ = &record;
@@ -69,6 +104,7 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     kind_ = kind;
     id_ = id;
     counted_ = false;
+    shown_made_ = false;
     for (Form& f : forms_)
         f.title_made = f.notes_made = f.groups_made = f.name_made = false;
 }
@@ -79,6 +115,35 @@ static_assert(offsetof(Record, bonus_input_b) == kFirstValue + (kFieldCount - 1)
 
 void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
     std::memcpy(values.data(), bytes_ + kFirstValue, kFieldCount * sizeof(int));
+}
+
+void CharacterView::MakeShown() const {
+    const std::string_view class_name = ClassName(TextForm::readable);
+    for (auto& fields : shown_)
+        fields.clear();
+    bonuses_.clear();
+    for (const FieldSpec* field : KindFields(kind_)) {
+        if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
+        shown_[static_cast<std::size_t>(field->group)].push_back(field);
+        const bool bonus =
+            field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses;
+        if (bonus && Value(*field) != 0) bonuses_.push_back(field);
+    }
+    shown_made_ = true;
+}
+
+bool CharacterView::Shows(const FieldSpec& field) const {
+    return ShowsField(*labels_, kind_, ClassName(TextForm::readable), field);
+}
+
+std::span<const FieldSpec* const> CharacterView::ShownFields(FieldGroup group) const {
+    if (!shown_made_) MakeShown();
+    return shown_[static_cast<std::size_t>(group)];
+}
+
+std::span<const FieldSpec* const> CharacterView::NamedBonuses() const {
+    if (!shown_made_) MakeShown();
+    return bonuses_;
 }
 
 void CharacterView::MakeTitle(Form& f, TextForm form) const {
@@ -193,41 +258,65 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     Form& f = FormOf(form);
     if (f.groups_made) return f.groups;
     const std::span<const Note> notes = Notes(form);
-    // One slot a title, in the order of first appearance (lists are short: a scan is enough).
+    if (ranked_keys_.size() != labels_->ranked.size()) {
+        ranked_keys_.clear();
+        for (const RankedTitle& ranked : labels_->ranked)
+            ranked_keys_.push_back(TitleKey(ranked.title));
+    }
+    // One slot a title, in the order of first appearance (lists are short: a scan is enough,
+    // the titles' keys compared before the titles).
     slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string_view title = notes[i].title;
+        const std::uint32_t key = TitleKey(title);
         const auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
-            return slot.title == notes[i].title;
+            return slot.key == key && slot.title == title;
         });
         if (same != slots_.end()) {
             ++same->count;
             continue;
         }
-        Slot slot{notes[i].title, NoteKind::other, 0, i, 1};
-        for (const RankedTitle& ranked : labels_->ranked) {
-            if (ranked.title == notes[i].title) {
-                slot.kind = ranked.kind;
-                slot.rank = ranked.rank;
+        Slot& slot = slots_.emplace_back();
+        slot.title = title;
+        slot.kind = NoteKind::other;
+        slot.rank = 0;
+        slot.first = i;
+        slot.count = 1;
+        slot.key = key;
+        for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
+            if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
+                slot.kind = labels_->ranked[r].kind;
+                slot.rank = labels_->ranked[r].rank;
                 break;
             }
         }
-        slots_.push_back(slot);
     }
     // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
     for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
         const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
         const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
         if (first == slots_.end()) continue;
-        const auto end = std::stable_partition(first, slots_.end(), is_kind);
-        std::stable_sort(first, end, [](const Slot& a, const Slot& b) { return a.rank < b.rank; });
+        // In place, by insertion (lists are short; the std algorithms take a buffer each time):
+        // each slot of the kind goes behind the last one of a rank not above its own.
+        auto end = first + 1;  // the kind's slots, sorted, stand in [first, end)
+        for (auto at = end; at != slots_.end(); ++at) {
+            if (at->kind != kind) continue;
+            auto place = end;
+            while (place != first && (place - 1)->rank > at->rank)
+                --place;
+            std::rotate(place, at, at + 1);
+            ++end;
+        }
     }
-    // The notes in group order, then the groups over them.
+    // The notes in group order, each read once, then the groups over them.
     f.grouped.clear();
     f.groups.clear();
+    f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
             if (notes[i].title != slot.title) continue;
-            f.grouped.push_back(notes[i]);
+            Note& note = f.grouped.emplace_back(notes[i]);
+            note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;
         }
     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,9 +46,16 @@ struct NoteGroup {
     std::span<const Note> notes;
 };
 
+// `text` as the note titled `title` reads once: without a repeat of its title and "- " after an
+// optional leading damage figure ("3d4MD: Horn- Triceratop's crown" under "Horn" reads
+// "3d4MD, Triceratop's crown"; "Horn- Crown" reads "Crown"). A view of `text`, or of a text
+// made in `made`.
+std::string_view ReadOnce(std::string_view title, std::string_view text,
+                          std::deque<std::string>& made);
+
 class CharacterView {
 public:
-    explicit CharacterView(const Labels& labels = DefaultLabels()) : labels_(&labels) {}
+    explicit CharacterView(const Labels& labels = NeutralLabels()) : labels_(&labels) {}
     CharacterView(const CharacterView&) = delete;
     CharacterView& operator=(const CharacterView&) = delete;
 
@@ -69,6 +77,15 @@ public:
     // Every field's value, in the order of AllFields().
     void CopyValues(std::span<int, kFieldCount> values) const;
 
+    // Whether the formats a person reads show `field` for this character (ShowsField): what its
+    // generator or its rules library writes, or every field of its kind with --all-fields.
+    bool Shows(const FieldSpec& field) const;
+    // The fields of `group` shown, in record order.
+    std::span<const FieldSpec* const> ShownFields(FieldGroup group) const;
+    // The bonuses of both blocks that are shown and not 0, in record order: a stat block's
+    // "Bonuses: Sinew strike +2 · Speed dodge +1".
+    std::span<const FieldSpec* const> NamedBonuses() const;
+
     // The class title as shown: the record's class name (or a rules file's own text for it),
     // or the kind's title where that is empty.
     std::string_view Title(TextForm form) const;
@@ -86,6 +103,8 @@ public:
     // The notes for a person to read: every note of a title under one group, the groups in the
     // order of their first notes, except that spell groups stand together, by level, where the
     // first spell stands, and psionic groups likewise by kind (Labels::ranked tells them apart).
+    // A text that repeats its note's title after an optional damage figure reads once:
+    // "3d4MD: Horn- Triceratop's crown" under "Horn" is "3d4MD, Triceratop's crown".
     std::span<const NoteGroup> Groups(TextForm form) const;
 
 private:
@@ -105,6 +124,7 @@ private:
         std::vector<Note> notes;
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
+        std::deque<std::string> read_once;  // texts made to read once, which the groups view
     };
 
     Form& FormOf(TextForm form) const { return forms_[static_cast<std::size_t>(form)]; }
@@ -132,10 +152,17 @@ private:
         int rank;
         std::size_t first;  // position of its first note
         std::size_t count;
+        std::uint32_t key;  // of its title
     };
     mutable std::vector<Slot> slots_;
+    mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
+    void MakeShown() const;
+    static constexpr std::size_t kGroupCount = static_cast<std::size_t>(FieldGroup::inputs) + 1;
+    mutable bool shown_made_ = false;
+    mutable std::array<std::vector<const FieldSpec*>, kGroupCount> shown_;
+    mutable std::vector<const FieldSpec*> bonuses_;
 };
 
 }  // namespace host

@@ -148,6 +148,18 @@ def json_lines(varns_roll, kind, count, seed):
     return [json.loads(line) for line in out.decode("utf-8").splitlines()]
 
 
+def read_once(title, text):
+    """A note's text as the cards show it: without a repeat of its title and "- " after an
+    optional leading damage figure ("3d4MD: Horn- Crown" under "Horn" reads "3d4MD, Crown")."""
+    colon = text.find(": ")
+    figure = text[:colon] if text[:1].isdigit() and colon > 0 and " " not in text[:colon] else ""
+    rest = text[len(figure) + 2:] if figure else text
+    if not title or not rest.startswith(title + "- "):
+        return text
+    rest = rest[len(title) + 2:]
+    return f"{figure}, {rest}" if figure else rest
+
+
 def test_cards(varns_roll, browser, out_dir):
     for kind, count, seed in CARD_RUNS:
         name = f"cards-{kind}-{count}-seed{seed}"
@@ -175,7 +187,7 @@ def test_cards(varns_roll, browser, out_dir):
                     continue
                 on = where[0]
                 wanted = [j["name"], j["title"]] + [n["title"] for n in j["notes"]] + \
-                         [n["text"] for n in j["notes"] if n["text"]]
+                         [read_once(n["title"], n["text"]) for n in j["notes"] if n["text"]]
                 for text in wanted:
                     check(squeeze(text) in texts[on],
                           f"{pdf}: page {on + 1} lacks {text!r} of card #{index}")
@@ -214,8 +226,14 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
 
 
 def built_in_labels(varns_roll):
-    """The built-in labels, by key, as varns-roll --print-rules gives them."""
-    return tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+    """The built-in labels, by key, as varns-roll --print-rules gives them, each pattern
+    ("{attribute_1} strike") made from the labels it names, as the cards show them."""
+    labels = tomllib.loads(run([varns_roll, "--print-rules"]).decode("utf-8"))["labels"]
+    pattern = re.compile(r"\{(\w+)\}")
+    for _ in labels:
+        labels = {key: pattern.sub(lambda m: labels.get(m.group(1), m.group(0)), text)
+                  for key, text in labels.items()}
+    return labels
 
 
 # The printed cards: each kind's first 30 characters of seeds 1 to 5, on both papers.
@@ -485,11 +503,11 @@ def test_sized(varns_roll, browser, out_dir):
     holds (poker: 9), each card's words inside its own cell of the grid (none split, none cut),
     no label broken inside a word (in the PDF's text, and at 390 px in the browser), boxes to
     write in on every character; the figures in sized-summary.txt."""
+    import concurrent.futures
     rules = long_labels_file(varns_roll, out_dir)
-    lines = []
+    jobs = []
     for card in SIZED:
         for paper in PAPER_MM:
-            across, down, left, top, w, h = sheet_grid(card, paper)
             for kind, count in SIZED_KINDS.items():
                 for seed in PRINT_SEEDS:
                     for rules_file in (None, rules):
@@ -499,14 +517,16 @@ def test_sized(varns_roll, browser, out_dir):
                         run([varns_roll, kind, "-n", str(count), "--seed", str(seed),
                              "--format", "html", "--card", card, "--paper", paper.lower(),
                              "-o", page] + (["--rules", rules_file] if rules_file else []))
-                        lines.append(sized_run(browser, out_dir, page, card, paper, across,
-                                               down, left, top, w, h, seed,
-                                               rules_file is not None))
+                        jobs.append((page, card, paper, *sheet_grid(card, paper), seed,
+                                     rules_file is not None))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        lines = list(pool.map(lambda job: sized_run(browser, out_dir, *job), jobs))
     with open(os.path.join(out_dir, "sized-summary.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
 
 def sized_run(browser, out_dir, page, card, paper, across, down, left, top, w, h, seed, long):
+    """One run's cards of a size, printed and measured: its line of sized-summary.txt."""
     with open(page, encoding="utf-8") as f:
         html = f.read()
     characters = len(set(re.findall(rf"seed {seed}, #(\d+)", html)))

@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "common/labels.h"
+#include "common/number_labels.h"
 #include "common/stand_in.h"
 #include "common/take_tables.h"
+#include "host/catalog/tables.h"
 #include "plugin/random.h"
 #include "tests/support/seed_variable.h"
+#include "vocabulary/labels.h"
 
 namespace {
 
@@ -96,14 +98,23 @@ TEST(StandInTables, HoldEveryTextThePlugInTestsSpelledExactly) {
     }
 }
 
+// The labels export gives the vocabulary's rows, the same on every call.
+TEST(StandInLabels, TheExportGivesTheVocabularysRows) {
+    const CommonLabels* labels = varnsgen_common_labels();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels, varnsgen_common_labels());
+    EXPECT_EQ(labels->labels, vocabulary::kNumberLabels);
+    EXPECT_EQ(labels->count, std::size(vocabulary::kNumberLabels));
+}
+
 // The titles a host knows the spells and powers by are those of every row of their tables.
 TEST(StandInTables, SpellsAndPowersCarryTheTitlesTheLabelsName) {
     for (int i = 0; i < 4; ++i) {
         for (const auto& [table, title] :
-             {std::pair{&stand_in::SpellTable(i + 1), stand_in::kSpellTitles[i]},
-              std::pair{&stand_in::PsionicTable(i), stand_in::kPsionicTitles[i]}}) {
+             {std::pair{&stand_in::SpellTable(i + 1), host::kSpellTitles[i]},
+              std::pair{&stand_in::PsionicTable(i), host::kPsionicTitles[i]}}) {
             for (std::size_t r = 0; r < table->size; ++r)
-                EXPECT_STREQ(table->rows[r].title, title) << table->name << " row " << r;
+                EXPECT_EQ(table->rows[r].title, title) << table->name << " row " << r;
         }
     }
 }

@@ -171,6 +171,26 @@ TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
 
 // Every mistyped word gets the nearest valid one, in the words of varns-roll, and no
 // parser's own wording.
+// A pick's kind folds case and gets the nearest kind, as a run's kind does.
+TEST(ParsePick, KindsFoldCaseAndGetTheNearest) {
+    host::Pick pick;
+    std::string error;
+    EXPECT_TRUE(host::ParsePick("MONSTER:7:1", pick, error)) << error;
+    EXPECT_EQ(host::PickText(pick), "monster:7:1");
+    std::vector<host::Pick> picks;
+    EXPECT_TRUE(host::ParsePicks("Human:1:1 pReDaToR:2:3:4:5", picks, error)) << error;
+    EXPECT_EQ(host::PicksText(picks), "human:1:1 predator:2:3:4:5");
+    const std::pair<const char*, const char*> typos[] = {
+        {"monstr:7:1", "'monstr:7:1': unknown kind 'monstr': did you mean monster?"},
+        {"PREDATR:7:1", "'PREDATR:7:1': unknown kind 'PREDATR': did you mean predator?"},
+        {"dragon:7:1", "'dragon:7:1': unknown kind 'dragon': choose human, predator or monster"},
+    };
+    for (const auto& [text, message] : typos) {
+        EXPECT_FALSE(host::ParsePick(text, pick, error)) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
 TEST(ParseRun, SuggestsTheNearestWordForEveryMistypedOne) {
     struct Typo {
         std::vector<std::string> args;

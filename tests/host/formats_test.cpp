@@ -1,7 +1,7 @@
 // The text rules in the formats, and the summary's JSON read back: hostile bytes of
 // every class stay out of what a person reads and leave every HTML page well-formed XML, JSON
 // keeps each valid character and escapes the controls, and the summary's JSON is whole.
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/formats/summary.h"
+#include "host/rules/rules.h"
 #include "host/view/labels.h"
 #include "host/view/text.h"
 #include "render.h"
@@ -104,7 +105,7 @@ TEST(FormatsText, JsonKeepsValidCharactersAndEscapesControls) {
 // The hooks a rules file fills: its labels reach every format through the view, and its name
 // and digest stand in the run's headings.
 TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
-    host::Labels labels = host::DefaultLabels();
+    host::Labels labels = host::rules::StandInLabels();
     labels.field[0] = "Might";
     labels.notes = "Lore";
     host::Character character;
@@ -150,7 +151,7 @@ TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
 // The text summary's numbers stay in their columns whatever the labels' lengths: a label past
 // the least width, or of several bytes a character, widens the label column for every row.
 TEST(FormatsHooks, TextSummaryColumnsFollowTheWidestLabel) {
-    host::Labels labels = host::DefaultLabels();
+    host::Labels labels = host::rules::StandInLabels();
     labels.field[0] = "A label of thirty-two characters";
     labels.field[1] = "\xc3\x9c\xc3\x9c";  // two characters, four bytes
     host::RunInfo run;

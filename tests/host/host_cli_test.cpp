@@ -547,9 +547,9 @@ TEST(VarnsRollFaults, HostileTextsReachNoTerminalRaw) {
 
 #ifdef CMARK_GFM
 // The Markdown of hostile texts, rendered by a GitHub-flavoured renderer: one heading per
-// character, its tables of a value under each label, one list item per group of notes and one
-// per note of a group of more (the hostile library titles every entry alike: the nine make one
-// group), and no link, tag, emphasis or code of the texts' making.
+// character, its tables of a value under each label (its bonuses a line), one list item per
+// group of notes and one per note of a group of more (the hostile library titles every entry
+// alike: the nine make one group), and no link, tag, emphasis or code of the texts' making.
 TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     HostileFolder hostile;
     const std::string md = TempPath("hostile.md");
@@ -560,7 +560,7 @@ TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     std::remove(md.c_str());
     ASSERT_EQ(html.status, 0) << html.err;
     EXPECT_EQ(Count(html.out, "<h2>"), 3u);
-    EXPECT_EQ(Count(html.out, "<table>"), 3u * 5);  // attributes, pools, body and two bonus blocks
+    EXPECT_EQ(Count(html.out, "<table>"), 3u * 3);  // attributes, pools and body
     EXPECT_EQ(Count(html.out, "<li>"), 3u * (1 + 1 + 9 + 1));
     // A row of labels over a row of values.
     EXPECT_EQ(Count(html.out, "<td"), Count(html.out, "<th "));
@@ -584,8 +584,8 @@ TEST(VarnsRollSheet, NumbersTakeTheWidthTheyNeed) {
         {"1000", "0"}, {std::to_string(INT_MIN), std::to_string(INT_MAX)}};
     for (const auto& [a, b] : inputs) {
         SCOPED_TRACE(a + " " + b);
-        const Result result =
-            RunVarnsRoll({"predator", "--seed", "1", "--bonus-a", a, "--bonus-b", b});
+        const Result result = RunVarnsRoll(
+            {"predator", "--seed", "1", "--bonus-a", a, "--bonus-b", b, "--all-fields"});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<std::string> lines = Lines(result.out);
         // The extra bonuses: a grid of rows of cell numbers, each over a row of values (the
@@ -595,7 +595,7 @@ TEST(VarnsRollSheet, NumbersTakeTheWidthTheyNeed) {
         std::size_t grid_line = 0;
         for (const std::string& line : lines) {
             EXPECT_LE(line.size(), 80u) << line;
-            if (line.rfind("Extra bonuses", 0) == 0)
+            if (line.rfind("Score bonuses", 0) == 0)
                 in_extra = true;
             else if (!in_extra || line.empty() || line[0] != ' ')
                 in_extra = false;

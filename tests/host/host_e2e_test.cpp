@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/view/text.h"
 #include "run.h"
 
 namespace {
@@ -81,6 +82,35 @@ void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
 // Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
 // writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
 // their count, the "Type" note first.
+// A stat block: a human's sheet names its bonuses that are not 0 on one line, shows no cell of
+// the predator's steps and no zero bonus, in at most 14 lines; --all-fields gives every cell,
+// with the same values as JSON.
+TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
+    const Result sheet = RunVarnsRoll({"human", "--seed", "5"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_LE(Lines(sheet.out).size(), 14u) << sheet.out;
+    EXPECT_NE(sheet.out.find("\nBonuses: none\n"), std::string::npos) << sheet.out;
+    for (const char* absent : {"Alertness", "Pounce", "+0", " 0 \u00B7"})
+        EXPECT_EQ(sheet.out.find(absent), std::string::npos) << absent;
+
+    const Result predator = RunVarnsRoll({"predator", "--seed", "5"});
+    ASSERT_EQ(predator.status, 0) << predator.err;
+    EXPECT_NE(predator.out.find("\nBonuses: Alertness +1 \u00B7 Pounce +1 \u00B7 Nerve bonus +4"),
+              std::string::npos)
+        << predator.out;
+
+    const Result all = RunVarnsRoll({"human", "--seed", "5", "--all-fields"});
+    const Result lines = RunVarnsRoll({"human", "--seed", "5", "--json"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const std::vector<json> records = JsonLines(lines.out);
+    std::string values;
+    for (const auto& value : records.at(0)["bonuses"])
+        values += "  " + std::to_string(value.get<int>());
+    EXPECT_NE(all.out.find("\n             " + values + "\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("2 Pounce"), std::string::npos) << all.out;
+}
+
 TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
     struct Case {
         const char* kind;
@@ -91,19 +121,19 @@ TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
     const Case cases[] = {
         {"human",
          "Simple Human",
-         {"Creature score", "MDC", "Attacks", "Structure points", "Bonus inputs"},
+         {"Ferocity", "Hide", "Attacks", "Structure", "Bonus inputs", "Alertness", "Pounce"},
          "The Varns Creator Simple Human"},
         {"predator",
          "Random Predator",
-         {"Vitality", "Psionic threshold", "Structure points", "Bonus inputs"},
+         {"Vitality", "Mind ward", "Structure", "Bonus inputs"},
          "The Varns Creator Random Predator"},
         {"monster",
          "",
-         {"Vitality", "Structure points", "Bonus inputs"},
+         {"Vitality", "Structure", "Bonus inputs"},
          "The Varns Creator Random Intelligent Supernatural Demon"},
     };
-    const std::set<std::string> only_some = {"Creature score", "MDC", "Attacks", "Vitality",
-                                             "Psionic threshold"};
+    const std::set<std::string> only_some = {"Ferocity", "Hide", "Attacks", "Vitality",
+                                             "Mind ward"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const Result result = RunVarnsRoll({c.kind, "--seed", "12"});
@@ -116,10 +146,10 @@ TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
             << lines[0];
         EXPECT_EQ(lines[1], std::string(lines[0].size(), '='));
         for (const std::string& line : lines)
-            EXPECT_LE(line.size(), 80u) << line;
-        for (const char* label : {"Attribute 1", "Attribute 7", "Speed", "Size", "PPE",
-                                  "Psionic points", "Bonuses", "Extra bonuses", "Creature score",
-                                  "MDC", "Attacks", "Vitality", "Psionic threshold"}) {
+            EXPECT_LE(host::TextColumns(line), 80u) << line;
+        for (const char* label :
+             {"Sinew", "Fortune", "Speed", "Size", "Ember", "Focus", "Bonuses: ", "Ferocity",
+              "Hide", "Attacks", "Vitality", "Mind ward"}) {
             const bool absent =
                 std::find(c.absent.begin(), c.absent.end(), std::string(label)) != c.absent.end();
             if (!absent || !only_some.count(label)) {
@@ -356,24 +386,11 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         int low, high;
     };
     const Bounds bounds[] = {
-        {"Attribute 1", 7, 16},
-        {"Attribute 2", 3, 18},
-        {"Attribute 3", 14, 26},
-        {"Attribute 4", 13, 28},
-        {"Attribute 5", 10, 20},
-        {"Attribute 6", 14, 26},
-        {"Attribute 7", 1, 24},
-        {"Speed", 8, 18},
-        {"Creature score", 7, 16},
-        {"PPE", 4, 190},
-        {"Psionic points", 2, 120},
-        {"MDC", 10, 204},
-        {"Size", 5, 20},
-        {"Attacks", 2, 5},
-        {"Predator 1d4 \\+ hearing", 0, 6},  // a pattern: its '+' escaped
-        {"Predator's \\+1", 0, 1},
-        {"Psionic threshold", 10, 15},
-        {"Notes", 8, 14},
+        {"Sinew", 7, 16},      {"Knack", 3, 18},  {"Lore", 14, 26},    {"Nerve", 13, 28},
+        {"Bearing", 10, 20},   {"Grit", 14, 26},  {"Fortune", 1, 24},  {"Speed", 8, 18},
+        {"Ferocity", 7, 16},   {"Ember", 4, 190}, {"Focus", 2, 120},   {"Hide", 10, 204},
+        {"Size", 5, 20},       {"Attacks", 2, 5}, {"Alertness", 0, 6}, {"Pounce", 0, 1},
+        {"Mind ward", 10, 15}, {"Notes", 8, 14},
     };
     for (const Bounds& b : bounds) {
         const std::regex line(std::string("\n  ") + b.label +
@@ -388,7 +405,7 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         EXPECT_TRUE(mean >= low && mean <= high) << b.label;
     }
     // Only the fields a monster's call writes.
-    for (const char* absent : {"Vitality", "Structure points", "Bonus input"})
+    for (const char* absent : {"Vitality", "Structure", "Input a"})
         EXPECT_EQ(result.out.find(absent), std::string::npos) << absent;
 }
 

@@ -13,17 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "common/labels.h"
+#include "common/number_labels.h"
 #include "host/catalog/classes.h"
 #include "host/cli/cli.h"
 #include "host/cli/options.h"
 #include "host/formats/csv.h"
 #include "host/formats/markdown_text.h"
 #include "host/formats/sheet.h"
+#include "host/rules/rules.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
 #include "render.h"
 #include "run.h"
+#include "vocabulary/classes.h"
+#include "vocabulary/labels.h"
 
 namespace {
 
@@ -71,9 +74,10 @@ SpecNode* Note(const char* title, const char* text, SpecNode* next) {
     return node;
 }
 
-// A whole sheet: the name in the heading, only the human's fields, the bonus grids with their
-// legends, the inputs line when an input is set, every note of a title under one label (the
-// third "Spell" too), long texts wrapped under their column.
+// A whole sheet: the name in the heading, only the human's fields, its bonuses by name where not
+// 0 (its -1 in the predator's cell not shown), the inputs line when an input is set, every note
+// of a title under one label (the third "Spell" too), long texts wrapped under their column, a
+// dash for an empty text.
 TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
     host::Character character;
     character.kind = host::Kind::human;
@@ -95,24 +99,14 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "Tobren the Mended, Simple Human (seed 7, #3)\n"
         "============================================\n"
         "\n"
-        "Attribute 1  10    Attribute 2   9    Attribute 3   8    Attribute 4   7\n"
-        "Attribute 5   6    Attribute 6   5    Attribute 7  24    Speed        12\n"
+        "Sinew    10    Knack     9    Lore      8    Nerve     7    Bearing   6\n"
+        "Grit      5    Fortune  24    Speed    12\n"
         "\n"
-        "PPE                 7    Psionic points      0    Vitality           11\n"
-        "Size                6    Psionic threshold  15\n"
+        "Ember       7    Focus       0    Vitality   11    Size        6\n"
+        "Mind ward  15\n"
         "\n"
-        "Bonuses           1     2     3     4     5\n"
-        "                 -1     0     0     0     0\n"
-        "  1 Predator 1d4 + hearing   2 Predator's +1            3 Attribute 1 bonus + a\n"
-        "  4 Attribute 2 bonus + a    5 Speed bonus + b\n"
-        "\n"
-        "Extra bonuses     1     2     3     4     5     6     7     8     9\n"
-        "                  0     0     0     0     0     0     5     0  1000\n"
-        "  1 Attribute 1 bonus   2 Attribute 2 bonus   3 Attribute 3 bonus\n"
-        "  4 Attribute 4 bonus   5 Attribute 5 bonus   6 Attribute 6 bonus\n"
-        "  7 Attribute 7 bonus   8 Speed bonus         9 Input a + b\n"
-        "\n"
-        "Bonus inputs   a 1000, b 0\n"
+        "Bonuses: Fortune bonus +5 \u00B7 Edge +1000\n"
+        "Bonus inputs: a 1000, b 0\n"
         "\n"
         "Notes (6)\n"
         "  Type:      The Varns Creator Simple Human\n"
@@ -121,7 +115,7 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "             Three\n"
         "  Psionics:  a long text of many words that goes on well past the eighty columns\n"
         "             of a sheet and so wraps\n"
-        "  Skills:\n";
+        "  Skills:    -\n";
     EXPECT_EQ(host_test::RenderCharacter("sheet", character, {7, 3}), expected);
     // Each sheet after the first is set off by a blank line.
     EXPECT_EQ(host_test::RenderRun("sheet", character, {7, 3}, 2), expected + "\n" + expected);
@@ -176,7 +170,7 @@ TEST(HostView, GroupsNotesByTitleSpellsByLevelAndPowersByKind) {
         for (auto note = c.notes.rbegin(); note != c.notes.rend(); ++note)
             next = Note(note->first, note->second, next);
         character.record.notes = next;
-        host::Labels labels = host::DefaultLabels();
+        host::Labels labels = host::rules::StandInLabels();
         labels.ranked = c.ranked;
         host::CharacterView view(labels);
         view.Show(character.record, character.kind, {1, 1});
@@ -194,20 +188,91 @@ TEST(HostView, GroupsNotesByTitleSpellsByLevelAndPowersByKind) {
     }
 }
 
-// The stand-in's labels name exactly the numbers it decides, each within a label's bytes; the
-// neutral labels name every number by its place.
-TEST(HostLabels, TheStandInNamesTheBonusesItComputes) {
-    std::size_t named = 0;
-    for (const host::FieldSpec& field : host::AllFields()) {
-        const bool is_bonus = field.group == host::FieldGroup::bonuses ||
-                              field.group == host::FieldGroup::extra_bonuses;
-        EXPECT_EQ(host::NamesField(host::DefaultLabels(), field), is_bonus) << field.column;
-        EXPECT_LE(host::DefaultLabels().field[field.id].size(), 32u) << field.column;
-        named += host::NamesField(host::DefaultLabels(), field);
+// What the stand-in's labels export gives: the vocabulary's rows.
+CommonLabels StandInExport() {
+    return {vocabulary::kNumberLabels,
+            static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))};
+}
+
+// The stand-in's labels export names every label key once, each with a line that explains it,
+// within a label's bytes once made; its derived labels follow the labels they name, and the
+// cells it says it writes are its AttributeBonuses' blocks (bonus_3 on) for every kind. The
+// neutral labels name every number by its place and show every cell.
+TEST(HostLabels, TheStandInNamesItsNumbersInWordsOfItsOwn) {
+    const CommonLabels common = StandInExport();
+    std::set<std::string_view> keys;
+    for (std::uint32_t i = 0; i < common.count; ++i) {
+        EXPECT_TRUE(keys.insert(common.labels[i].key).second) << common.labels[i].key;
+        EXPECT_LT(host::LabelIndex(common.labels[i].key), host::kLabelCount);
+        EXPECT_GT(std::strlen(common.labels[i].description), 0u) << common.labels[i].key;
     }
-    EXPECT_EQ(named, std::size(stand_in::kNumberLabels));  // no key that names no column
+    EXPECT_EQ(keys.size(), host::kLabelCount);
+    const host::Labels labels = host::LabelsFrom(common);
+    for (const host::FieldSpec& field : host::AllFields()) {
+        EXPECT_LE(labels.field[field.id].size(), 32u) << field.column;
+        EXPECT_EQ(labels.field[field.id].find('{'), std::string_view::npos) << field.column;
+        const bool library = field.group == host::FieldGroup::extra_bonuses ||
+                             (field.group == host::FieldGroup::bonuses && field.id >= 18);
+        EXPECT_EQ(labels.library_writes[field.id], library ? field.kinds : 0u) << field.column;
+        EXPECT_EQ(host::NeutralLabels().library_writes[field.id], field.kinds);
+    }
+    EXPECT_NE(labels.field[0], "Attribute 1");
     EXPECT_EQ(host::NeutralLabels().field[16], "Bonus 1");
     EXPECT_EQ(host::NeutralLabels().field[30], "Extra bonus 9");
+
+    // Renaming attribute_1 renames every label built on it, and nothing else.
+    host::Labels renamed = labels;
+    renamed.pattern[0] = "Might";
+    host::ResolvePatterns(renamed);
+    for (const host::FieldSpec& field : host::AllFields()) {
+        const bool built_on =
+            labels.pattern[field.id].find("{attribute_1}") != std::string_view::npos;
+        const bool reads_might = renamed.field[field.id].find("Might") != std::string_view::npos;
+        EXPECT_EQ(reads_might, field.id == 0 || built_on) << field.column;
+        EXPECT_EQ(renamed.field[field.id].find(labels.field[0]), std::string_view::npos)
+            << field.column;
+    }
+}
+
+// Patterns: known keys are filled, in any order of naming; doubled braces are braces; a name
+// that is no key, or a loop, stays as it is and is said.
+TEST(HostLabels, PatternsFillKnownKeysAndKeepTheRest) {
+    host::Labels labels = host::NeutralLabels();
+    const auto at = [](std::string_view key) { return host::LabelIndex(key); };
+    labels.pattern[at("bonus_3")] = "{extra_bonus_1} too";
+    labels.pattern[at("extra_bonus_1")] = "{attribute_1} bonus";
+    labels.pattern[at("attribute_1")] = "Might";
+    labels.pattern[at("bonus_4")] = "{{str}} {str}";
+    labels.pattern[at("bonus_5")] = "{bonus_5}";
+    std::vector<std::string> faults;
+    host::ResolvePatterns(labels, &faults);
+    EXPECT_EQ(labels.field[at("bonus_3")], "Might bonus too");
+    EXPECT_EQ(labels.field[at("bonus_4")], "{str} {str}");
+    EXPECT_EQ(labels.field[at("bonus_5")], "{bonus_5}");
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0].rfind("bonus_4: {str}", 0), 0u) << faults[0];
+    EXPECT_EQ(faults[1].rfind("bonus_5: {bonus_5}", 0), 0u) << faults[1];
+}
+
+// Which cells a character shows: what its generator writes (bonus_1 and bonus_2 the predator's
+// and its class's alone), what its library writes, or with --all-fields its kind's every one.
+TEST(HostLabels, ACharacterShowsTheCellsItsCallWrites) {
+    const host::Labels labels = host::LabelsFrom(StandInExport());
+    const host::FieldSpec& bonus_1 = *host::FindField("bonus_1");
+    const host::FieldSpec& bonus_3 = *host::FindField("bonus_3");
+    const host::FieldSpec& vitality = *host::FindField("vitality");
+    using host::Kind;
+    EXPECT_FALSE(host::ShowsField(labels, Kind::human, "", bonus_1));
+    EXPECT_TRUE(host::ShowsField(labels, Kind::predator, "", bonus_1));
+    EXPECT_TRUE(host::ShowsField(labels, Kind::monster, vocabulary::kPredatorTitle, bonus_1));
+    EXPECT_FALSE(host::ShowsField(labels, Kind::monster, "Demonic TW-Cyborg", bonus_1));
+    EXPECT_TRUE(host::ShowsField(labels, Kind::human, "", bonus_3));
+    EXPECT_FALSE(host::ShowsField(labels, Kind::monster, "", vitality));
+    EXPECT_TRUE(host::ShowsField(host::NeutralLabels(), Kind::human, "", bonus_1));
+    host::Labels all = labels;
+    all.all_fields = true;
+    EXPECT_TRUE(host::ShowsField(all, Kind::human, "", bonus_1));
+    EXPECT_FALSE(host::ShowsField(all, Kind::monster, "", vitality));
 }
 
 // A name follows from the seed and the index alone: the same for every kind and every run of

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 #include "host/formats/summary.h"
+#include "host/rules/rules.h"
 #include "host/run/character.h"
 #include "host/view/text.h"
 #include "tests/host/render.h"
@@ -84,8 +85,8 @@ TEST(HtmlCard, HostileTextsAreEscapedAndMadeValid) {
     EXPECT_EQ(host::MakeText(flat, host::TextForm::readable), flat);
 }
 
-// Each kind shows the fields its generator writes, and no others; the bonus inputs only when
-// one is set.
+// Each kind shows the fields its call writes, and no others; the bonus inputs only when one is
+// set.
 TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     struct Case {
         host::Kind kind;
@@ -94,15 +95,14 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
     };
     const Case cases[] = {
         {host::Kind::human,
-         {"Simple Human", "Speed", "PPE", "Psionic points", "Vitality", "Size",
-          "Psionic threshold"},
-         {"MDC", "Creature score", "Attacks", "Structure points", "Bonus inputs"}},
+         {"Simple Human", "Speed", "Ember", "Focus", "Vitality", "Size", "Mind ward"},
+         {"Hide", "Ferocity", "Attacks", "Structure", "Bonus inputs"}},
         {host::Kind::predator,
-         {"Random Predator", "Attribute 7", "MDC", "Creature score", "Attacks", "Size"},
-         {"Vitality", "Psionic threshold", "Structure points"}},
+         {"Random Predator", "Fortune", "Hide", "Ferocity", "Attacks", "Size"},
+         {"Vitality", "Mind ward", "Structure"}},
         {host::Kind::monster,
-         {"MDC", "Creature score", "Attacks", "Psionic threshold"},
-         {"Vitality", "Structure points"}},
+         {"Hide", "Ferocity", "Attacks", "Mind ward"},
+         {"Vitality", "Structure"}},
     };
     for (const Case& c : cases) {
         host::Character character;
@@ -118,9 +118,8 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
             EXPECT_EQ(card.find(label), std::string::npos)
                 << host::KindName(c.kind) << ": " << label;
         }
-        // Both bonus blocks, every element, as cells.
-        const std::string bonuses = card.substr(card.find("<h3>Bonuses</h3>"));
-        EXPECT_EQ(Count(bonuses.substr(0, bonuses.find("<div class=\"tally\">")), "<dt>"), 14u);
+        // The bonuses, all 0, as a stat block says it.
+        EXPECT_NE(card.find("Bonuses:</span> none</p>"), std::string::npos);
     }
 
     host::Character character;
@@ -131,18 +130,23 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
               std::string::npos);
 }
 
-// Numbers never break across lines: wide ones get wider columns, and every value is still there.
-TEST(HtmlCard, WideNumbersGetWiderColumns) {
+// Numbers never break across lines: wide ones get wider cells, and every value is still there
+// (the bonus blocks as grids, --all-fields).
+TEST(HtmlCard, WideNumbersGetWiderCells) {
     host::Character character;
     character.kind = host::Kind::monster;
-    const std::string narrow = host_test::RenderCharacter("html", character, {1, 1});
+    host::Labels all = host::rules::StandInLabels();
+    all.all_fields = true;
+    const std::string narrow = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(narrow.find("minmax(3.6em, 1fr)"), std::string::npos);  // the narrowest cells
 
     character.record.attributes[6] = -2147483647 - 1;
     for (int& bonus : character.record.extra_bonuses)
         bonus = -2147483647 - 1;
-    const std::string wide = host_test::RenderCharacter("html", character, {1, 1});
+    const std::string wide = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(wide.find("minmax(8.4em, 1fr)"), std::string::npos);  // cells as wide as the value
+    const std::string extra = wide.substr(wide.find("Score bonuses"));
+    EXPECT_EQ(Count(extra, "<dd>-2147483648</dd>"), 9u);  // the extra bonuses, cells as wide
     EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 10u);
 }
 
@@ -152,7 +156,7 @@ TEST(HtmlCard, WideNumbersGetWiderColumns) {
 TEST(HtmlCard, LabelsNeverBreakInsideAWord) {
     host::Character character;
     character.kind = host::Kind::human;
-    host::Labels labels = host::DefaultLabels();
+    host::Labels labels = host::rules::StandInLabels();
     const host::FieldSpec& speed = *host::FindField("speed");
     const host::FieldSpec& ppe = *host::FindField("ppe");
     const host::FieldSpec& size = *host::FindField("size");
@@ -167,14 +171,15 @@ TEST(HtmlCard, LabelsNeverBreakInsideAWord) {
         const std::string page = host_test::RenderWith("html", character, {1, 1}, run, &labels);
         SCOPED_TRACE(host::CardSizeOf(card).name);
         EXPECT_NE(page.find("overflow-wrap: normal"), std::string::npos);
-        EXPECT_NE(page.find("<div><dt>Toughness</dt>"), std::string::npos);
-        EXPECT_NE(page.find("<div class=\"wide\"><dt>Unbreakablewordofthirtytwobytes!</dt>"),
-                  std::string::npos);
+        const std::size_t tough = page.find(">Toughness</dt>");
+        ASSERT_NE(tough, std::string::npos);
+        EXPECT_EQ(page.rfind("<div><dt", tough), page.rfind("<div", tough));  // not wide
+        const std::size_t unbreakable = page.find(">Unbreakablewordofthirtytwobytes!</dt>");
+        ASSERT_NE(unbreakable, std::string::npos);
+        EXPECT_EQ(page.rfind("<div class=\"wide\"><dt", unbreakable),
+                  page.rfind("<div", unbreakable));
         EXPECT_EQ(Count(page, "class=\"wide breaks\""), card == host::CardSize::poker ? 1u : 0u);
     }
-    // On a card as long as its text, the attributes' columns are as wide as "Attribute".
-    const std::string card = host_test::RenderCharacter("html", character, {1, 1});
-    EXPECT_NE(card.find("minmax(4.1em, 1fr)"), std::string::npos) << card;
 }
 
 // Room to write: boxes to mark each tallied field that the kind has (one a point up to 30, else
@@ -199,9 +204,10 @@ TEST(HtmlCard, HasRoomToWrite) {
         SetNotes(character, {{"Type", "Beast"}, {"Skills", ""}});
         const std::string card = host_test::RenderCharacter("html", character, {1, 1});
         SCOPED_TRACE(std::string(host::KindName(c.kind)) + " " + std::to_string(c.points));
-        EXPECT_NE(card.find(c.kind == host::Kind::human ? "<div class=\"tally\"><h3>Vitality</h3>"
-                                                        : "<div class=\"tally\"><h3>MDC</h3>"),
-                  std::string::npos);
+        const host::FieldSpec& tallied =
+            *host::FindField(c.kind == host::Kind::human ? "vitality" : "mdc");
+        const std::string heading(host::rules::StandInLabels().field[tallied.id]);
+        EXPECT_NE(card.find("<div class=\"tally\"><h3>" + heading + "</h3>"), std::string::npos);
         EXPECT_EQ(Count(card, "<div class=\"tally\">"), 1u);  // structure points: no kind's
         EXPECT_EQ(Count(card, "<span></span>") - Count(card, "<div class=\"ruled\">"), c.boxes);
         EXPECT_EQ(Count(card, "<span class=\"write\"></span>"), c.write_boxes);
@@ -336,7 +342,7 @@ TEST(HtmlStats, BarsAndAxesFollowTheCounts) {
         host::AddValue(stats.fields[1], v);
         host::AddValue(stats.fields[11], 0);  // Vitality: a human's, not a monster's
     }
-    ASSERT_EQ(host::StatLabel(host::DefaultLabels(), 11), "Vitality");
+    ASSERT_EQ(host::StatLabel(host::rules::StandInLabels(), 11), "Vitality");
     EXPECT_NE(Page(stats, host::Kind::human, 0).find("<b>Vitality</b>"), std::string::npos);
 
     const std::string page = Page(stats, host::Kind::monster, 9);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <random>
 #include <string>
@@ -137,14 +138,15 @@ std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
     return lines;
 }
 
-// Each rendered line is its note as written: the title in bold, then the text (the word
-// joiners after an address's '@' aside).
+// Each rendered line is its note as written: the title in bold, then the text read once (the
+// word joiners after an address's '@' aside).
 void ExpectEachAsWritten(const std::vector<Row>& rows, const std::vector<std::string>& lines,
                          const std::vector<std::string>& rendered) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& [title, text] = rows[i];
         const std::string shown_title(host::TrimMarkdownSpace(title));
-        const std::string shown_text(host::TrimMarkdownSpace(text));
+        std::deque<std::string> made;
+        const std::string shown_text(host::TrimMarkdownSpace(host::ReadOnce(title, text, made)));
         const std::string item = shown_title.empty()
                                      ? Html(shown_text)
                                      : "<strong>" + Html(shown_title) + ":</strong>" +
@@ -254,13 +256,17 @@ TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
                                                                             << plain;
     for (const char* made_by_text : {"<em>", "<code>", "<del>"})
         EXPECT_EQ(plain.find(made_by_text), std::string::npos) << made_by_text << "\n" << plain;
-    EXPECT_NE(html.find("<p><strong>**Knacks**</strong></p>"), std::string::npos) << html;
-    // One table a group: the eight attributes in one row, then the pools, body and bonuses.
+    // The bonuses named on a line under their label, each label as itself.
+    EXPECT_NE(html.find("<p><strong>**Knacks**:</strong> Alertness +4 \u00B7 Pounce +1 \u00B7 "
+                        "_Grace_ bonus +1"),
+              std::string::npos)
+        << html;
+    // One table a group: the eight attributes in one row, then the pools and body.
     std::vector<std::string> tables;
     for (std::size_t at = html.find("<table>"); at != std::string::npos;
          at = html.find("<table>", at + 1))
         tables.push_back(html.substr(at, html.find("</table>", at) - at));
-    ASSERT_EQ(tables.size(), 5u);
+    ASSERT_EQ(tables.size(), 3u);
     auto cells = [](const std::string& table, const std::string& cell) {
         std::size_t n = 0;
         for (std::size_t at = table.find(cell); at != std::string::npos;
@@ -271,7 +277,6 @@ TEST(MarkdownRaw, LabelsRenderAsThemselvesInTheirTableCells) {
     EXPECT_EQ(cells(tables[0], "<th "), 8u);
     EXPECT_EQ(cells(tables[0], "<td "), 8u);
     EXPECT_EQ(cells(tables[1], "<th "), 3u) << "a monster's PPE, psionic points and MDC";
-    EXPECT_EQ(cells(tables[4], "<td "), 9u);
 }
 
 }  // namespace

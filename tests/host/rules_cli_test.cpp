@@ -43,16 +43,17 @@ std::string PrintedRules() {
     return printed.out;
 }
 
-// The output with every mention of the rules file taken out: the heading's ", rules NAME
-// DIGEST" (and the sheet's rule under it, which follows the heading's width), JSON's field and
-// CSV's cell (its column is there, empty, without a file).
+// The output with every mention of the rules file taken out: the line "rules NAME DIGEST" under
+// a heading (and Markdown's blank line after it), the cards' ", rules NAME DIGEST", JSON's field
+// and CSV's cell (its column is there, empty, without a file).
 std::string WithoutRules(std::string out, const std::string& stem) {
     const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
-    for (const std::string& pattern :
-         {"<footer class=\"rules-file\">rules " + name + "</footer>\n",  // HTML
-          ",\"rules\":\"" + name + "\"",                                 // JSON
-          "(\\\\)?,\\s+rules\\s+" + name,                                // headings
-          name}) {                                                       // CSV
+    out = std::regex_replace(out, std::regex("\nrules\\s+" + name + "\n(\n(?=\\*\\*))?"), "\n");
+    for (const std::string& pattern : {"<footer class=\"rules-file\">rules " + name +
+                                           "</footer>\n",                // HTML
+                                       ",\"rules\":\"" + name + "\"",   // JSON
+                                       "(\\\\)?,\\s+rules\\s+" + name,  // the cards
+                                       name}) {                         // CSV
         out = std::regex_replace(out, std::regex(pattern), "");
     }
     return std::regex_replace(out, std::regex("\n=+\n"), "\n=\n");
@@ -117,10 +118,11 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find("Swiftness"), std::string::npos) << sheet.out;
     EXPECT_EQ(sheet.out.find("Speed "), sheet.out.find("Speed bonus")) << "only in bonus names";
-    EXPECT_NE(sheet.out.find("\nKnacks  "), std::string::npos) << "the bonus block's label";
-    EXPECT_NE(sheet.out.find("  2 Predator's +1 "), std::string::npos) << "each bonus named";
-    EXPECT_NE(sheet.out.find("  Skills\n  ____"), std::string::npos) << "a heading to fill in";
-    EXPECT_NE(sheet.out.find(", rules mine.toml"), std::string::npos);
+    EXPECT_NE(sheet.out.find("\nKnacks: Alertness +2 \u00B7 Pounce +1 \u00B7 "), std::string::npos)
+        << "the bonuses named under their label";
+    EXPECT_TRUE(std::regex_search(sheet.out, std::regex("\n  Skills: +-\n"))) << "a dash";
+    EXPECT_TRUE(std::regex_search(sheet.out, std::regex("\n=+\nrules mine\\.toml [0-9a-f]{12}\n")))
+        << "the rules on a line of their own";
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", "markdown"},
                                                  {"--format", "html"},
@@ -134,8 +136,7 @@ TEST(VarnsRollRules, AnEditedLabelAndRowShowOnTheSheetMarkdownCardsAndSummary) {
         EXPECT_NE(result.out.find("rules mine"), std::string::npos) << args[1];
     }
     const Result cards = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "html"});
-    EXPECT_NE(cards.out.find("<h3>Knacks</h3>"), std::string::npos);
-    EXPECT_NE(cards.out.find("<dt>Predator 1d4 + hearing</dt>"), std::string::npos);
+    EXPECT_NE(cards.out.find("Knacks:</span> <span title=\""), std::string::npos);
     EXPECT_NE(cards.out.find("<dt>Skills</dt><dd class=\"fill\""), std::string::npos);
     const Result csv = RunVarnsRoll({"--rules", file, "--seed", "7", "--format", "csv"});
     EXPECT_NE(csv.out.find(",speed,"), std::string::npos) << "CSV keeps its machine names";
@@ -218,6 +219,39 @@ TEST(VarnsRollRules, TheFileIsReadUpToItsLimitAndAReadErrorSaysWhy) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
     }
+}
+
+// -o naming the rules file, by any of its names, is a usage error before anything is read or
+// rolled: the file stays as it was.
+TEST(VarnsRollRules, TheRulesFileIsNoOutputByAnyOfItsNames) {
+    const RulesFolder folder;
+    const std::string rules = folder.Write("r.toml", PrintedRules());
+    const std::string hard = (folder.dir / "hard.toml").string();
+    const std::string soft = (folder.dir / "soft.toml").string();
+    fs::create_hard_link(rules, hard);
+    fs::create_symlink("r.toml", soft);
+    const std::string before = ReadFile(rules);
+    const std::vector<std::string> cases[] = {
+        {"--rules", rules, "-o", rules},
+        {"--rules", rules, "-o", hard},
+        {"--rules", soft, "-o", hard},
+        {"--rules", rules, "-o", (folder.dir / "." / "soft.toml").string(), "--stats"},
+        {"pick", "human:1:1", "--rules", hard, "-o", soft},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = RunVarnsRoll(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("is the rules file"), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadFile(rules) == before) << "the rules file changed";
+        EXPECT_EQ(Scratch::Listing(folder.dir),
+                  (std::vector<std::string>{"hard.toml", "r.toml", "soft.toml"}));
+    }
+    // Another file beside it is written as ever.
+    const Result beside = RunVarnsRoll({"--rules", rules, "-o", (folder.dir / "x").string()});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    fs::remove(folder.dir / "x");
 }
 
 // A user's text in a message (a file name, a value) reaches the terminal in the readable form

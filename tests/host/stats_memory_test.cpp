@@ -114,7 +114,9 @@ TEST(VarnsRollStatsMemory, StaysFlatAtAMillionCharactersWithSpreadValues) {
         "%ld KiB at N = 10^6\n",
         small.peak_kib, large.peak_kib);
     // A few MB in all, and no growth with N beyond the allocator's noise.
+#if !defined(VARNSGEN_COVERAGE)  // the coverage counters add a few MB of their own
     EXPECT_LT(large.peak_kib, 8 * 1024);
+#endif
     EXPECT_LT(large.peak_kib - small.peak_kib, 512);
 }
 

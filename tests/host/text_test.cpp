@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/catalog/fields.h"
+#include "host/view/bytes.h"
 
 namespace {
 
@@ -73,6 +74,31 @@ TEST(TextForms, PlainTextIsPrintableAsciiAlone) {
         EXPECT_TRUE(host::IsPlainText(plain)) << plain;
     for (const char* other : {"a\x7f", "\x1f", "tab\tbed", "caf\xC3\xA9", "\x80"})
         EXPECT_FALSE(host::IsPlainText(other)) << other;
+}
+
+constexpr host::bytes::ByteSet kSomeBytes{"\"\\\xC2", 0x20};
+
+// FindIn finds the first byte of its set at every place in texts of every length around its
+// sixteen-byte steps and the halves of short texts, whatever stands before and after it.
+TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
+    const std::string fill = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\xC3\xA9";
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string plain = fill.substr(0, n);
+        EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(plain), n) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const char found : {'"', '\\', '\xC2', '\x1F', '\0'}) {
+                std::string text = plain;
+                text[at] = found;
+                EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text), at) << n << " " << at;
+                // A second one after it changes nothing; the search from just after finds it.
+                if (at + 2 < n) {
+                    text[at + 2] = found;
+                    EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text), at) << n << " " << at;
+                    EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text, at + 1), at + 2) << n;
+                }
+            }
+        }
+    }
 }
 
 // The fields that a kind's sheet leaves out: those its call never writes, structure points

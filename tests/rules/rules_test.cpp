@@ -33,10 +33,14 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
     EXPECT_TRUE(loaded.notices.empty()) << loaded.notices[0];
 
     ASSERT_EQ(loaded.rules.labels.size(), host::rules::LabelKeys().size());
+    // Each label as the stand-in makes it: its pattern where it has one.
+    const host::Labels& stand_in_labels = host::rules::StandInLabels();
     for (std::size_t i = 0; i < loaded.rules.labels.size(); ++i) {
-        EXPECT_EQ(loaded.rules.labels[i].key, host::rules::LabelKeys()[i].key);
-        EXPECT_EQ(loaded.rules.labels[i].text,
-                  host::rules::BuiltInLabel(host::rules::LabelKeys()[i].key));
+        const std::string_view key = host::rules::LabelKeys()[i].key;
+        EXPECT_EQ(loaded.rules.labels[i].key, key);
+        EXPECT_EQ(loaded.rules.labels[i].text, stand_in_labels.pattern[i].empty()
+                                                   ? host::rules::BuiltInLabel(key)
+                                                   : stand_in_labels.pattern[i]);
     }
     const host::NameTable& names = host::BuiltInNames();
     EXPECT_EQ(loaded.rules.names.first,
@@ -90,7 +94,7 @@ TEST(RulesLoad, AnEmptyFileGivesNothingAndAGivenTableOnlyItself) {
     ASSERT_TRUE(one.ok) << one.errors[0];
     ASSERT_EQ(one.rules.labels.size(), 1u);
     EXPECT_EQ(host::rules::LabelFor(one.rules, "speed"), "Swiftness");
-    EXPECT_EQ(host::rules::LabelFor(one.rules, "ppe"), "PPE");
+    EXPECT_EQ(host::rules::LabelFor(one.rules, "ppe"), "Ember");
     ASSERT_EQ(one.rules.tables.size(), 1u);
     EXPECT_EQ(one.rules.tables[0].id, 3u);
     const std::vector<host::rules::Row> rows = {{"Food", "Moss"}, {"Diet", "Rust"}, {"Food", ""}};

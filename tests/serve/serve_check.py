@@ -277,7 +277,7 @@ def check_rules(command, native, private_copy_in_tmpdir):
         check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
         with open(path, "w", encoding="utf-8") as f:
             f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
-                    .replace('attribute_1 = "Attribute 1"', 'attribute_1 = "Might"'))
+                    .replace('attribute_1 = "Sinew"', 'attribute_1 = "Might"'))
         query = "/roll?kind=monster&n=20&seed=5&format=markdown"
         arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
         want = cli(command, *arguments, "--rules", rules)

@@ -60,6 +60,14 @@ TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
          "markdown",
          {"human", "--seed", "3", "-n", "2", "--keep", "monster:7:3 human:11:1:5:-2", "--format",
           "markdown"}},
+        // Cards of a size on a paper: the page's, not a download's.
+        {"/roll",
+         "kind=human&n=4&seed=3&card=poker&paper=letter",
+         {"human", "--seed", "3", "-n", "4", "--format", "html", "--card", "poker", "--paper",
+          "letter", "--serve-page", "/roll?kind=human&n=4&seed=3&card=poker&paper=letter"}},
+        {"/roll",
+         "kind=human&seed=3&card=index3x5&format=csv",
+         {"human", "--seed", "3", "-n", "1", "--format", "csv"}},
         {"/roll",
          "n=0&seed=3&keep=predator:007:2+monster:1:1:0:0",
          {"pick", "predator:7:2", "monster:1:1", "--format", "html", "--serve-page",
@@ -104,6 +112,9 @@ TEST(ServeQuery, ErrorsNameTheirField) {
         {"/roll", "keep=monster:1:0", "", "index 0: not within 1"},
         {"/roll", "keep=monster:1:1+human:1:1+monster:01:1", "", "monster:1:1 is kept twice"},
         {"/roll", "rules=XYZ", "", "not a rules digest"},
+        {"/roll", "card=tarot", "card", "unknown card size 'tarot': choose flow, poker"},
+        {"/roll", "paper=a5", "card", "unknown paper 'a5': choose a4 or letter"},
+        {"/stats", "card=poker", "", "unknown parameter 'card'"},
         {"/stats", "keep=monster:1:1", "", "unknown parameter 'keep'"},
         {"/", "n=2&n=3", "", "given more than once"},
     };
@@ -179,6 +190,15 @@ std::string FirstUnreadable(std::string_view page) {
         page.remove_prefix(length);
     }
     return "";
+}
+
+TEST(ServeQuery, KeptKindsFoldCaseAndGetTheNearest) {
+    const Checked folded = Check("/roll", "n=1&seed=1&keep=HUMAN:1:1+Predator:2:3");
+    EXPECT_EQ(folded.error, "");
+    EXPECT_EQ(PicksText(folded.request.keep), "human:1:1 predator:2:3");
+    EXPECT_NE(Check("/roll", "n=1&seed=1&keep=humn:1:1")
+                  .error.find("unknown kind 'humn': did you mean human?"),
+              std::string::npos);
 }
 
 TEST(ServePages, QueryValuesReachTheErrorPagesReadable) {

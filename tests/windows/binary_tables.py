@@ -3,7 +3,7 @@
 the binary interface: varnsgen.dll exports exactly the three generators (ordinal base 1,
 ordinals 1 to 3 in byte order) and imports from Common.dll exactly the fifteen rules operations
 under their decorated names, besides the C and GCC runtimes and the system; Common.dll exports
-exactly those fifteen names and its own two take_tables functions, seventeen. Usage:
+exactly those fifteen names and its own two take_tables functions and labels, eighteen. Usage:
 binary_tables.py OBJDUMP varnsgen.dll Common.dll"""
 
 import re
@@ -34,9 +34,11 @@ RULES = {
     "@Compare$qpcpcpcpcpcpc",
 }
 
-# The stand-in's own exports beside the rules operations (common/take_tables.h); the plug-in
+# The stand-in's own exports beside the rules operations (common/take_tables.h,
+# common/number_labels.h); the plug-in
 # never imports them.
-COMMON_OWN = {"varnsgen_common_take_tables", "varnsgen_common_take_tables_weighted"}
+COMMON_OWN = {"varnsgen_common_take_tables", "varnsgen_common_take_tables_weighted",
+              "varnsgen_common_labels"}
 
 # What else the plug-in may import from: the system, the C runtime and the shared GCC runtime.
 RUNTIME_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "libgcc_s_dw2-1.dll",

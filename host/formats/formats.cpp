@@ -1,4 +1,4 @@
-#include "host/catalog/formats.h"
+#include "host/formats/formats.h"
 
 #include <algorithm>
 #include <array>

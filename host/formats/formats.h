@@ -4,8 +4,9 @@
 // line, serve's query and links, the completions and the tests read this table; a new format is
 // its own file under host/formats/ and a row here. Constant; any thread.
 //
-// The constructors are declared here and defined by the formats themselves (host/formats/), so
-// the catalog names them without including the formats: whatever calls Formats() links them.
+// The constructors are declared here and defined by the formats themselves, each in its own file
+// of this folder; the table lives in the formats' library, above the catalog and the view that
+// the formats use, so no library below it names a format.
 #pragma once
 
 #include <memory>
