@@ -89,6 +89,7 @@ svg { display: block; width: 100%; height: auto; }
 svg text { font-family: inherit; fill: #000; }
 /* Cards of a size are set in points on the screen too, as they print. */
 .card.sized { padding: 5pt; font-size: 7pt; line-height: 8.4pt; }
+.card h2 .part { white-space: nowrap; }
 .sized header { display: block; margin: 0 0 2pt; padding: 0 0 1pt; border-bottom: .6pt solid #000; }
 .sized h2 { font-size: 9pt; line-height: 10.8pt; }
 .sized header .class, .sized header .seed { display: inline; font-size: 7pt; line-height: 8.4pt;
@@ -630,7 +631,10 @@ private:
                       std::string& out) const {
         out += "<header><h2>";
         AppendHtml(out, view.Name(TextForm::readable));
-        if (cards > 1) fmt::format_to(std::back_inserter(out), ", {} of {}", card, cards);
+        if (cards > 1) {
+            fmt::format_to(std::back_inserter(out), ",<span class=\"part\"> {} of {}</span>", card,
+                           cards);
+        }
         out += "</h2><p class=\"class\">";
         AppendHtml(out, view.Title(TextForm::readable));
         out += "</p>";
@@ -839,9 +843,10 @@ private:
 
     double HeaderHeight(const CharacterView& view) const {
         using namespace fixed;
-        // The name with ", 10 of 10", on lines of 9pt; the class title and seed line after it.
+        // The name with ", 10 of 10" (which never breaks: no-break spaces here), on lines of
+        // 9pt; the class title and seed line after it.
         const std::size_t name_lines =
-            LineStarts(std::string(view.Name(TextForm::readable)) + ", 10 of 10",
+            LineStarts(std::string(view.Name(TextForm::readable)) + ",\u00a010\u00a0of\u00a010",
                        width_ / (9.0 * 1.12))
                 .size() +
             1;

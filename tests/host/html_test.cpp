@@ -269,13 +269,14 @@ TEST(HtmlCard, SizedCardsFillSheetsAndContinue) {
         const std::size_t cards = Count(page, "<article class=\"card sized\">");
         ASSERT_GE(cards, 4u);  // two characters, each on more than one card
         const std::size_t each = cards / 2;
-        EXPECT_NE(page.find(fmt::format(", {} of {}</h2>", each, each)), std::string::npos);
+        EXPECT_NE(page.find(fmt::format(",<span class=\"part\"> {} of {}</span></h2>", each, each)),
+                  std::string::npos);
         EXPECT_EQ(Count(page, "<section class=\"sheet\">"),
                   (cards + c.across * c.down - 1) / (c.across * c.down));
         EXPECT_EQ(Count(page, "<svg class=\"marks\""), Count(page, "<section class=\"sheet\">"));
         // Every word of every note, in order, on the first character's cards.
         std::string shown;
-        const std::string starts = fmt::format(", 1 of {}", each);
+        const std::string starts = fmt::format("> 1 of {}", each);
         const std::string first = page.substr(0, page.find(starts, page.find(starts) + 1));
         std::size_t at = 0;
         while ((at = first.find("<dd>word", at)) != std::string::npos) {
