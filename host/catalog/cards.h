@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/catalog/words.h"
+
 namespace host {
 
 enum class CardSize { flow, poker, index3x5, index4x6 };
@@ -63,18 +65,6 @@ constexpr std::optional<Paper> FindPaper(std::string_view name) {
     for (const PaperRow& row : kPapers)
         if (row.name == name) return row.paper;
     return std::nullopt;
-}
-
-// "flow, poker, index3x5 or index4x6" or "a4 or letter": a table's names as a message offers
-// them.
-template <typename Rows>
-std::string NameChoices(const Rows& rows) {
-    std::string list;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) list += i + 1 == rows.size() ? " or " : ", ";
-        list += rows[i].name;
-    }
-    return list;
 }
 
 }  // namespace host

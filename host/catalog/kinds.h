@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/catalog/words.h"
+
 namespace host {
 
 enum class Kind { human, predator, monster };
@@ -63,12 +65,7 @@ constexpr std::optional<Kind> FindKind(std::string_view name) {
 
 // "human, predator or monster": the kinds as a message offers them.
 inline std::string KindChoices() {
-    std::string list;
-    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
-        if (i > 0) list += i + 1 == kKindRows.size() ? " or " : ", ";
-        list += kKindRows[i].name;
-    }
-    return list;
+    return NameChoices(kKindRows);
 }
 
 }  // namespace host
