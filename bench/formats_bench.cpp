@@ -1,7 +1,8 @@
 // varns-roll's formats against the plug-in-only loop, in one run.
 //
 // "Formats/<name>" rolls 10^6 monsters through the shared plug-in, loaded as varns-roll loads
-// it, and renders each one's view into a 64 KiB block that is emptied whenever it fills (a null
+// it, and renders each one's view (with the labels of the plug-in's Common, as varns-roll shows
+// them) into a 64 KiB block that is emptied whenever it fills (a null
 // sink); in chunks of 10^4 between them it runs the floor, the same 10^6 calls with their
 // releases and nothing else ("load, call, release"). Counters: `loop_ns` and `format_ns` per
 // character, `bytes` per character, `own_ns_per_byte` = (format - loop) / bytes, `ratio` =
@@ -28,10 +29,13 @@
 #include <string>
 #include <vector>
 
-#include "host/formats/formats.h"
+#include "common/number_labels.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/run/character.h"
 #include "host/run/plugin.h"
+#include "host/system/system.h"
+#include "host/view/labels.h"
 #include "host/view/view.h"
 
 extern char** environ;
@@ -51,6 +55,17 @@ const host::Plugin* LoadedPlugin() {
         return host::LoadPlugin(VARNSGEN_PLUGIN_PATH, loaded, error) ? &loaded : nullptr;
     }();
     return plugin;
+}
+
+// The labels that varns-roll shows with the plug-in's Common: from its labels export.
+const host::Labels& RunLabels(const host::Plugin& plugin) {
+    static const host::Labels labels = [&] {
+        const auto made = reinterpret_cast<CommonLabelsFunction>(
+            host::CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
+        return made != nullptr && made() != nullptr ? host::LabelsFrom(*made())
+                                                    : host::NeutralLabels();
+    }();
+    return labels;
 }
 
 // The floor: `n` calls of the generator, each releasing the notes of the one before.
@@ -92,6 +107,7 @@ public:
         w.Uint(view.id().seed);
         w.Key("index");
         w.Int64(view.id().index);
+        Text(w, "name", view.Name(host::TextForm::utf8));
         Text(w, "title", view.Title(host::TextForm::utf8));
         Text(w, "class_name", view.ClassName(host::TextForm::utf8));
         const char* open = nullptr;
@@ -142,7 +158,7 @@ std::unique_ptr<host::Format> MakeRapidJson() {
 // 1 when RapidJSON's lines equal the json format's for the first 1000 characters of seed 1.
 double SameBytes(const host::Plugin& plugin) {
     host::Character character;
-    host::CharacterView view;
+    host::CharacterView view(RunLabels(plugin));
     const std::unique_ptr<host::Format> ours = host::FindFormat("json")->cards();
     RapidJsonFormat theirs;
     std::string a, b;
@@ -165,9 +181,10 @@ void BM_Format(benchmark::State& state, const host::FormatEntry* entry, bool sta
     double bytes = 0;
     for (auto _ : state) {
         host::Character character;
-        host::CharacterView view;
+        host::CharacterView view(RunLabels(*plugin));
         const std::unique_ptr<host::Format> format = stats ? entry->summary_form() : entry->cards();
         host::RunInfo run;
+        run.labels = &RunLabels(*plugin);
         run.seed = 1;
         run.count = kCount;
         std::string block;

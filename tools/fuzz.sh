@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset's libFuzzer targets and fuzzes each for a bounded time over a copy of
-# its seed corpus (the committed corpora stay as they are): the three generators, and the
-# rules-file loader. Prints the executions each reached; exits 0 when the fuzzers found nothing.
-#   tools/fuzz.sh [seconds] [target...]   default 60 s each; targets generators and rules
+# its seed corpus (the committed corpora stay as they are): the three generators, the rules-file
+# loader and the codec of serve's worker requests. Prints the executions each reached; exits 0 when the fuzzers found nothing.
+#   tools/fuzz.sh [seconds] [target...]   default 60 s each; targets generators, rules and
+#                                         roll_request
 #   FUZZ_BUILD_DIR overrides the build directory
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(generators rules)
+[[ ${#targets[@]} -gt 0 ]] || targets=(generators rules roll_request)
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 # Target name -> executable, corpus and extra libFuzzer flags.
-declare -A binary=([generators]=varnsgen_fuzz [rules]=rules_fuzz)
-declare -A corpus=([generators]=tests/fuzz/corpus [rules]=tests/fuzz/rules_corpus)
-declare -A flags=([generators]="" [rules]="-dict=tests/fuzz/rules.dict")
+declare -A binary=([generators]=varnsgen_fuzz [rules]=rules_fuzz [roll_request]=roll_request_fuzz)
+declare -A corpus=([generators]=tests/fuzz/corpus [rules]=tests/fuzz/rules_corpus
+                   [roll_request]=tests/fuzz/roll_request_corpus)
+declare -A flags=([generators]="" [rules]="-dict=tests/fuzz/rules.dict" [roll_request]="")
 
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT

@@ -51,6 +51,19 @@ std::vector<std::string_view> TitlesWhere(Test test) {
     return titles;
 }
 
+// The built-in titles whose own words (of `renames`) pass `test`.
+template <typename Test>
+std::vector<std::string_view> RenamedWhere(std::span<const ClassRename> renames, Test test) {
+    std::vector<std::string_view> titles;
+    for (const ClassRename& rename : renames) {
+        const std::vector<std::string_view> words = Words(rename.own);
+        if (std::any_of(words.begin(), words.end(), test) &&
+            std::find(titles.begin(), titles.end(), rename.title) == titles.end())
+            titles.push_back(rename.title);
+    }
+    return titles;
+}
+
 }  // namespace
 
 std::span<const std::string_view> MonsterClassTitles() {
@@ -66,6 +79,22 @@ ClassMatch FindMonsterClass(std::string_view name) {
         TitlesWhere([&](std::string_view word) { return SameIgnoringCase(word, name); });
     if (titles.empty()) {
         titles = TitlesWhere([&](std::string_view word) { return StartsWith(word, name); });
+    }
+    if (titles.empty()) return {};
+    return {titles.size() == 1 ? ClassMatch::found : ClassMatch::ambiguous, std::move(titles)};
+}
+
+ClassMatch FindMonsterClass(std::string_view name, std::span<const ClassRename> renames) {
+    ClassMatch match = FindMonsterClass(name);
+    if (match.result != ClassMatch::unknown || name.empty()) return match;
+    for (const ClassRename& rename : renames) {
+        if (SameIgnoringCase(rename.own, name)) return {ClassMatch::found, {rename.title}};
+    }
+    std::vector<std::string_view> titles =
+        RenamedWhere(renames, [&](std::string_view word) { return SameIgnoringCase(word, name); });
+    if (titles.empty()) {
+        titles = RenamedWhere(renames,
+                              [&](std::string_view word) { return StartsWith(word, name); });
     }
     if (titles.empty()) return {};
     return {titles.size() == 1 ? ClassMatch::found : ClassMatch::ambiguous, std::move(titles)};

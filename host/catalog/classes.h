@@ -23,6 +23,17 @@ struct ClassMatch {
 // by its parts ("TW-Cyborg": "TW-Cyborg", "TW", "Cyborg").
 ClassMatch FindMonsterClass(std::string_view name);
 
+// A class's own title in a rules file's [texts]: `own` shown for the built-in `title`.
+struct ClassRename {
+    std::string_view own;
+    std::string_view title;
+};
+
+// As FindMonsterClass(name), and where that finds none, the class whose own title `name` picks
+// the same way (the whole own title, or one word or the start of one): `--class 'Cinder
+// Sorcerer'` with a file that renames the sorcerer. The titles found are the built-in ones.
+ClassMatch FindMonsterClass(std::string_view name, std::span<const ClassRename> renames);
+
 // Every word, in lower case, that stands in exactly one title: the words `--class` takes and
 // the shell completions offer, in title order.
 std::vector<std::string> ClassWords();

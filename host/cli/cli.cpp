@@ -8,13 +8,14 @@
 
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/formats/formats.h"
 #include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/cli/options.h"
+#include "host/formats/formats.h"
 #include "host/formats/sheet.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 
 #ifndef VARNS_VERSION
 #error "VARNS_VERSION is the project's version, defined by the build"
@@ -129,7 +130,7 @@ std::string PickHelp() {
 }
 
 // The value of option `name`, or an empty text where it was not given.
-const std::string& ValueOf(const GivenOptions& o, std::string_view name) {
+const std::string& ValueOf(const GivenOptions& o, OptionName name) {
     static const std::string none;
     return o.Has(name) ? o.Value(name) : none;
 }
@@ -146,7 +147,7 @@ Kind ParseKind(const GivenOptions& o) {
     }
     if (o.words.size() > 1) {
         throw UsageError{fmt::format("a run rolls one kind, not '{}' and '{}': give one of them",
-                                     o.words[0], o.words[1])};
+                                     UserText(o.words[0]), UserText(o.words[1]))};
     }
     if (const std::optional<Kind> kind = FindKind(AsciiLower(word))) return *kind;
     std::vector<std::string_view> words;
@@ -155,34 +156,38 @@ Kind ParseKind(const GivenOptions& o) {
     for (const CommandRow& command : kCommands)
         words.push_back(command.name);
     if (auto nearest = NearestWord(word, words)) {
-        throw UsageError{fmt::format("unknown kind '{}': did you mean {}?", word, *nearest)};
+        throw UsageError{
+            fmt::format("unknown kind '{}': did you mean {}?", UserText(word), *nearest)};
     }
     std::string commands;
     for (const CommandRow& command : kCommands)
         commands += fmt::format("{}{}", commands.empty() ? "" : ", ", command.name);
-    throw UsageError{"unknown kind '" + word + "': choose " + KindChoices() + ", or the command " +
-                     commands};
+    throw UsageError{"unknown kind '" + UserText(word) + "': choose " + KindChoices() +
+                     ", or the command " + commands};
 }
 
 // The options that print and stop take nothing that a run would: each would change nothing.
-void CheckAlone(const GivenOptions& o, std::string_view option, std::string_view does,
-                std::initializer_list<std::string_view> allowed) {
+void CheckAlone(const GivenOptions& o, OptionName alone, std::string_view does,
+                std::initializer_list<OptionName> allowed) {
     if (!o.words.empty()) {
-        throw UsageError{fmt::format("{} {}: the kind '{}' changes nothing; drop it", option, does,
-                                     o.words.front())};
+        throw UsageError{fmt::format("{} {}: the kind '{}' changes nothing; drop it", alone.text,
+                                     does, UserText(o.words.front()))};
     }
     for (const OptionSpec& spec : OptionTable()) {
-        if (spec.name == option || !o.Has(spec.name)) continue;
-        if (std::find(allowed.begin(), allowed.end(), spec.name) != allowed.end()) continue;
+        if (spec.name == alone.text || !o.Has(spec)) continue;
+        if (std::any_of(allowed.begin(), allowed.end(),
+                        [&](OptionName name) { return name.text == spec.name; }))
+            continue;
         throw UsageError{
-            fmt::format("{} {}: {} changes nothing; drop it", option, does, o.Written(spec.name))};
+            fmt::format("{} {}: {} changes nothing; drop it", alone.text, does, o.Written(spec))};
     }
 }
 
 std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& given) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
     given = true;
-    if (o.Has("--seed")) return Decimal<std::uint32_t>("--seed", o.Value("--seed"), 0, kMax);
+    if (o.Has(option::kSeed))
+        return Decimal<std::uint32_t>(option::kSeed.text, o.Value(option::kSeed), 0, kMax);
     if (!variable.empty()) {
         try {
             return Decimal<std::uint32_t>(kSeedVariable, std::string(variable), 0, kMax);
@@ -196,14 +201,14 @@ std::uint32_t ParseSeed(const GivenOptions& o, std::string_view variable, bool& 
 
 // The format asked for: --format (any case) or --json; the summary needs a summary form.
 std::string ParseFormat(const GivenOptions& o) {
-    const bool format_given = o.Has("--format");
-    const bool json = o.Has("--json");
-    const bool stats = o.Has("--stats");
+    const bool format_given = o.Has(option::kFormat);
+    const bool json = o.Has(option::kJson);
+    const bool stats = o.Has(option::kStats);
     if (json && format_given)
         throw UsageError{"--json is short for --format json: give one of them"};
     if (json) return "json";
     if (!format_given) return "sheet";
-    const std::string& given = o.Value("--format");
+    const std::string& given = o.Value(option::kFormat);
     if (given.empty()) throw UsageError{"--format needs a format name, not an empty value"};
     const std::string name = AsciiLower(given);
     const FormatEntry* format = FindFormat(name);
@@ -212,9 +217,10 @@ std::string ParseFormat(const GivenOptions& o) {
         for (const FormatEntry& entry : Formats())
             names.emplace_back(entry.name);
         if (auto nearest = NearestWord(name, names)) {
-            throw UsageError{fmt::format("unknown format '{}': did you mean {}?", given, *nearest)};
+            throw UsageError{
+                fmt::format("unknown format '{}': did you mean {}?", UserText(given), *nearest)};
         }
-        throw UsageError{"unknown format '" + given + "': choose " + FormatNames("|")};
+        throw UsageError{"unknown format '" + UserText(given) + "': choose " + FormatNames("|")};
     }
     if (stats && format->summary_form == nullptr) {
         throw UsageError{"--stats --format " + name + ": the summary has no " + name +
@@ -235,7 +241,7 @@ std::string ParseClass(const std::string& name, Kind kind) {
         throw UsageError{
             fmt::format("--class '{}' names more than one of the classes; give "
                         "more of the title:{}",
-                        name, TitleList(match.titles))};
+                        UserText(name), TitleList(match.titles))};
     }
     if (match.result == ClassMatch::unknown) {
         const std::vector<std::string> words = ClassWords();
@@ -243,19 +249,19 @@ std::string ParseClass(const std::string& name, Kind kind) {
             throw UsageError{
                 fmt::format("--class '{}' names none of the classes: did you mean "
                             "{} ({})?",
-                            name, *nearest, FindMonsterClass(*nearest).titles.front())};
+                            UserText(name), *nearest, FindMonsterClass(*nearest).titles.front())};
         }
         throw UsageError{
-            fmt::format("--class '{}' names none of the classes:{}", name, AllTitles())};
+            fmt::format("--class '{}' names none of the classes:{}", UserText(name), AllTitles())};
     }
     return std::string(match.titles.front());
 }
 
 // A path option's value, which may not be empty.
-std::string Path(const GivenOptions& o, std::string_view option, std::string_view what) {
-    const std::string& value = ValueOf(o, option);
-    if (o.Has(option) && value.empty()) {
-        throw UsageError{fmt::format("{} needs {}, not an empty value", o.Written(option), what)};
+std::string Path(const GivenOptions& o, OptionName name, std::string_view what) {
+    const std::string& value = ValueOf(o, name);
+    if (o.Has(name) && value.empty()) {
+        throw UsageError{fmt::format("{} needs {}, not an empty value", o.Written(name), what)};
     }
     return value;
 }
@@ -263,8 +269,8 @@ std::string Path(const GivenOptions& o, std::string_view option, std::string_vie
 // The row of a catalog table of names (kCardSizes, kPapers) that `option`'s value names; a
 // usage error with the nearest name otherwise.
 template <typename Value, typename Rows>
-Value Choose(const GivenOptions& o, std::string_view option, std::string_view what,
-             const Rows& rows, std::optional<Value> (*find)(std::string_view)) {
+Value Choose(const GivenOptions& o, OptionName option, std::string_view what, const Rows& rows,
+             std::optional<Value> (*find)(std::string_view)) {
     const std::string& value = o.Value(option);
     if (const std::optional<Value> found = find(value)) return *found;
     std::vector<std::string_view> names;
@@ -272,35 +278,37 @@ Value Choose(const GivenOptions& o, std::string_view option, std::string_view wh
         names.push_back(row.name);
     const std::optional<std::string_view> nearest = NearestWord(value, names);
     throw UsageError{fmt::format(
-        "unknown {} '{}': {}", what, value,
+        "unknown {} '{}': {}", what, UserText(value),
         nearest ? fmt::format("did you mean {}?", *nearest) : "choose " + NameChoices(rows))};
 }
 
 // --card and --paper, which only the html format takes.
 void ParseCards(const GivenOptions& o, RunPlan& plan) {
-    for (std::string_view option : {"--card", "--paper"}) {
+    for (OptionName option : {option::kCard, option::kPaper}) {
         if (o.Has(option) && plan.format != "html")
-            throw UsageError{fmt::format("{} lays out cards: add --format html", option)};
+            throw UsageError{fmt::format("{} lays out cards: add --format html", option.text)};
         if (o.Has(option) && plan.stats)
-            throw UsageError{fmt::format("--stats sums up a run: drop {}", option)};
+            throw UsageError{fmt::format("--stats sums up a run: drop {}", option.text)};
     }
-    if (o.Has("--card"))
-        plan.card = Choose<CardSize>(o, "--card", "card size", kCardSizes, FindCardSize);
-    if (o.Has("--paper")) plan.paper = Choose<Paper>(o, "--paper", "paper", kPapers, FindPaper);
+    if (o.Has(option::kCard))
+        plan.card = Choose<CardSize>(o, option::kCard, "card size", kCardSizes, FindCardSize);
+    if (o.Has(option::kPaper))
+        plan.paper = Choose<Paper>(o, option::kPaper, "paper", kPapers, FindPaper);
 }
 
 // --keep and --serve-page, which pick shares.
 void ParseKeep(const GivenOptions& o, RunPlan& plan) {
-    if (o.Has("--keep")) {
+    if (o.Has(option::kKeep)) {
         if (plan.index > 0) throw UsageError{"--keep writes a set: drop --index"};
         if (plan.stats) throw UsageError{"--stats sums up a run: drop --keep"};
         std::string error;
-        if (!ParsePicks(o.Value("--keep"), plan.picks, error)) throw UsageError{"--keep: " + error};
+        if (!ParsePicks(o.Value(option::kKeep), plan.picks, error))
+            throw UsageError{"--keep: " + error};
     }
-    if (o.Has("--serve-page")) {
+    if (o.Has(option::kServePage)) {
         if (plan.format != "html")
             throw UsageError{"--serve-page writes a page: add --format html"};
-        plan.serve_page = o.Value("--serve-page");
+        plan.serve_page = o.Value(option::kServePage);
         if (plan.serve_page.empty())
             throw UsageError{"--serve-page needs an address such as /roll?n=2"};
     }
@@ -309,13 +317,23 @@ void ParseKeep(const GivenOptions& o, RunPlan& plan) {
 // What a roll and pick share, after the kind and the run's numbers: the plug-in, the rules,
 // where and how to write (pick takes no --class), and --keep and --serve-page.
 void ParseWriting(const GivenOptions& o, RunPlan& plan) {
-    plan.quiet = o.Has("--quiet");
-    plan.plugin = Path(o, "--plugin", "a path");
-    plan.output = Path(o, "--output", "a file name");
-    plan.rules = Path(o, "--rules", "a file name");
+    plan.quiet = o.Has(option::kQuiet);
+    plan.details = !o.Has(option::kNoDetails);
+    plan.plugin = Path(o, option::kPlugin, "a path");
+    plan.output = Path(o, option::kOutput, "a file name");
+    plan.rules = Path(o, option::kRules, "a file name");
     plan.format = ParseFormat(o);
-    plan.all_fields = o.Has("--all-fields");
-    if (o.Has("--class")) plan.class_title = ParseClass(o.Value("--class"), plan.kind);
+    plan.all_fields = o.Has(option::kAllFields);
+    if (o.Has(option::kClass)) {
+        const std::string& name = o.Value(option::kClass);
+        // A rules file may give the class a title of its own: the run looks for it there.
+        if (!plan.rules.empty() && plan.kind == Kind::monster &&
+            FindMonsterClass(name).result == ClassMatch::unknown) {
+            plan.class_name = name;
+        } else {
+            plan.class_title = ParseClass(name, plan.kind);
+        }
+    }
     ParseCards(o, plan);
     ParseKeep(o, plan);
 }
@@ -325,25 +343,28 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     RunPlan plan;
     plan.kind = ParseKind(o);
-    plan.stats = o.Has("--stats");
-    if (o.Has("--count")) {
-        plan.count =
-            Decimal<long long>(o.Written("--count"), o.Value("--count"), 1, kMaxStreamIndex);
+    plan.stats = o.Has(option::kStats);
+    if (o.Has(option::kCount)) {
+        plan.count = Decimal<long long>(o.Written(option::kCount), o.Value(option::kCount), 1,
+                                        kMaxStreamIndex);
     } else if (plan.stats) {
         plan.count = kDefaultStatsCount;
     }
     bool seeded = false;
     const std::uint32_t seed = ParseSeed(o, seed_variable, seeded);
     if (seeded) plan.seed = seed;
-    if (o.Has("--index")) {
-        plan.index = Decimal<long long>("--index", o.Value("--index"), 1, kMaxStreamIndex);
-        if (o.Has("--count")) throw UsageError{"--index prints one character: drop -n"};
+    if (o.Has(option::kIndex)) {
+        plan.index =
+            Decimal<long long>(option::kIndex.text, o.Value(option::kIndex), 1, kMaxStreamIndex);
+        if (o.Has(option::kCount)) throw UsageError{"--index prints one character: drop -n"};
         if (plan.stats) throw UsageError{"--stats sums up a whole run: drop --index"};
     }
-    if (o.Has("--bonus-a"))
-        plan.bonus_a = Decimal<int>("--bonus-a", o.Value("--bonus-a"), kIntMin, kIntMax);
-    if (o.Has("--bonus-b"))
-        plan.bonus_b = Decimal<int>("--bonus-b", o.Value("--bonus-b"), kIntMin, kIntMax);
+    if (o.Has(option::kBonusA))
+        plan.bonus_a =
+            Decimal<int>(option::kBonusA.text, o.Value(option::kBonusA), kIntMin, kIntMax);
+    if (o.Has(option::kBonusB))
+        plan.bonus_b =
+            Decimal<int>(option::kBonusB.text, o.Value(option::kBonusB), kIntMin, kIntMax);
     ParseWriting(o, plan);
     return plan;
 }
@@ -374,34 +395,45 @@ ParseResult Print(std::string text, std::string output = {}) {
 }
 
 // --list-classes, --print-rules: the text, written where -o says.
-ParseResult PrintAlone(const GivenOptions& o, std::string_view option, std::string_view does,
+ParseResult PrintAlone(const GivenOptions& o, OptionName alone, std::string_view does,
                        std::string text) {
-    CheckAlone(o, option, does, {"--output", "--quiet"});
-    return Print(std::move(text), Path(o, "--output", "a file name"));
+    CheckAlone(o, alone, does, {option::kOutput, option::kQuiet});
+    return Print(std::move(text), Path(o, option::kOutput, "a file name"));
 }
 
 ParseResult RollOrPrint(const GivenOptions& o, std::string_view seed_variable) {
-    if (o.Has("--help")) {
-        if (o.Has("--output")) {
+    if (o.Has(option::kHelp)) {
+        if (o.Has(option::kOutput)) {
             throw UsageError{
                 "--help prints to standard output: drop -o (or redirect it, as in "
                 "varns-roll --help > FILE)"};
         }
         return Print(RollHelp());
     }
-    if (o.Has("--version")) {
-        CheckAlone(o, "--version", "prints the version and stops", {"--quiet"});
+    if (o.Has(option::kVersion)) {
+        CheckAlone(o, option::kVersion, "prints the version and stops", {option::kQuiet});
         return Print("varns-roll " VARNS_VERSION "\n");
     }
-    if (o.Has("--print-rules")) {
-        return PrintAlone(o, "--print-rules", "prints the built-in rules and stops",
+    if (o.Has(option::kPrintRules)) {
+        return PrintAlone(o, option::kPrintRules, "prints the built-in rules and stops",
                           rules::PrintBuiltInRules());
     }
-    if (o.Has("--list-classes")) {
+    if (o.Has(option::kListClasses) && o.Has(option::kRules)) {
+        // The file's own titles beside the built-in ones, once the run has read it.
+        CheckAlone(o, option::kListClasses, "prints the class titles and stops",
+                   {option::kOutput, option::kQuiet, option::kRules});
+        RunPlan plan;
+        plan.list_classes = true;
+        plan.rules = Path(o, option::kRules, "a file name");
+        plan.output = Path(o, option::kOutput, "a file name");
+        plan.quiet = o.Has(option::kQuiet);
+        return {ParseResult::run, std::move(plan), {}};
+    }
+    if (o.Has(option::kListClasses)) {
         std::string lines;
         for (std::string_view title : MonsterClassTitles())
             fmt::format_to(std::back_inserter(lines), "{}\n", title);
-        return PrintAlone(o, "--list-classes", "prints the class titles and stops",
+        return PrintAlone(o, option::kListClasses, "prints the class titles and stops",
                           std::move(lines));
     }
     return {ParseResult::run, MakePlan(o, seed_variable), {}};
@@ -412,21 +444,25 @@ ServePlan MakeServePlan(const GivenOptions& o) {
         throw UsageError{
             fmt::format("varns-roll serve takes options only, not '{}' (see "
                         "varns-roll serve --help)",
-                        o.words.front())};
+                        UserText(o.words.front()))};
     }
     ServePlan plan;
-    if (o.Has("--port")) plan.port = Decimal<std::uint16_t>("--port", o.Value("--port"), 0, 65535);
-    if (o.Has("--jobs")) plan.jobs = Decimal<unsigned>("--jobs", o.Value("--jobs"), 1, 1024);
-    if (o.Has("--queue")) plan.queue = Decimal<unsigned>("--queue", o.Value("--queue"), 0, 100000);
-    if (o.Has("--timeout"))
-        plan.timeout_seconds = Decimal<unsigned>("--timeout", o.Value("--timeout"), 1, 3600);
-    if (o.Has("--max-header")) {
+    if (o.Has(option::kPort))
+        plan.port = Decimal<std::uint16_t>(option::kPort.text, o.Value(option::kPort), 0, 65535);
+    if (o.Has(option::kJobs))
+        plan.jobs = Decimal<unsigned>(option::kJobs.text, o.Value(option::kJobs), 1, 1024);
+    if (o.Has(option::kQueue))
+        plan.queue = Decimal<unsigned>(option::kQueue.text, o.Value(option::kQueue), 0, 100000);
+    if (o.Has(option::kTimeout))
+        plan.timeout_seconds =
+            Decimal<unsigned>(option::kTimeout.text, o.Value(option::kTimeout), 1, 3600);
+    if (o.Has(option::kMaxHeader)) {
         plan.max_header =
-            Decimal<unsigned>("--max-header", o.Value("--max-header"), 1024, 1u << 20);
+            Decimal<unsigned>(option::kMaxHeader.text, o.Value(option::kMaxHeader), 1024, 1u << 20);
     }
-    plan.plugin = Path(o, "--plugin", "a path");
-    plan.rules = Path(o, "--rules", "a file name");
-    plan.quiet = o.Has("--quiet");
+    plan.plugin = Path(o, option::kPlugin, "a path");
+    plan.rules = Path(o, option::kRules, "a file name");
+    plan.quiet = o.Has(option::kQuiet);
     return plan;
 }
 
@@ -438,7 +474,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
     if (!arguments.empty() && IsCommand(arguments.front(), kPickCommand)) {
         if (!ReadOptions(kPick, {arguments.begin() + 1, arguments.end()}, given, error))
             return {ParseResult::usage_error, {}, error};
-        if (given.Has("--help")) return Print(PickHelp());
+        if (given.Has(option::kHelp)) return Print(PickHelp());
         try {
             return {ParseResult::run, MakePickPlan(given), {}};
         } catch (const UsageError& e) {
@@ -463,7 +499,7 @@ ServeParseResult ParseServe(const std::vector<std::string>& arguments) {
     if (!ReadOptions(kServe, arguments, given, error)) {
         return {ServeParseResult::usage_error, {}, error};
     }
-    if (given.Has("--help")) return {ServeParseResult::print, {}, ServeHelp()};
+    if (given.Has(option::kHelp)) return {ServeParseResult::print, {}, ServeHelp()};
     try {
         return {ServeParseResult::serve, MakeServePlan(given), {}};
     } catch (const UsageError& e) {

@@ -28,6 +28,11 @@ struct RunPlan {
     std::string format = "sheet";       // a name from host/formats/format.h
     bool stats = false;                 // the summary in `format`'s summary form
     std::string class_title;            // --class: one of MonsterClassTitles(), or empty
+    // --class as given, where it names no built-in class and a rules file may give the class a
+    // title of its own: the run finds the class once the file is read.
+    std::string class_name;
+    // --list-classes --rules FILE: print the class titles with the file's own for them, and stop.
+    bool list_classes = false;
     std::string output;                 // -o FILE, empty for standard output
     std::string plugin;                 // --plugin, empty for the default path
     std::string rules;                  // --rules FILE, empty for the built-in rules
@@ -35,6 +40,7 @@ struct RunPlan {
     int bonus_b = 0;
     bool quiet = false;       // --quiet: no notices, no progress
     bool all_fields = false;  // --all-fields: every number of the kind, as grids
+    bool details = true;      // the characters' details; --no-details: none
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).
     std::vector<Pick> picks;
@@ -63,7 +69,7 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
 // What `varns-roll serve` is to do, every value checked. Its defaults are serve's.
 struct ServePlan {
     std::uint16_t port = 8765;      // 0: a free one
-    std::optional<unsigned> jobs;   // none: the number of cores
+    std::optional<unsigned> jobs;   // none: the CPUs the server may use
     unsigned queue = 64;            // requests that may wait for a roll
     unsigned timeout_seconds = 10;  // a request's time, from its arrival
     unsigned max_header = 8192;     // bytes of request line and headers

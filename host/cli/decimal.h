@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/view/text.h"  // UserText
+
 namespace host {
 
 // A decimal number from `text`, within [low, high]: no sign but a leading '-', no base prefix,
@@ -26,11 +28,11 @@ bool ParseDecimal(std::string_view what, std::string_view text, Int low, Int hig
     const auto [end, code] = std::from_chars(first, last, value, 10);
     if (code == std::errc::result_out_of_range ||
         (code == std::errc{} && end == last && (value < low || value > high))) {
-        error = fmt::format("{} {}: not within {} to {}", what, text, low, high);
+        error = fmt::format("{} {}: not within {} to {}", what, UserText(text), low, high);
         return false;
     }
     if (code != std::errc{} || end != last) {
-        error = fmt::format("{} {}: not a decimal number", what, text);
+        error = fmt::format("{} {}: not a decimal number", what, UserText(text));
         return false;
     }
     return true;

@@ -7,10 +7,11 @@
 
 #include "host/catalog/cards.h"
 #include "host/catalog/commands.h"
-#include "host/formats/formats.h"
 #include "host/catalog/kinds.h"
+#include "host/formats/formats.h"
 #include "host/formats/sheet.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 
 namespace host {
 namespace {
@@ -20,51 +21,61 @@ constexpr unsigned kWrites = kRoll | kPick;  // the commands that write characte
 
 // The options in the order --help lists them (each command lists its own).
 constexpr OptionSpec kOptions[] = {
-    {"--help", "-h", Takes::nothing, "", "Print this help and stop", kAll},
-    {"--count", "-n", Takes::number, "N", "How many characters (default 1; --stats: 1000)", kRoll},
-    {"--seed", "", Takes::number, "S", "The run's seed, 0 to 4294967295 (see Seeds)", kRoll},
-    {"--index", "", Takes::number, "K", "Print only character #K of the seed", kRoll},
-    {"--format", "", Takes::format, "FORMAT", "Output format (default sheet; see Formats)",
-     kWrites},
-    {"--json", "", Takes::nothing, "", "Short for --format json", kWrites},
-    {"--stats", "", Takes::nothing, "", "A summary of the run instead of each one", kRoll},
-    {"--class", "", Takes::class_name, "NAME", "monster: only this class; a title or a word of one",
+    {option::kHelp.text, "-h", Takes::nothing, "", "Print this help and stop", kAll},
+    {option::kCount.text, "-n", Takes::number, "N",
+     "How many characters (default 1; --stats: 1000)", kRoll},
+    {option::kSeed.text, "", Takes::number, "S", "The run's seed, 0 to 4294967295 (see Seeds)",
      kRoll},
-    {"--list-classes", "", Takes::nothing, "", "Print the monster class titles and stop", kRoll},
-    {"--output", "-o", Takes::file, "FILE", "Write to FILE (- for standard output)", kWrites},
-    {"--port", "", Takes::number, "N", "Port to listen on, 0 for a free one (default 8765)",
-     kServe},
-    {"--plugin", "", Takes::path, "PATH", "The plug-in to load (default: see below)", kAll,
-     "The plug-in every roll loads (default: as varns-roll finds it)"},
-    {"--rules", "", Takes::file, "FILE", "Roll with the labels and tables of a rules file", kAll,
+    {option::kIndex.text, "", Takes::number, "K", "Print only character #K of the seed", kRoll},
+    {option::kFormat.text, "", Takes::format, "FORMAT",
+     "Output format (default sheet; see Formats)", kWrites},
+    {option::kJson.text, "", Takes::nothing, "", "Short for --format json", kWrites},
+    {option::kStats.text, "", Takes::nothing, "", "A summary of the run instead of each one",
+     kRoll},
+    {option::kClass.text, "", Takes::class_name, "NAME",
+     "monster: only this class; a title or a word of one", kRoll},
+    {option::kNoDetails.text, "", Takes::nothing, "",
+     "Without the details (appearance, manner, ...)", kWrites},
+    {option::kListClasses.text, "", Takes::nothing, "", "Print the monster class titles and stop",
+     kRoll},
+    {option::kOutput.text, "-o", Takes::file, "FILE", "Write to FILE (- for standard output)",
+     kWrites},
+    {option::kPort.text, "", Takes::number, "N",
+     "Port to listen on, 0 for a free one (default 8765)", kServe},
+    {option::kPlugin.text, "", Takes::path, "PATH", "The plug-in to load (default: see below)",
+     kAll, "The plug-in every roll loads (default: as varns-roll finds it)"},
+    {option::kRules.text, "", Takes::file, "FILE",
+     "Roll with the labels and tables of a rules file", kAll,
      "The rules file every roll takes, read and checked once at start-up"},
-    {"--print-rules", "", Takes::nothing, "", "Print the built-in rules as a file and stop", kRoll},
-    {"--bonus-a", "", Takes::number, "N", "The host input bonus_input_a (default 0)", kRoll},
-    {"--bonus-b", "", Takes::number, "N", "The host input bonus_input_b (default 0)", kRoll},
-    {"--jobs", "", Takes::number, "N", "Rolls at once, 1 to 1024 (default: the number of cores)",
-     kServe},
-    {"--queue", "", Takes::number, "N",
+    {option::kPrintRules.text, "", Takes::nothing, "",
+     "Print the built-in rules as a file and stop", kRoll},
+    {option::kBonusA.text, "", Takes::number, "N", "The host input bonus_input_a (default 0)",
+     kRoll},
+    {option::kBonusB.text, "", Takes::number, "N", "The host input bonus_input_b (default 0)",
+     kRoll},
+    {option::kJobs.text, "", Takes::number, "N",
+     "Rolls at once, 1 to 1024 (default: the CPUs it may use)", kServe},
+    {option::kQueue.text, "", Takes::number, "N",
      "Requests that may wait for a roll, 0 to 100000; past them 503 (default 64)", kServe},
-    {"--timeout", "", Takes::number, "S",
+    {option::kTimeout.text, "", Takes::number, "S",
      "Seconds a request may take, 1 to 3600; then its roll is ended, 504 (default 10)", kServe},
-    {"--max-header", "", Takes::number, "BYTES",
+    {option::kMaxHeader.text, "", Takes::number, "BYTES",
      "Bytes of request line and headers, 1024 to 1048576; past them 414 or 431 (default 8192)",
      kServe},
-    {"--all-fields", "", Takes::nothing, "",
+    {option::kAllFields.text, "", Takes::nothing, "",
      "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
-    {"--keep", "", Takes::text, "PICKS", "Write these picks first; the run skips them (see Pick)",
-     kRoll},
-    {"--card", "", Takes::card_size, "SIZE",
+    {option::kKeep.text, "", Takes::text, "PICKS",
+     "Write these picks first; the run skips them (see Pick)", kRoll},
+    {option::kCard.text, "", Takes::card_size, "SIZE",
      "html: print on poker, index3x5 or index4x6 cards, several a page (default flow)", kWrites},
-    {"--paper", "", Takes::paper, "PAPER",
-     "html: the paper the cards print on, a4 or letter "
-     "(default a4)",
-     kWrites},
-    {"--serve-page", "", Takes::text, "ADDRESS", "html: as varns-roll serve's page at ADDRESS",
-     kWrites},
-    {"--quiet", "-q", Takes::nothing, "", "No notices or progress; errors are still shown", kAll,
+    {option::kPaper.text, "", Takes::paper, "PAPER",
+     "html: the paper the cards print on, a4 or letter (default a4)", kWrites},
+    {option::kServePage.text, "", Takes::text, "ADDRESS",
+     "html: as varns-roll serve's page at ADDRESS", kWrites},
+    {option::kQuiet.text, "-q", Takes::nothing, "",
+     "No notices or progress; errors are still shown", kAll,
      "No notices of the rules file at start-up; errors are still shown"},
-    {"--version", "", Takes::nothing, "", "Print the version and stop", kRoll},
+    {option::kVersion.text, "", Takes::nothing, "", "Print the version and stop", kRoll},
 };
 
 // The catalog's kinds, the default one said so.
@@ -138,7 +149,8 @@ bool LooksLikeOption(std::string_view argument) {
 
 // The message for an option `command` does not take: the other command's, or a typo.
 std::string UnknownOption(Command command, std::string_view written) {
-    const std::string_view name = written.substr(0, written.find('='));
+    const std::string_view given = written.substr(0, written.find('='));
+    const std::string name = UserText(given);
     const std::string here = CommandName(command);
     if (Find(name, kAll) != nullptr && command == kPick) {
         return fmt::format(
@@ -158,7 +170,8 @@ std::string UnknownOption(Command command, std::string_view written) {
     for (const OptionSpec& option : kOptions) {
         if ((option.commands & command) != 0) names.push_back(option.name.substr(2));
     }
-    const std::string_view bare = name.substr(std::min(name.find_first_not_of('-'), name.size()));
+    const std::string_view bare =
+        given.substr(std::min(given.find_first_not_of('-'), given.size()));
     if (bare.size() >= 2) {
         if (auto nearest = NearestWord(bare, names)) {
             return fmt::format("unknown option {}: did you mean --{}?", name, *nearest);
@@ -217,10 +230,10 @@ bool ReadOptions(Command command, const std::vector<std::string>& arguments, Giv
                                 option->value_name);
             return false;
         }
-        const bool repeated = given.Has(option->name);
+        const bool repeated = given.Has(*option);
         if (repeated && option->takes != Takes::nothing) {
             error = fmt::format("{} is given twice ({} and {}): give it once", name,
-                                given.Value(option->name), value);
+                                UserText(given.values.at(option->name)), UserText(value));
             return false;
         }
         given.values[option->name] = std::move(value);

@@ -21,8 +21,46 @@ enum Command : unsigned { kRoll = 1, kServe = 2, kPick = 4 };
 // `text`: a value that the completions cannot offer (characters to pick, a page's address).
 enum class Takes { nothing, number, file, path, format, class_name, card_size, paper, text };
 
+// An option's long name, "--count". GivenOptions is asked by these alone, and only the
+// constants of `option` below are made, so a misspelt option does not compile.
+struct OptionName {
+    std::string_view text;
+};
+
+// Every option's name, each once; the table (OptionTable) gives each its row.
+namespace option {
+inline constexpr OptionName kHelp{"--help"};
+inline constexpr OptionName kCount{"--count"};
+inline constexpr OptionName kSeed{"--seed"};
+inline constexpr OptionName kIndex{"--index"};
+inline constexpr OptionName kFormat{"--format"};
+inline constexpr OptionName kJson{"--json"};
+inline constexpr OptionName kStats{"--stats"};
+inline constexpr OptionName kClass{"--class"};
+inline constexpr OptionName kListClasses{"--list-classes"};
+inline constexpr OptionName kOutput{"--output"};
+inline constexpr OptionName kPort{"--port"};
+inline constexpr OptionName kPlugin{"--plugin"};
+inline constexpr OptionName kRules{"--rules"};
+inline constexpr OptionName kPrintRules{"--print-rules"};
+inline constexpr OptionName kBonusA{"--bonus-a"};
+inline constexpr OptionName kBonusB{"--bonus-b"};
+inline constexpr OptionName kJobs{"--jobs"};
+inline constexpr OptionName kQueue{"--queue"};
+inline constexpr OptionName kTimeout{"--timeout"};
+inline constexpr OptionName kMaxHeader{"--max-header"};
+inline constexpr OptionName kAllFields{"--all-fields"};
+inline constexpr OptionName kNoDetails{"--no-details"};
+inline constexpr OptionName kKeep{"--keep"};
+inline constexpr OptionName kCard{"--card"};
+inline constexpr OptionName kPaper{"--paper"};
+inline constexpr OptionName kServePage{"--serve-page"};
+inline constexpr OptionName kQuiet{"--quiet"};
+inline constexpr OptionName kVersion{"--version"};
+}  // namespace option
+
 struct OptionSpec {
-    std::string_view name;        // "--count"
+    std::string_view name;        // "--count": an OptionName's text
     std::string_view short_name;  // "-n", or empty
     Takes takes;
     std::string_view value_name;       // "N" in --help; empty for a flag
@@ -54,9 +92,11 @@ struct GivenOptions {
     std::map<std::string_view, std::string> written;  // as the user wrote each: "-o", "--output"
     std::vector<std::string> words;
 
-    bool Has(std::string_view name) const { return values.count(name) > 0; }
-    const std::string& Value(std::string_view name) const { return values.at(name); }
-    const std::string& Written(std::string_view name) const { return written.at(name); }
+    bool Has(OptionName name) const { return values.count(name.text) > 0; }
+    bool Has(const OptionSpec& option) const { return values.count(option.name) > 0; }
+    const std::string& Value(OptionName name) const { return values.at(name.text); }
+    const std::string& Written(OptionName name) const { return written.at(name.text); }
+    const std::string& Written(const OptionSpec& option) const { return written.at(option.name); }
 };
 
 // Reads `arguments` (after the program's name, and after "serve" or "pick" for those): "--name

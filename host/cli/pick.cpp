@@ -9,6 +9,7 @@
 #include "host/catalog/words.h"
 #include "host/cli/decimal.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText
 
 namespace host {
 namespace {
@@ -29,8 +30,10 @@ std::string UnknownKind(std::string_view pick, std::string_view kind) {
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = kKindRows[i].name;
     if (const auto nearest = NearestWord(kind, names))
-        return fmt::format("'{}': unknown kind '{}': did you mean {}?", pick, kind, *nearest);
-    return fmt::format("'{}': unknown kind '{}': choose {}", pick, kind, KindChoices());
+        return fmt::format("'{}': unknown kind '{}': did you mean {}?", UserText(pick),
+                           UserText(kind), *nearest);
+    return fmt::format("'{}': unknown kind '{}': choose {}", UserText(pick), UserText(kind),
+                       KindChoices());
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ bool ParsePick(std::string_view text, Pick& pick, std::string& error) {
     const std::vector<std::string_view> parts = Split(text, ':');
     if (parts.size() != 3 && parts.size() != 5) {
         error = fmt::format("'{}' names no character: give KIND:SEED:INDEX or KIND:SEED:INDEX:A:B",
-                            text);
+                            UserText(text));
         return false;
     }
     const std::optional<Kind> kind = FindKind(AsciiLower(parts[0]));
@@ -59,7 +62,7 @@ bool ParsePick(std::string_view text, Pick& pick, std::string& error) {
          (ParseDecimal<int>("bonus_input_a", parts[3], kIntMin, kIntMax, pick.bonus_a, why) &&
           ParseDecimal<int>("bonus_input_b", parts[4], kIntMin, kIntMax, pick.bonus_b, why)));
     if (parts.size() == 3) pick.bonus_a = pick.bonus_b = 0;
-    if (!ok) error = fmt::format("'{}': {}", text, why);
+    if (!ok) error = fmt::format("'{}': {}", UserText(text), why);
     return ok;
 }
 

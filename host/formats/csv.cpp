@@ -70,13 +70,15 @@ void AppendValues(std::string& out, const CharacterView& view) {
     out.append(text, static_cast<std::size_t>(at - text));
 }
 
-// The notes as one field: "title: text | title: text", quoted where it needs it.
-void AppendNotesCell(std::string& out, std::span<const Note> notes) {
+// The notes (or the details: each Pair has a title and a text) as one field: "title: text |
+// title: text", quoted where it needs it.
+template <typename Pair>
+void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
     const bool formula = !notes.empty() && StartsFormula(notes[0].title);
     // Where no text holds a quote, the cell's bytes are known and written in one piece.
     bool quoted = false, quotes = false;
     std::size_t size = formula ? 1 : 0;
-    for (const Note& note : notes) {
+    for (const Pair& note : notes) {
         for (std::string_view text : {note.title, note.text}) {
             const std::size_t first = bytes::FindIn<kQuoted>(text);
             if (first == text.size()) continue;
@@ -115,12 +117,14 @@ class Csv final : public Format {
 public:
     void Begin(const RunInfo& run, std::string& out) override {
         rules_ = run.rules;
+        details_ = run.labels != nullptr && run.labels->details != nullptr;
         out += "generator,title,seed,index,name,rules";
         for (const FieldSpec& field : AllFields()) {
             out += ',';
             out += field.column;
         }
-        out += ",note_count,notes\r\n";
+        out += ",note_count,notes";
+        out += details_ ? ",details\r\n" : "\r\n";
     }
 
     void Character(const CharacterView& view, std::string& out) override {
@@ -141,11 +145,16 @@ public:
         AppendInt(out, static_cast<long long>(notes.size()));
         out += ',';
         AppendNotesCell(out, notes);
+        if (details_) {
+            out += ',';
+            AppendNotesCell(out, view.Details(TextForm::readable));
+        }
         out += "\r\n";
     }
 
 private:
     std::string_view rules_;
+    bool details_ = false;  // the run rolls details: a cell of them after the notes
 };
 
 }  // namespace

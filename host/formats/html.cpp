@@ -94,7 +94,7 @@ svg text { font-family: inherit; fill: #000; }
 .sized h2 { font-size: 9pt; line-height: 10.8pt; }
 .sized header .class, .sized header .seed { display: inline; font-size: 7pt; line-height: 8.4pt;
                                             margin: 0 .8em 0 0; }
-.sized .group, .sized .tally, .sized .inputs { margin: 0 0 2pt; }
+.sized .group, .sized .tally, .sized .inputs, .sized .bonuses { margin: 0 0 2pt; }
 .sized h3, .sized .notes h3 { display: block; font-size: 7pt; line-height: 8pt; margin: 0; }
 .sized .cells { gap: 1.5pt; }
 .sized .cells div { padding: .5pt 1pt; border-width: .5pt; border-radius: 1pt; }
@@ -127,6 +127,7 @@ svg text { font-family: inherit; fill: #000; }
   .cells dt, table.block th { font-size: 7pt; font-stretch: condensed; line-height: 1.1; }
   .cells dd, table.block td { font-size: 9pt; line-height: 1.1; }
   .notes h3 { display: inline; margin-right: .6em; }
+  .notes h3.details { margin-left: .6em; }
   .few .numbers h3 { display: none; }
   .few .row { margin-bottom: .6mm; }
   dl.notes-list { display: inline; font-size: 7.5pt; line-height: 1.25; }
@@ -311,7 +312,7 @@ constexpr double kBox = 8.5;      // a box to mark, with its gap
 constexpr double kRuled = 10;     // a ruled line to write on
 constexpr double kLeastCell = 30;
 constexpr double kIndent = 0.8;    // em: a group's later notes, under its first
-constexpr double kSlack = 4;       // kept free on every card
+constexpr double kSlack = 6;       // kept free on every card
 constexpr double kSheetShort = 1;  // mm: a sheet is this much shorter than its paper, so that
                                    // rounding never starts a blank page
 }  // namespace fixed
@@ -432,6 +433,21 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
     out += "</dl></div>\n";
 }
 
+// The details of a card, where it has any, listed after its notes as they are.
+void AppendDetails(std::string& out, const CharacterView& view) {
+    const std::span<const Detail> details = view.Details(TextForm::readable);
+    if (details.empty()) return;
+    out += "<h3 class=\"details\">Details</h3>\n<dl class=\"notes-list details\">\n";
+    for (const Detail& detail : details) {
+        out += "<div><dt>";
+        AppendHtml(out, detail.title);
+        out += "</dt><dd>";
+        AppendHtml(out, detail.text);
+        out += "</dd></div>\n";
+    }
+    out += "</dl>\n";
+}
+
 // "Bonuses: Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
 void AppendStatBonuses(std::string& out, const CharacterView& view, Repeats& repeats) {
     out += "<p class=\"bonuses\"><span class=\"heading\">";
@@ -524,11 +540,13 @@ void AppendNoteText(std::string& out, std::string_view text) {
 // What a card of a fixed size shows, in order: each a block that stands whole on one card, but
 // a note, whose text may go on to the next card.
 struct Item {
-    enum Kind { cells, stat, inputs, tally, notes_heading, text, ruled } kind;
+    enum Kind { cells, stat, inputs, tally, notes_heading, text, details_heading, ruled } kind;
     double height = 0;  // pt
     FieldGroup group = FieldGroup::attributes;
     const FieldSpec* field = nullptr;  // tally
-    std::size_t note_group = 0;        // note: its group, the note within it, its text's part
+    bool detail = false;               // text: a detail's, not a note's
+    std::size_t note_group = 0;        // text: its group, the note within it, its text's part;
+                                       // a detail's: the detail
     std::size_t note = 0;
     std::size_t from = 0, to = 0;
     std::size_t lines = 0;  // ruled
@@ -689,6 +707,7 @@ private:
             out += "</div>\n";
         }
         out += "</dl>\n";
+        AppendDetails(out, view);
         AppendRuledLines(out, view.NoteCount() <= kFewNotes ? 1 : kFlowRuledLines);
         out += "</div>\n";
         AppendFooter(out, rules_);
@@ -769,18 +788,39 @@ private:
                 items_.push_back(item);
             }
         }
+        const std::span<const Detail> details = view.Details(TextForm::readable);
+        if (!details.empty()) items_.push_back({Item::details_heading, kHeading});
+        for (std::size_t d = 0; d < details.size(); ++d) {
+            Item item{Item::text};
+            item.detail = true;
+            item.note_group = groups.size() + d;  // a group of its own
+            item.note = d;
+            item.to = details[d].text.size();
+            items_.push_back(item);
+        }
+    }
+
+    // The title and whole text of a text item: its note's group title and text, or its
+    // detail's.
+    static std::pair<std::string_view, std::string_view> TitleAndText(const CharacterView& view,
+                                                                      const Item& item) {
+        if (item.detail) {
+            const Detail& detail = view.Details(TextForm::readable)[item.note];
+            return {detail.title, detail.text};
+        }
+        const NoteGroup& group = view.Groups(TextForm::readable)[item.note_group];
+        return {group.title, group.notes[item.note].text};
     }
 
     // The lines a note's part takes where it stands first (after its group's title) or not.
     std::vector<std::size_t> NoteLines(const CharacterView& view, const Item& item,
                                        bool titled) const {
-        const NoteGroup& group = view.Groups(TextForm::readable)[item.note_group];
-        const std::string_view text = group.notes[item.note].text;
-        const double title = titled ? TextEm(std::string(group.title) + ": ", true) : 0;
+        const auto [group_title, text] = TitleAndText(view, item);
+        const double title = titled ? TextEm(std::string(group_title) + ": ", true) : 0;
         if (text.empty()) {  // a ruled line, under the title where it comes first
             std::vector<std::size_t> lines;
             if (titled) {
-                lines = LineStarts(group.title, width_ / fixed::kText);
+                lines = LineStarts(group_title, width_ / fixed::kText);
                 lines.push_back(0);
             }
             return lines;
@@ -820,7 +860,9 @@ private:
             if (item.height > left && !card_empty) {
                 // A new card; the notes' heading goes with the first note.
                 std::size_t first = i;
-                if (i > 0 && items_[i - 1].kind == Item::notes_heading && firsts_.back() < i - 1)
+                const Item::Kind before = i > 0 ? items_[i - 1].kind : Item::ruled;
+                if ((before == Item::notes_heading || before == Item::details_heading) &&
+                    firsts_.back() < i - 1)
                     first = i - 1;
                 firsts_.push_back(first);
                 left = room;
@@ -868,16 +910,18 @@ private:
         MakeItems(view);
         DealCards(view);
         const std::size_t cards = firsts_.size() - 1;
-        const std::span<const NoteGroup> groups = view.Groups(TextForm::readable);
         for (std::size_t card = 0; card < cards; ++card) {
             if (on_sheet_ == 0) OpenSheet(out);
             out += "<article class=\"card sized\">\n";
             AppendHeader(view, card + 1, cards, out);
             bool in_notes = false;
+            enum { none, notes, details } open_list = none;
             std::size_t open_group = SIZE_MAX;
-            auto close_group = [&] {
+            auto close_list = [&] {
                 if (open_group != SIZE_MAX) out += "</div>\n";
+                if (open_list != none) out += "</dl>\n";
                 open_group = SIZE_MAX;
+                open_list = none;
             };
             auto open_notes = [&] {
                 if (in_notes) return;
@@ -906,34 +950,37 @@ private:
                         AppendInt(out, static_cast<long long>(view.NoteCount()));
                         out += ")</h3>\n";
                         break;
+                    case Item::details_heading:
+                        open_notes();
+                        close_list();
+                        out += "<h3 class=\"details\">Details</h3>\n";
+                        break;
                     case Item::text: {
                         open_notes();
-                        if (open_group == SIZE_MAX) out += "<dl class=\"notes-list\">\n";
-                        const NoteGroup& group = groups[item.note_group];
+                        if (open_list != (item.detail ? details : notes)) {
+                            close_list();
+                            out += item.detail ? "<dl class=\"notes-list details\">\n"
+                                               : "<dl class=\"notes-list\">\n";
+                            open_list = item.detail ? details : notes;
+                        }
+                        const auto [title, text] = TitleAndText(view, item);
                         if (open_group != item.note_group) {
                             if (open_group != SIZE_MAX) out += "</div>\n";
                             out += "<div><dt>";
-                            AppendHtml(out, group.title);
+                            AppendHtml(out, title);
                             out += "</dt>";
                             open_group = item.note_group;
                         }
-                        const std::string_view text = group.notes[item.note].text;
                         AppendNoteText(out, text.substr(item.from, item.to - item.from));
                         break;
                     }
                     case Item::ruled:
-                        if (open_group != SIZE_MAX) {
-                            close_group();
-                            out += "</dl>\n";
-                        }
+                        close_list();
                         AppendRuledLines(out, item.lines);
                         break;
                 }
             }
-            if (open_group != SIZE_MAX) {
-                close_group();
-                out += "</dl>\n";
-            }
+            close_list();
             if (in_notes) out += "</div>\n";
             AppendFooter(out, rules_);
             if (chrome_ != nullptr && card + 1 == cards) chrome_->CardEnd(view, out);

@@ -40,9 +40,29 @@ void AppendFields(std::string& out, const CharacterView& view) {
     if (open != nullptr) out += ']';
 }
 
+// ,"details":[{"table":...,"title":...,"text":...},...]
+void AppendDetails(std::string& out, const CharacterView& view) {
+    out += ",\"details\":[";
+    bool first = true;
+    for (const Detail& detail : view.Details(TextForm::utf8)) {
+        out += first ? "{\"table\":" : ",{\"table\":";
+        first = false;
+        AppendJsonString(out, detail.table);
+        out += ",\"title\":";
+        AppendJsonString(out, detail.title);
+        out += ",\"text\":";
+        AppendJsonString(out, detail.text);
+        out += '}';
+    }
+    out += ']';
+}
+
 class Json final : public Format {
 public:
-    void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
+    void Begin(const RunInfo& run, std::string&) override {
+        rules_ = run.rules;
+        details_ = run.labels != nullptr && run.labels->details != nullptr;
+    }
 
     void Character(const CharacterView& view, std::string& out) override {
         out += "{\"generator\":\"";
@@ -76,11 +96,14 @@ public:
             }
             out += '}';
         }
-        out += "]}\n";
+        out += ']';
+        if (details_) AppendDetails(out, view);
+        out += "}\n";
     }
 
 private:
     std::string_view rules_;
+    bool details_ = false;  // the run rolls details: a "details" list after the notes
 };
 
 // What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else

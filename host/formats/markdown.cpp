@@ -98,6 +98,17 @@ void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
     }
 }
 
+// The details of `view`, where it has any: "### Details", then "**Title:** text" an item each.
+void AppendMarkdownDetails(std::string& out, const CharacterView& view) {
+    const std::span<const Detail> details = view.Details(TextForm::readable);
+    if (details.empty()) return;
+    out += "\n### Details\n\n";
+    for (const Detail& detail : details) {
+        out += "- ";
+        AppendNoteLine(out, TrimMarkdownSpace(detail.title), TrimMarkdownSpace(detail.text));
+    }
+}
+
 class Markdown final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
@@ -119,6 +130,7 @@ public:
             out += '\n';
         }
         AppendMarkdownNotes(out, view);
+        AppendMarkdownDetails(out, view);
     }
 
 private:
@@ -186,22 +198,36 @@ private:
         if (named.empty()) out += kNoBonuses;
         for (std::size_t i = 0; i < named.size(); ++i) {
             if (i > 0) out += kStatSeparator;
-            AppendMarkdownText(out, TrimMarkdownSpace(view.Label(*named[i])),
-                               MarkdownPlace::inline_text);
+            out += BonusLabel(view.labels(), *named[i]);
             out += ' ';
-            value_.clear();
-            AppendSigned(value_, view.Value(*named[i]));
-            AppendMarkdownText(out, value_, MarkdownPlace::inline_text);
+            AppendSigned(out, view.Value(*named[i]));  // digits and a sign: literal inline
         }
         out += '\n';
+    }
+
+    // A bonus's label as its stat block shows it, made once a run.
+    std::string_view BonusLabel(const Labels& labels, const FieldSpec& field) {
+        if (bonus_labels_of_ != &labels) {
+            bonus_labels_of_ = &labels;
+            for (std::string& label : bonus_labels_)
+                label.clear();
+        }
+        std::string& label = bonus_labels_[field.id];
+        if (label.empty()) {
+            label += ' ';  // made: an empty label stays apart from one not made yet
+            AppendMarkdownText(label, TrimMarkdownSpace(labels.field[field.id]),
+                               MarkdownPlace::inline_text);
+        }
+        return std::string_view(label).substr(1);
     }
 
     bool first_ = true;
     std::string_view rules_;
     std::string seed_;
     std::string rules_label_;
-    std::string value_;
     std::array<KindTables, 3> kinds_;
+    const Labels* bonus_labels_of_ = nullptr;
+    std::array<std::string, kFieldCount> bonus_labels_;
 };
 
 }  // namespace

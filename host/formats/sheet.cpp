@@ -295,6 +295,7 @@ public:
             StatBonuses(out, view, entry_);
         }
         Notes(view, out);
+        Details(view, out);
     }
 
 private:
@@ -357,6 +358,25 @@ private:
                 // A note without text, such as "Skills", reads as a dash.
                 WrapAfter(out, note.text.empty() ? kNoText : note.text, indent, indent_, indent);
             }
+        }
+    }
+
+    // The details under a heading of their own, each title a label, the texts in one column.
+    void Details(const CharacterView& view, std::string& out) {
+        const std::span<const Detail> details = view.Details(TextForm::readable);
+        if (details.empty()) return;
+        std::size_t label_width = 0;
+        for (const Detail& detail : details)
+            label_width = std::max(label_width, TextColumns(detail.title) + 1);
+        out += "\nDetails\n";
+        const std::size_t indent = 2 + label_width + 2;
+        indent_.assign(indent, ' ');
+        for (const Detail& detail : details) {
+            out += "  ";
+            out += detail.title;
+            out += ':';
+            out.append(indent - 2 - TextColumns(detail.title) - 1, ' ');
+            WrapAfter(out, detail.text, indent, indent_, indent);
         }
     }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/view/text.h"  // MessageText
+#include "host/view/text.h"  // MessageText, UserText
 
 namespace host {
 namespace {
@@ -42,7 +42,7 @@ void CloseQuietly(int& fd) {
 bool OpenTemporary(Output& out) {
     std::string why;
     out.fd = CreateTemporary(out.target, out.temp, why);
-    if (out.fd < 0) return Fail(out, "cannot write to " + out.path + ": " + why);
+    if (out.fd < 0) return Fail(out, "cannot write to " + OutputName(out) + ": " + why);
     return true;
 }
 
@@ -52,14 +52,14 @@ bool CommitTemporary(Output& out) {
     out.fd = -1;
     // On disk before the rename makes it visible: a crash then leaves the old file or the new.
     if (!SyncFile(fd)) {
-        FailErrno(out, "cannot write to " + out.path, errno);
+        FailErrno(out, "cannot write to " + OutputName(out), errno);
         CloseFile(fd);
         return false;
     }
-    if (!CloseFile(fd)) return FailErrno(out, "cannot write to " + out.path, errno);
+    if (!CloseFile(fd)) return FailErrno(out, "cannot write to " + OutputName(out), errno);
     std::string why;
     if (!ReplaceWith(out.temp, out.target, why)) {
-        return Fail(out, "cannot write " + out.path + ": " + why);
+        return Fail(out, "cannot write " + OutputName(out) + ": " + why);
     }
     ForgetOnSignal();
     out.temp.clear();
@@ -74,7 +74,7 @@ bool CommitLinked(Output& out) {
     CloseQuietly(out.fd);
     const bool closed = CloseFile(out.target.fd);
     out.target.fd = -1;
-    const std::string failed = "cannot write to " + out.path + ": " + why;
+    const std::string failed = "cannot write to " + OutputName(out) + ": " + why;
     switch (end) {
         case Rewrite::done:
             break;
@@ -86,7 +86,7 @@ bool CommitLinked(Output& out) {
             return Fail(out, failed + "; its old text could not be written back, and it holds " +
                                  "part of the new text");
     }
-    if (!closed) return FailErrno(out, "cannot write to " + out.path, errno);
+    if (!closed) return FailErrno(out, "cannot write to " + OutputName(out), errno);
     return true;
 }
 
@@ -94,7 +94,7 @@ bool CommitStream(Output& out) {
     const int fd = out.fd;
     out.fd = -1;
     out.target.fd = -1;
-    if (!CloseFile(fd)) return FailErrno(out, "cannot write to " + out.path, errno);
+    if (!CloseFile(fd)) return FailErrno(out, "cannot write to " + OutputName(out), errno);
     return true;
 }
 
@@ -105,7 +105,7 @@ Output::~Output() {
 }
 
 std::string OutputName(const Output& out) {
-    return out.path.empty() ? std::string("standard output") : out.path;
+    return out.path.empty() ? std::string("standard output") : UserText(out.path);
 }
 
 bool IsStandardOutput(const Output& out) {
@@ -136,7 +136,7 @@ bool OpenOutput(const std::string& file, Output& out) {
     out.path = file;
     std::string why;
     if (!OpenTarget(file, out.target, why)) {
-        return Fail(out, "cannot write to " + file + ": " + why);
+        return Fail(out, "cannot write to " + OutputName(out) + ": " + why);
     }
     switch (out.target.kind) {
         case TargetKind::stream:
@@ -146,7 +146,8 @@ bool OpenOutput(const std::string& file, Output& out) {
             out.fd = CreateUnnamed(out.target, why);
             if (out.fd < 0) {
                 CloseQuietly(out.target.fd);
-                return Fail(out, "cannot write to " + file + ": no room for its new text: " + why);
+                return Fail(out, "cannot write to " + OutputName(out) +
+                                     ": no room for its new text: " + why);
             }
             return true;
         case TargetKind::absent:

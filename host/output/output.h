@@ -89,7 +89,7 @@ bool Commit(Output& out);
 // standard output, a device or a FIFO: drops the block.
 void Discard(Output& out);
 
-// Standard output's name in messages, or FILE.
+// Standard output's name in messages, or FILE as UserText shows it.
 std::string OutputName(const Output& out);
 
 // Writes "varns-roll: " and `text` on standard error as one line or more (MessageText: each line

@@ -46,7 +46,7 @@ void RankTitles(RunRules& run) {
 std::string FileName(const std::string& path) {
     const std::u8string name =
         std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
-    return MakeText(std::string(name.begin(), name.end()), TextForm::readable);
+    return UserText(std::string(name.begin(), name.end()));
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ bool ReadRulesFile(const std::string& path, std::string& contents, std::string& 
         case ReadEnd::whole:
             return true;
         case ReadEnd::too_long:
-            error = path + ": the rules file is longer than " + std::to_string(kMaxFileBytes) +
-                    " bytes, the limit";
+            error = UserText(path) + ": the rules file is longer than " +
+                    std::to_string(kMaxFileBytes) + " bytes, the limit";
             return false;
         case ReadEnd::failed:
             break;
     }
-    error = path + ": cannot read the rules file: " + why;
+    error = UserText(path) + ": cannot read the rules file: " + why;
     return false;
 }
 
@@ -116,11 +116,22 @@ void MakeLabels(RunRules& run, const Labels& base) {
         run.labels.texts_given = true;
     }
     RankTitles(run);
-    if (run.rules.names.first.empty()) return;
-    run.first_names.assign(run.rules.names.first.begin(), run.rules.names.first.end());
-    run.epithets.assign(run.rules.names.epithets.begin(), run.rules.names.epithets.end());
-    run.names = {run.first_names, run.epithets};
-    run.labels.names = &run.names;
+    if (!run.rules.details.empty() && base.details != nullptr) {
+        std::vector<DetailFault> faults;  // none: the file was checked with them
+        run.details =
+            MakeDetailTables(MergeDetailSpecs(BuiltInDetailSpecs(), run.rules.details), faults);
+        run.labels.details = &run.details;
+    }
+    for (const Kind kind : kKinds) {
+        const auto k = static_cast<std::size_t>(kind);
+        const Names& own = run.rules.kind_names[k];
+        const Names& names = own.first.empty() ? run.rules.names : own;
+        if (names.first.empty()) continue;
+        run.first_names[k].assign(names.first.begin(), names.first.end());
+        run.epithets[k].assign(names.epithets.begin(), names.epithets.end());
+        run.names[k] = {run.first_names[k], run.epithets[k]};
+        run.labels.names[k] = &run.names[k];
+    }
 }
 
 namespace {

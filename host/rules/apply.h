@@ -17,8 +17,10 @@ struct RunRules {
     Rules rules;
     Labels labels;                   // the run's base labels with the file's labels and names
     std::vector<std::string> texts;  // the file's labels in their readable form
-    std::vector<std::string_view> first_names, epithets;  // views of rules.names
-    NameTable names;
+    // Each kind's names table, where the file gives one: views of rules.names or of its kind's.
+    std::array<std::vector<std::string_view>, kKinds.size()> first_names, epithets;
+    std::array<NameTable, kKinds.size()> names;
+    DetailTables details;  // the built-in detail tables with the file's, where it gives any
     std::vector<RankedTitle> ranked;  // the spell and psionic titles of the tables in use
     std::string shown;                // how outputs name it: "mine.toml 1a2b3c4d5e6f"
 
@@ -43,7 +45,8 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
                std::vector<std::string>& notices);
 
 // Makes `run.labels` again: `base` (the labels of the Common the run rolls with) with the
-// file's labels, texts and names.
+// file's labels, texts and names (a kind's own [names.KIND], else [names], else the built-in
+// names of the kind).
 void MakeLabels(RunRules& run, const Labels& base);
 
 // The rules library's functions that take tables (either may be null: the library has no such

@@ -42,8 +42,10 @@
 #include "host/rules/rules.h"
 #include "host/rules/syntax.h"
 #include "host/view/braces.h"
+#include "host/view/details.h"
 #include "host/view/names.h"
 #include "host/view/nearest.h"
+#include "host/view/text.h"  // UserText, TextColumns
 #include "vocabulary/limits.h"
 
 namespace host::rules {
@@ -108,6 +110,16 @@ std::string Digest(const Rules& rules) {
         for (const std::string& name : *names)
             hash = Fnv(Fnv(hash, list), name);
     }
+    for (const Kind kind : kKinds) {
+        const Names& own = rules.kind_names[static_cast<std::size_t>(kind)];
+        if (own.first.empty()) continue;
+        hash = Fnv(Fnv(hash, "names"), KindName(kind));
+        for (const auto& [list, names] :
+             {std::pair{"first", &own.first}, std::pair{"epithets", &own.epithets}}) {
+            for (const std::string& name : *names)
+                hash = Fnv(Fnv(hash, list), name);
+        }
+    }
     // A table without weights hashes as it did before tables had them.
     for (const Table& table : rules.tables) {
         hash = Fnv(Fnv(hash, "table"), TableNames()[table.id]);
@@ -121,6 +133,16 @@ std::string Digest(const Rules& rules) {
             }
         }
     }
+    // Detail tables only where the file gives them, so that a file without them keeps its digest.
+    for (const DetailTableSpec& table : rules.details) {
+        hash = Fnv(Fnv(Fnv(Fnv(hash, "details"), table.name), table.title), table.die);
+        hash = Fnv(Fnv(Fnv(hash, std::to_string(table.kinds)), std::to_string(table.unique)),
+                   table.off ? "off" : "on");
+        for (const DetailRowSpec& row : table.rows)
+            hash = Fnv(
+                Fnv(Fnv(Fnv(hash, row.text), std::to_string(row.weight)), std::to_string(row.low)),
+                std::to_string(row.high));
+    }
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (int shift = 60; out.size() < 12; shift -= 4)
@@ -129,7 +151,9 @@ std::string Digest(const Rules& rules) {
 }
 
 // The words a place of the file takes, for the nearest-word suggestion.
-constexpr std::string_view kRootKeys[] = {"labels", "names", "texts", "tables"};
+constexpr std::string_view kRootKeys[] = {"labels", "names", "texts", "tables", "details"};
+constexpr std::string_view kDetailKeys[] = {"title", "kinds", "die", "unique", "off", "rows"};
+constexpr std::string_view kDetailRowKeys[] = {"text", "weight", "range"};
 constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
 constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
 
@@ -172,7 +196,7 @@ std::string Uncovered(std::uint32_t low, std::uint32_t high, std::uint32_t die) 
 
 class Checker {
 public:
-    explicit Checker(std::string_view file) : file_(file) {}
+    explicit Checker(std::string_view file) : file_(UserText(file)) {}
 
     Loaded Check(const toml::table& root) {
         for (const auto& [key, node] : root) {
@@ -188,12 +212,16 @@ public:
             } else if (key.str() == "names") {
                 if (const toml::table* names = Expect<toml::table>(node, "[names]"))
                     CheckNames(*names);
+            } else if (key.str() == "details") {
+                if (const toml::table* details = Expect<toml::table>(node, "[details]"))
+                    CheckDetails(*details);
             } else {
                 Error(
                     key.source(), "",
                     "unknown key \"" + Shown(key.str()) + "\"" +
                         Suggest(key.str(), kRootKeys,
-                                "; a rules file has [labels], [names], [texts] and [tables.NAME]"));
+                                "; a rules file has [labels], [names], [texts], [tables.NAME] and "
+                                "[details.NAME]"));
             }
         }
         return Finish();
@@ -216,22 +244,33 @@ private:
     struct Placed {
         toml::source_position at;
         std::string message;
+        std::size_t order = 0;  // errors: the how-manieth found, which orders those of a place
     };
 
+    // By place, then in the order they were found.
+    static bool Before(const Placed& a, const Placed& b) {
+        if (a.at.line != b.at.line) return a.at.line < b.at.line;
+        return a.at.column != b.at.column ? a.at.column < b.at.column : a.order < b.order;
+    }
+
+    // Keeps the kMaxKept errors that come first in the file, whatever order they come in: a
+    // heap with the last of them on top, which a sooner error replaces.
     void Error(const toml::source_region& where, const std::string& context,
                const std::string& message) {
+        Placed error{where.begin, "", found_++};
         if (errors_.size() == kMaxKept) {
             ++more_;
-            return;
+            if (!Before(error, errors_.front())) return;
+            std::pop_heap(errors_.begin(), errors_.end(), Before);
+            errors_.pop_back();
         }
-        errors_.push_back(
-            {where.begin, At(where) + (context.empty() ? "" : context + ": ") + message});
+        error.message = At(where) + (context.empty() ? "" : context + ": ") + message;
+        errors_.push_back(std::move(error));
+        std::push_heap(errors_.begin(), errors_.end(), Before);
     }
 
     static std::vector<std::string> InFileOrder(std::vector<Placed>& placed) {
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-        });
+        std::stable_sort(placed.begin(), placed.end(), Before);
         std::vector<std::string> out;
         for (Placed& each : placed)
             out.push_back(std::move(each.message));
@@ -323,10 +362,13 @@ private:
                                              "; {KEY} names another label, such as {attribute_1}"});
     }
 
-    // [names]: first = [...] (required), epithets = [...] (optional).
+    // [names]: first = [...] and epithets = [...] (optional) for every kind, and a kind's own
+    // table in [names.human], [names.predator] or [names.monster]; first is required where a
+    // table gives names.
     void CheckNames(const toml::table& names) {
         const toml::node* first = nullptr;
         bool ok = true;
+        bool kinds = false;
         Names checked;
         for (const auto& [key, node] : names) {
             if (key.str() == "first") {
@@ -334,17 +376,53 @@ private:
                 ok = CheckNameList(node, "[names] first", kFirstNameBytes, checked.first) && ok;
             } else if (key.str() == "epithets") {
                 ok = CheckNameList(node, "[names] epithets", kEpithetBytes, checked.epithets) && ok;
+            } else if (const std::optional<Kind> kind = FindKind(key.str())) {
+                kinds = true;
+                const std::string context = "[names." + std::string(KindName(*kind)) + "]";
+                if (const toml::table* own = Expect<toml::table>(node, context)) {
+                    CheckNameTable(*own, context,
+                                   loaded_.rules.kind_names[static_cast<std::size_t>(*kind)]);
+                }
             } else {
                 Error(key.source(), "[names]",
-                      "unknown key \"" + Shown(key.str()) + "\" ([names] has first and epithets)");
+                      "unknown key \"" + Shown(key.str()) +
+                          "\" ([names] has first, epithets and the tables [names.human], "
+                          "[names.predator] and [names.monster])");
                 ok = false;
             }
         }
         if (first == nullptr) {
-            if (ok) Error(names.source(), "[names]", "has no first = [...]");
+            if (ok && (!kinds || !checked.epithets.empty()))
+                Error(names.source(), "[names]", "has no first = [...]");
             return;
         }
         if (ok) loaded_.rules.names = std::move(checked);
+    }
+
+    // One kind's [names.KIND]: first = [...] (required) and epithets = [...] (optional).
+    void CheckNameTable(const toml::table& names, const std::string& context, Names& out) {
+        const toml::node* first = nullptr;
+        bool ok = true;
+        Names checked;
+        for (const auto& [key, node] : names) {
+            if (key.str() == "first") {
+                first = &node;
+                ok = CheckNameList(node, context + " first", kFirstNameBytes, checked.first) && ok;
+            } else if (key.str() == "epithets") {
+                ok = CheckNameList(node, context + " epithets", kEpithetBytes, checked.epithets) &&
+                     ok;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(key.str()) + "\" (" + context +
+                          " has first and epithets)");
+                ok = false;
+            }
+        }
+        if (first == nullptr) {
+            if (ok) Error(names.source(), context, "has no first = [...]");
+            return;
+        }
+        if (ok) out = std::move(checked);
     }
 
     bool CheckNameList(const toml::node& node, const std::string& context, std::size_t limit,
@@ -424,6 +502,242 @@ private:
         }
         for (auto& [id, table] : given)
             loaded_.rules.tables.push_back(std::move(table));
+    }
+
+    static SourcePlace PlaceOf(const toml::node& node) {
+        return {node.source().begin.line, node.source().begin.column};
+    }
+
+    // [details.NAME]: each table's shape and types here; what its values mean, its braces and
+    // how the tables name each other are checked with the built-in ones by MakeDetailTables.
+    void CheckDetails(const toml::table& details) {
+        for (const auto& [key, node] : details) {
+            const std::string context = "[details." + Shown(key.str()) + "]";
+            const toml::table* table = Expect<toml::table>(node, context);
+            if (table == nullptr) continue;
+            DetailTableSpec spec;
+            spec.name = std::string(key.str());
+            spec.place = PlaceOf(node);
+            if (CheckDetail(*table, context, spec))
+                loaded_.rules.details.push_back(std::move(spec));
+        }
+        // In the file's order, which characters show them in.
+        std::stable_sort(loaded_.rules.details.begin(), loaded_.rules.details.end(),
+                         [](const DetailTableSpec& a, const DetailTableSpec& b) {
+                             return a.place.line != b.place.line ? a.place.line < b.place.line
+                                                                 : a.place.column < b.place.column;
+                         });
+    }
+
+    bool CheckDetail(const toml::table& table, const std::string& context, DetailTableSpec& out) {
+        bool ok = true;
+        const toml::array* rows = nullptr;
+        const toml::node* off = nullptr;
+        for (const auto& [key, node] : table) {
+            const std::string_view name = key.str();
+            if (name == "title") {
+                const std::string* title = CheckedText(node, context, "title", kDetailTitleBytes);
+                ok = ok && title != nullptr;
+                if (title != nullptr) out.title = *title;
+            } else if (name == "kinds") {
+                ok = CheckKinds(node, context, out.kinds) && ok;
+            } else if (name == "die") {
+                const std::string* die = CheckedText(node, context, "die", 32);
+                ok = ok && die != nullptr;
+                if (die != nullptr) out.die = *die;
+            } else if (name == "unique") {
+                const auto* unique = node.as_integer();
+                if (unique == nullptr || unique->get() < 1 ||
+                    unique->get() > static_cast<std::int64_t>(kMaxDetailRows)) {
+                    Error(node.source(), context,
+                          "unique must be a whole number from 1 to the table's rows");
+                    ok = false;
+                } else {
+                    out.unique = static_cast<std::uint32_t>(unique->get());
+                }
+            } else if (name == "off") {
+                off = &node;
+                if (!node.is_boolean()) {
+                    Error(node.source(), context, "off must be true or false");
+                    ok = false;
+                } else {
+                    out.off = node.as_boolean()->get();
+                }
+            } else if (name == "rows") {
+                rows = Expect<toml::array>(node, context + " rows");
+                ok = ok && rows != nullptr;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(name) + "\"" +
+                          Suggest(name, kDetailKeys,
+                                  "; a detail table has title, kinds, die, unique, off and rows"));
+                ok = false;
+            }
+        }
+        if (!ok) return false;
+        if (out.off) return CheckOff(table, *off, context, out);
+        if (rows == nullptr) {
+            Error(table.source(), context, "has no rows = [...]: give its rows");
+            return false;
+        }
+        if (out.title.empty()) {
+            Error(table.source(), context, "has no title: give it title = \"...\"");
+            return false;
+        }
+        for (std::size_t r = 0; r < rows->size(); ++r) {
+            DetailRowSpec row;
+            ok = CheckDetailRow(*rows->get(r), context + " row " + std::to_string(r + 1),
+                                !out.die.empty(), row) &&
+                 ok;
+            out.rows.push_back(std::move(row));
+        }
+        return ok;
+    }
+
+    // off = true drops a built-in table, and says nothing else.
+    bool CheckOff(const toml::table& table, const toml::node& off, const std::string& context,
+                  const DetailTableSpec& out) {
+        const auto& built_in = BuiltInDetailSpecs();
+        if (std::none_of(built_in.begin(), built_in.end(),
+                         [&](const DetailTableSpec& b) { return b.name == out.name; })) {
+            Error(off.source(), context,
+                  "off = true drops a built-in table, and there is none of this name "
+                  "(`varns-roll --print-rules` lists them)");
+            return false;
+        }
+        if (table.size() > 1) {
+            Error(off.source(), context,
+                  "off = true drops the table: give it nothing else, or leave off out to "
+                  "replace it");
+            return false;
+        }
+        return true;
+    }
+
+    bool CheckKinds(const toml::node& node, const std::string& context, KindMask& kinds) {
+        const toml::array* list = Expect<toml::array>(node, context + " kinds");
+        if (list == nullptr) return false;
+        kinds = 0;
+        for (const toml::node& each : *list) {
+            const auto* name = each.as_string();
+            const std::optional<Kind> kind =
+                name != nullptr ? FindKind(name->get()) : std::optional<Kind>();
+            if (!kind) {
+                Error(each.source(), context,
+                      "kinds holds " + KindChoices() +
+                          " (or is [] for a table that only other tables roll)");
+                return false;
+            }
+            kinds |= KindBit(*kind);
+        }
+        return true;
+    }
+
+    // A row: a string, or { text = ..., weight = N } or, under a die, { text = ..., range =
+    // [LOW, HIGH] }.
+    bool CheckDetailRow(const toml::node& node, const std::string& context, bool die,
+                        DetailRowSpec& row) {
+        const toml::node* text = &node;
+        const toml::node* weight = nullptr;
+        const toml::node* range = nullptr;
+        if (const toml::table* fields = node.as_table()) {
+            text = nullptr;
+            for (const auto& [key, value] : *fields) {
+                if (key.str() == "text") {
+                    text = &value;
+                } else if (key.str() == "weight") {
+                    weight = &value;
+                } else if (key.str() == "range") {
+                    range = &value;
+                } else {
+                    Error(key.source(), context,
+                          "unknown key \"" + Shown(key.str()) + "\"" +
+                              Suggest(key.str(), kDetailRowKeys,
+                                      "; a row has text, and weight or range"));
+                    return false;
+                }
+            }
+            if (text == nullptr) {
+                Error(node.source(), context, "has no text: give it text = \"...\"");
+                return false;
+            }
+        } else if (!node.is_string()) {
+            Error(node.source(), context,
+                  std::string("must be a string or { text = ..., weight = N }, not ") +
+                      TypeName(node));
+            return false;
+        }
+        const std::string* checked = CheckedText(*text, context, "text", kDetailRowBytes);
+        if (checked == nullptr) return false;
+        row.text = *checked;
+        row.place = PlaceOf(*text);
+        if (die) {
+            if (weight != nullptr || range == nullptr) {
+                Error((weight != nullptr ? weight : &node)->source(), context,
+                      "a row of a table with a die gives range = [LOW, HIGH], the totals it "
+                      "covers");
+                return false;
+            }
+            return CheckDetailRange(*range, context, row);
+        }
+        if (range != nullptr) {
+            Error(range->source(), context,
+                  "a range needs its table's die: give the table die = \"2d6\" (or the dice "
+                  "its ranges are of), or give the row a weight = N");
+            return false;
+        }
+        if (weight == nullptr) return true;
+        const auto* value = weight->as_integer();
+        if (value == nullptr || value->get() < 1 || value->get() > kMaxWeight) {
+            Error(weight->source(), context,
+                  "the weight must be a whole number from 1 to " + std::to_string(kMaxWeight));
+            return false;
+        }
+        row.weight = static_cast<std::uint32_t>(value->get());
+        return true;
+    }
+
+    bool CheckDetailRange(const toml::node& node, const std::string& context, DetailRowSpec& row) {
+        const toml::array* pair = node.as_array();
+        const auto fits = [](const toml::node* n) {
+            return n->is_integer() && n->as_integer()->get() >= INT32_MIN &&
+                   n->as_integer()->get() <= INT32_MAX;
+        };
+        if (pair == nullptr || pair->size() != 2 || !fits(pair->get(0)) || !fits(pair->get(1))) {
+            Error(node.source(), context,
+                  "the range must be [LOW, HIGH], two totals of the die (range = [7, 7] for one)");
+            return false;
+        }
+        row.low = static_cast<std::int32_t>(pair->get(0)->as_integer()->get());
+        row.high = static_cast<std::int32_t>(pair->get(1)->as_integer()->get());
+        row.weight = row.high >= row.low ? static_cast<std::uint32_t>(row.high - row.low) + 1 : 1;
+        return true;
+    }
+
+    // The file's detail tables with the built-in ones, checked as a whole: each fault at its
+    // table's or row's place (the byte of a row's text it names as a column in its string).
+    void CheckDetailTables() {
+        if (loaded_.rules.details.empty() || !errors_.empty()) return;
+        std::vector<DetailFault> faults;
+        const std::vector<DetailTableSpec> merged =
+            MergeDetailSpecs(BuiltInDetailSpecs(), loaded_.rules.details);
+        MakeDetailTables(merged, faults);
+        for (const DetailFault& fault : faults) {
+            const DetailTableSpec& table = merged[std::min(fault.table, merged.size() - 1)];
+            SourcePlace place = table.place;
+            std::string context = "[details." + table.name + "]";
+            if (fault.row < table.rows.size()) {
+                const DetailRowSpec& row = table.rows[fault.row];
+                place = row.place;
+                context += " row " + std::to_string(fault.row + 1);
+                if (fault.offset <= row.text.size())
+                    place.column += 1 + static_cast<std::uint32_t>(TextColumns(
+                                            std::string_view(row.text).substr(0, fault.offset)));
+            }
+            toml::source_region where;
+            where.begin = {place.line, place.column};
+            Error(where, context, fault.message);
+        }
     }
 
     // What a table's rows share: its title (given or built in), its die, and what was wrong.
@@ -807,6 +1121,7 @@ private:
     }
 
     Loaded Finish() {
+        CheckDetailTables();
         loaded_.errors = InFileOrder(errors_);
         loaded_.notices = InFileOrder(notices_);
         if (loaded_.errors.size() > kMaxErrors) {
@@ -838,6 +1153,7 @@ private:
     std::vector<Placed> errors_;
     std::vector<Placed> notices_;
     std::size_t more_ = 0;
+    std::size_t found_ = 0;  // the errors found so far
 };
 
 // The character at `position` of `contents` (lines and columns from 1, columns counting code

@@ -8,6 +8,7 @@
 #include "host/catalog/fixed_texts.h"
 #include "host/rules/needs.h"
 #include "host/rules/rules.h"
+#include "host/view/details.h"
 #include "host/view/names.h"
 #include "vocabulary/tables.h"
 
@@ -99,9 +100,14 @@ void NamesTable(std::string& out) {
         "# (leave out epithets for first names alone). A character's name follows from its seed\n"
         "# and number alone. A first name is at most " +
         std::to_string(kFirstNameBytes) + " bytes, an epithet " + std::to_string(kEpithetBytes) +
-        "; each list holds 1 to " + std::to_string(kMaxNames) + ".\n[names]\n";
-    NameList(out, "first", BuiltInNames().first);
-    NameList(out, "epithets", BuiltInNames().epithets);
+        "; each list holds 1 to " + std::to_string(kMaxNames) +
+        ".\n# Each kind has a table of its own: [names.human], [names.predator] and\n"
+        "# [names.monster]. [names] with first and epithets gives every kind the same names.\n";
+    for (const Kind kind : kKinds) {
+        out += "[names." + std::string(KindName(kind)) + "]\n";
+        NameList(out, "first", BuiltInNames(kind).first);
+        NameList(out, "epithets", BuiltInNames(kind).epithets);
+    }
 }
 
 // Every fixed text as a commented example, so that taking out a # gives it a text of its own.
@@ -147,6 +153,44 @@ void Rows(std::string& out, const vocabulary::Table& table, std::string_view tit
     out += "]\n";
 }
 
+constexpr std::string_view kDetailsHeader =
+    "\n# Detail tables: varns-roll's own, rolled for every character of their kinds and shown\n"
+    "# after its notes (--no-details leaves them out). Replace one with a table of its name,\n"
+    "# drop one with off = true, or add your own: [details.NAME] with a title, kinds (default\n"
+    "# all; [] for a table that only other tables roll), rows (text, weight), a die formula\n"
+    "# (die = \"2d6+1\", each row's range = [LOW, HIGH] of its totals) and unique = N for N\n"
+    "# different rows. A row's text rolls another table with {NAME} and dice with {NdM+K};\n"
+    "# {{ and }} are braces of their own.\n";
+
+void DetailTable(std::string& out, const DetailTableSpec& table) {
+    out += "\n[details." + table.name + "]\ntitle = " + Quoted(table.title) + "\n";
+    if (table.kinds != host::kAllKinds) {
+        out += "kinds = [";
+        bool first = true;
+        for (const host::KindRow& kind : host::kKindRows) {
+            if ((table.kinds & host::KindBit(kind.kind)) == 0) continue;
+            out += (first ? "" : ", ") + Quoted(kind.name);
+            first = false;
+        }
+        out += "]\n";
+    }
+    if (!table.die.empty()) out += "die = " + Quoted(table.die) + "\n";
+    if (table.unique != 1) out += "unique = " + std::to_string(table.unique) + "\n";
+    out += "rows = [\n";
+    for (const DetailRowSpec& row : table.rows) {
+        if (!table.die.empty()) {
+            out += "    { text = " + Quoted(row.text) + ", range = [" + std::to_string(row.low) +
+                   ", " + std::to_string(row.high) + "] },\n";
+        } else if (row.weight != 1) {
+            out += "    { text = " + Quoted(row.text) + ", weight = " + std::to_string(row.weight) +
+                   " },\n";
+        } else {
+            out += "    " + Quoted(row.text) + ",\n";
+        }
+    }
+    out += "]\n";
+}
+
 }  // namespace
 
 std::string_view BuiltInTitle(std::size_t id) {
@@ -167,6 +211,9 @@ std::string PrintBuiltInRules() {
         out += "[tables." + std::string(TableNames()[t]) + "]\n";
         Rows(out, vocabulary::kTables[t], BuiltInTitle(t));
     }
+    out += kDetailsHeader;
+    for (const DetailTableSpec& table : host::BuiltInDetailSpecs())
+        DetailTable(out, table);
     return out;
 }
 

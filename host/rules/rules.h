@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,14 @@
 #include "common/take_tables.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
+#include "host/view/details.h"
 #include "host/view/labels.h"
 
 namespace host::rules {
 
 // The label keys and the table names a rules file takes are the catalog's.
+using host::DetailRowSpec;
+using host::DetailTableSpec;
 using host::LabelKey;
 using host::LabelKeys;
 using host::TableNames;
@@ -66,8 +70,8 @@ struct Label {
     bool operator==(const Label&) const = default;
 };
 
-// A names table of its own ([names]): first names, and epithets (maybe none). Empty `first`:
-// the file gives none, and characters take the built-in names.
+// A names table of its own ([names], or one kind's [names.KIND]): first names, and epithets
+// (maybe none). Empty `first`: the file gives none, and characters take the built-in names.
 struct Names {
     std::vector<std::string> first;
     std::vector<std::string> epithets;
@@ -81,7 +85,11 @@ struct Rules {
     std::vector<Label> labels;
     std::vector<Label> texts;
     std::vector<Table> tables;
-    Names names;
+    Names names;  // [names]: every kind's, unless its own table below is given
+    std::array<Names, kKinds.size()> kind_names;  // [names.human], [names.predator], ...
+    // Its detail tables ([details.NAME]), in the file's order: shaped and typed, and checked
+    // with the built-in ones as a whole (MakeDetailTables).
+    std::vector<DetailTableSpec> details;
     std::string digest;  // 12 hex digits of the labels, texts, names and rows (not of comments)
     bool operator==(const Rules&) const = default;
 };

@@ -8,17 +8,21 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "host/formats/formats.h"
+#include "host/catalog/classes.h"
 #include "host/catalog/statuses.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
 namespace host {
@@ -237,7 +241,7 @@ std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
 RunResult Finish(const RunPlan& plan, Output& out, RunResult result) {
     if (!WritesAsItGoes(out) && result != RunResult::done) {
         Discard(out);
-        Message(plan.output + " is not written");
+        Message(UserText(plan.output) + " is not written");
         return result;
     }
     if (!Commit(out)) {
@@ -254,10 +258,10 @@ bool ReadRulesLines(const std::string& path, rules::RunRules& run_rules,
     std::vector<std::string> errors, notices;
     const bool ok = rules::ReadRules(path, run_rules, errors, notices);
     for (const std::string& notice : notices)
-        notice_lines.push_back("notice: " + MakeText(notice, TextForm::readable));
+        notice_lines.push_back("notice: " + UserText(notice));
     for (const std::string& error : errors)
-        lines.push_back(MakeText(error, TextForm::readable));
-    if (!ok) lines.push_back(path + " changes nothing: nothing is rolled");
+        lines.push_back(UserText(error));
+    if (!ok) lines.push_back(UserText(path) + " changes nothing: nothing is rolled");
     return ok;
 }
 
@@ -299,7 +303,7 @@ bool OutputSparesRules(const RunPlan& plan) {
     Message(
         fmt::format("-o {} is the rules file {}: the output would replace it; write it to "
                     "another file",
-                    plan.output, plan.rules));
+                    UserText(plan.output), UserText(plan.rules)));
     return false;
 }
 
@@ -321,7 +325,7 @@ std::string GiveRulesTables(const std::string& path, const rules::RunRules& run_
     takers.take_weighted = reinterpret_cast<CommonTakeTablesWeighted>(
         CommonSymbol(plugin.handle, COMMON_TAKE_TABLES_WEIGHTED_NAME));
     const std::string error = rules::GiveTables(run_rules.rules, takers);
-    return error.empty() ? error : MakeText(path, TextForm::readable) + ": " + error;
+    return error.empty() ? error : UserText(path) + ": " + error;
 }
 
 bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const Plugin& plugin) {
@@ -352,6 +356,12 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         info.rules = run_rules.shown;
         info.labels = &run_rules.labels;
     }
+    Labels without_details;
+    if (!plan.details) {
+        without_details = *info.labels;
+        without_details.details = nullptr;
+        info.labels = &without_details;
+    }
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);
@@ -364,6 +374,54 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         return RunResult::out_of_memory;
     }
     return Finish(plan, out, result);
+}
+
+// The classes that a rules file gives titles of its own, in [texts].
+std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
+    std::vector<ClassRename> renames;
+    for (const rules::Label& text : rules.texts) {
+        const std::span<const std::string_view> titles = MonsterClassTitles();
+        if (text.text != text.key && std::find(titles.begin(), titles.end(), text.key) != titles.end())
+            renames.push_back({text.text, text.key});
+    }
+    return renames;
+}
+
+// The class titles, one a line, each with the file's own title before it where it gives one:
+// "Cinder Sorcerer (Monstrous Master Sorcerer)".
+std::string ClassList(const rules::Rules& rules) {
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    std::string lines;
+    for (const std::string_view title : MonsterClassTitles()) {
+        const auto own = std::find_if(renames.begin(), renames.end(),
+                                      [&](const ClassRename& r) { return r.title == title; });
+        if (own != renames.end()) {
+            lines += MakeText(own->own, TextForm::readable) + " (" + std::string(title) + ")\n";
+        } else {
+            lines += std::string(title) + "\n";
+        }
+    }
+    return lines;
+}
+
+// --class as given, found among the file's own titles: false, said, where it names none.
+bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
+    if (plan.class_name.empty()) return true;
+    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const ClassMatch match = FindMonsterClass(plan.class_name, renames);
+    if (match.result == ClassMatch::found) {
+        plan.class_title = match.titles.front();
+        return true;
+    }
+    const std::string given = MakeText(plan.class_name, TextForm::readable);
+    if (match.result == ClassMatch::ambiguous) {
+        Message("--class '" + given + "' names more than one of the classes; give more of the title");
+    } else {
+        Message("--class '" + given + "' names none of the classes, nor a title of its own in " +
+                MakeText(plan.rules, TextForm::readable) + " (varns-roll --list-classes --rules " +
+                "FILE lists them)");
+    }
+    return false;
 }
 
 // The run's seed: the plan's, or one from the system's random source (false, said, without one).
@@ -413,7 +471,7 @@ void PrepareWarm(WarmPlugin& warm) {
 
 namespace {
 
-// The part of RunWarm before the rolling thread: false with `result` when the run ends there.
+// The part of RunWarm before the rolling: false with `result` when the run ends there.
 bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
@@ -421,7 +479,8 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
     if (!warm.rules_ok) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
-    // A new thread draws first from the plug-in and Common after this: both seed it from here.
+    // The rolling thread draws first from the plug-in and Common after this: both seed it from
+    // here (where a thread is seeded as it starts, SetRunSeed put the same seed here before).
     SetSeedVariable(seed);
     if (warm.plugin.handle == nullptr) {
         Message(warm.load_error);
@@ -439,31 +498,29 @@ bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, O
 
 }  // namespace
 
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish) {
+bool SetRunSeed(RunPlan& plan) {
     std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) {
-        finish(RunResult::failed);
-        return {};
-    }
-    auto out = std::make_unique<Output>();
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(*out, &output);
+    if (!ChooseSeed(plan, seed)) return false;
+    plan.seed = seed;
+    SetSeedVariable(seed);
+    return true;
+}
+
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output) {
+    std::uint32_t seed = 0;
+    if (!ChooseSeed(plan, seed)) return RunResult::failed;
+    Output out;
+    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
     RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, *out, result)) {
-        finish(result);
-        return {};
+    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
+    RestartDraws();  // the calling thread's next draws: a fresh thread's
+    try {
+        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
+    } catch (const std::bad_alloc&) {
+        Message("out of memory");
+        return RunResult::out_of_memory;
     }
-    return StartFresh([&plan, &warm, chrome, seed, out = std::shared_ptr<Output>(std::move(out)),
-                       finish = std::move(finish)] {
-        RunResult rolled = RunResult::failed;
-        try {
-            rolled = RunWith(plan, seed, warm.plugin, warm.rules, chrome, *out, false);
-        } catch (const std::bad_alloc&) {
-            Message("out of memory");
-            rolled = RunResult::out_of_memory;
-        }
-        finish(rolled);
-    });
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {
@@ -484,12 +541,15 @@ RunResult PrintText(std::string_view text, const std::string& output) {
     return RunResult::done;
 }
 
-RunResult Run(const RunPlan& plan, const HtmlChrome* chrome) {
-    if (!OutputSparesRules(plan)) return RunResult::usage;
+RunResult Run(const RunPlan& given, const HtmlChrome* chrome) {
+    if (!OutputSparesRules(given)) return RunResult::usage;
+    rules::RunRules run_rules;
+    if (!ReadPlanRules(given, run_rules)) return RunResult::bad_rules;
+    if (given.list_classes) return PrintText(ClassList(run_rules.rules), given.output);
+    RunPlan plan = given;
+    if (!FindPlanClass(run_rules.rules, plan)) return RunResult::usage;
     std::uint32_t seed = 0;
     if (!ChooseSeed(plan, seed)) return RunResult::failed;
-    rules::RunRules run_rules;
-    if (!ReadPlanRules(plan, run_rules)) return RunResult::bad_rules;
     // A target that cannot take the output ends the run before the plug-in loads.
     Output out;
     if (!OpenPlanOutput(plan, out)) return RunResult::failed;

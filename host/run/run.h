@@ -4,10 +4,8 @@
 // (the seed reaches the plug-in through the environment when it loads); RunWarm below for many.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "host/cli/cli.h"
@@ -55,17 +53,20 @@ struct WarmPlugin {
 // Reads the rules file and loads the plug-in into `warm` (its paths set); says nothing.
 void PrepareWarm(WarmPlugin& warm);
 
+// Gives `plan` its seed where it has none (one from the system's random source; false, said,
+// without one) and puts the seed in VARNSGEN_SEED, where the plug-in and Common read it for a
+// thread they seed. No other thread may read the environment meanwhile.
+bool SetRunSeed(RunPlan& plan);
+
 // Run for a plan whose plug-in and rules file are those of `warm` (the caller checks): the same
 // messages, status and output bytes (`chrome` as Run takes it), with standard output kept in
-// `output`. The seed goes to the environment and the characters are rolled fresh
-// (host/run/fresh.h), so that the plug-in and Common seed from it: on a new thread, or in the
-// single-threaded build on the calling thread before RunWarm returns. `finish` is called once
-// with the result when `output` is complete: on the rolling thread just before it ends, or on
-// the calling thread for a run that ends before it rolls. Returns the rolling thread (not
-// joinable when there is none): the caller joins it before its next warm run, and keeps `plan`,
-// `chrome` and `output` until then. One warm run at a time per process.
-std::thread RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
-                    std::string& output, std::function<void(RunResult)> finish);
+// `output`. Rolls on the calling thread, which must be one that has not drawn from the plug-in
+// or Common yet: a new thread, which they seed from VARNSGEN_SEED, where this run first puts its
+// seed (at its first draw on Linux; where a thread is seeded as it starts, the caller starts it
+// after SetRunSeed; the single-threaded build reseeds both, host/run/fresh.h). No other thread
+// may read the environment while it runs, nor roll: one warm run at a time per process.
+RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                  std::string& output);
 
 // Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
 // "-" for standard output), with the run's messages and results.

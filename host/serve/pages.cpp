@@ -260,10 +260,10 @@ std::string FormPage(const Checked& checked) {
     OwnHead(out, checked.error.empty() ? "Roll characters" : "400 Bad Request");
     const FormFill fill = FillFrom(checked);
     AppendQueryError(out, fill);
-    const Route* filled = checked.request.route->rolls ? checked.request.route : &SetRoute();
+    const Route* filled = checked.request.route->rolls() ? checked.request.route : &SetRoute();
     bool first = true;
     for (const Route& route : Routes()) {
-        if (!route.rolls) continue;
+        if (!route.rolls()) continue;
         if (!first) out += fmt::format("<h2 class=\"serve\">{}</h2>\n", route.form_title);
         first = false;
         FormFill empty;
@@ -414,8 +414,8 @@ private:
 std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error) {
     const auto [path, query] = SplitTarget(address);
     const Route* route = FindRoute(path);
-    if (route == nullptr || !route->rolls) {
-        error = fmt::format("--serve-page '{}' names no page that rolls", address);
+    if (route == nullptr || !route->rolls()) {
+        error = fmt::format("--serve-page '{}' names no page that rolls", UserText(address));
         return nullptr;
     }
     Checked checked = CheckQuery(*route, query);
@@ -423,6 +423,27 @@ std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string
         error = "--serve-page: " + checked.error;
         return nullptr;
     }
+    return std::make_unique<PageChrome>(std::move(checked));
+}
+
+std::unique_ptr<HtmlChrome> MakePageChrome(const Request& request) {
+    // The values that its address gives CheckQuery, which the form is filled from.
+    Checked checked;
+    checked.request = request;
+    Values& v = checked.values;
+    v.kind = KindName(request.kind);
+    v.class_name = request.class_title;
+    if (request.index) {
+        v.index = std::to_string(*request.index);
+    } else {
+        v.n = std::to_string(request.count);
+    }
+    if (request.seed) v.seed = std::to_string(*request.seed);
+    v.keep = PicksText(request.keep);
+    v.rules = request.rules;
+    if (request.download != nullptr) v.format = request.download->name;
+    if (request.card != kDefaultCardSize) v.card = CardSizeOf(request.card).name;
+    if (request.paper) v.paper = PaperOf(*request.paper).name;
     return std::make_unique<PageChrome>(std::move(checked));
 }
 

@@ -39,8 +39,12 @@ const RulesInUse& ServedRules();
 // form.
 std::string ErrorPage(int status, std::string_view reason, std::string_view message);
 
-// The chrome for the page at `address` (path and query, as ChildArguments gives it), or null
-// with `error` set when the address names no page.
+// The chrome for the page at `address` (path and query, as RequestPath gives it: --serve-page),
+// or null with `error` set when the address names no page.
 std::unique_ptr<HtmlChrome> MakePageChrome(std::string_view address, std::string& error);
+
+// The chrome for the page of `request`, checked already (a rolling route's, with its seed): the
+// same as for its address.
+std::unique_ptr<HtmlChrome> MakePageChrome(const Request& request);
 
 }  // namespace host::serve

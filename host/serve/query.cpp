@@ -9,6 +9,8 @@
 
 #include "host/catalog/classes.h"
 #include "host/cli/decimal.h"
+#include "host/serve/pages.h"  // the page functions of the rows
+#include "host/view/text.h"    // UserText
 
 namespace host::serve {
 namespace {
@@ -50,9 +52,9 @@ constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules
 static_assert(kMaxCards == static_cast<long long>(kMaxPicks));
 
 constexpr Route kRoutes[] = {
-    {"/", kFormTakes, false, false, false, kMaxCards, 1, "", "", "", ""},
-    {"/roll", kRollTakes, true, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll"},
-    {"/stats", kStatsTakes, true, true, false, kMaxStats, kDefaultStats, "stats-", "summary",
+    {"/", kFormTakes, FormPage, false, false, kMaxCards, 1, "", "", "", ""},
+    {"/roll", kRollTakes, nullptr, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll"},
+    {"/stats", kStatsTakes, nullptr, true, false, kMaxStats, kDefaultStats, "stats-", "summary",
      "Summary", "Summary"},
 };
 
@@ -103,7 +105,8 @@ public:
                 return true;
             }
         }
-        return Fail("kind", fmt::format("unknown kind '{}': choose {}", v_.kind, KindChoices()));
+        return Fail("kind",
+                    fmt::format("unknown kind '{}': choose {}", UserText(v_.kind), KindChoices()));
     }
 
     bool CheckClass() {
@@ -119,7 +122,7 @@ public:
             return true;
         }
         return Fail("kind",
-                    fmt::format("class '{}' {} of the classes: {}", v_.class_name,
+                    fmt::format("class '{}' {} of the classes: {}", UserText(v_.class_name),
                                 match.result == ClassMatch::ambiguous ? "names more than one"
                                                                       : "names none",
                                 ClassList()));
@@ -169,8 +172,8 @@ public:
                 return true;
             }
         }
-        return Fail("",
-                    fmt::format("unknown format '{}': choose {}", v_.format, DownloadChoices()));
+        return Fail("", fmt::format("unknown format '{}': choose {}", UserText(v_.format),
+                                    DownloadChoices()));
     }
 
     bool CheckRules() {
@@ -179,8 +182,8 @@ public:
                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
             });
         if (!v_.rules.empty() && !ok)
-            return Fail("",
-                        fmt::format("rules '{}' is not a rules digest (12 hex digits)", v_.rules));
+            return Fail("", fmt::format("rules '{}' is not a rules digest (12 hex digits)",
+                                        UserText(v_.rules)));
         r_.rules = v_.rules;
         return true;
     }
@@ -264,7 +267,7 @@ const Route* FindRoute(std::string_view path) {
 const Route& SetRoute() {
     static const Route& route =
         *std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                      [](const Route& r) { return Takes(r, "keep") && r.rolls; });
+                      [](const Route& r) { return Takes(r, "keep") && r.rolls(); });
     return route;
 }
 
@@ -291,11 +294,11 @@ Checked CheckQuery(const Route& route, std::string_view query) {
     for (const auto& [name, value] : pairs) {
         std::string* field = checked.values.Field(name);
         if (!Takes(route, name) || field == nullptr) {
-            checked.error = "unknown parameter '" + name + "'";
+            checked.error = "unknown parameter '" + UserText(name) + "'";
             return checked;
         }
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-            checked.error = "parameter '" + name + "' given more than once";
+            checked.error = "parameter '" + UserText(name) + "' given more than once";
             return checked;
         }
         seen.push_back(name);
@@ -356,61 +359,39 @@ std::pair<std::string_view, std::string_view> SplitTarget(std::string_view targe
     return {target.substr(0, q), target.substr(q + 1)};
 }
 
-std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup) {
-    std::vector<std::string> args{setup.program};
+RunPlan RollPlan(const Request& request, const ChildSetup& setup) {
+    RunPlan plan;
+    plan.picks = request.keep;
     if (request.count == 0 && !request.keep.empty()) {
-        args.emplace_back("pick");
-        for (const Pick& pick : request.keep)
-            args.push_back(PickText(pick));
+        // pick: the run's own seed is the first one's, and it rolls none of its own.
+        plan.kind = request.keep.front().kind;
+        plan.seed = request.keep.front().seed;
+        plan.count = 0;
     } else {
-        args.emplace_back(KindName(request.kind));
-        if (!request.class_title.empty()) {
-            args.emplace_back("--class");
-            args.emplace_back(request.class_title);
-        }
-        args.emplace_back("--seed");
-        args.push_back(std::to_string(request.seed.value_or(0)));
+        plan.kind = request.kind;
+        plan.class_title = request.class_title;
+        plan.seed = request.seed.value_or(0);
         if (request.index) {
-            args.emplace_back("--index");
-            args.push_back(std::to_string(*request.index));
+            plan.index = *request.index;
         } else {
-            args.emplace_back("-n");
-            args.push_back(std::to_string(request.count));
+            plan.count = request.count;
         }
-        if (!request.keep.empty()) {
-            args.emplace_back("--keep");
-            args.push_back(PicksText(request.keep));
-        }
-        if (request.route->stats) args.emplace_back("--stats");
+        plan.stats = request.route->stats;
     }
-    args.emplace_back("--format");
     if (request.download != nullptr) {
-        args.emplace_back(request.download->name);
+        plan.format = request.download->name;
     } else {
-        args.emplace_back("html");
-        if (request.card != kDefaultCardSize) {
-            args.emplace_back("--card");
-            args.emplace_back(CardSizeOf(request.card).name);
-        }
-        if (request.paper) {
-            args.emplace_back("--paper");
-            args.emplace_back(PaperOf(*request.paper).name);
-        }
-        args.emplace_back("--serve-page");
-        args.push_back(RequestPath(request));
+        plan.format = "html";
+        plan.serve_page = RequestPath(request);
+        plan.card = request.card;
+        plan.paper = request.paper;
     }
-    if (!setup.plugin.empty()) {
-        args.emplace_back("--plugin");
-        args.push_back(setup.plugin);
-    }
-    if (!setup.rules.empty()) {
-        // The server showed the rules file's notices once, at start-up: a roll leaves them
-        // out, so that what it says on a failure is its error alone.
-        args.emplace_back("--rules");
-        args.push_back(setup.rules);
-        args.emplace_back("--quiet");
-    }
-    return args;
+    plan.plugin = setup.plugin;
+    plan.rules = setup.rules;
+    // The server showed the rules file's notices once, at start-up: a roll leaves them out, so
+    // that what it says on a failure is its error alone.
+    plan.quiet = !setup.rules.empty();
+    return plan;
 }
 
 std::string DownloadName(const Request& request) {

@@ -1,8 +1,7 @@
 // What a request to `varns-roll serve` asks for, checked as the command line checks the same
-// values, and the varns-roll command line made from the checked values alone: numbers printed
-// again from their parsed value, the class as its full title, kinds, picks and formats from fixed
-// lists. The pages, their queries and their downloads are rows of the tables below. Pure
-// functions; any thread.
+// values, and the run plan made from the checked values alone, as the command line would make
+// it: the class as its full title, kinds, picks and formats from fixed lists. The pages, their
+// queries and their downloads are rows of the tables below. Pure functions; any thread.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +14,23 @@
 
 #include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
+#include "host/cli/cli.h"
 #include "host/cli/pick.h"
 #include "host/formats/formats.h"
 
 namespace host::serve {
 
-// A page of the server: one row each.
+struct Checked;
+
+// The page that the server writes itself for a good query of its route (host/serve/pages.h).
+using PageFunction = std::string (*)(const Checked& checked);
+
+// A page of the server: one row each, answered from the row: by its page function, or else by a
+// worker's roll.
 struct Route {
     std::string_view path;                    // "/roll"
     std::span<const std::string_view> takes;  // the query's parameters
-    bool rolls;                               // false: the server writes the page (the form)
+    PageFunction page;                        // the page it writes (the form); null: it rolls
     bool stats;                               // the summary (--stats) instead of cards
     bool downloads;                           // format=json|csv|markdown answers a download
     long long max_count;                      // n: 1 to this, kept characters included
@@ -33,6 +39,8 @@ struct Route {
     std::string_view button_id;               // its form's button's id
     std::string_view form_title;              // its form's heading on the form page
     std::string_view button;                  // its form's button's text
+
+    bool rolls() const { return page == nullptr; }
 };
 
 // Every page, the form first.
@@ -105,9 +113,9 @@ struct ChildSetup {
     std::string rules;
 };
 
-// The command line for `request`, which has its seed: the page's own (--serve-page) or the
-// download's.
-std::vector<std::string> ChildArguments(const Request& request, const ChildSetup& setup);
+// The plan of the run for `request`, which has its seed: what ParseRun gives for the command
+// line of the same values (the page's with --serve-page, or the download's).
+RunPlan RollPlan(const Request& request, const ChildSetup& setup);
 
 // The file name a download is saved under, e.g. "monster-seed-7.jsonl".
 std::string DownloadName(const Request& request);

@@ -37,8 +37,8 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
         planned.reply = Immediate(400, FormPage(checked));
         return planned;
     }
-    if (!route->rolls) {
-        planned.reply = Immediate(200, FormPage(checked));
+    if (route->page != nullptr) {
+        planned.reply = Immediate(200, route->page(checked));
         return planned;
     }
     Request& request = checked.request;
@@ -51,7 +51,8 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
         return planned;
     }
     planned.run = true;
-    planned.arguments = ChildArguments(request, setup);
+    planned.roll.plan = RollPlan(request, setup);
+    if (request.download == nullptr) planned.roll.page = request;
     planned.request = std::move(request);
     return planned;
 }

@@ -1,6 +1,6 @@
 // From a request's target to its answer, by the route table (host/serve/query.h): either an
 // answer that the server has at once (the form, an error, a redirect to a drawn seed) or the
-// varns-roll command line whose output becomes the answer. The server owns how the command
+// run whose output becomes the answer. The server owns how the command
 // runs; these functions own what is asked and what comes back. Pure; any thread.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "host/serve/pages.h"
 #include "host/serve/query.h"
+#include "host/serve/roll_request.h"
 
 namespace host::serve {
 
@@ -23,9 +24,9 @@ struct Reply {
 
 struct Planned {
     bool run = false;
-    Reply reply;                         // !run: the answer
-    std::vector<std::string> arguments;  // run: varns-roll's command line
-    Request request;                     // run: what the output answers
+    Reply reply;       // !run: the answer
+    RollRequest roll;  // run: what a worker rolls
+    Request request;   // run: what the output answers
 };
 
 // What `path` with `query` asks of a server with `setup`; `new_seed` seeds a request that

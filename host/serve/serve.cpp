@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "host/catalog/statuses.h"
 #include "host/cli/cli.h"
@@ -14,6 +13,7 @@
 #include "host/serve/server.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // UserText
 
 namespace host::serve {
 namespace {
@@ -43,12 +43,12 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     const rules::Loaded loaded = rules::LoadRules(contents, path);
     if (!quiet) {
         for (const std::string& notice : loaded.notices)
-            Message("notice: " + notice);
+            Message("notice: " + UserText(notice));
     }
     for (const std::string& line : loaded.errors)
-        Message(line);
+        Message(UserText(line));
     if (!loaded.ok) {
-        Message(path + " changes nothing: the server does not start");
+        Message(UserText(path) + " changes nothing: the server does not start");
         return false;
     }
     const std::u8string u8name = Utf8Path(path).filename().u8string();
@@ -76,7 +76,7 @@ int ServeMain(const std::vector<std::string>& arguments) {
     const ServePlan& plan = parsed.plan;
     Options options;
     options.port = plan.port;
-    options.jobs = plan.jobs ? *plan.jobs : std::max(1u, std::thread::hardware_concurrency());
+    options.jobs = plan.jobs ? *plan.jobs : UsableCpus();
     options.queue = plan.queue;
     options.timeout = std::chrono::seconds(plan.timeout_seconds);
     options.max_header = plan.max_header;

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <csignal>
@@ -24,7 +26,7 @@
 #include "host/output/output.h"  // Message
 #include "host/serve/pages.h"
 #include "host/serve/routes.h"
-#include "host/serve/worker.h"
+#include "host/serve/workers.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
 
@@ -149,18 +151,50 @@ private:
     std::list<Entry> entries_;
 };
 
-// Declared in the order that lets the I/O context go first: its pending handlers hold the
-// sessions, which remove themselves from `connections`; the acceptors go before it.
+// One I/O context for each I/O thread, each run by its thread alone: a connection stays on the
+// context that accepted it, and its roll goes to a worker of the same context where one is idle,
+// so that a request's way takes no other thread and no wake-up of one.
+std::vector<std::unique_ptr<net::io_context>> MakeContexts(std::size_t count) {
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i)
+        contexts.push_back(std::make_unique<net::io_context>(1));
+    return contexts;
+}
+
+std::vector<net::io_context*> Pointers(const std::vector<std::unique_ptr<net::io_context>>& all) {
+    std::vector<net::io_context*> pointers;
+    for (const auto& context : all)
+        pointers.push_back(context.get());
+    return pointers;
+}
+
+// Declared in the order that lets the I/O contexts go first: their pending handlers hold the
+// sessions, which remove themselves from `connections`; the workers' channels and the acceptors
+// go before them.
 struct Server {
     const Options& options;
     std::size_t max_connections = kMaxConnections;
     Connections connections;
     std::uint16_t port = 0;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
     Workers workers;
-    net::io_context io;
     std::vector<tcp::acceptor> acceptors;
+    std::size_t next_context = 0;  // the context of the next connection; the accepting thread's
 
-    explicit Server(const Options& o) : options(o), workers(o.setup, o.jobs, o.queue) {}
+    Server(const Options& o, std::size_t threads)
+        : options(o),
+          contexts(MakeContexts(threads)),
+          workers(Pointers(contexts), o.setup, o.jobs, o.queue) {}
+
+    // The context of the acceptors, the signals and the trial roll.
+    net::io_context& first() { return *contexts.front(); }
+
+    net::io_context& NextContext() { return *contexts[next_context++ % contexts.size()]; }
+
+    void StopContexts() {
+        for (const auto& context : contexts)
+            context->stop();
+    }
 };
 
 // A roll's messages without the line break (or breaks) they end with.
@@ -252,7 +286,9 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     using Phase = Connections::Phase;
 
-    Session(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    // `context` is the one of `socket`, which it alone runs.
+    Session(Server& server, tcp::socket socket, net::io_context& context)
+        : server_(server), context_(context), stream_(std::move(socket)) {}
     ~Session() {
         if (registered_) server_.connections.Remove(entry_);
     }
@@ -381,19 +417,24 @@ private:
         }
         auto self = shared_from_this();
         auto shared = std::make_shared<const Planned>(std::move(planned));
-        ticket_ = server_.workers.Submit(shared->arguments, limits, [self, shared](Result result) {
-            const bool left = result.end == End::abandoned;
-            Answer a = left ? Answer{} : RollAnswer(self->server_, *shared, std::move(result));
-            net::post(self->stream_.get_executor(), [self, left, a = std::move(a)]() mutable {
-                self->rolling_ = false;
-                self->timer_.cancel();
-                self->probe_.cancel();
-                beast::error_code ec;
-                self->stream_.socket().cancel(ec);  // the watch
-                if (left) return self->Close();
-                self->Send(std::move(a), true);
-            });
-        });
+        ticket_ = server_.workers.Submit(
+            shared->roll, limits,
+            [self, shared](Result result) {
+                const bool left = result.end == End::abandoned;
+                Answer a = left ? Answer{} : RollAnswer(self->server_, *shared, std::move(result));
+                // At once where the worker's context is the connection's.
+                net::dispatch(self->stream_.get_executor(),
+                              [self, left, a = std::move(a)]() mutable {
+                                  self->rolling_ = false;
+                                  self->timer_.cancel();
+                                  self->probe_.cancel();
+                                  beast::error_code ec;
+                                  self->stream_.socket().cancel(ec);  // the watch
+                                  if (left) return self->Close();
+                                  self->Send(std::move(a), true);
+                              });
+            },
+            &context_);
         if (ticket_ == 0) {
             Answer a = Error(http::status::service_unavailable,
                              fmt::format("the server is busy: {} requests wait already; try "
@@ -517,6 +558,7 @@ private:
     }
 
     Server& server_;
+    net::io_context& context_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_{std::size_t{64} * 1024};
     std::optional<Parser> parser_;
@@ -547,34 +589,38 @@ void Accept(Server& server, tcp::acceptor& acceptor);
 // (the closing happens on the connection's own strand).
 void AcceptLater(Server& server, tcp::acceptor& acceptor) {
     MakeRoom(server);
-    auto timer = std::make_shared<net::steady_timer>(server.io, kAcceptPause);
+    auto timer = std::make_shared<net::steady_timer>(server.first(), kAcceptPause);
     timer->async_wait([&server, &acceptor, timer](beast::error_code ec) {
         if (!ec) Accept(server, acceptor);
     });
 }
 
 void Accept(Server& server, tcp::acceptor& acceptor) {
-    acceptor.async_accept(net::make_strand(server.io), [&server, &acceptor](beast::error_code ec,
-                                                                            tcp::socket socket) {
-        if (ec == net::error::operation_aborted) return;
-        if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
-            ec == boost::system::errc::too_many_files_open_in_system) {
-            return AcceptLater(server, acceptor);
-        }
-        if (!ec) {
-            if (server.connections.Count() >= server.max_connections && !MakeRoom(server)) {
-                socket.close(ec);
-            } else {
-                std::make_shared<Session>(server, std::move(socket))->Start();
+    net::io_context& context = server.NextContext();
+    acceptor.async_accept(
+        context, [&server, &acceptor, &context](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted) return;
+            if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+                ec == boost::system::errc::too_many_files_open_in_system) {
+                return AcceptLater(server, acceptor);
             }
-        }
-        Accept(server, acceptor);
-    });
+            if (!ec) {
+                if (server.connections.Count() >= server.max_connections && !MakeRoom(server)) {
+                    socket.close(ec);
+                } else {
+                    // The session starts on its own context's thread.
+                    net::post(context, [&server, &context, socket = std::move(socket)]() mutable {
+                        std::make_shared<Session>(server, std::move(socket), context)->Start();
+                    });
+                }
+            }
+            Accept(server, acceptor);
+        });
 }
 
 beast::error_code Listen(Server& server, const net::ip::address& address, std::uint16_t port) {
     beast::error_code ec;
-    tcp::acceptor acceptor(server.io);
+    tcp::acceptor acceptor(server.first());
     const tcp::endpoint endpoint(address, port);
     acceptor.open(endpoint.protocol(), ec);
     if (!ec && address.is_v6()) acceptor.set_option(net::ip::v6_only(true), ec);
@@ -608,8 +654,9 @@ bool ListenBoth(Server& server, std::uint16_t port, std::string& error) {
     return false;
 }
 
-// One roll with the server's plug-in and rules file before it listens: a plug-in that cannot
-// load or a rules file that Common does not take stops the server at start-up, with its message.
+// One roll with the server's plug-in and rules file before it listens, run on this thread: a
+// plug-in that cannot load or a rules file that Common does not take stops the server at
+// start-up, with its message.
 bool TrialRoll(Server& server, std::string& error) {
     Request trial;
     trial.route = &SetRoute();
@@ -618,11 +665,28 @@ bool TrialRoll(Server& server, std::string& error) {
     Limits limits;
     limits.max_output = 1 << 20;
     limits.max_error = kMaxError;
-    const Result result = server.workers.Run(ChildArguments(trial, server.options.setup), limits,
-                                             std::chrono::seconds(30));
-    if (result.end == End::exited && result.status == 0) return true;
+    std::optional<Result> result;
+    const Workers::Ticket ticket =
+        server.workers.Submit({RollPlan(trial, server.options.setup), std::nullopt}, limits,
+                              [&result](Result r) { result = std::move(r); });
+    if (ticket == 0) {
+        error = "the server is stopping";
+        return false;
+    }
+    net::steady_timer timer(server.first(), std::chrono::seconds(30));
+    timer.async_wait([&server, ticket](beast::error_code ec) {
+        if (!ec) server.workers.End(ticket, End::timed_out);
+    });
+    while (!result && server.first().run_one()) {
+    }
+    timer.cancel();
+    while (server.first().poll_one()) {  // the timer's cancelled wait
+    }
+    server.first().restart();
+    if (result && result->end == End::exited && result->status == 0) return true;
     // Its first message without "varns-roll: ", which Serve says again before "serve: ".
-    error = WithoutLineEnd(result.error.empty() ? "the trial roll failed" : result.error);
+    const std::string said = result ? result->error : std::string();
+    error = WithoutLineEnd(said.empty() ? "the trial roll failed" : said);
     if (error.starts_with("varns-roll: ")) error.erase(0, std::string_view("varns-roll: ").size());
     return false;
 }
@@ -652,9 +716,11 @@ void StopOnEndingSignals(net::signal_set& signals) {
 }  // namespace
 
 int Serve(const Options& options) {
-    Server server(options);
+    // One I/O thread for each CPU that the server may use: they serve the connections and the
+    // workers' channels alike.
+    Server server(options, UsableCpus());
     server.max_connections = MaxConnections(options.jobs);
-    net::signal_set signals(server.io);
+    net::signal_set signals(server.first());
     StopOnEndingSignals(signals);
     std::string error;
     if (!server.workers.Start(error) || !TrialRoll(server, error)) {
@@ -674,7 +740,7 @@ int Serve(const Options& options) {
             acceptor.close(ec);
         }
         server.workers.Stop();
-        server.io.stop();
+        server.StopContexts();
     });
 
     std::printf("http://127.0.0.1:%u/\n", static_cast<unsigned>(server.port));
@@ -683,11 +749,14 @@ int Serve(const Options& options) {
                         server.acceptors.size() == 2 ? "127.0.0.1 and [::1]" : "127.0.0.1",
                         server.port));
 
-    constexpr int kIoThreads = 2;
+    // Each context runs until the stop, work or none.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> kept;
+    for (const auto& context : server.contexts)
+        kept.push_back(net::make_work_guard(*context));
     std::vector<std::thread> threads;
-    for (int i = 1; i < kIoThreads; ++i)
-        threads.emplace_back([&server] { server.io.run(); });
-    server.io.run();
+    for (std::size_t i = 1; i < server.contexts.size(); ++i)
+        threads.emplace_back([&server, i] { server.contexts[i]->run(); });
+    server.first().run();
     for (std::thread& t : threads)
         t.join();
     server.workers.Stop();

@@ -1,6 +1,7 @@
 // The system interface on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,6 +317,18 @@ std::optional<std::string> GetEnvironment(const char* name) {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+unsigned UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+bool PluginSeedsThreadsAtStart() {
+    return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

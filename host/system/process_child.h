@@ -1,12 +1,13 @@
 // Child processes for `varns-roll serve`: a child kept for many requests (serve's workers), which
-// the server talks to through the child's standard input and output; its standard error is the
-// server's. POSIX: posix_spawn with pipes, and a pidfd for each child so that ending it never
-// names a reused process id. Windows: CreateProcessW with a command line quoted for
-// CommandLineToArgvW, every child in one job object that ends them when the server ends,
-// however it ends.
+// the server talks to through one channel that is the child's standard input and output; its
+// standard error is the server's. POSIX: posix_spawn with a socket pair, and a pidfd for each
+// child so that ending it never names a reused process id. Windows: CreateProcessW with a
+// command line quoted for CommandLineToArgvW and a named pipe of one instance, every child in
+// one job object that ends them when the server ends, however it ends.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,9 +15,13 @@
 
 namespace host::process {
 
-// One child. Its owner (one thread at a time) starts it, reads and reaps it; another thread may
-// write to it while the owner reads, and Kill may be called from any thread at any time. The
-// destructor ends the child and waits for it.
+// The server's end of a child's channel: a descriptor (Linux) or a HANDLE (Windows).
+using Channel = std::intptr_t;
+
+// One child, whose standard input and output are one channel to the server, which reads and
+// writes it asynchronously (host/system/child_stream.h). Its owner (one thread at a time) starts
+// and reaps it; Kill may be called from any thread at any time. The destructor ends the child
+// and waits for it.
 class Process {
 public:
     Process();
@@ -31,18 +36,21 @@ public:
     // True from a successful Start until Reap.
     bool Started() const;
 
-    // Writes all of `data` to the child's input. False when it cannot (the child has gone).
-    bool Write(std::string_view data);
+    // The server's end of the channel (Linux: a Unix stream socket; Windows: a named pipe open
+    // for overlapped I/O), which the caller owns from then on: once after each Start. Closing it
+    // is the child's end of input.
+    Channel TakeChannel();
 
-    // Reads exactly `size` bytes of the child's output into `data`, waiting as long as it takes.
-    // False when its output ends first (it exited, crashed or was ended).
-    bool ReadExactly(char* data, std::size_t size);
+    // Windows: a new handle of the child's process, which the caller owns, for a wait on its end.
+    // Elsewhere -1 (a child's channel ends whenever it does).
+    Channel TakeExitHandle();
 
-    // Ends the child at once; a read in progress then sees its output end. Any thread.
+    // Ends the child at once; its channel then ends. Any thread.
     void Kill();
 
-    // Closes the child's input, waits for it to end and releases it (Kill first to be sure that
-    // it ends). Returns its exit status (128 + the signal's number on POSIX), -1 without a child.
+    // Waits for the child to end and releases it (Kill first, or close its channel, to be sure
+    // that it ends). Returns its exit status (128 + the signal's number on POSIX), -1 without a
+    // child.
     int Reap();
 
     struct State;

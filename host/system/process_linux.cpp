@@ -1,12 +1,13 @@
-// Children on Linux: posix_spawn with the child's own pipes as standard input and output, every
-// other descriptor but standard error closed in the child, and a pidfd for each child, so that
-// waiting for it and ending it never name a process id that may have been reused.
+// Children on Linux: posix_spawn with one end of a socket pair as the child's standard input and
+// output, every other descriptor but standard error closed in the child, and a pidfd for each
+// child, so that waiting for it and ending it never name a process id that may have been reused.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -54,17 +55,17 @@ std::string SystemError(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-// Starts the child with `in` and `out` as its standard input and output; standard error stays
-// the server's. Every descriptor above 2 is closed in the child.
-int Spawn(const std::vector<std::string>& arguments, int in, int out, pid_t& pid) {
+// Starts the child with `channel` as its standard input and output; standard error stays the
+// server's. Every descriptor above 2 is closed in the child.
+int Spawn(const std::vector<std::string>& arguments, int channel, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, channel, 0);
+    posix_spawn_file_actions_adddup2(&actions, channel, 1);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with default signal handling and nothing blocked, whatever the
     // server's threads have set.
@@ -90,11 +91,10 @@ int ExitStatus(const siginfo_t& info) {
 }  // namespace
 
 struct Process::State {
-    std::mutex mutex;        // orders Kill against Reap's closing of the pidfd
-    std::mutex input_mutex;  // orders Write against Reap's closing of the input
+    std::mutex mutex;  // orders Kill against Reap's closing of the pidfd
     int pidfd = -1;
-    int input = -1;   // the child's standard input, our end
-    int output = -1;  // the child's standard output, our end
+    int channel = -1;  // the server's end, until taken
+    bool started = false;
 };
 
 Process::Process() : state_(std::make_unique<State>()) {}
@@ -104,31 +104,24 @@ Process::~Process() {
         Kill();
         Reap();
     }
+    CloseFd(state_->channel);
 }
 
 bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
     // A write to a child that has gone fails with EPIPE instead of ending the server.
     static const bool ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
     (void)ignored;
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-        error = SystemError("pipe", errno);
-        return false;
-    }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        error = SystemError("pipe", errno);
-        ::close(in[0]);
-        ::close(in[1]);
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = SystemError("socketpair", errno);
         return false;
     }
     pid_t pid = -1;
-    const int spawn_error = Spawn(arguments, in[0], out[1], pid);
-    ::close(in[0]);
-    ::close(out[1]);
+    const int spawn_error = Spawn(arguments, ends[1], pid);
+    ::close(ends[1]);
     if (spawn_error != 0) {
         error = SystemError("cannot start varns-roll", spawn_error);
-        ::close(in[1]);
-        ::close(out[0]);
+        ::close(ends[0]);
         return false;
     }
     const int pidfd = PidfdOpen(pid);
@@ -137,29 +130,30 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
         error = SystemError("pidfd_open", errno);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        ::close(in[1]);
-        ::close(out[0]);
+        ::close(ends[0]);
         return false;
     }
     ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
     std::lock_guard lock(state_->mutex);
     state_->pidfd = pidfd;
-    state_->input = in[1];
-    state_->output = out[0];
+    CloseFd(state_->channel);
+    state_->channel = ends[0];
+    state_->started = true;
     return true;
 }
 
 bool Process::Started() const {
-    return state_->output >= 0;
+    return state_->started;
 }
 
-bool Process::Write(std::string_view data) {
-    std::lock_guard lock(state_->input_mutex);
-    return state_->input >= 0 && WriteFully(state_->input, data);
+Channel Process::TakeChannel() {
+    const int channel = state_->channel;
+    state_->channel = -1;
+    return channel;
 }
 
-bool Process::ReadExactly(char* data, std::size_t size) {
-    return ReadFully(state_->output, data, size);
+Channel Process::TakeExitHandle() {
+    return -1;
 }
 
 void Process::Kill() {
@@ -169,17 +163,14 @@ void Process::Kill() {
 
 int Process::Reap() {
     if (!Started()) return -1;
-    {
-        std::lock_guard lock(state_->input_mutex);
-        CloseFd(state_->input);  // a worker that waits for its next request ends at this
-    }
     siginfo_t info{};
     while (::waitid(P_PIDFD, static_cast<id_t>(state_->pidfd), &info, WEXITED) != 0 &&
            errno == EINTR) {
     }
     std::lock_guard lock(state_->mutex);
     CloseFd(state_->pidfd);
-    CloseFd(state_->output);
+    CloseFd(state_->channel);
+    state_->started = false;
     return ExitStatus(info);
 }
 

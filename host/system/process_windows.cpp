@@ -1,12 +1,14 @@
-// Children on Windows: CreateProcessW with a command line quoted for CommandLineToArgvW, pipes
-// for standard input and output, and every child in one job object that ends its processes
-// when the last handle to it closes, so that no child outlives the server.
+// Children on Windows: CreateProcessW with a command line quoted for CommandLineToArgvW, a named
+// pipe of one instance whose client end is the child's standard input and output (the server's
+// end open for overlapped I/O), and every child in one job object that ends its processes when
+// the last handle to it closes, so that no child outlives the server.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -56,14 +58,38 @@ HANDLE ChildrenJob() {
 // Only one child is being made at a time: its ends are inheritable only until it has started.
 std::mutex g_start_mutex;
 
+// A named pipe of one instance, of a name no other pipe has, and its client end opened at once:
+// no other process can take the pipe's one instance in between (the client's open would fail).
+// The server's end is for overlapped I/O, the client's for the child's plain reads and writes.
+bool MakeChannel(Handle& server, Handle& client, std::string& error) {
+    static std::atomic<unsigned> made{0};
+    const std::wstring name = L"\\\\.\\pipe\\varns-roll-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(made++);
+    server.h = CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 16,
+        1 << 16, 0, nullptr);
+    if (server.h == INVALID_HANDLE_VALUE) {
+        server.h = nullptr;
+        error = SystemError("CreateNamedPipeW");
+        return false;
+    }
+    client.h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (client.h == INVALID_HANDLE_VALUE) {
+        client.h = nullptr;
+        error = SystemError("CreateFileW of the channel");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct Process::State {
-    std::mutex mutex;        // orders Kill against Reap's closing of the process handle
-    std::mutex input_mutex;  // orders Write against Reap's closing of the input
+    std::mutex mutex;  // orders Kill against Reap's closing of the process handle
     HANDLE process = nullptr;
-    HANDLE input = nullptr;   // the child's standard input, our end
-    HANDLE output = nullptr;  // the child's standard output, our end
+    HANDLE channel = nullptr;  // the server's end, until taken
 };
 
 Process::Process() : state_(std::make_unique<State>()) {}
@@ -73,13 +99,15 @@ Process::~Process() {
         Kill();
         Reap();
     }
+    if (state_->channel != nullptr) CloseHandle(state_->channel);
 }
 
 bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
-    Handle in_read, in_write, out_read, out_write, err;
-    if (!CreatePipe(&in_read.h, &in_write.h, nullptr, 0) ||
-        !CreatePipe(&out_read.h, &out_write.h, nullptr, 0)) {
-        error = SystemError("CreatePipe");
+    Handle server, client, client_out, err;
+    if (!MakeChannel(server, client, error)) return false;
+    if (!DuplicateHandle(GetCurrentProcess(), client.h, GetCurrentProcess(), &client_out.h, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        error = SystemError("DuplicateHandle");
         return false;
     }
     // Standard error: an inheritable copy of the server's, or NUL where it has none.
@@ -96,12 +124,12 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
     PROCESS_INFORMATION info{};
     {
         std::lock_guard lock(g_start_mutex);
-        SetHandleInformation(in_read.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        SetHandleInformation(out_write.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        SetHandleInformation(client.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        SetHandleInformation(client_out.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         SetHandleInformation(err.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         // The child inherits these three handles and no other (the server's sockets stay
         // its own).
-        HANDLE inherited[3] = {in_read.h, out_write.h, err.h};
+        HANDLE inherited[3] = {client.h, client_out.h, err.h};
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         std::vector<char> list_memory(size);
@@ -113,8 +141,8 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
         STARTUPINFOEXW startup{};
         startup.StartupInfo.cb = sizeof startup;
         startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = in_read.h;
-        startup.StartupInfo.hStdOutput = out_write.h;
+        startup.StartupInfo.hStdInput = client.h;
+        startup.StartupInfo.hStdOutput = client_out.h;
         startup.StartupInfo.hStdError = err.h;
         startup.lpAttributeList = listed ? list : nullptr;
         const BOOL started =
@@ -123,8 +151,8 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
                                (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
                            nullptr, nullptr, &startup.StartupInfo, &info);
         if (listed) DeleteProcThreadAttributeList(list);
-        in_read.Close();
-        out_write.Close();
+        client.Close();
+        client_out.Close();
         err.Close();
         if (!started) {
             error = SystemError("CreateProcessW");
@@ -136,56 +164,30 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
     CloseHandle(info.hThread);
     std::lock_guard lock(state_->mutex);
     state_->process = info.hProcess;
-    state_->input = in_write.Release();
-    state_->output = out_read.Release();
+    if (state_->channel != nullptr) CloseHandle(state_->channel);
+    state_->channel = server.Release();
     return true;
 }
 
 bool Process::Started() const {
-    return state_->output != nullptr;
+    return state_->process != nullptr;
 }
 
-bool Process::Write(std::string_view data) {
-    std::lock_guard lock(state_->input_mutex);
-    if (state_->input == nullptr) return false;
-    while (!data.empty()) {
-        DWORD n = 0;
-        if (!WriteFile(state_->input, data.data(), static_cast<DWORD>(data.size()), &n, nullptr) ||
-            n == 0) {
-            return false;
-        }
-        data.remove_prefix(n);
-    }
-    return true;
+Channel Process::TakeChannel() {
+    const HANDLE channel = state_->channel;
+    state_->channel = nullptr;
+    return reinterpret_cast<Channel>(channel);
 }
 
-// Reads what the pipe holds, and otherwise waits on the process as well as for bytes: a child
-// that has ended with nothing left to read ends the read even where a handle to the pipe's
-// other end outlives it (wine ends a child that is still starting so). The wait grows from 1 ms
-// to 16 ms while nothing comes.
-bool Process::ReadExactly(char* data, std::size_t size) {
-    DWORD wait = 1;
-    while (size > 0) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr)) return false;
-        if (available == 0) {
-            if (WaitForSingleObject(state_->process, wait) == WAIT_OBJECT_0) {
-                if (!PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr) ||
-                    available == 0) {
-                    return false;
-                }
-            }
-            wait = std::min<DWORD>(wait * 2, 16);
-            continue;
-        }
-        wait = 1;
-        DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, available));
-        if (!ReadFile(state_->output, data, want, &n, nullptr) || n == 0) return false;
-        data += n;
-        size -= n;
+Channel Process::TakeExitHandle() {
+    HANDLE copy = nullptr;
+    std::lock_guard lock(state_->mutex);
+    if (state_->process == nullptr ||
+        !DuplicateHandle(GetCurrentProcess(), state_->process, GetCurrentProcess(), &copy,
+                         SYNCHRONIZE, FALSE, 0)) {
+        return -1;
     }
-    return true;
+    return reinterpret_cast<Channel>(copy);
 }
 
 void Process::Kill() {
@@ -195,19 +197,14 @@ void Process::Kill() {
 
 int Process::Reap() {
     if (!Started()) return -1;
-    {
-        std::lock_guard lock(state_->input_mutex);
-        CloseHandle(state_->input);  // a worker that waits for its next request ends at this
-        state_->input = nullptr;
-    }
     WaitForSingleObject(state_->process, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(state_->process, &status);
     std::lock_guard lock(state_->mutex);
     CloseHandle(state_->process);
     state_->process = nullptr;
-    CloseHandle(state_->output);
-    state_->output = nullptr;
+    if (state_->channel != nullptr) CloseHandle(state_->channel);
+    state_->channel = nullptr;
     return static_cast<int>(status);
 }
 

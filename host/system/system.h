@@ -71,6 +71,14 @@ bool SameFile(const std::string& a, const std::string& b);
 // The running executable's full path in UTF-8, or "" if the system does not say. Any thread.
 std::string ExecutablePath();
 
+// The CPUs this process may run on, at least 1: its affinity mask (as taskset sets it on Linux;
+// on Windows as a job object's affinity limit narrows it). Any thread.
+unsigned UsableCpus();
+
+// Whether the plug-in seeds a thread as the thread starts (Windows: the loader's thread
+// notifications) rather than at the thread's first draw (Linux). Any thread.
+bool PluginSeedsThreadsAtStart();
+
 #if defined(_WIN32)
 // UTF-8 to UTF-16 and back; invalid input becomes U+FFFD. Any thread.
 std::wstring Widen(std::string_view utf8);

@@ -352,6 +352,22 @@ bool FileExists(const std::string& path) {
     return FileExists(Widen(path));
 }
 
+unsigned UsableCpus() {
+    // A job object's CPU rate limit does not bound the threads that run at once; its affinity
+    // does, and it narrows the process's own mask, which is the one read here.
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    unsigned count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) {
+        for (; process_mask != 0; process_mask &= process_mask - 1)
+            ++count;
+    }
+    return count > 0 ? count : 1;
+}
+
+bool PluginSeedsThreadsAtStart() {
+    return true;
+}
+
 namespace {
 
 // The volume and file index of the file at `path` (links followed), or false.

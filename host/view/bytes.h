@@ -81,8 +81,26 @@ struct ByteSet {
 
 namespace detail {
 
-// Sixteen bytes, compared all at once (SSE2 on x86-64, plain code where there is no vector
-// unit); a comparison gives 0xFF in each byte that holds.
+template <const ByteSet& kSet>
+constexpr std::array<bool, 256> kMembers = [] {
+    std::array<bool, 256> members{};
+    for (unsigned c = 0; c < 256; ++c)
+        members[c] = kSet.Has(static_cast<unsigned char>(c));
+    return members;
+}();
+
+// Where the first byte of `text` that `kSet` holds stands, one byte at a time.
+template <const ByteSet& kSet>
+std::size_t FindByByte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (kMembers<kSet>[static_cast<unsigned char>(text[i])]) return i;
+    return text.size();
+}
+
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+#define HOST_BYTES_LANES 1
+// Sixteen bytes, compared all at once by the vector unit; a comparison gives 0xFF in each byte
+// that holds. (Where there is none, as on 32-bit x86 without SSE, a scan goes byte by byte.)
 using Lanes = unsigned char __attribute__((vector_size(16)));
 
 constexpr Lanes Splat(unsigned char c) {
@@ -120,13 +138,7 @@ inline std::size_t FirstLane(Lanes found) {
     return 16;
 }
 
-template <const ByteSet& kSet>
-constexpr std::array<bool, 256> kMembers = [] {
-    std::array<bool, 256> members{};
-    for (unsigned c = 0; c < 256; ++c)
-        members[c] = kSet.Has(static_cast<unsigned char>(c));
-    return members;
-}();
+#endif
 
 }  // namespace detail
 
@@ -135,6 +147,9 @@ constexpr std::array<bool, 256> kMembers = [] {
 // overlapping halves in one comparison, one of 3 bytes or fewer byte by byte.
 template <const ByteSet& kSet>
 std::size_t FindIn(std::string_view text) {
+#if !defined(HOST_BYTES_LANES)
+    return detail::FindByByte<kSet>(text);
+#else
     using detail::FirstLane;
     using detail::Lanes;
     using detail::LoadLanes;
@@ -175,9 +190,8 @@ std::size_t FindIn(std::string_view text) {
         if (lane == 16) return n;
         return n >= 8 ? n - 16 + lane : n - 12 + lane;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (detail::kMembers<kSet>[static_cast<unsigned char>(p[i])]) return i;
-    return n;
+    return detail::FindByByte<kSet>(text);
+#endif
 }
 
 // The same, from byte `from` on.

@@ -23,6 +23,7 @@ std::span<const RankedTitle> BuiltInRankedTitles() {
 const Labels& NeutralLabels() {
     static const Labels labels = [] {
         Labels made;
+        made.details = &BuiltInDetails();
         for (const FieldSpec& field : AllFields()) {
             made.field[field.id] = field.label;
             // Nothing is known of what such a library writes: every cell of the kind is shown.

@@ -19,6 +19,7 @@
 #include "common/number_labels.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/fixed_texts.h"
+#include "host/view/details.h"
 #include "host/view/names.h"
 
 namespace host {
@@ -47,7 +48,12 @@ struct Labels {
     // A rules file gave labels: the sheet and the cards show a note without text as a heading
     // to fill in.
     bool given = false;
-    const NameTable* names = &BuiltInNames();
+    // The names table of each kind, by Kind.
+    std::array<const NameTable*, kKinds.size()> names = {
+        &BuiltInNames(Kind::human), &BuiltInNames(Kind::predator), &BuiltInNames(Kind::monster)};
+    // The detail tables characters roll (host/view/details.h); null: none (--no-details).
+    // DefaultLabels() and NeutralLabels() take the built-in ones.
+    const DetailTables* details = nullptr;
     std::span<const RankedTitle> ranked = BuiltInRankedTitles();
     // A rules file's own texts for the generators' fixed texts, by FixedTexts() position: ""
     // keeps the generator's. Valid UTF-8 without control characters (the view puts each in

@@ -81,6 +81,10 @@ std::string MakeText(std::string_view text, TextForm form) {
     return out;
 }
 
+std::string UserText(std::string_view text) {
+    return MakeText(text, TextForm::readable);
+}
+
 std::string MessageText(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -33,6 +33,12 @@ void AppendText(std::string& out, std::string_view text, TextForm form);
 // `text` in `form`.
 std::string MakeText(std::string_view text, TextForm form);
 
+// A text that a user or a file gave (a file name, a value, a pick, a rules file's name), as a
+// part of a message: the readable form, so its line breaks are replaced too and it can neither
+// split a message nor fake a line of its own. Every such part of every message, on the command
+// line and in serve, goes through it; the message's own line breaks stay.
+std::string UserText(std::string_view text);
+
 // A message for standard error, whose texts (file names, values, a rules library's words) may
 // come from anyone: each line in the readable form, the line breaks kept. Every message on
 // standard error goes through it, whole.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
+#include "vocabulary/classes.h"
 
 namespace host {
 namespace {
@@ -106,7 +107,7 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     counted_ = false;
     shown_made_ = false;
     for (Form& f : forms_)
-        f.title_made = f.notes_made = f.groups_made = f.name_made = false;
+        f.title_made = f.notes_made = f.groups_made = f.name_made = f.details_made = false;
 }
 
 // The record's numbers stand one after the other in the order of AllFields().
@@ -118,7 +119,11 @@ void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
 }
 
 void CharacterView::MakeShown() const {
-    const std::string_view class_name = ClassName(TextForm::readable);
+    // Only the predator class's title changes what a monster shows: compared once, not a field
+    // at a time.
+    const std::string_view title = ClassName(TextForm::readable);
+    const std::string_view class_name =
+        title == vocabulary::kPredatorTitle ? vocabulary::kPredatorTitle : std::string_view();
     for (auto& fields : shown_)
         fields.clear();
     bonuses_.clear();
@@ -190,12 +195,42 @@ std::string_view CharacterView::Name(TextForm form) const {
     Form& f = FormOf(form);
     if (!f.name_made) {
         f.name_source.clear();
-        AppendName(f.name_source, *labels_->names, id_.seed, id_.index);
+        AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
+                   id_.index, kind_);
         f.name.clear();
         AppendText(f.name, f.name_source, form);
         f.name_made = true;
     }
     return f.name;
+}
+
+std::span<const Detail> CharacterView::Details(TextForm form) const {
+    Form& f = FormOf(form);
+    if (f.details_made) return f.details;
+    f.details.clear();
+    f.details_made = true;
+    if (labels_->details == nullptr) return f.details;
+    labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
+    bool plain = IsPlainText(f.details_arena);
+    for (const Detail& detail : f.details)
+        plain = plain && IsPlainText(detail.title);
+    if (plain) return f.details;
+    // Titles and texts converted one after the other, then viewed where they ended up.
+    f.details_text.clear();
+    std::vector<std::size_t> ends;
+    for (const Detail& detail : f.details) {
+        AppendText(f.details_text, detail.title, form);
+        ends.push_back(f.details_text.size());
+        AppendText(f.details_text, detail.text, form);
+        ends.push_back(f.details_text.size());
+    }
+    const std::string_view converted = f.details_text;
+    for (std::size_t i = 0, at = 0; i < f.details.size(); ++i) {
+        f.details[i].title = converted.substr(at, ends[2 * i] - at);
+        f.details[i].text = converted.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
+        at = ends[2 * i + 1];
+    }
+    return f.details;
 }
 
 std::size_t CharacterView::NoteCount() const {
@@ -266,6 +301,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     // One slot a title, in the order of first appearance (lists are short: a scan is enough,
     // the titles' keys compared before the titles).
     slots_.clear();
+    note_slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
@@ -274,9 +310,12 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         });
         if (same != slots_.end()) {
             ++same->count;
+            note_slots_.push_back(same->id);
             continue;
         }
+        note_slots_.push_back(slots_.size());
         Slot& slot = slots_.emplace_back();
+        slot.id = slots_.size() - 1;
         slot.title = title;
         slot.kind = NoteKind::other;
         slot.rank = 0;
@@ -314,7 +353,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     f.read_once.clear();
     for (const Slot& slot : slots_) {
         for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (notes[i].title != slot.title) continue;
+            if (note_slots_[i] != slot.id) continue;
             Note& note = f.grouped.emplace_back(notes[i]);
             note.text = ReadOnce(note.title, note.text, f.read_once);
             --left;

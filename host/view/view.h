@@ -97,6 +97,10 @@ public:
     // The character's name, from the labels' names table, its seed and its index alone.
     std::string_view Name(TextForm form) const;
 
+    // The character's details: the labels' detail tables for its kind, rolled from its seed and
+    // index alone (host/view/details.h); none where the labels have no tables.
+    std::span<const Detail> Details(TextForm form) const;
+
     std::size_t NoteCount() const;
     // The notes in list order, as the record holds them: what JSON and CSV show.
     std::span<const Note> Notes(TextForm form) const;
@@ -113,6 +117,7 @@ private:
         bool notes_made = false;
         bool groups_made = false;
         bool name_made = false;
+        bool details_made = false;
         std::string_view title;
         std::string_view own_title;
         std::string_view class_name;
@@ -124,6 +129,9 @@ private:
         std::vector<Note> notes;
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
+        std::vector<Detail> details;
+        std::string details_arena;  // the details' texts
+        std::string details_text;   // them converted, where they are not plain text
         std::deque<std::string> read_once;  // texts made to read once, which the groups view
     };
 
@@ -146,7 +154,8 @@ private:
     CharacterId id_;
     mutable std::array<Form, 2> forms_;
     mutable std::vector<Piece> pieces_;
-    struct Slot {  // a group while the groups are made
+    struct Slot {        // a group while the groups are made
+        std::size_t id;  // its place before the spells and powers move
         std::string_view title;
         NoteKind kind;
         int rank;
@@ -155,6 +164,7 @@ private:
         std::uint32_t key;  // of its title
     };
     mutable std::vector<Slot> slots_;
+    mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;

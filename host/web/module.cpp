@@ -18,6 +18,7 @@
 #include "host/output/output.h"
 #include "host/run/run.h"
 #include "host/serve/pages.h"
+#include "host/serve/roll.h"
 #include "host/serve/routes.h"
 #include "host/system/system.h"
 
@@ -82,10 +83,7 @@ int RollArguments(const std::vector<std::string>& arguments, std::string& output
                    parsed.plan.rules != Warm().rules_path) {
             Message("the page rolls with its own plug-in and the rules file it was given only");
         } else {
-            std::thread rolled =
-                RunWarm(parsed.plan, Warm(), chrome.get(), output,
-                        [&status](RunResult result) { status = ExitStatus(result); });
-            if (rolled.joinable()) rolled.join();
+            status = ExitStatus(RunWarm(parsed.plan, Warm(), chrome.get(), output));
         }
     } catch (const std::bad_alloc&) {
         output.clear();
@@ -119,8 +117,9 @@ void AnswerTarget(std::string_view target, std::uint32_t new_seed) {
     serve::Planned planned = serve::PlanRequest(path, query, setup, new_seed);
     if (!planned.run) return Reply(std::move(planned.reply));
     std::string output, messages;
-    const int status =
-        RollArguments({planned.arguments.begin() + 1, planned.arguments.end()}, output, messages);
+    CaptureMessages(&messages);
+    const int status = serve::RollServed(planned.roll, Warm(), output);
+    CaptureMessages(nullptr);
     if (status == kDone) return Reply(serve::RunReply(planned.request, std::move(output)));
     serve::Reply failed;
     failed.status = 500;

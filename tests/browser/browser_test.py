@@ -242,8 +242,8 @@ PRINT_COUNT = 30
 PRINT_DPI = 50
 MARGIN_MM = 8  # the cards' @page margin
 PAPER_MM = {"A4": (210, 297), "letter": (215.9, 279.4)}
-# Cards a page but the last holds at least, with the built-in labels (each card has its boxes
-# and ruled lines to write on).
+# Cards a page but the last holds at least, with the built-in labels (a human's card with its
+# line of details, each card with its boxes and ruled lines to write on).
 LEAST_CARDS = {"monster": 3, "predator": 3, "human": 5}
 # A word box's height over its font size (DejaVu Sans, as pdftotext -bbox gives it).
 BOX_PER_POINT = 1.1636

@@ -80,7 +80,9 @@ def card_facts(card):
                        card.find_elements(By.CSS_SELECTOR, ".numbers dl.cells")[0]
                        .find_elements(By.CSS_SELECTOR, "dd")],
         "notes": [(e.tag_name, e.text) for e in
-                  card.find_elements(By.CSS_SELECTOR, "dl.notes-list dt, dl.notes-list dd")],
+                  card.find_elements(By.CSS_SELECTOR, "dl.notes-list:not(.details) dt, dl.notes-list:not(.details) dd")],
+        "details": [(e.tag_name, e.text) for e in
+                    card.find_elements(By.CSS_SELECTOR, "dl.details dt, dl.details dd")],
     }
 
 
@@ -110,7 +112,8 @@ def json_facts(j):
         notes.append(("dt", title))
         notes += [("dd", text) for text in texts[title] if text] or [("dd", "")]
     return {"name": j["name"], "title": j["title"], "seed": f"seed {j['seed']}, #{j['index']}",
-            "attributes": j["attributes"], "notes": notes}
+            "attributes": j["attributes"], "notes": notes,
+            "details": [p for d in j["details"] for p in (("dt", d["title"]), ("dd", d["text"]))]}
 
 
 def seed_of(address):

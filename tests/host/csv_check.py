@@ -38,7 +38,8 @@ def expected_row(character, columns):
            "seed": str(character["seed"]), "index": str(character["index"]),
            "name": character["name"],
            "note_count": str(len(character["notes"])),
-           "notes": " | ".join(f"{n['title']}: {n['text']}" for n in character["notes"])}
+           "notes": " | ".join(f"{n['title']}: {n['text']}" for n in character["notes"]),
+           "details": " | ".join(f"{d['title']}: {d['text']}" for d in character.get("details", []))}
     for column in columns:
         if column in row:
             continue
@@ -123,7 +124,7 @@ def main():
         header, rows = rows[0], rows[1:]
         headers.add(tuple(header))
         if header[:5] != ["generator", "title", "seed", "index", "name"] or \
-                "rules" not in header or header[-2:] != ["note_count", "notes"]:
+                "rules" not in header or header[-3:] != ["note_count", "notes", "details"]:
             failures.append(f"{args}: header {header}")
         if len(rows) != len(characters):
             failures.append(f"{args}: {len(rows)} rows for {len(characters)} characters")

@@ -561,7 +561,7 @@ TEST(VarnsRollMarkdown, HostileTextsRenderAsPlainText) {
     ASSERT_EQ(html.status, 0) << html.err;
     EXPECT_EQ(Count(html.out, "<h2>"), 3u);
     EXPECT_EQ(Count(html.out, "<table>"), 3u * 3);  // attributes, pools and body
-    EXPECT_EQ(Count(html.out, "<li>"), 3u * (1 + 1 + 9 + 1));
+    EXPECT_EQ(Count(html.out, "<li>"), 3u * (1 + 1 + 9 + 1 + 3));  // and the 3 details
     // A row of labels over a row of values.
     EXPECT_EQ(Count(html.out, "<td"), Count(html.out, "<th "));
     for (const char* made_by_text :

@@ -58,7 +58,8 @@ const char* const kKeys[] = {"generator",
                              "extra_bonuses",
                              "bonus_input_a",
                              "bonus_input_b",
-                             "notes"};
+                             "notes",
+                             "details"};
 
 void ExpectEveryField(const json& c) {
     std::vector<std::string> keys;
@@ -70,6 +71,12 @@ void ExpectEveryField(const json& c) {
     EXPECT_EQ(c["extra_bonuses"].size(), 9u);
     for (const json& note : c["notes"]) {
         EXPECT_TRUE(note["title"].is_string() && note["text"].is_string()) << note.dump();
+    }
+    EXPECT_FALSE(c["details"].empty());
+    for (const json& detail : c["details"]) {
+        EXPECT_TRUE(detail["table"].is_string() && detail["title"].is_string() &&
+                    detail["text"].is_string() && !detail["text"].get<std::string>().empty())
+            << detail.dump();
     }
 }
 
@@ -83,12 +90,14 @@ void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
 // writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
 // their count, the "Type" note first.
 // A stat block: a human's sheet names its bonuses that are not 0 on one line, shows no cell of
-// the predator's steps and no zero bonus, in at most 14 lines; --all-fields gives every cell,
-// with the same values as JSON.
+// the predator's steps and no zero bonus, in at most 14 lines before its details; --all-fields
+// gives every cell, with the same values as JSON.
 TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
     const Result sheet = RunVarnsRoll({"human", "--seed", "5"});
     ASSERT_EQ(sheet.status, 0) << sheet.err;
-    EXPECT_LE(Lines(sheet.out).size(), 14u) << sheet.out;
+    const std::size_t details = sheet.out.find("\n\nDetails\n");
+    ASSERT_NE(details, std::string::npos) << sheet.out;
+    EXPECT_LE(Lines(sheet.out.substr(0, details + 1)).size(), 14u) << sheet.out;
     EXPECT_NE(sheet.out.find("\nBonuses: none\n"), std::string::npos) << sheet.out;
     for (const char* absent : {"Alertness", "Pounce", "+0", " 0 \u00B7"})
         EXPECT_EQ(sheet.out.find(absent), std::string::npos) << absent;
@@ -166,7 +175,13 @@ TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
         EXPECT_GT(std::stoi(lines[at].substr(7)), 1);
         EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex(std::string("  Type: +") + c.type)))
             << lines[at + 1];
+        // The notes, then the details under their heading, each a label and its text.
+        const std::size_t details =
+            std::find(lines.begin(), lines.end(), "Details") - lines.begin();
+        ASSERT_LT(details + 1, lines.size());
+        EXPECT_EQ(lines[details - 1], "");
         for (std::size_t i = at + 1; i < lines.size(); ++i) {
+            if (i + 1 == details || i == details) continue;
             EXPECT_TRUE(std::regex_match(lines[i], std::regex("  ([^ :][^:]*:( +.+)?| +[^ ].*)")))
                 << lines[i];
         }

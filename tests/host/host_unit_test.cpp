@@ -58,7 +58,7 @@ TEST(HostRecord, ReadsUnterminatedAndOddTextsWithinTheirFields) {
 
     const std::string sheet = host_test::RenderCharacter("sheet", character, {1, 1});
     std::string name;
-    host::AppendName(name, host::BuiltInNames(), 1, 1);
+    host::AppendName(name, host::BuiltInNames(host::Kind::predator), 1, 1, host::Kind::predator);
     EXPECT_EQ(sheet.rfind(name + ",\n" + std::string(256, 'C') + "\n(seed 1, #1)\n", 0), 0u)
         << sheet;
     EXPECT_NE(sheet.find("  " + std::string(16, 'T') + ":  \xef\xbf\xbd\xef\xbf\xbd" +
@@ -115,7 +115,13 @@ TEST(HostSheet, LaysOutAHumanWithGroupedWrappedNotes) {
         "             Three\n"
         "  Psionics:  a long text of many words that goes on well past the eighty columns\n"
         "             of a sheet and so wraps\n"
-        "  Skills:    -\n";
+        "  Skills:    -\n"
+        "\n"
+        "Details\n"
+        "  Appearance:  a scar through one eyebrow\n"
+        "  Manner:      interrupts, then apologises, then interrupts again\n"
+        "  Motive:      pay off a debt of 9 hundred silver\n"
+        "  Occupation:  farmhand\n";
     EXPECT_EQ(host_test::RenderCharacter("sheet", character, {7, 3}), expected);
     // Each sheet after the first is set off by a blank line.
     EXPECT_EQ(host_test::RenderRun("sheet", character, {7, 3}, 2), expected + "\n" + expected);

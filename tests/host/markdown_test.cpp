@@ -132,8 +132,10 @@ std::vector<std::string> NoteLines(const std::vector<Row>& rows) {
                     std::min(text.size(), sizeof node->data.text - 1));
         character.record.notes = node;
         for (const std::string& line :
-             host_test::Lines(host_test::RenderCharacter("markdown", character, {1, 1})))
+             host_test::Lines(host_test::RenderCharacter("markdown", character, {1, 1}))) {
+            if (line == "### Details") break;  // the notes' items only
             if (line.rfind("- ", 0) == 0) lines.push_back(line);
+        }
     }
     return lines;
 }

@@ -4,6 +4,7 @@
 // but not tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "host/cli/cli.h"
 #include "host/formats/markdown_text.h"
 #include "host/rules/rules.h"
+#include "host/view/names.h"
 #include "run.h"
 
 namespace {
@@ -284,6 +286,51 @@ TEST(VarnsRollMessages, EveryLineShowsTheUsersTextsMadeSafe) {
     }
 }
 
+// A line break in a user's text (a file name, a kind, a value, a pick) cannot split a message
+// or fake a line of varns-roll's own, in any message that names it: every line on standard
+// error is one of varns-roll's (or a message's own indented line), and none is the fake one.
+TEST(VarnsRollMessages, ALineBreakInAUsersTextFakesNoLine) {
+    const RulesFolder folder;
+    const std::string fake = "\nvarns-roll:done";  // no space: a pick ends at one
+    const std::string bad_rules = folder.Write("bad" + fake + ".toml", "[labels]\nspeed = 7\n");
+    const std::string good_rules = folder.Write("good" + fake + ".toml", PrintedRules());
+    const std::string missing = (folder.dir / ("d" + fake)).string() + "/x";
+    const std::string output = (folder.dir / ("out" + fake)).string();
+    const HostileFolder hostile(folder.dir / "hostile");
+    const std::vector<std::string> cases[] = {
+        {"-o", missing},                                        // cannot write to FILE
+        {"--rules", bad_rules},                                 // FILE:LINE: and "changes nothing"
+        {"--rules", missing},                                   // cannot read the rules file
+        {"--rules", good_rules, "-o", good_rules},              // FILE is the rules file
+        {"-n", "2", "--plugin", hostile.plugin, "-o", output},  // FILE is not written
+        {"dragon" + fake},                                      // unknown kind
+        {"human", "monster" + fake},                            // one kind
+        {"--format", "x" + fake},                               // unknown format
+        {"--class", "x" + fake},                                // a class none
+        {"-n", "1" + fake},                                     // a number
+        {"--seed", "1", "--seed", "2" + fake},                  // given twice
+        {"--bogus" + fake},                                     // unknown option
+        {"pick", "human:1:1" + fake},                           // a pick's value
+        {"pick", "dragon" + fake + ":1:1"},                     // a pick's kind
+        {"--list-classes", "monster" + fake},                   // a kind that changes nothing
+        {"serve", "x" + fake},                                  // serve takes options only
+        {"serve", "--port", "0", "--rules", bad_rules},         // serve's loader and its end
+        {"serve", "--port", "0", "--rules", missing},           // serve's read error
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = RunShell("HOSTILE_THROW_AFTER=1 " + Command(args) + " < /dev/null");
+        EXPECT_NE(result.status, 0);
+        EXPECT_FALSE(result.err.empty());
+        for (const std::string& line : Lines(result.err)) {
+            // A message's own further lines are indented.
+            EXPECT_TRUE(line.starts_with("varns-roll: ") || line.starts_with("  ")) << result.err;
+            EXPECT_FALSE(line.starts_with("varns-roll:done")) << result.err;
+        }
+        EXPECT_NE(result.err.find("\xEF\xBF\xBDvarns-roll:done"), std::string::npos) << result.err;
+    }
+}
+
 // Texts that start as a formula would are text in both CSVs, the rules file's name and a label
 // included; numbers keep their sign.
 TEST(VarnsRollCsvGuard, AFormulaStartIsWrittenAsTextInBothCsvs) {
@@ -468,45 +515,110 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
-TEST(VarnsRollNames, FollowTheSeedAndNumberInEveryFormat) {
-    const Result json = RunVarnsRoll({"monster", "-n", "4", "--seed", "9", "--json"});
-    ASSERT_EQ(json.status, 0) << json.err;
-    std::vector<std::string> names;
-    for (const std::string& line : Lines(json.out)) {
-        std::smatch found;
-        ASSERT_TRUE(
-            std::regex_search(line, found, std::regex("\"index\":[0-9]+,\"name\":\"([^\"]+)\",")))
-            << line;
-        names.push_back(found[1]);
+// A class a rules file renames in [texts] is chosen by its own title too, and listed with it;
+// a name that is neither a class's nor a title of its own is a usage error.
+TEST(VarnsRollRules, ARenamedClassIsChosenAndListedByItsOwnTitle) {
+    const std::string cinderwake = std::string(EXAMPLE_RULES_DIR) + "/cinderwake.toml";
+    for (const std::string name : {"Cinder Sorcerer", "cinder"}) {
+        const Result rolled =
+            RunVarnsRoll({"--class", name, "--rules", cinderwake, "-n", "3", "--seed", "3", "--json"});
+        ASSERT_EQ(rolled.status, 0) << rolled.err;
+        for (const json& character : JsonLines(rolled.out)) {
+            EXPECT_EQ(character["title"], "Cinder Sorcerer");
+            EXPECT_EQ(character["class_name"], "Monstrous Master Sorcerer");
+        }
     }
-    const Result fourth = RunVarnsRoll({"human", "--seed", "9", "--index", "4"});
-    EXPECT_EQ(fourth.out.rfind(names[3] + ", Simple Human (seed 9, #4)", 0), 0u) << fourth.out;
-    const Result csv = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "csv"});
-    const Result cards = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "html"});
-    const Result md = RunVarnsRoll({"predator", "-n", "4", "--seed", "9", "--format", "markdown"});
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string index = std::to_string(i + 1);
-        EXPECT_NE(csv.out.find(",9," + index + "," + names[i] + ","), std::string::npos) << csv.out;
-        EXPECT_NE(cards.out.find("<h2>" + names[i] + "</h2>"), std::string::npos) << names[i];
-        std::string heading = "## ";
-        host::AppendMarkdownText(heading, names[i]);
-        EXPECT_NE(md.out.find(heading + ", Random Predator (seed 9, #" + index + ")"),
-                  std::string::npos)
-            << md.out;
+    const Result listed = RunVarnsRoll({"--list-classes", "--rules", cinderwake});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\nCinder Sorcerer (Monstrous Master Sorcerer)\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\nSupernatural Master Psionicist\n"), std::string::npos);
+    const Result unknown = RunVarnsRoll({"--class", "Cinderx", "--rules", cinderwake});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--class 'Cinderx' names none of the classes"), std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+}
+
+// A character's name follows from its seed, its number and its kind alone, the same in every
+// format; a monster's is not the human's of the same seed and number.
+TEST(VarnsRollNames, FollowTheSeedNumberAndKindInEveryFormat) {
+    for (const std::string kind : {"predator", "monster"}) {
+        SCOPED_TRACE(kind);
+        const Result json = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        std::vector<std::string> names;
+        for (const std::string& line : Lines(json.out)) {
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(line, found,
+                                          std::regex("\"index\":[0-9]+,\"name\":\"([^\"]+)\",")))
+                << line;
+            names.push_back(found[1]);
+        }
+        const Result fourth = RunVarnsRoll({kind, "--seed", "9", "--index", "4"});
+        EXPECT_EQ(fourth.out.rfind(names[3] + ", ", 0), 0u) << fourth.out;
+        const Result human = RunVarnsRoll({"human", "--seed", "9", "--index", "4"});
+        EXPECT_NE(human.out.rfind(names[3] + ", ", 0), 0u) << human.out;
+        const Result csv = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "csv"});
+        const Result cards = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "html"});
+        const Result md = RunVarnsRoll({kind, "-n", "4", "--seed", "9", "--format", "markdown"});
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string index = std::to_string(i + 1);
+            EXPECT_NE(csv.out.find(",9," + index + "," + names[i] + ","), std::string::npos)
+                << csv.out;
+            EXPECT_NE(cards.out.find("<h2>" + names[i] + "</h2>"), std::string::npos) << names[i];
+            std::string heading = "## ";
+            host::AppendMarkdownText(heading, names[i]);
+            EXPECT_NE(md.out.find(heading + ", "), std::string::npos) << md.out;
+            EXPECT_NE(md.out.find("(seed 9, #" + index + ")"), std::string::npos) << md.out;
+        }
     }
+}
+
+// Each kind draws from its names table: the built-in ones, a humans' name as it always was, the
+// three kinds of one seed and number named apart; a file's [names] names every kind, and a
+// kind's own [names.KIND] names that kind alone.
+TEST(VarnsRollNames, EachKindTakesItsOwnTable) {
+    const Result three =
+        RunVarnsRoll({"pick", "human:1:1", "monster:1:1", "predator:1:1", "--json"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    std::set<std::string> distinct;
+    for (const json& character : JsonLines(three.out))
+        distinct.insert(character["name"].get<std::string>());
+    EXPECT_EQ(distinct.size(), 3u) << three.out;
+    EXPECT_EQ(RunVarnsRoll({"human", "--seed", "5"}).out.rfind("Tobren of the East Stair, ", 0),
+              0u);
+
+    const host::NameTable& beasts = host::BuiltInNames(host::Kind::predator);
+    const Result predators = RunVarnsRoll({"predator", "-n", "1000", "--seed", "3", "--json"});
+    ASSERT_EQ(predators.status, 0) << predators.err;
+    std::size_t from_table = 0;
+    for (const json& character : JsonLines(predators.out)) {
+        const std::string name = character["name"];
+        for (const std::string_view first : beasts.first) {
+            const std::string start = std::string(first) + " ";
+            if (name.rfind(start, 0) != 0) continue;
+            const std::string rest = name.substr(start.size());
+            from_table += std::find(beasts.epithets.begin(), beasts.epithets.end(), rest) !=
+                          beasts.epithets.end();
+            break;
+        }
+    }
+    EXPECT_EQ(from_table, 1000u);
 
     const RulesFolder folder;
-    const std::string own =
-        folder.Write("names.toml",
-                     "[names]\nfirst = [\"Ro\"]\nepithets = [\"of Ash\"]\n[tables.food]\n"
-                     "title = \"Food\"\nrows = [\"Moss\"]\n");
-    const Result named = RunVarnsRoll({"--rules", own, "-n", "3", "--seed", "9", "--json"});
-    ASSERT_EQ(named.status, 0) << named.err;
-    const std::regex ro("\"name\":\"Ro of Ash\"");
-    EXPECT_EQ(std::distance(std::sregex_iterator(named.out.begin(), named.out.end(), ro),
-                            std::sregex_iterator()),
-              3)
-        << named.out;
+    const std::string own = folder.Write("names.toml",
+                                         "[names]\nfirst = [\"Ro\"]\nepithets = [\"of "
+                                         "Ash\"]\n[names.predator]\nfirst = [\"Grim\"]\n");
+    for (const auto& [kind, name] :
+         {std::pair{"human", "Ro of Ash"}, std::pair{"monster", "Ro of Ash"},
+          std::pair{"predator", "Grim"}}) {
+        const Result named =
+            RunVarnsRoll({kind, "--rules", own, "-n", "3", "--seed", "9", "--json"});
+        ASSERT_EQ(named.status, 0) << named.err;
+        for (const json& character : JsonLines(named.out))
+            EXPECT_EQ(character["name"], name) << kind;
+    }
 }
 
 }  // namespace

@@ -42,11 +42,15 @@ TEST(RulesPrint, LoadsBackToTheBuiltInLabelsNamesAndEveryBuiltInRow) {
                                                    ? host::rules::BuiltInLabel(key)
                                                    : stand_in_labels.pattern[i]);
     }
-    const host::NameTable& names = host::BuiltInNames();
-    EXPECT_EQ(loaded.rules.names.first,
-              std::vector<std::string>(names.first.begin(), names.first.end()));
-    EXPECT_EQ(loaded.rules.names.epithets,
-              std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
+    // Each kind's names under its own table.
+    EXPECT_TRUE(loaded.rules.names.first.empty());
+    for (const host::Kind kind : host::kKinds) {
+        const host::NameTable& names = host::BuiltInNames(kind);
+        const host::rules::Names& printed = loaded.rules.kind_names[static_cast<std::size_t>(kind)];
+        EXPECT_EQ(printed.first, std::vector<std::string>(names.first.begin(), names.first.end()));
+        EXPECT_EQ(printed.epithets,
+                  std::vector<std::string>(names.epithets.begin(), names.epithets.end()));
+    }
     const auto& built_in = vocabulary::kTables;
     ASSERT_EQ(loaded.rules.tables.size(), built_in.size());
     for (std::size_t t = 0; t < built_in.size(); ++t) {
@@ -124,7 +128,8 @@ std::vector<BadFile> BadFiles() {
         {"invalid UTF-8 in the file", "[labels]\nspeed = \"\xC3\"\n",
          "the file is not valid UTF-8 here", "bad.toml:2:"},
         {"unknown key", "colour = 1\n",
-         "unknown key \"colour\"; a rules file has [labels], [names], [texts] and [tables.NAME]",
+         "unknown key \"colour\"; a rules file has [labels], [names], [texts], [tables.NAME] and "
+         "[details.NAME]",
          "bad.toml:1:1: "},
         {"mistyped key", "labls = 1\n", "unknown key \"labls\": did you mean `labels`?",
          "bad.toml:1:1: "},
@@ -268,12 +273,29 @@ TEST(RulesLoad, ReportsEveryErrorUpToTheBoundThenCountsTheRest) {
         << loaded.errors[1];
 }
 
+// Far more errors than are kept, in a file whose keys the TOML library hands over in another
+// order than the file's (it sorts them): the ones shown are still the file's first.
+TEST(RulesLoad, TheErrorsShownAreTheFilesFirstWhateverTheOrderOfItsKeys) {
+    constexpr int kLabels = 5000;  // more than the loader keeps before it sorts
+    std::string contents = "[labels]\n";
+    for (int i = 0; i < kLabels; ++i)
+        contents += "wrong_" + std::to_string(99999 - i) + " = \"x\"\n";  // keys descending
+    const Loaded loaded = LoadRules(contents, "many.toml");
+    ASSERT_EQ(loaded.errors.size(), host::rules::kMaxErrors + 1);
+    for (std::size_t i = 0; i < host::rules::kMaxErrors; ++i) {
+        EXPECT_EQ(loaded.errors[i].rfind("many.toml:" + std::to_string(i + 2) + ":1: ", 0), 0u)
+            << loaded.errors[i];
+    }
+    EXPECT_EQ(loaded.errors.back(),
+              "many.toml: " + std::to_string(kLabels - 20) + " more errors not shown");
+}
+
 TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
     const Loaded loaded = LoadRules("\"a\\u001b[31m\" = 1\n", "k.toml");
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0],
-              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [names], [texts] "
-              "and [tables.NAME]");
+              "k.toml:1:1: unknown key \"a?[31m\"; a rules file has [labels], [names], [texts], "
+              "[tables.NAME] and [details.NAME]");
 }
 
 // A row a slip away from a tested text is a notice; a table that has nothing like the tested

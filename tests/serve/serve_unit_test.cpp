@@ -1,14 +1,17 @@
-// The server's pure pieces: a query becomes a child command line of canonical values only, the
-// workers' request frames carry the arguments whole, and the Windows quoting reads back as the
-// arguments it was given (through CommandLineToArgvW on Windows, under wine).
+// The server's pure pieces: a query becomes the plan that the command line of its canonical
+// values gives, the workers' requests carry it whole and take nothing else, and the Windows
+// quoting reads back as the arguments it was given (through CommandLineToArgvW on Windows,
+// under wine).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/cli/cli.h"
 #include "host/serve/pages.h"
 #include "host/serve/query.h"
+#include "host/serve/roll_request.h"
 #include "host/serve/routes.h"
 #include "host/serve/worker.h"
 #include "host/system/process_child.h"
@@ -29,66 +32,73 @@ Checked Check(std::string_view path, std::string_view query) {
     return CheckQuery(*FindRoute(path), query);
 }
 
-TEST(ServeQuery, ChildGetsCanonicalValuesOnly) {
-    struct Case {
-        const char* path;
-        const char* query;
-        std::vector<std::string> arguments;  // after the program, before --plugin
-    };
-    const Case cases[] = {
-        {"/roll",
-         "kind=monster&class=sorc&n=007&seed=0012",
-         {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "12", "-n", "7", "--format",
-          "html", "--serve-page",
-          "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=7&seed=12"}},
-        {"/roll",
-         "class=MONSTROUS+master+SORCERER&seed=4294967295&index=3&format=csv",
-         {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "4294967295", "--index", "3",
-          "--format", "csv"}},
-        // The form's kind choice names a class as a monster choice.
-        {"/roll",
-         "kind=Monstrous+Master+Sorcerer&n=2&seed=5&format=json",
-         {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "5", "-n", "2", "--format",
-          "json"}},
-        {"/stats",
-         "kind=predator&seed=9",
-         {"predator", "--seed", "9", "-n", "1000", "--stats", "--format", "html", "--serve-page",
-          "/stats?kind=predator&n=1000&seed=9"}},
-        // A set: the kept ones first, then the new ones; only kept ones: pick.
-        {"/roll",
-         "kind=human&n=2&seed=3&keep=monster:7:3+human:11:1:5:-2&rules=0123456789ab&format="
-         "markdown",
-         {"human", "--seed", "3", "-n", "2", "--keep", "monster:7:3 human:11:1:5:-2", "--format",
-          "markdown"}},
-        // Cards of a size on a paper: the page's, not a download's.
-        {"/roll",
-         "kind=human&n=4&seed=3&card=poker&paper=letter",
-         {"human", "--seed", "3", "-n", "4", "--format", "html", "--card", "poker", "--paper",
-          "letter", "--serve-page", "/roll?kind=human&n=4&seed=3&card=poker&paper=letter"}},
-        {"/roll",
-         "kind=human&seed=3&card=index3x5&format=csv",
-         {"human", "--seed", "3", "-n", "1", "--format", "csv"}},
-        {"/roll",
-         "n=0&seed=3&keep=predator:007:2+monster:1:1:0:0",
-         {"pick", "predator:7:2", "monster:1:1", "--format", "html", "--serve-page",
-          "/roll?kind=monster&n=0&seed=3&keep=predator:7:2+monster:1:1"}},
-    };
-    for (const Case& c : cases) {
+struct PlanCase {
+    const char* path;
+    const char* query;
+    std::vector<std::string> arguments;  // the same run's command line, before --plugin
+};
+
+const PlanCase kPlanCases[] = {
+    {"/roll",
+     "kind=monster&class=sorc&n=007&seed=0012",
+     {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "12", "-n", "7", "--format",
+      "html", "--serve-page",
+      "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=7&seed=12"}},
+    {"/roll",
+     "class=MONSTROUS+master+SORCERER&seed=4294967295&index=3&format=csv",
+     {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "4294967295", "--index", "3",
+      "--format", "csv"}},
+    // The form's kind choice names a class as a monster choice.
+    {"/roll",
+     "kind=Monstrous+Master+Sorcerer&n=2&seed=5&format=json",
+     {"monster", "--class", "Monstrous Master Sorcerer", "--seed", "5", "-n", "2", "--format",
+      "json"}},
+    {"/stats",
+     "kind=predator&seed=9",
+     {"predator", "--seed", "9", "-n", "1000", "--stats", "--format", "html", "--serve-page",
+      "/stats?kind=predator&n=1000&seed=9"}},
+    // A set: the kept ones first, then the new ones; only kept ones: pick.
+    {"/roll",
+     "kind=human&n=2&seed=3&keep=monster:7:3+human:11:1:5:-2&rules=0123456789ab&format="
+     "markdown",
+     {"human", "--seed", "3", "-n", "2", "--keep", "monster:7:3 human:11:1:5:-2", "--format",
+      "markdown"}},
+    // Cards of a size on a paper: the page's, not a download's.
+    {"/roll",
+     "kind=human&n=4&seed=3&card=poker&paper=letter",
+     {"human", "--seed", "3", "-n", "4", "--format", "html", "--card", "poker", "--paper", "letter",
+      "--serve-page", "/roll?kind=human&n=4&seed=3&card=poker&paper=letter"}},
+    {"/roll",
+     "kind=human&seed=3&card=index3x5&format=csv",
+     {"human", "--seed", "3", "-n", "1", "--format", "csv"}},
+    {"/roll",
+     "n=0&seed=3&keep=predator:007:2+monster:1:1:0:0",
+     {"pick", "predator:7:2", "monster:1:1", "--format", "html", "--serve-page",
+      "/roll?kind=monster&n=0&seed=3&keep=predator:7:2+monster:1:1"}},
+};
+
+// What ParseRun makes of `arguments`, which must be a run.
+RunPlan CommandPlan(const std::vector<std::string>& arguments) {
+    const ParseResult parsed = ParseRun(arguments, "");
+    EXPECT_EQ(parsed.action, ParseResult::run) << parsed.text;
+    return parsed.plan;
+}
+
+TEST(ServeQuery, ARollIsPlannedAsItsCommandLine) {
+    for (const PlanCase& c : kPlanCases) {
         const Checked checked = Check(c.path, c.query);
         ASSERT_EQ(checked.error, "") << c.query;
-        std::vector<std::string> want{kSetup.program};
-        want.insert(want.end(), c.arguments.begin(), c.arguments.end());
-        want.insert(want.end(), {"--plugin", kSetup.plugin});
-        EXPECT_EQ(ChildArguments(checked.request, kSetup), want) << c.query;
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--plugin", kSetup.plugin});
+        EXPECT_EQ(RollPlan(checked.request, kSetup), CommandPlan(arguments)) << c.query;
     }
     // With a rules file, a roll leaves out the notices the server showed at start-up.
     const ChildSetup with_rules{"/bin/varns-roll", "", "/run/copy/mine.toml"};
     const Checked checked = Check("/roll", "kind=human&seed=5&format=json");
     ASSERT_EQ(checked.error, "");
-    EXPECT_EQ(
-        ChildArguments(checked.request, with_rules),
-        (std::vector<std::string>{"/bin/varns-roll", "human", "--seed", "5", "-n", "1", "--format",
-                                  "json", "--rules", "/run/copy/mine.toml", "--quiet"}));
+    EXPECT_EQ(RollPlan(checked.request, with_rules),
+              CommandPlan({"human", "--seed", "5", "-n", "1", "--format", "json", "--rules",
+                           "/run/copy/mine.toml", "--quiet"}));
 }
 
 TEST(ServeQuery, ErrorsNameTheirField) {
@@ -256,22 +266,78 @@ TEST(WindowsQuoting, ReadsBackAsTheArguments) {
 #endif
 }
 
-TEST(WorkerFrames, CarryTheArgumentsWhole) {
-    const std::vector<std::string> arguments{
-        "/bin/varns-roll",           "monster",          "", "--class",
-        "Monstrous Master Sorcerer", "caf\xc3\xa9 \"x\""};
-    const std::string frame = RequestFrame(arguments);
-    ASSERT_GE(frame.size(), 4u);
-    const std::string payload = frame.substr(4);
+// The requests of the plan cases, each with its page where it has one, and one plan with every
+// field away from its default.
+std::vector<RollRequest> SampleRequests() {
+    std::vector<RollRequest> requests;
+    for (const PlanCase& c : kPlanCases) {
+        const Checked checked = Check(c.path, c.query);
+        RollRequest request{RollPlan(checked.request, kSetup), std::nullopt};
+        if (checked.request.download == nullptr) request.page = checked.request;
+        requests.push_back(request);
+    }
+    RollRequest full;
+    full.plan = CommandPlan({"monster", "--class", "sorc", "--seed", "0", "--index", "100000000",
+                             "--bonus-a", "-2147483648", "--bonus-b", "2147483647", "--format",
+                             "csv", "-o", "caf\xc3\xa9 \"x\"", "--rules", "r.toml", "--quiet"});
+    full.plan.picks = {{Kind::predator, 4294967295u, 3, -1, 1}};
+    requests.push_back(full);
+    return requests;
+}
+
+TEST(RollRequests, DecodeToWhatWasEncoded) {
+    for (const RollRequest& request : SampleRequests()) {
+        const std::string bytes = EncodeRollRequest(request);
+        RollRequest back;
+        ASSERT_TRUE(DecodeRollRequest(bytes, back)) << request.plan.serve_page;
+        EXPECT_EQ(back.plan, request.plan);
+        ASSERT_EQ(back.page.has_value(), request.page.has_value());
+        if (request.page) {
+            EXPECT_EQ(back.page->route, request.page->route);
+            EXPECT_EQ(RequestPath(*back.page), RequestPath(*request.page));
+            EXPECT_EQ(back.page->count, request.page->count);
+        }
+        EXPECT_EQ(EncodeRollRequest(back), bytes);
+    }
+    // The frame is the request's size and then its bytes.
+    const RollRequest request = SampleRequests().front();
+    const std::string frame = RequestFrame(request);
+    const std::string bytes = EncodeRollRequest(request);
+    ASSERT_EQ(frame.size(), 4 + bytes.size());
     EXPECT_EQ(static_cast<unsigned char>(frame[0]) | static_cast<unsigned char>(frame[1]) << 8,
-              static_cast<int>(payload.size()));
-    std::vector<std::string> back;
-    ASSERT_TRUE(ParseRequest(payload, back));
-    EXPECT_EQ(back, arguments);
-    // A payload that does not end its last argument is no request.
-    EXPECT_FALSE(ParseRequest(payload.substr(0, payload.size() - 1), back));
-    ASSERT_TRUE(ParseRequest("", back));
-    EXPECT_TRUE(back.empty());
+              static_cast<int>(bytes.size()));
+    EXPECT_EQ(frame.substr(4), bytes);
+}
+
+TEST(RollRequests, TakeNothingElse) {
+    const RollRequest request = SampleRequests().front();
+    const std::string bytes = EncodeRollRequest(request);
+    RollRequest back;
+    // Cut short anywhere, or with a byte more.
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_FALSE(DecodeRollRequest(bytes.substr(0, size), back)) << size;
+    EXPECT_FALSE(DecodeRollRequest(bytes + '\0', back));
+    // A kind, a flag or a name that is none of the catalog's.
+    auto changed = [&](std::size_t at, char to) {
+        std::string wrong = bytes;
+        wrong[at] = to;
+        return wrong;
+    };
+    EXPECT_FALSE(DecodeRollRequest(changed(0, 3), back));  // the kind
+    EXPECT_FALSE(DecodeRollRequest(changed(9, 2), back));  // whether there is a seed
+    const std::size_t format = bytes.find("html");
+    ASSERT_NE(format, std::string::npos);
+    EXPECT_FALSE(DecodeRollRequest(changed(format, 'x'), back));
+    const std::size_t route = bytes.rfind("/roll");
+    ASSERT_NE(route, std::string::npos);
+    EXPECT_FALSE(DecodeRollRequest(changed(route + 1, 'x'), back));
+    const std::size_t title = bytes.rfind("Monstrous Master Sorcerer");
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_FALSE(DecodeRollRequest(changed(title, 'm'), back));
+    // A count past its range: -n of 2^63.
+    std::string huge = bytes;
+    huge[1 + 7] = static_cast<char>(0x80);
+    EXPECT_FALSE(DecodeRollRequest(huge, back));
 }
 
 TEST(WorkerFrames, AnAnswerHoldsStatusOutputAndMessages) {

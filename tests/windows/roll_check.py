@@ -58,7 +58,7 @@ def check_roll(command, env=None):
     failures = []
     if "Notes (" not in sheet or "Type:" not in sheet or MONSTER_TITLE not in sheet:
         failures.append("the sheet has no notes with the monster's Type note:\n" + sheet)
-    if "Speed" not in sheet or "Attribute 1" not in sheet:
+    if "Speed" not in sheet or "Sinew" not in sheet:
         failures.append("the sheet shows no attributes:\n" + sheet)
 
     lines = run(command + ["monster", "--json", "-n", "3"], env).splitlines()

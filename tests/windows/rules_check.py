@@ -26,7 +26,7 @@ def run(command):
 
 
 def without_rules(out):
-    out = re.sub(r",\s+rules\s+mine\.toml\s+[0-9a-f]{12}", "", out)
+    out = re.sub(r"\nrules\s+mine\.toml\s+[0-9a-f]{12}\r?\n", "\n", out)
     return re.sub(r"\n=+\r?\n", "\n=\n", out)
 
 

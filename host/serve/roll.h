@@ -1,0 +1,18 @@
+// A served request rolled as main rolls its command line (host/main.cpp: keep the two alike):
+// the page's chrome made from its checked request, the run warm. For serve's workers and the
+// WebAssembly page, which each hold one WarmPlugin.
+#pragma once
+
+#include <string>
+
+#include "host/run/run.h"
+#include "host/serve/roll_request.h"
+
+namespace host::serve {
+
+// Rolls `request` with the plug-in and rules of `warm` on the calling thread (as RunWarm: a
+// fresh one, the seed set by SetRunSeed where a thread is seeded as it starts): the exit
+// status, standard output in `output`; its messages go through Message.
+int RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output);
+
+}  // namespace host::serve

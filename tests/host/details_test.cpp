@@ -1,0 +1,312 @@
+// Detail tables: a rules file's own beside the built-in ones, their nested tables, dice, die
+// formulas and unique sets, what they draw, and every way a file can get them wrong.
+#include "host/view/details.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/rules/rules.h"
+#include "tests/host/run.h"
+
+namespace {
+
+using host::DetailTables;
+using host::Kind;
+
+constexpr const char* kPockets = R"(
+[details.pocket]
+title = "Pocket"
+kinds = ["human"]
+rows = ["{1d6+1} silver in a {container}", { text = "a {{sealed}} letter", weight = 3 }]
+
+[details.container]
+title = "Container"
+kinds = []
+die = "2d6"
+rows = [
+    { text = "purse", range = [2, 6] },
+    { text = "tin box", range = [7, 7] },
+    { text = "sock of {colour}", range = [8, 12] },
+]
+
+[details.colour]
+title = "Colour"
+kinds = []
+rows = ["red", "green", "blue"]
+
+[details.charms]
+title = "Charms"
+kinds = ["human"]
+unique = 3
+rows = ["bone", "bead", "bell", "coin"]
+
+[details.human_manner]
+off = true
+)";
+
+// The file's tables with the built-in ones, made ready.
+DetailTables Made(const char* file) {
+    const host::rules::Loaded loaded = host::rules::LoadRules(file, "pockets.toml");
+    EXPECT_TRUE(loaded.ok) << (loaded.errors.empty() ? "" : loaded.errors[0]);
+    std::vector<host::DetailFault> faults;
+    DetailTables tables = host::MakeDetailTables(
+        host::MergeDetailSpecs(host::BuiltInDetailSpecs(), loaded.rules.details), faults);
+    EXPECT_TRUE(faults.empty()) << faults[0].message;
+    return tables;
+}
+
+TEST(Details, NestedTablesDiceFormulaDiesAndUniqueSetsRollAsWritten) {
+    const DetailTables tables = Made(kPockets);
+    // The built-in human tables but the one turned off, then the file's own for humans.
+    std::vector<std::string> titles;
+    std::vector<host::Detail> details;
+    std::string arena;
+    tables.Roll(Kind::human, 7, 1, details, arena);
+    for (const host::Detail& detail : details)
+        titles.emplace_back(detail.title);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Appearance", "Motive", "Occupation", "Pocket", "Charms"}));
+    details.clear();
+    tables.Roll(Kind::monster, 7, 1, details, arena);
+    EXPECT_EQ(details.size(), 3u);  // the monsters' own, none of the file's
+
+    const std::regex pocket(
+        "([2-7]) silver in a (purse|tin box|sock of (red|green|blue))|a \\{sealed\\} letter");
+    std::map<std::string, int> seen;
+    for (long long index = 1; index <= 2000; ++index) {
+        details.clear();
+        tables.Roll(Kind::human, 99, index, details, arena);
+        ASSERT_EQ(details.size(), 5u);
+        const std::string text(details[3].text);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, pocket)) << text;
+        ++seen[match[1].matched ? "silver" : "letter"];
+        if (match[2].matched) ++seen[match[2].str().substr(0, 4)];
+        if (match[1].matched) ++seen["die " + match[1].str()];
+        // Three charms, each different.
+        const std::string charms(details[4].text);
+        std::set<std::string> different;
+        for (std::size_t at = 0; at <= charms.size();) {
+            const std::size_t end = std::min(charms.find(", ", at), charms.size());
+            different.insert(charms.substr(at, end - at));
+            at = end + 2;
+        }
+        EXPECT_EQ(different.size(), 3u) << charms;
+        // The same seed and index give the same details back.
+        std::vector<host::Detail> again;
+        std::string again_arena;
+        tables.Roll(Kind::human, 99, index, again, again_arena);
+        ASSERT_EQ(again.size(), details.size());
+        for (std::size_t i = 0; i < again.size(); ++i)
+            EXPECT_EQ(again[i].text, details[i].text);
+    }
+    // Weight 3 against 1; 2d6 puts 15 of 36 on 2-6, 6 on 7 and 15 on 8-12; 1d6+1 reaches 2 and 7.
+    EXPECT_NEAR(seen["letter"] / 2000.0, 0.75, 0.05);
+    EXPECT_NEAR(seen["tin "] / double(seen["silver"]), 6.0 / 36, 0.05);
+    EXPECT_GT(seen["die 2"], 0);
+    EXPECT_GT(seen["die 7"], 0);
+    EXPECT_EQ(seen["die 1"] + seen["die 8"], 0);
+}
+
+// Over 10^5 rolls each row of a table comes up within 4 binomial standard deviations of its
+// expected share, a die formula's included.
+TEST(Details, RowsComeUpAsTheirWeightsAndRangesSay) {
+    const DetailTables tables = Made(kPockets);
+    constexpr int kRolls = 100000;
+    for (const char* name : {"pocket", "container", "human_occupation", "monster_lair"}) {
+        SCOPED_TRACE(name);
+        const std::size_t table = *tables.Find(name);
+        const std::vector<double> shares = tables.Shares(table);
+        ASSERT_EQ(shares.size(), tables.specs()[table].rows.size());
+        std::vector<int> counts(shares.size(), 0);
+        std::vector<host::DetailDraw> draws;
+        for (int k = 1; k <= kRolls; ++k) {
+            draws.clear();
+            tables.RollOne(table, 2024, k, &draws);
+            for (const host::DetailDraw& draw : draws)
+                if (draw.table == table) ++counts[draw.row];
+        }
+        for (std::size_t r = 0; r < shares.size(); ++r) {
+            const double expected = shares[r] * kRolls;
+            const double sd = std::sqrt(kRolls * shares[r] * (1 - shares[r]));
+            EXPECT_NEAR(counts[r], expected, 4 * sd) << "row " << r + 1;
+        }
+    }
+}
+
+TEST(Details, BuiltInTablesHaveTwentyRowsAndMakeNoFault) {
+    std::vector<host::DetailFault> faults;
+    const auto specs = host::BuiltInDetailSpecs();
+    host::MakeDetailTables({specs.begin(), specs.end()}, faults);
+    EXPECT_TRUE(faults.empty());
+    std::set<std::string> names;
+    for (const host::DetailTableSpec& table : specs) {
+        EXPECT_GE(table.rows.size(), 20u) << table.name;
+        names.insert(table.name);
+    }
+    for (const char* name : {"human_appearance", "human_manner", "human_motive", "human_occupation",
+                             "predator_appearance", "predator_temperament", "predator_want",
+                             "monster_appearance", "monster_temperament", "monster_lair"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    // The printed rules load back to the same tables.
+    const host::rules::Loaded loaded =
+        host::rules::LoadRules(host::rules::PrintBuiltInRules(), "built-in.toml");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.rules.details, std::vector<host::DetailTableSpec>(specs.begin(), specs.end()));
+}
+
+struct BadDetails {
+    const char* file;
+    const char* error;  // the one message, from file:line:col on
+};
+
+TEST(Details, EveryBadTableIsOneErrorAtItsPlace) {
+    const BadDetails cases[] = {
+        {"[details.a]\ntitle = \"A\"\nrows = [\"a {contaner}\"]\n"
+         "[details.container]\ntitle = \"C\"\nkinds = []\nrows = [\"box\"]\n",
+         "bad.toml:3:12: [details.a] row 1: {contaner} names no detail table: did you mean "
+         "{container}?"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"{b}\"]\n"
+         "[details.b]\ntitle = \"B\"\nkinds = []\nrows = [\"{c}\"]\n"
+         "[details.c]\ntitle = \"C\"\nkinds = []\nrows = [\"{a}\"]\n",
+         "bad.toml:11:9: [details.c] row 1: the tables name each other in a cycle: "
+         "a -> b -> c -> a"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"{a}\"]\n",
+         "bad.toml:3:9: [details.a] row 1: the tables name each other in a cycle: a -> a"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"x {b\"]\n",
+         "bad.toml:3:12: [details.a] row 1: {b: a '{' is not closed"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"x }\"]\n",
+         "bad.toml:3:12: [details.a] row 1: }: a '}' closes nothing"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"{101d6}\"]\n",
+         "bad.toml:3:10: [details.a] row 1: {101d6}: dice: from 1 to 100 dice"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"{1d1001}\"]\n",
+         "bad.toml:3:10: [details.a] row 1: {1d1001}: dice: from 1 to 1000 faces"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"{1d6+2147483647}\"]\n",
+         "bad.toml:3:10: [details.a] row 1: {1d6+2147483647}: dice: every total must lie"},
+        {"[details.a]\ntitle = \"A\"\nunique = 3\nrows = [\"x\", \"y\"]\n",
+         "bad.toml:1:1: [details.a]: unique = 3 draws more different rows than the table's 2"},
+        {"[details.a]\ntitle = \"A\"\ndie = \"2d6\"\nrows = [{ text = \"x\", range = [2, 6] }, "
+         "{ text = \"y\", range = [8, 12] }]\n",
+         "bad.toml:4:50: [details.a] row 2: the total 7 of 2d6 is on no row"},
+        {"[details.a]\ntitle = \"A\"\ndie = \"2d6\"\nrows = [{ text = \"x\", range = [1, 12] }]\n",
+         "bad.toml:4:18: [details.a] row 1: the range [1, 12] is not within 2d6's totals 2 to "
+         "12"},
+        {"[details.a]\ntitle = \"A\"\ndie = \"2d6x\"\nrows = [{ text = \"x\", range = [2, 12] }]\n",
+         "bad.toml:1:1: [details.a]: the die \"2d6x\" is no dice formula"},
+        {"[details.a]\ntitle = \"A\"\ndie = \"200d6\"\nrows = [{ text = \"x\", range = [2, 12] "
+         "}]\n",
+         "bad.toml:1:1: [details.a]: the die \"200d6\" dice: from 1 to 100 dice"},
+        {"[details.d6]\ntitle = \"A\"\nrows = [\"x\"]\n",
+         "bad.toml:1:1: [details.d6]: \"d6\" reads as dice in a row's braces"},
+        {"[details.Big]\ntitle = \"A\"\nrows = [\"x\"]\n",
+         "bad.toml:1:1: [details.Big]: a detail table's name is 1 to 32 lowercase letters"},
+        {"[details.a]\nrows = [\"x\"]\n", "bad.toml:1:1: [details.a]: has no title"},
+        {"[details.a]\ntitle = \"A\"\nkinds = [\"dragon\"]\nrows = [\"x\"]\n",
+         "bad.toml:3:10: [details.a]: kinds holds human, predator or monster"},
+        {"[details.nothing]\noff = true\n",
+         "bad.toml:2:7: [details.nothing]: off = true drops a built-in table, and there is none"},
+        {"[details.a]\ntitle = \"A\"\nrows = [\"x\"]\ncolour = 1\n",
+         "bad.toml:4:1: [details.a]: unknown key \"colour\""},
+        {"[details.a]\ntitle = \"A\"\nrows = [{ text = \"x\", range = [1, 2] }]\n",
+         "bad.toml:3:31: [details.a] row 1: a range needs its table's die"},
+    };
+    for (const BadDetails& bad : cases) {
+        SCOPED_TRACE(bad.file);
+        const host::rules::Loaded loaded = host::rules::LoadRules(bad.file, "bad.toml");
+        EXPECT_FALSE(loaded.ok);
+        ASSERT_EQ(loaded.errors.size(), 1u) << loaded.errors[0] << "\n" << loaded.errors[1];
+        EXPECT_EQ(loaded.errors[0].rfind(bad.error, 0), 0u) << loaded.errors[0];
+        EXPECT_TRUE(loaded.rules.details.empty());
+    }
+}
+
+// Depth and size are bounded before anything rolls.
+TEST(Details, DeepOrLongExpansionsAreRefused) {
+    std::string deep;
+    for (int i = 0; i < 10; ++i)
+        deep += "[details.t" + std::to_string(i) + "]\ntitle = \"T\"\nkinds = []\nrows = [\"" +
+                (i < 9 ? "{t" + std::to_string(i + 1) + "}" : std::string("end")) + "\"]\n";
+    const host::rules::Loaded too_deep = host::rules::LoadRules(deep, "deep.toml");
+    ASSERT_EQ(too_deep.errors.size(), 1u);
+    EXPECT_NE(too_deep.errors[0].find("[details.t1] row 1: tables name tables 9 deep (t1 -> t2 "
+                                      "-> t3 -> t4 -> t5 -> t6 -> t7 -> t8 -> t9); at most 8"),
+              std::string::npos)
+        << too_deep.errors[0];
+    // Eight deep is allowed.
+    std::string eight;
+    for (int i = 0; i < 8; ++i)
+        eight += "[details.t" + std::to_string(i) + "]\ntitle = \"T\"\nkinds = []\nrows = [\"" +
+                 (i < 7 ? "{t" + std::to_string(i + 1) + "}" : std::string("end")) + "\"]\n";
+    EXPECT_TRUE(host::rules::LoadRules(eight, "eight.toml").ok);
+
+    // Doubling at each step: 2^8 copies of a 100-byte row.
+    std::string doubling;
+    for (int i = 0; i < 8; ++i)
+        doubling += "[details.w" + std::to_string(i) + "]\ntitle = \"W\"\nkinds = []\nrows = [\"" +
+                    (i < 7 ? "{w" + std::to_string(i + 1) + "}{w" + std::to_string(i + 1) + "}"
+                           : std::string(100, 'x')) +
+                    "\"]\n";
+    const host::rules::Loaded too_long = host::rules::LoadRules(doubling, "long.toml");
+    ASSERT_EQ(too_long.errors.size(), 1u) << too_long.errors[0] << "\n" << too_long.errors[1];
+    EXPECT_NE(too_long.errors[0].find("[details.w1] row 1: its text can grow to 6400 bytes"),
+              std::string::npos)
+        << too_long.errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+using host_test::JsonLines;
+using host_test::RunVarnsRoll;
+
+// What a user sees: details after the notes, the same again for one index or a pick, none with
+// --no-details, and a rules file's nested table with dice in every character.
+TEST(VarnsRollDetails, ComeBackByIndexAndPickAndGoWithNoDetails) {
+    const host_test::Result run = RunVarnsRoll({"predator", "-n", "4", "--seed", "77", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<host_test::json> characters = JsonLines(run.out);
+    ASSERT_EQ(characters.size(), 4u);
+    const host_test::Result one =
+        RunVarnsRoll({"predator", "--seed", "77", "--index", "3", "--json"});
+    const host_test::Result picked = RunVarnsRoll({"pick", "predator:77:3", "--json"});
+    EXPECT_EQ(JsonLines(one.out).at(0)["details"], characters[2]["details"]);
+    EXPECT_EQ(JsonLines(picked.out).at(0)["details"], characters[2]["details"]);
+    EXPECT_EQ(characters[2]["details"][2]["table"], "predator_want");
+
+    const host_test::Result without =
+        RunVarnsRoll({"predator", "-n", "4", "--seed", "77", "--json", "--no-details"});
+    std::vector<host_test::json> bare = JsonLines(without.out);
+    ASSERT_EQ(bare.size(), 4u);
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        EXPECT_FALSE(bare[i].contains("details"));
+        host_test::json with = characters[i];
+        with.erase("details");
+        EXPECT_EQ(bare[i], with);  // the plug-in's draws did not move
+    }
+    const host_test::Result csv =
+        RunVarnsRoll({"human", "--seed", "5", "--format", "csv", "--no-details"});
+    EXPECT_EQ(csv.out.find("details"), std::string::npos);
+
+    const std::string rules = host_test::TempPath("pockets.toml");
+    {
+        std::FILE* f = std::fopen(rules.c_str(), "w");
+        std::fputs(kPockets, f);
+        std::fclose(f);
+    }
+    const host_test::Result sheet =
+        RunVarnsRoll({"human", "-n", "3", "--seed", "5", "--rules", rules});
+    std::remove(rules.c_str());
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(host_test::Count(sheet.out, "\nDetails\n"), 3u);
+    EXPECT_EQ(host_test::Count(sheet.out, "  Pocket:  "), 3u);
+    EXPECT_EQ(host_test::Count(sheet.out, "  Manner:"), 0u);  // turned off
+}
+
+}  // namespace
