@@ -17,7 +17,7 @@ expect() {  # expect "WORDS..." "EXPECTED REPLIES"
         failures=$((failures + 1))
     fi
 }
-expect "varns-roll " "human predator monster serve pick"
+expect "varns-roll " "human predator monster serve pick table"
 expect "varns-roll p" "predator pick"
 expect "varns-roll S" "serve"
 expect "varns-roll --seed 3 " "human predator monster"

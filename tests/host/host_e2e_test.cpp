@@ -14,6 +14,7 @@
 
 #include "host/view/text.h"
 #include "run.h"
+#include "vocabulary/classes.h"
 
 namespace {
 
@@ -86,18 +87,13 @@ void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
         EXPECT_EQ(c[field], 0) << field;
 }
 
-// Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
-// writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
-// their count, the "Type" note first.
 // A stat block: a human's sheet names its bonuses that are not 0 on one line, shows no cell of
-// the predator's steps and no zero bonus, in at most 14 lines before its details; --all-fields
+// the predator's steps and no zero bonus, in at most 14 lines without its details; --all-fields
 // gives every cell, with the same values as JSON.
 TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
-    const Result sheet = RunVarnsRoll({"human", "--seed", "5"});
+    const Result sheet = RunVarnsRoll({"human", "--seed", "5", "--no-details"});
     ASSERT_EQ(sheet.status, 0) << sheet.err;
-    const std::size_t details = sheet.out.find("\n\nDetails\n");
-    ASSERT_NE(details, std::string::npos) << sheet.out;
-    EXPECT_LE(Lines(sheet.out.substr(0, details + 1)).size(), 14u) << sheet.out;
+    EXPECT_LE(Lines(sheet.out).size(), 14u) << sheet.out;
     EXPECT_NE(sheet.out.find("\nBonuses: none\n"), std::string::npos) << sheet.out;
     for (const char* absent : {"Alertness", "Pounce", "+0", " 0 \u00B7"})
         EXPECT_EQ(sheet.out.find(absent), std::string::npos) << absent;
@@ -120,6 +116,9 @@ TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
     EXPECT_NE(all.out.find("2 Pounce"), std::string::npos) << all.out;
 }
 
+// Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
+// writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
+// their count, the "Type" note first.
 TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
     struct Case {
         const char* kind;
@@ -259,7 +258,8 @@ TEST(VarnsRollJson, PredatorsHaveElevenNotesAndTheRaisesTheirTextsCall) {
     }
 }
 
-// What each monster class leaves, before the shared tail's size addition where it says so.
+// What each monster class leaves, before the shared tail's size addition where it says so: this
+// test's own model of each class of the vocabulary, by title.
 struct MonsterClass {
     int ppe_low, ppe_high, ppe_step;
     int psi_low, psi_high, psi_step;
@@ -277,6 +277,15 @@ const std::map<std::string, MonsterClass> kMonsterClasses = {
     {"Intelligent Monstrous Predator", {10, 60, 10, 2, 12, 1, 20, 200, 15, 12}},
     {"Monstrous Master Sorcerer", {40, 190, 10, 2, 12, 1, 10, 84, 15, 12}},
 };
+
+TEST(VarnsRollJson, EveryClassHasItsModelHere) {
+    for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+        const std::string title(vocabulary::kMonsterClasses[i].title);
+        EXPECT_EQ(kMonsterClasses.count(title), 1u)
+            << "no end-to-end model for class " << i + 1 << " (" << title << ")";
+    }
+    EXPECT_EQ(kMonsterClasses.size(), vocabulary::kMonsterClasses.size());
+}
 
 TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
     const Result result = RunVarnsRoll({"monster", "-n", "2000", "--json"});
@@ -328,7 +337,7 @@ TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
         EXPECT_EQ(m["psionic_threshold"], c.threshold);
         ExpectUntouched(m, {"vitality", "structure_points"});
     }
-    EXPECT_EQ(seen.size(), kMonsterClasses.size());
+    EXPECT_EQ(seen.size(), vocabulary::kMonsterClasses.size());
 }
 
 TEST(VarnsRollJson, BonusInputsReachTheRecordAndAttributeBonuses) {
@@ -387,7 +396,8 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
     EXPECT_EQ(result.err, "");  // not a terminal: no progress
     EXPECT_TRUE(std::regex_search(result.out, std::regex("^10000 x monster, seed [0-9]+\n")));
     long total = 0;
-    for (const auto& [name, c] : kMonsterClasses) {
+    for (const vocabulary::MonsterClass& row : vocabulary::kMonsterClasses) {
+        const std::string name(row.title);
         const std::regex line("\n  " + name + " +([0-9]+) +[0-9.]+%  #*\n");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(result.out, match, line)) << name;
