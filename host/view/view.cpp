@@ -57,6 +57,14 @@ std::size_t FixedTextOf(std::string_view text, std::string_view note_title) {
     return kFixedTextCount;
 }
 
+// The words a rules file's row shows for a note of `title` and `text`, "" for none.
+std::string_view ShownText(const Labels& labels, std::string_view title, std::string_view text) {
+    for (const Labels::ShownRow& row : labels.shown_rows) {
+        if (row.text == text && row.title == title) return row.shown;
+    }
+    return {};
+}
+
 // The rules file's text for fixed text `i`, "" where it gives none or `i` is no fixed text.
 std::string_view GivenText(const Labels& labels, std::size_t i) {
     return i < kFixedTextCount ? labels.texts[i] : std::string_view();
@@ -268,6 +276,12 @@ void CharacterView::MakeNotes(Form& f, TextForm form) const {
         const std::string_view shown_title = take(title, plain, i, false);
         const std::string_view text = ScanField(node->data.text, plain);
         const bool plain_text = plain;
+        if (!labels_->shown_rows.empty()) {
+            if (const std::string_view own = ShownText(*labels_, title, text); !own.empty()) {
+                f.notes.push_back({shown_title, take(own, IsPlainText(own), i, true), text});
+                continue;
+            }
+        }
         if (labels_->texts_given && plain_text) {
             // A fixed text is plain ASCII; so is its note's title.
             const std::string_view own = GivenText(*labels_, FixedTextOf(text, title));
