@@ -2,7 +2,14 @@
 # a WebAssembly build of these same sources (cmake/wasm-toolchain.cmake) inside this build's
 # tree, where emscripten is installed; without it the packages go without the page, and the
 # configure step says so.
-option(VARNSGEN_PAGE "Make varns-roll.html for the packages where emscripten is installed" ON)
+# The packaging builds alone (the release and windows-x86 presets) make it.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VARNSGEN_BENCH)
+    set(page_default ON)
+else()
+    set(page_default OFF)
+endif()
+option(VARNSGEN_PAGE "Make varns-roll.html for the packages where emscripten is installed"
+       ${page_default})
 set(VARNSGEN_PAGE_FILE "")
 if(NOT VARNSGEN_PAGE)
     return()
