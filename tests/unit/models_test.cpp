@@ -36,7 +36,7 @@ TEST(ClassModels, EveryClassHasAReferenceModelThatAgreesWithItsRow) {
         EXPECT_EQ(model->draws, row.draws) << ClassName(i);
     }
     EXPECT_EQ(unit::ClassModels().size(), vocabulary::kMonsterClasses.size())
-        << "a reference model of a class the vocabulary does not have";
+        << "the reference models and the vocabulary's classes differ in number";
 }
 
 TEST(ClassModels, EveryClassHasAFuzzOracleThatAgreesWithItsRow) {
