@@ -15,7 +15,7 @@
 
 #include "host/view/text.h"
 #include "run.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 

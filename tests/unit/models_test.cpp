@@ -9,7 +9,7 @@
 
 #include "tests/fuzz/note_oracle.h"
 #include "tests/unit/reference.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 #if !defined(_WIN32)
 #include "bench/floor.h"
 #endif
