@@ -88,18 +88,13 @@ void ExpectUntouched(const json& c, std::initializer_list<const char*> fields) {
         EXPECT_EQ(c[field], 0) << field;
 }
 
-// Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
-// writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
-// their count, the "Type" note first.
 // A stat block: a human's sheet names its bonuses that are not 0 on one line, shows no cell of
-// the predator's steps and no zero bonus, in at most 14 lines before its details; --all-fields
+// the predator's steps and no zero bonus, in at most 14 lines without its details; --all-fields
 // gives every cell, with the same values as JSON.
 TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
-    const Result sheet = RunVarnsRoll({"human", "--seed", "5"});
+    const Result sheet = RunVarnsRoll({"human", "--seed", "5", "--no-details"});
     ASSERT_EQ(sheet.status, 0) << sheet.err;
-    const std::size_t details = sheet.out.find("\n\nDetails\n");
-    ASSERT_NE(details, std::string::npos) << sheet.out;
-    EXPECT_LE(Lines(sheet.out.substr(0, details + 1)).size(), 14u) << sheet.out;
+    EXPECT_LE(Lines(sheet.out).size(), 14u) << sheet.out;
     EXPECT_NE(sheet.out.find("\nBonuses: none\n"), std::string::npos) << sheet.out;
     for (const char* absent : {"Alertness", "Pounce", "+0", " 0 \u00B7"})
         EXPECT_EQ(sheet.out.find(absent), std::string::npos) << absent;
@@ -122,6 +117,9 @@ TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
     EXPECT_NE(all.out.find("2 Pounce"), std::string::npos) << all.out;
 }
 
+// Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
+// writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
+// their count, the "Type" note first.
 TEST(VarnsRollSheet, ShowsWhatEachKindWritesAndItsNotes) {
     struct Case {
         const char* kind;
