@@ -451,8 +451,14 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
         target.fd = OpenRetrying(target.path.c_str(), O_RDWR | O_NOCTTY);
         if (target.fd < 0 && errno == EACCES)
             target.fd = OpenRetrying(target.path.c_str(), O_WRONLY | O_NOCTTY);
-        if (target.fd < 0) why = Reason(errno);
-        return target.fd >= 0;
+        if (target.fd < 0) {
+            why = Reason(errno);
+            return false;
+        }
+        if (AwaitUnlocked(target.fd, why)) return true;
+        ::close(target.fd);
+        target.fd = -1;
+        return false;
     }
     if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
         why = Reason(errno);
@@ -558,10 +564,36 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return true;
 }
 
+Lock TryLockFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int result;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &whole);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return Lock::taken;
+    return errno == EAGAIN || errno == EACCES ? Lock::busy : Lock::none;
+}
+
+void UnlockFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
-    // Held back until the file is whole again, old or new; a pending one then acts.
-    const HeldSignals held;
-    return RewriteHeld(from, to, why);
+    // Waited for before the signals are held, so that one ends a run that waits.
+    if (!LockFile(to, why)) return Rewrite::kept;
+    Rewrite end;
+    {
+        // Held back until the file is whole again, old or new; a pending one then acts.
+        const HeldSignals held;
+        end = RewriteHeld(from, to, why);
+    }
+    UnlockFile(to);
+    return end;
 }
 
 void RemoveFile(const std::string& path) {

@@ -105,6 +105,15 @@ void CloseLibrary(void* library);
 // Loads nothing.
 void* CommonSymbol(void* library, const char* name);
 
+// A rules-library operation's export name (include/varnsgen/common.h) on each platform: its C++
+// link name on ELF ("_Z12FindWeaknessR8SpecData"), the decorated import name on Windows
+// ("@FindWeakness$qr8SpecData"). OperationName gives this platform's, for CommonSymbol.
+struct OperationNames {
+    const char* elf;
+    const char* windows;
+};
+const char* OperationName(const OperationNames& names);
+
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
 // in table order. Empty when the bytes are not a PE image or have no imports; a damaged table
 // gives the names read up to the damage. Reads only within `image`. Any thread.
@@ -147,10 +156,11 @@ struct Target {
 };
 
 // Looks at `path` before anything is rolled and opens what is written in place; a FIFO without a
-// reader waits for one. False, with `why`, for a target that cannot take the output: a folder, a
-// socket, a loop of links, a name too long, a missing folder, a file the user may not write
-// (Windows: also a read-only file, and a symbolic link to nothing). Whether the folder takes a
-// new file shows when CreateTemporary makes one.
+// reader waits for one, and a file of several names that another run is rewriting waits for it
+// (up to kLockWait; then false, so that the run fails before it rolls). False, with `why`, for a
+// target that cannot take the output: a folder, a socket, a loop of links, a name too long, a
+// missing folder, a file the user may not write (Windows: also a read-only file, and a symbolic
+// link to nothing). Whether the folder takes a new file shows when CreateTemporary makes one.
 bool OpenTarget(const std::string& path, Target& target, std::string& why);
 
 // A new empty file beside `target.path`, "<name>.tmp-<pid>-<n>", with the permission bits of the
@@ -193,6 +203,26 @@ bool CloseFile(int fd);
 // there keeps its security descriptor and attributes.
 bool ReplaceWith(const std::string& temp, const Target& target, std::string& why);
 
+// ---- One writer at a time: the exclusive lock on a file of several names that RewriteInPlace
+// holds (Linux: an open file description lock, which the other runs' and wine's locks see;
+// Windows: LockFileEx), whole-file. A file system without locks rewrites without one.
+
+inline constexpr int kLockWaitSeconds = 10;
+
+enum class Lock { taken, busy, none };  // none: the file system keeps no locks
+
+// Takes the lock on the file open for writing at `fd` without waiting.
+Lock TryLockFile(int fd);
+void UnlockFile(int fd);
+
+// Takes the lock, waiting up to kLockWaitSeconds for another holder to let it go. False, with
+// `why`, when it is held all that time.
+bool LockFile(int fd, std::string& why);
+
+// Waits as LockFile does until no other holds the lock, and lets it go again at once: a run
+// that would rewrite a file that another run rewrites now fails before it rolls, not after.
+bool AwaitUnlocked(int fd, std::string& why);
+
 // How RewriteInPlace ended.
 enum class Rewrite {
     done,      // the file holds the whole content of `from`, synced
@@ -206,8 +236,11 @@ enum class Rewrite {
 // the new text. Whatever can be foreseen fails before the file changes (kept): Linux reserves
 // the new length first (posix_fallocate: no space, a quota, a file-size limit), Windows first
 // keeps a copy of the old content (wine reserves no space ahead) and writes it back on any
-// failure. The ending signals (Windows: console events) are held back during the copy, whichever
-// thread they come to, and act once it is over. Else than `done`, `why` says what failed.
+// failure. It takes the file's lock first (LockFile: kept, with `why`, when another run holds
+// it past the wait), reads the file's length under it and holds it to the end of the copy, so
+// that two runs never write the file at once. The ending signals (Windows: console events) are held
+// back during the copy, whichever thread they come to, and act once it is over. Else than `done`,
+// `why` says what failed.
 Rewrite RewriteInPlace(int from, int to, std::string& why);
 
 void RemoveFile(const std::string& path);

@@ -447,6 +447,10 @@ void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
+const char* OperationName(const OperationNames& names) {
+    return names.windows;
+}
+
 void* CommonSymbol(void*, const char* name) {
     HMODULE module = GetModuleHandleW(kCommonModule);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
@@ -554,8 +558,14 @@ bool OpenTarget(const std::string& path, Target& target, std::string& why) {
             file = both;
         }
         target.fd = DescriptorOf(file, both != INVALID_HANDLE_VALUE ? _O_RDWR : _O_WRONLY);
-        if (target.fd < 0) why = std::strerror(errno);
-        return target.fd >= 0;
+        if (target.fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (AwaitUnlocked(target.fd, why)) return true;
+        _close(target.fd);
+        target.fd = -1;
+        return false;
     }
     target.kind = TargetKind::regular;
     target.path = FinalName(file, path);
@@ -654,7 +664,29 @@ bool ReplaceWith(const std::string& temp, const Target& target, std::string& why
     return false;
 }
 
+Lock TryLockFile(int fd) {
+    OVERLAPPED whole{};
+    if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
+        return Lock::taken;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? Lock::busy : Lock::none;
+}
+
+void UnlockFile(int fd) {
+    OVERLAPPED whole{};
+    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 Rewrite RewriteInPlace(int from, int to, std::string& why) {
+    // Waited for before the console events are held, so that Ctrl-C ends a run that waits.
+    if (!LockFile(to, why)) return Rewrite::kept;
+    struct Unlock {
+        int fd;
+        ~Unlock() { UnlockFile(fd); }
+    } unlock{to};
     const HeldEvents held;
     const long long old_length = _filelengthi64(to);
     const long long new_length = _filelengthi64(from);

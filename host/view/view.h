@@ -130,8 +130,8 @@ private:
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
         std::vector<Detail> details;
-        std::string details_arena;  // the details' texts
-        std::string details_text;   // them converted, where they are not plain text
+        std::string details_arena;          // the details' texts
+        std::string details_text;           // them converted, where they are not plain text
         std::deque<std::string> read_once;  // texts made to read once, which the groups view
     };
 
@@ -171,7 +171,13 @@ private:
     void MakeShown() const;
     static constexpr std::size_t kGroupCount = static_cast<std::size_t>(FieldGroup::inputs) + 1;
     mutable bool shown_made_ = false;
-    mutable std::array<std::vector<const FieldSpec*>, kGroupCount> shown_;
+    struct ShownSet {  // the fields shown, by group, and the bonus fields among them
+        bool made = false;
+        std::array<std::vector<const FieldSpec*>, kGroupCount> groups;
+        std::vector<const FieldSpec*> bonuses;
+    };
+    mutable std::array<ShownSet, 6> shown_sets_;  // by kind, then by the predator class or not
+    mutable const ShownSet* shown_ = nullptr;
     mutable std::vector<const FieldSpec*> bonuses_;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -323,6 +324,101 @@ TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd)
             EXPECT_EQ(Scratch::Listing(run.folder), (std::vector<std::string>{"first", "second"}));
         }
     }
+}
+
+// The lock of a file of several names, as another run (or any program) takes it: open file
+// description locks, which conflict with varns-roll's. -1 when it cannot be taken.
+int HoldLock(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+bool Running(pid_t pid, int& status) {
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// One run at a time rewrites a file of several names: a second run that comes while the first
+// copies its text in waits for it, so the file ends as one run's whole output, never a mix; a
+// run that finds the file locked past the wait fails with status 1 before it rolls, the file
+// as it was.
+TEST(VarnsRollTarget, OneRunAtATimeRewritesAFileOfSeveralNames) {
+    const Scratch scratch("one-writer");
+    const std::string first = scratch / "first";
+    std::ofstream(first) << "old";
+    fs::create_hard_link(first, scratch / "second");
+    const std::vector<std::string> slow = {"-n", "4000", "--seed", "1", "--json", "-o", first};
+    const std::vector<std::string> quick = {"-n", "1000", "--seed", "2", "--json", "-o", first};
+    std::vector<std::string> alone = quick;
+    alone.back() = scratch / "alone";
+    ASSERT_EQ(RunVarnsRoll(alone).status, 0);
+    const std::string want = ReadFile(scratch / "alone");
+#if !defined(VARNSGEN_SANITIZED)
+    {
+        // The first run copies slowly (each 64 KiB write waits 30 ms); the second starts once the
+        // copy has begun.
+        const std::string log = scratch / "slow.log";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("LD_PRELOAD", FAILING_PWRITE, 1);
+            setenv("SLOW_PWRITE_MS", "30", 1);
+            std::vector<std::string> argv = {VARNS_ROLL};
+            argv.insert(argv.end(), slow.begin(), slow.end());
+            std::vector<char*> pointers;
+            for (std::string& arg : argv)
+                pointers.push_back(arg.data());
+            pointers.push_back(nullptr);
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            execv(pointers[0], pointers.data());
+            _exit(127);
+        }
+        int status = -1;
+        struct stat info {};
+        while (Running(pid, status) && (stat(first.c_str(), &info) != 0 || info.st_size == 3))
+            usleep(100);
+        const Result second = RunVarnsRoll(quick);
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(status, 0) << ReadFile(log);
+        EXPECT_EQ(second.status, 0) << second.err;
+        const std::string got = ReadFile(scratch / "second");
+        EXPECT_TRUE(got == want) << "the file holds " << got.size()
+                                 << " bytes, not the second run's " << want.size();
+    }
+#endif
+    // Held by another: the run waits and goes on once it is let go.
+    int held = HoldLock(first);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    std::ofstream(first) << "old";
+    const pid_t waiting = StartVarnsRoll(quick, scratch / "log");
+    usleep(500 * 1000);
+    int status = -1;
+    EXPECT_TRUE(Running(waiting, status)) << ReadFile(scratch / "log");
+    EXPECT_TRUE(ReadFile(first) == "old") << "the file changed while another held its lock";
+    close(held);
+    waitpid(waiting, &status, 0);
+    EXPECT_EQ(status, 0) << ReadFile(scratch / "log");
+    EXPECT_TRUE(ReadFile(first) == want);
+    // Held past the wait: status 1, the file as it was.
+    std::ofstream(first) << "old";
+    held = HoldLock(first);
+    const auto start = std::chrono::steady_clock::now();
+    const Result refused = RunVarnsRoll(quick);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(held);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(
+        refused.err.find("cannot write to " + first + ": another run is writing it (waited 10 s)"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_GE(waited, std::chrono::seconds(9));
+    EXPECT_TRUE(ReadFile(first) == "old") << "a refused run changed the file";
+    EXPECT_EQ(scratch.Names(),
+              (std::vector<std::string>{"alone", "first", "log", "second", "slow.log"}));
 }
 
 // An I/O error while the new text is copied in (pwrite fails, by a preloaded library): the

@@ -22,7 +22,10 @@ with --json, one valid JSON object per monster.
                                         a symbolic link is followed and stays a link
   roll_check.py endings COMMAND...      Ctrl-C ends a run with STATUS_CONTROL_C_EXIT (COMMAND
                                         must run wine directly, to get the signal); a file of
-                                        two names on a full disk gets its old text back
+                                        two names on a full disk gets its old text back; one
+                                        run at a time rewrites a file of two names (a second
+                                        waits for the first's lock, which wine keeps as a POSIX
+                                        lock, and gives up after 10 s)
   roll_check.py package CPACK ZIPDIR WINE PREFIX OBJDUMP
                                         makes the zip with CPack, unpacks it into a fresh folder,
                                         checks its files (stripped binaries, licence notices
@@ -181,6 +184,24 @@ def check_output(command):
             if result.returncode != 0 or other.read() != want or os.stat(first).st_nlink != 2:
                 failures.append(f"-o a file of two names: status {result.returncode}, "
                                 f"{result.stderr!r}")
+        # The rules file is no output, by any of its names.
+        rules = os.path.join(folder, "rules.toml")
+        with open(rules, "wb") as out:
+            out.write(subprocess.run(command + ["--print-rules"], capture_output=True,
+                                     timeout=120).stdout)
+        os.link(rules, os.path.join(folder, "rules-link.toml"))
+        with open(rules, "rb") as kept:
+            before = kept.read()
+        for name in ("rules.toml", "rules-link.toml"):
+            result = run_to("Z:" + os.path.join(folder, name), folder,
+                            ["--rules", "Z:" + rules])
+            with open(rules, "rb") as kept:
+                if result.returncode != 2 or b"is the rules file" not in result.stderr or \
+                        kept.read() != before:
+                    failures.append(f"-o {name} with --rules rules.toml: status "
+                                    f"{result.returncode}, {result.stderr!r}")
+        os.remove(rules)
+        os.remove(os.path.join(folder, "rules-link.toml"))
 
         # A symbolic link is followed to the file it names, whatever wine reports of it: that
         # file is replaced and the link stays a link.
@@ -222,6 +243,58 @@ def check_output(command):
 
 # What a Windows program that Ctrl-C ends gets as its status (wine passes its low byte on).
 STATUS_CONTROL_C_EXIT = 0xC000013A
+
+
+def check_one_writer(command):
+    """Two runs onto a file of two names at once take turns: held back together by a lock that
+    this script holds (wine keeps a file's locks as POSIX locks, which this script's lockf takes
+    part in) and then let go, they roll side by side and copy one after the other, so the file
+    ends as one run's whole output. A lock held past 10 s fails the run with status 1, the file
+    as it was."""
+    import fcntl
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        first = os.path.join(folder, "first")
+        with open(first, "wb") as old:
+            old.write(b"old")
+        os.link(first, os.path.join(folder, "second"))
+        runs = {}
+        for seed in ("1", "2"):
+            alone = os.path.join(folder, "alone-" + seed)
+            roll = ["-n", "50000", "--seed", seed, "--json", "-o"]
+            subprocess.run(command + roll + ["Z:" + alone], capture_output=True, timeout=300)
+            with open(alone, "rb") as whole:
+                runs[seed] = (roll, whole.read())
+        with open(first, "rb+") as held:
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            started = [subprocess.Popen(command + roll + ["Z:" + first],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                       for roll, _ in runs.values()]
+            time.sleep(2)
+            waiting = [run.poll() is None for run in started]
+        statuses = [run.wait(timeout=300) for run in started]
+        with open(os.path.join(folder, "second"), "rb") as got:
+            text = got.read()
+        if not all(waiting) or statuses != [0, 0] or text not in [want for _, want in
+                                                                   runs.values()]:
+            failures.append(f"two runs onto a file of two names: waiting {waiting}, statuses "
+                            f"{statuses}, {len(text)} bytes, neither run's whole output")
+
+        with open(first, "wb") as old:
+            old.write(b"old")
+        with open(first, "rb+") as held:
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            start = time.monotonic()
+            refused = subprocess.run(command + ["-n", "10", "--json", "-o", "Z:" + first],
+                                     capture_output=True, timeout=300)
+            waited = time.monotonic() - start
+        with open(first, "rb") as kept:
+            text = kept.read()
+        if refused.returncode != 1 or b"another run is writing it" not in refused.stderr or \
+                waited < 9 or text != b"old":
+            failures.append(f"a file locked past the wait: status {refused.returncode} after "
+                            f"{waited:.1f} s, {refused.stderr!r}, {len(text)} bytes")
+    return failures
 
 
 def check_endings(command):
@@ -286,6 +359,8 @@ def check_endings(command):
                 failures.append(f"Ctrl-C during the copy into a file of two names: status "
                                 f"{status}, {os.stat(first).st_size} bytes of "
                                 f"{os.stat(whole).st_size}")
+
+    failures += check_one_writer(command)
 
     with tempfile.TemporaryDirectory() as folder:
         disk = os.path.join(folder, "disk")
