@@ -391,6 +391,10 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
                 return {"json"};
             case host::Takes::class_name:
                 return {"mage"};
+            case host::Takes::card_size:
+                return {"poker", "--format", "html"};
+            case host::Takes::paper:
+                return {"letter", "--format", "html"};
             case host::Takes::text:
                 if (option.name == "--serve-page") return {"/roll?n=1", "--format", "html"};
                 return {"monster:1:1"};
