@@ -162,7 +162,6 @@ svg text { font-family: inherit; fill: #000; }
 // as its value; a bold digit or sign takes about 0.62em; a label is set at most at .8 of the
 // card's font (7pt condensed of 8pt in print, .68em on screen), and the cell's border and
 // padding take .45em.
-constexpr double kRowWidth = 60.0;
 constexpr double kCellWidth = 3.6;
 constexpr double kDigitWidth = 0.62;
 constexpr double kLabelScale = 0.8;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
