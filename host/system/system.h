@@ -103,6 +103,15 @@ void CloseLibrary(void* library);
 // Loads nothing.
 void* CommonSymbol(void* library, const char* name);
 
+// A rules-library operation's export name (include/varnsgen/common.h) on each platform: its C++
+// link name on ELF ("_Z12FindWeaknessR8SpecData"), the decorated import name on Windows
+// ("@FindWeakness$qr8SpecData"). OperationName gives this platform's, for CommonSymbol.
+struct OperationNames {
+    const char* elf;
+    const char* windows;
+};
+const char* OperationName(const OperationNames& names);
+
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
 // in table order. Empty when the bytes are not a PE image or have no imports; a damaged table
 // gives the names read up to the damage. Reads only within `image`. Any thread.
