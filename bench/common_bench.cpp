@@ -22,8 +22,7 @@ void BM_WithCommon(benchmark::State& state, const bench::FloorCase& c) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         benchmark::RegisterBenchmark((std::string("WithCommon/") + c.name).c_str(), BM_WithCommon,
                                      c);
     }

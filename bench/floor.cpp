@@ -406,38 +406,38 @@ void PredatorFloor(Record& record) {
 }
 
 // Seed 9: no limb text takes an accessory; the test roll is not 1; size roll 8, size 7.
-void CyborgFloor(Record& record) {
+static void CyborgFloor(Record& record) {
     MonsterOnPath<CyborgSteps, TailPath{false, {7, 0, 1}}>(record);
 }
 
 // Seed 4: the test roll is not 1; size roll 7, size 7.
-void LeyLineWalkerFloor(Record& record) {
+static void LeyLineWalkerFloor(Record& record) {
     MonsterOnPath<LeyLineWalkerSteps, TailPath{false, {7, 0, 1}}>(record);
 }
 
 // Seed 15: the test roll is not 1; size roll 13, size 10.
-void MasterPsionicistFloor(Record& record) {
+static void MasterPsionicistFloor(Record& record) {
     MonsterOnPath<MasterPsionicistSteps, TailPath{false, {10, 0, 1}}>(record);
 }
 
 // Seed 2: the test roll is not 1; size roll 20, size 20 and 4d6 on mdc.
-void DemonMysticFloor(Record& record) {
+static void DemonMysticFloor(Record& record) {
     MonsterOnPath<DemonMysticSteps, TailPath{false, {20, 4, 1}}>(record);
 }
 
 // Seed 1: the test roll is not 1; size roll 16, size 12 and 1d6 on mdc.
-void PsionicMageFloor(Record& record) {
+static void PsionicMageFloor(Record& record) {
     MonsterOnPath<PsionicMageSteps, TailPath{false, {12, 1, 1}}>(record);
 }
 
 // Seed 3: the predator's size roll 9 (size 22, 6d6 on mdc); the test roll is not 1; size roll
 // 17, size 15 and 2d6 on mdc.
-void MonstrousPredatorFloor(Record& record) {
+static void MonstrousPredatorFloor(Record& record) {
     MonsterOnPath<MonstrousPredatorSteps<SizePath{22, 6, 1}>, TailPath{false, {15, 2, 1}}>(record);
 }
 
 // Seed 5: the test roll is not 1; size roll 17, size 15 and 2d6 on mdc.
-void MasterSorcererFloor(Record& record) {
+static void MasterSorcererFloor(Record& record) {
     MonsterOnPath<MasterSorcererSteps, TailPath{false, {15, 2, 1}}>(record);
 }
 
@@ -464,6 +464,31 @@ void HumanPathFloor(Record& record) {
     Append(head, e[0]);
 
     Bonuses(record);
+}
+
+namespace {
+
+constexpr ClassFloor kClassFloors[] = {
+    {"cyborg", CyborgFloor},
+    {"ley_line_walker", LeyLineWalkerFloor},
+    {"master_psionicist", MasterPsionicistFloor},
+    {"demon_mystic", DemonMysticFloor},
+    {"psionic_mage", PsionicMageFloor},
+    {"predator", MonstrousPredatorFloor},
+    {"master_sorcerer", MasterSorcererFloor},
+};
+
+}  // namespace
+
+std::span<const ClassFloor> ClassFloors() {
+    return kClassFloors;
+}
+
+void (*FloorOfClass(std::string_view key))(Record&) {
+    for (const ClassFloor& row : kClassFloors) {
+        if (row.key == key) return row.floor;
+    }
+    return nullptr;
 }
 
 // The size row as rolled; with the null rules no damage text or ability raises anything.

@@ -29,6 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -178,13 +180,16 @@ inline void Bonuses(Record& record) {
 // One floor per benchmark case (bench/floor.cpp), each for its case's seed.
 void HumanFloor(Record& record);
 void PredatorFloor(Record& record);
-void CyborgFloor(Record& record);
-void LeyLineWalkerFloor(Record& record);
-void MasterPsionicistFloor(Record& record);
-void DemonMysticFloor(Record& record);
-void PsionicMageFloor(Record& record);
-void MonstrousPredatorFloor(Record& record);
-void MasterSorcererFloor(Record& record);
+
+// The floor of each monster class, by the class's key (vocabulary/monster_classes.h), for its
+// case's seed.
+struct ClassFloor {
+    std::string_view key;
+    void (*floor)(Record&);
+};
+std::span<const ClassFloor> ClassFloors();
+// The floor of the class keyed `key`, or null when it has none.
+void (*FloorOfClass(std::string_view key))(Record&);
 
 // The path floors: each follows the path that the thread's state takes.
 void HumanPathFloor(Record& record);

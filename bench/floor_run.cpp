@@ -6,6 +6,7 @@
 
 #include "bench/floor.h"
 #include "tests/support/reference_random.h"
+#include "vocabulary/monster_classes.h"
 
 namespace bench {
 namespace {
@@ -41,29 +42,23 @@ double Nanoseconds(Clock::duration d) {
 
 }  // namespace
 
-const FloorCase* FloorCases() {
+std::span<const FloorCase> FloorCases() {
     // Made at the first call, so that benchmarks registered while the program starts see them.
-    static const FloorCase cases[kFloorCases] = {
-        {"human", Kind::human, 1, nullptr, bench_floor::HumanFloor, bench_floor::HumanPathFloor},
-        {"predator", Kind::predator, 1, nullptr, bench_floor::PredatorFloor,
-         bench_floor::PredatorPathFloor},
-        {"monster/cyborg", Kind::monster, MonsterSeed(1, 2), "Demonic TW-Cyborg",
-         bench_floor::CyborgFloor, bench_floor::MonsterPathFloor},
-        {"monster/ley_line_walker", Kind::monster, MonsterSeed(3, 4), "Monstrous Ley-Line Walker",
-         bench_floor::LeyLineWalkerFloor, bench_floor::MonsterPathFloor},
-        {"monster/master_psionicist", Kind::monster, MonsterSeed(5, 7),
-         "Supernatural Master Psionicist", bench_floor::MasterPsionicistFloor,
-         bench_floor::MonsterPathFloor},
-        {"monster/demon_mystic", Kind::monster, MonsterSeed(8, 10), "Intelligent Demon Mystic",
-         bench_floor::DemonMysticFloor, bench_floor::MonsterPathFloor},
-        {"monster/psionic_mage", Kind::monster, MonsterSeed(11, 14),
-         "Monstrous Intelligent Psionic Mage", bench_floor::PsionicMageFloor,
-         bench_floor::MonsterPathFloor},
-        {"monster/predator", Kind::monster, MonsterSeed(15, 17), "Intelligent Monstrous Predator",
-         bench_floor::MonstrousPredatorFloor, bench_floor::MonsterPathFloor},
-        {"monster/master_sorcerer", Kind::monster, MonsterSeed(18, 20), "Monstrous Master Sorcerer",
-         bench_floor::MasterSorcererFloor, bench_floor::MonsterPathFloor},
-    };
+    static const std::vector<FloorCase> cases = [] {
+        std::vector<FloorCase> made = {
+            {"human", Kind::human, 1, nullptr, bench_floor::HumanFloor,
+             bench_floor::HumanPathFloor},
+            {"predator", Kind::predator, 1, nullptr, bench_floor::PredatorFloor,
+             bench_floor::PredatorPathFloor},
+        };
+        for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+            const vocabulary::MonsterClass& row = vocabulary::kMonsterClasses[i];
+            made.push_back({"monster/" + std::string(row.key), Kind::monster,
+                            MonsterSeed(vocabulary::FirstRoll(i), row.last_roll), row.title.data(),
+                            bench_floor::FloorOfClass(row.key), bench_floor::MonsterPathFloor});
+        }
+        return made;
+    }();
     return cases;
 }
 
@@ -106,6 +101,10 @@ const char* Difference(const Outcome& call, const Outcome& floor) {
 
 bool FloorFollowsCall(const FloorCase& c, GeneratorFunction generate, const Hooks& hooks,
                       std::string& why) {
+    if (c.floor == nullptr) {
+        why = "no floor for this class (bench/floor.cpp)";
+        return false;
+    }
     const Outcome call = Run(generate, c.seed, hooks);
     const Outcome floor = Run(c.floor, c.seed, hooks);
     if (!HasClass(c, call.record)) {

@@ -8,6 +8,7 @@
 #include <varnsgen/varnsgen.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,17 @@ enum class Kind { human, predator, monster };
 // A generator call that always takes one path: its generator, the seed it is reseeded with
 // before every call, the class title a monster case must write (null otherwise) and its floor.
 struct FloorCase {
-    const char* name;
+    std::string name;
     Kind kind;
     std::uint32_t seed;
     const char* class_title;
-    void (*floor)(Record&);       // for the seed's path alone
+    void (*floor)(Record&);       // for the seed's path alone; null for a class without one
     void (*path_floor)(Record&);  // for any state's path (the real-use cases)
 };
 
-// The nine cases: human, predator, then the monster's seven classes.
-constexpr int kFloorCases = 9;
-const FloorCase* FloorCases();
+// The cases: human, predator, then each monster class of the vocabulary
+// (vocabulary/monster_classes.h).
+std::span<const FloorCase> FloorCases();
 
 // What the timing needs from the platform: seeding the calling thread's state and reading it, and
 // starting the null rules library's texts afresh (bench/null_rules.h).

@@ -1,9 +1,9 @@
 // varns-roll's formats against the plug-in-only loop, in one run.
 //
 // "Formats/<name>" rolls 10^6 monsters through the shared plug-in, loaded as varns-roll loads
-// it, and renders each one's view (with the labels of the plug-in's Common, as varns-roll shows
-// them) into a 64 KiB block that is emptied whenever it fills (a null
-// sink); in chunks of 10^4 between them it runs the floor, the same 10^6 calls with their
+// it, and renders each one's view (with the labels of the plug-in's Common, as
+// `varns-roll --no-details` shows them) into a 64 KiB block that is emptied whenever it fills (a
+// null sink); in chunks of 10^4 between them it runs the floor, the same 10^6 calls with their
 // releases and nothing else ("load, call, release"). Counters: `loop_ns` and `format_ns` per
 // character, `bytes` per character, `own_ns_per_byte` = (format - loop) / bytes, `ratio` =
 // format / loop. "Formats/stats_<form>" does the same for the summary's forms.
@@ -12,9 +12,9 @@
 // the choice between the two (its `same_bytes` is 1 when its lines equal the json format's for
 // the first 1000 characters, whose texts hold nothing that the two escape differently).
 //
-// "Formats/peak/<name>" runs varns-roll itself, `-n 1000000` into a pipe that this process
-// drains, and reports its peak resident memory (`peak_mb`). These run first: the kernel counts
-// in a child's peak the resident size of the process that started it, and this process is
+// "Formats/peak/<name>" runs varns-roll itself, `-n 1000000 --no-details` into a pipe that this
+// process drains, and reports its peak resident memory (`peak_mb`). These run first: the kernel
+// counts in a child's peak the resident size of the process that started it, and this process is
 // smallest before it loads the plug-in.
 #include <benchmark/benchmark.h>
 #include <rapidjson/stringbuffer.h>
@@ -57,13 +57,16 @@ const host::Plugin* LoadedPlugin() {
     return plugin;
 }
 
-// The labels that varns-roll shows with the plug-in's Common: from its labels export.
+// The labels that `varns-roll --no-details` shows with the plug-in's Common: from its labels
+// export, without the detail tables.
 const host::Labels& RunLabels(const host::Plugin& plugin) {
     static const host::Labels labels = [&] {
         const auto made = reinterpret_cast<CommonLabelsFunction>(
             host::CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
-        return made != nullptr && made() != nullptr ? host::LabelsFrom(*made())
-                                                    : host::NeutralLabels();
+        host::Labels shown = made != nullptr && made() != nullptr ? host::LabelsFrom(*made())
+                                                                  : host::NeutralLabels();
+        shown.details = nullptr;
+        return shown;
     }();
     return labels;
 }
@@ -268,8 +271,9 @@ void BM_Peak(benchmark::State& state, std::vector<std::string> args) {
 // starts the child, which is smallest before the plug-in is loaded here.
 #if defined(VARNS_ROLL_PATH)
     for (const host::FormatEntry& entry : host::Formats()) {
-        benchmark::RegisterBenchmark((std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
-                                     std::vector<std::string>{"--format", entry.name})
+        benchmark::RegisterBenchmark(
+            (std::string("Formats/peak/") + entry.name).c_str(), BM_Peak,
+            std::vector<std::string>{"--format", entry.name, "--no-details"})
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }

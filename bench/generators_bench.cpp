@@ -79,6 +79,10 @@ void BM_RealUse(benchmark::State& state, const bench::FloorCase& c) {
 // generator's calls or the floor's, each reseeded and its notes released.
 void BM_Alone(benchmark::State& state, const bench::FloorCase& c, bool floor) {
     const GeneratorFunction call = floor ? c.floor : bench::LinkedGenerator(c.kind);
+    if (call == nullptr) {
+        state.SkipWithError("no floor for this class (bench/floor.cpp)");
+        return;
+    }
     Record record = bench::FreshRecord();
     for (auto _ : state) {
         SeedRandom(c.seed);
@@ -89,18 +93,15 @@ void BM_Alone(benchmark::State& state, const bench::FloorCase& c, bool floor) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         benchmark::RegisterBenchmark((std::string("Generator/") + c.name).c_str(), BM_Generator, c)
             ->UseManualTime();
     }
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         benchmark::RegisterBenchmark((std::string("RealUse/") + c.name).c_str(), BM_RealUse, c)
             ->UseManualTime();
     }
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         benchmark::RegisterBenchmark((std::string("Alone/generator/") + c.name).c_str(), BM_Alone,
                                      c, false);
         benchmark::RegisterBenchmark((std::string("Alone/floor/") + c.name).c_str(), BM_Alone, c,

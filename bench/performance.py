@@ -190,9 +190,11 @@ def documented_bytes(doc):
 
 
 def printed_bytes(varns_roll, name):
-    """Bytes a character of `VARNSGEN_SEED=1 varns-roll monster -n COUNT --format NAME`."""
+    """Bytes a character of `VARNSGEN_SEED=1 varns-roll monster -n COUNT --format NAME
+    --no-details`, as the peak benchmark runs it."""
     env = dict(os.environ, VARNSGEN_SEED="1")
-    child = subprocess.Popen([varns_roll, "monster", "-n", str(COUNT), "--format", name, "-q"],
+    child = subprocess.Popen([varns_roll, "monster", "-n", str(COUNT), "--format", name,
+                              "--no-details", "-q"],
                              stdout=subprocess.PIPE, env=env)
     total = 0
     while True:

@@ -135,15 +135,14 @@ int MixedTable(HMODULE plugin, const bench::Hooks& hooks) {
         "\nMixed seeds, release apart\n\n| case | call_ns | floor_ns | ratio | release_ns | "
         "floor_release_ns | repetitions |\n|---|---|---|---|---|---|---|\n");
     int status = 0;
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         const GeneratorFunction generate = Export(plugin, c.kind);
         std::string why = "no such export";
         std::vector<std::uint32_t> states;
         if (generate != nullptr)
             states = bench::RealUseStates(c, generate, hooks, bench::kRealUseStates);
         if (generate == nullptr || !bench::PathFloorFollowsCalls(c, generate, hooks, states, why)) {
-            std::printf("| %s | %s | | | | | |\n", c.name, why.c_str());
+            std::printf("| %s | %s | | | | | |\n", c.name.c_str(), why.c_str());
             status = 1;
             continue;
         }
@@ -157,7 +156,7 @@ int MixedTable(HMODULE plugin, const bench::Hooks& hooks) {
             release_ns.push_back(times.release_ns);
             floor_release_ns.push_back(times.floor_release_ns);
         }
-        std::printf("| %s", c.name);
+        std::printf("| %s", c.name.c_str());
         PrintSpread(call_ns, kTimes);
         PrintSpread(floor_ns, kTimes);
         PrintSpread(ratio, kRatios);
@@ -190,12 +189,11 @@ int main() {
         "Fixed seed, release in the calls\n\n| case | call_ns | floor_ns | ratio | repetitions "
         "|\n|---|---|---|---|---|\n");
     int status = 0;
-    for (int i = 0; i < bench::kFloorCases; ++i) {
-        const bench::FloorCase& c = bench::FloorCases()[i];
+    for (const bench::FloorCase& c : bench::FloorCases()) {
         const GeneratorFunction generate = Export(plugin, c.kind);
         std::string why = "no such export";
         if (generate == nullptr || !bench::FloorFollowsCall(c, generate, hooks, why)) {
-            std::printf("| %s | %s | | | |\n", c.name, why.c_str());
+            std::printf("| %s | %s | | | |\n", c.name.c_str(), why.c_str());
             status = 1;
             continue;
         }
@@ -206,7 +204,7 @@ int main() {
             floor_ns.push_back(times.floor_ns);
             ratio.push_back(times.generator_ns / times.floor_ns);
         }
-        std::printf("| %s", c.name);
+        std::printf("| %s", c.name.c_str());
         PrintSpread(call_ns, kTimes);
         PrintSpread(floor_ns, kTimes);
         PrintSpread(ratio, kRatios);

@@ -11,6 +11,8 @@ namespace host {
 inline constexpr std::string_view kServeCommand = "serve";
 // `varns-roll pick`: characters named by kind, seed and index (host/cli/pick.h).
 inline constexpr std::string_view kPickCommand = "pick";
+// `varns-roll table NAME`: one table alone (host/run/table.h).
+inline constexpr std::string_view kTableCommand = "table";
 
 struct CommandRow {
     std::string_view name;
@@ -20,6 +22,7 @@ struct CommandRow {
 inline constexpr auto kCommands = std::to_array<CommandRow>({
     {kServeCommand, "serve the rolls to a browser on this machine"},
     {kPickCommand, "write the characters named KIND:SEED:INDEX, each from its own seed"},
+    {kTableCommand, "roll one table alone: a detail table or one of the rules library's"},
 });
 
 }  // namespace host

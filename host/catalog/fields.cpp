@@ -8,59 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
 
-constexpr unsigned kHuman = KindBit(Kind::human);
-constexpr unsigned kPredator = KindBit(Kind::predator);
-constexpr unsigned kMonster = KindBit(Kind::monster);
-constexpr unsigned kAll = kHuman | kPredator | kMonster;
+using vocabulary::FieldRun;
+using vocabulary::kFieldRuns;
 
-// The record's numbers stand one after the other from `attributes` to `bonus_input_b`; this
-// table gives them in that order as runs: a key and a built-in label (a run of more than one
-// numbers its fields from `from`: "attribute_1", "Attribute 1"), the group, the kinds whose call
-// writes them and those whose generator does. Which kind writes what follows from the
-// generators' steps; every kind ends with AttributeBonuses, which receives the attribute and
-// both bonus blocks and which the rules library's labels export says it writes.
-struct Run {
-    const char* key;
-    const char* label;
-    std::size_t count;
-    FieldGroup group;
-    unsigned kinds;
-    unsigned generator;
-    std::size_t from = 1;
-};
-constexpr unsigned kCreature = kPredator | kMonster;
-constexpr Run kRuns[] = {
-    {"attribute", "Attribute", 7, FieldGroup::attributes, kAll, kAll},
-    {"speed", "Speed", 1, FieldGroup::attributes, kAll, kAll},
-    {"creature_score", "Creature score", 1, FieldGroup::body, kCreature, kCreature},
-    {"ppe", "PPE", 1, FieldGroup::pools, kAll, kAll},
-    {"psionic_points", "Psionic points", 1, FieldGroup::pools, kAll, kAll},
-    {"vitality", "Vitality", 1, FieldGroup::pools, kHuman, kHuman},
-    {"structure_points", "Structure points", 1, FieldGroup::pools, 0, 0},
-    {"mdc", "MDC", 1, FieldGroup::pools, kCreature, kCreature},
-    {"size", "Size", 1, FieldGroup::body, kAll, kAll},
-    {"attacks", "Attacks", 1, FieldGroup::body, kCreature, kCreature},
-    {"bonus", "Bonus", 2, FieldGroup::bonuses, kAll, kPredator | kPredatorClassBit},
-    {"bonus", "Bonus", 3, FieldGroup::bonuses, kAll, 0, 3},
-    {"psionic_threshold", "Psionic threshold", 1, FieldGroup::body, kHuman | kMonster,
-     kHuman | kMonster},
-    {"extra_bonus", "Extra bonus", 9, FieldGroup::extra_bonuses, kAll, 0},
-    {"bonus_input_a", "Bonus input a", 1, FieldGroup::inputs, 0, 0},
-    {"bonus_input_b", "Bonus input b", 1, FieldGroup::inputs, 0, 0},
-};
-
-constexpr std::size_t RunFields() {
-    std::size_t n = 0;
-    for (const Run& run : kRuns)
-        n += run.count;
-    return n;
-}
-static_assert(RunFields() == kFieldCount);
+// The runs cover the record's numbers from `attributes` to `bonus_input_b`, one int each.
 static_assert(offsetof(Record, bonus_input_b) ==
               offsetof(Record, attributes) + (kFieldCount - 1) * sizeof(int));
 
@@ -75,7 +31,7 @@ const Table& FieldTable() {
     static const Table table = [] {
         Table t;
         std::size_t id = 0;
-        for (const Run& run : kRuns) {
+        for (const FieldRun& run : kFieldRuns) {
             const bool numbered = run.count > 1 || run.from > 1;
             for (std::size_t k = run.from; k < run.from + run.count; ++k, ++id) {
                 t.keys[id] = numbered ? fmt::format("{}_{}", run.key, k) : run.key;

@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "host/catalog/kinds.h"
+#include "vocabulary/kinds.h"
 
 namespace host {
 
-// Where a number sits on a sheet or a card.
-enum class FieldGroup { attributes, body, pools, bonuses, extra_bonuses, inputs };
+// Where a number sits on a sheet or a card (vocabulary/kinds.h).
+using vocabulary::FieldGroup;
 
 // The fixed heading of a group's numbers on a card: "Attributes", "Body", "Pools". Empty for the
 // two bonus blocks, whose headings are labels (kBonusesLabel, kExtraBonusesLabel), and for the
@@ -45,16 +46,15 @@ struct FieldSpec {
     unsigned generator;
 };
 
-constexpr unsigned KindBit(Kind kind) {
-    return 1u << static_cast<unsigned>(kind);
-}
+using vocabulary::KindBit;
 
 // FieldSpec::generator's bit beside the kinds': the monster class that runs the predator's steps
 // (vocabulary::kPredatorTitle).
-inline constexpr unsigned kPredatorClassBit = 1u << kKinds.size();
+using vocabulary::kPredatorClassBit;
 
-// Every number of the record from `attributes` to `bonus_input_b`, in record order.
-constexpr std::size_t kFieldCount = 33;
+// Every number of the record from `attributes` to `bonus_input_b`, in record order
+// (vocabulary::kFieldRuns, one field for each number of a run).
+using vocabulary::kFieldCount;
 std::span<const FieldSpec, kFieldCount> AllFields();
 
 // True when a character of `kind` has `field` written by its call (the generator or the rules

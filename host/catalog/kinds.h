@@ -1,6 +1,5 @@
-// The three kinds of character that varns-roll rolls: the catalog's one list of them, which the
-// command line, serve's query and form, the completions and the tests read. Plain constants;
-// any thread.
+// The three kinds of character that varns-roll rolls (vocabulary/kinds.h), as the command line,
+// serve's query and form, the completions and the tests name them. Plain constants; any thread.
 #pragma once
 
 #include <array>
@@ -9,23 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "host/catalog/words.h"
+#include "vocabulary/kinds.h"
+
 namespace host {
 
-enum class Kind { human, predator, monster };
-
-struct KindRow {
-    Kind kind;
-    std::string_view name;   // what the command line and serve's query take, and outputs show
-    std::string_view title;  // shown when the generator leaves the class name empty
-    std::string_view about;  // a few words for --help: "a simple human"
-};
-
-// In Kind order.
-inline constexpr std::array<KindRow, 3> kKindRows = {{
-    {Kind::human, "human", "Simple Human", "a simple human"},
-    {Kind::predator, "predator", "Random Predator", "a random predator"},
-    {Kind::monster, "monster", "Intelligent Monster", "a random intelligent monster"},
-}};
+// The kinds and their rows, in Kind order (vocabulary/kinds.h).
+using vocabulary::Kind;
+using vocabulary::KindRow;
+using vocabulary::kKindRows;
 
 // Every kind, in Kind order (KindName and KindTitle index the rows by it).
 inline constexpr auto kKinds = [] {
@@ -34,11 +25,6 @@ inline constexpr auto kKinds = [] {
         kinds[i] = kKindRows[i].kind;
     return kinds;
 }();
-static_assert([] {
-    for (std::size_t i = 0; i < kKindRows.size(); ++i)
-        if (static_cast<std::size_t>(kKindRows[i].kind) != i) return false;
-    return true;
-}());
 
 // What a command line or a query without a kind rolls.
 inline constexpr Kind kDefaultKind = Kind::monster;
@@ -63,12 +49,7 @@ constexpr std::optional<Kind> FindKind(std::string_view name) {
 
 // "human, predator or monster": the kinds as a message offers them.
 inline std::string KindChoices() {
-    std::string list;
-    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
-        if (i > 0) list += i + 1 == kKindRows.size() ? " or " : ", ";
-        list += kKindRows[i].name;
-    }
-    return list;
+    return NameChoices(kKindRows);
 }
 
 }  // namespace host

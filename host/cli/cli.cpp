@@ -13,6 +13,7 @@
 #include "host/cli/options.h"
 #include "host/formats/formats.h"
 #include "host/formats/sheet.h"
+#include "host/formats/table_results.h"
 #include "host/rules/rules.h"
 #include "host/view/nearest.h"
 #include "host/view/text.h"  // UserText
@@ -79,6 +80,9 @@ std::string Footer() {
            "Rules: --rules FILE rolls with the labels and tables of a TOML rules file,\n"
            "checked whole before the first roll; --print-rules writes the built-in ones\n"
            "as a file to start from.\n\n"
+           "Details: each character has details (appearance, manner, ...) from detail\n"
+           "tables of varns-roll's own, after its notes; --no-details leaves them out.\n"
+           "varns-roll table NAME rolls one table alone (varns-roll table --help).\n\n"
            "Pick: varns-roll pick KIND:SEED:INDEX[:A:B]... writes those characters, each\n"
            "rolled from its own seed (A and B: the bonus inputs); --keep \"PICKS\" writes\n"
            "them before a run's own.\n\n"
@@ -98,6 +102,7 @@ std::string RollHelp() {
            "Markdown, JSON Lines, CSV, printable HTML cards or a summary.\n\n"
            "Usage: varns-roll [KIND] [OPTIONS]\n"
            "       varns-roll pick KIND:SEED:INDEX[:A:B]... [OPTIONS]\n"
+           "       varns-roll table NAME [OPTIONS]\n"
            "       varns-roll serve [OPTIONS]\n\n" +
            OptionsHelp(kRoll) + "\n" + Footer();
 }
@@ -266,6 +271,36 @@ std::string Path(const GivenOptions& o, OptionName name, std::string_view what) 
     return value;
 }
 
+// The row of a catalog table of names (kCardSizes, kPapers) that `option`'s value names; a
+// usage error with the nearest name otherwise.
+template <typename Value, typename Rows>
+Value Choose(const GivenOptions& o, OptionName option, std::string_view what, const Rows& rows,
+             std::optional<Value> (*find)(std::string_view)) {
+    const std::string& value = o.Value(option);
+    if (const std::optional<Value> found = find(value)) return *found;
+    std::vector<std::string_view> names;
+    for (const auto& row : rows)
+        names.push_back(row.name);
+    const std::optional<std::string_view> nearest = NearestWord(value, names);
+    throw UsageError{fmt::format(
+        "unknown {} '{}': {}", what, UserText(value),
+        nearest ? fmt::format("did you mean {}?", *nearest) : "choose " + NameChoices(rows))};
+}
+
+// --card and --paper, which only the html format takes.
+void ParseCards(const GivenOptions& o, RunPlan& plan) {
+    for (OptionName option : {option::kCard, option::kPaper}) {
+        if (o.Has(option) && plan.format != "html")
+            throw UsageError{fmt::format("{} lays out cards: add --format html", option.text)};
+        if (o.Has(option) && plan.stats)
+            throw UsageError{fmt::format("--stats sums up a run: drop {}", option.text)};
+    }
+    if (o.Has(option::kCard))
+        plan.card = Choose<CardSize>(o, option::kCard, "card size", kCardSizes, FindCardSize);
+    if (o.Has(option::kPaper))
+        plan.paper = Choose<Paper>(o, option::kPaper, "paper", kPapers, FindPaper);
+}
+
 // --keep and --serve-page, which pick shares.
 void ParseKeep(const GivenOptions& o, RunPlan& plan) {
     if (o.Has(option::kKeep)) {
@@ -304,6 +339,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
             plan.class_title = ParseClass(name, plan.kind);
         }
     }
+    ParseCards(o, plan);
     ParseKeep(o, plan);
 }
 
@@ -336,6 +372,44 @@ RunPlan MakePlan(const GivenOptions& o, std::string_view seed_variable) {
             Decimal<int>(option::kBonusB.text, o.Value(option::kBonusB), kIntMin, kIntMax);
     ParseWriting(o, plan);
     return plan;
+}
+
+// `table NAME`: a roll's numbers and writing, for one table instead of characters. Whether the
+// name is a table is known once the rules file is read (the run says it).
+RunPlan MakeTablePlan(const GivenOptions& o, std::string_view seed_variable) {
+    if (o.words.size() != 1)
+        throw UsageError{
+            "table rolls one table: give its name, as in varns-roll table weakness -n 6"};
+    for (const OptionName option :
+         {option::kStats, option::kClass, option::kKeep, option::kServePage, option::kAllFields,
+          option::kBonusA, option::kBonusB, option::kNoDetails, option::kListClasses,
+          option::kPrintRules, option::kVersion}) {
+        if (o.Has(option))
+            throw UsageError{
+                fmt::format("table rolls one table, not characters: drop {}", o.Written(option))};
+    }
+    GivenOptions numbers = o;
+    numbers.words.clear();
+    RunPlan plan = MakePlan(numbers, seed_variable);
+    plan.table = o.words.front();
+    if (!TakesTableResults(plan.format))
+        throw UsageError{"table writes sheet, markdown, json or csv, not " + plan.format};
+    return plan;
+}
+
+std::string TableHelp() {
+    std::string help = "Usage: varns-roll table NAME [OPTIONS]\n\n";
+    WrapText(help,
+             "Rolls one table alone, -n times (default 1): a detail table (human_appearance, "
+             "monster_lair, ... and a rules file's own) through varns-roll's own generator, or "
+             "one of the rules library's tables (weakness, food, magic, spells_1, ...) through "
+             "its own operation, so it is what that library gives. Each result names its "
+             "\"seed S, #K\": --seed S --index K gives it back.",
+             "", "", kHelpWidth);
+    return help + "\n" + OptionsHelp(kRoll) +
+           "\nExamples:\n  varns-roll table weakness -n 6\n  varns-roll table monster_lair --seed "
+           "7 "
+           "--json\n";
 }
 
 // pick's characters; the run's own seed is the first one's, and it rolls none of its own.
@@ -446,6 +520,16 @@ ParseResult ParseRun(const std::vector<std::string>& arguments, std::string_view
         if (given.Has(option::kHelp)) return Print(PickHelp());
         try {
             return {ParseResult::run, MakePickPlan(given), {}};
+        } catch (const UsageError& e) {
+            return {ParseResult::usage_error, {}, e.message};
+        }
+    }
+    if (!arguments.empty() && IsCommand(arguments.front(), kTableCommand)) {
+        if (!ReadOptions(kRoll, {arguments.begin() + 1, arguments.end()}, given, error))
+            return {ParseResult::usage_error, {}, error};
+        if (given.Has(option::kHelp)) return Print(TableHelp());
+        try {
+            return {ParseResult::run, MakeTablePlan(given, seed_variable), {}};
         } catch (const UsageError& e) {
             return {ParseResult::usage_error, {}, e.message};
         }

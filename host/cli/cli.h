@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
 #include "host/cli/pick.h"
 
@@ -43,7 +44,12 @@ struct RunPlan {
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).
     std::vector<Pick> picks;
+    // `table NAME`: roll this table alone, `count` results (or result `index`), instead of
+    // characters.
+    std::string table;
     std::string serve_page;  // --serve-page: the address whose page the html format writes
+    CardSize card = kDefaultCardSize;  // --card: the html cards' size
+    std::optional<Paper> paper;        // --paper: the paper they print on
 
     bool operator==(const RunPlan&) const = default;
 };

@@ -12,13 +12,22 @@
 namespace host {
 namespace {
 
-// The array that each group's fields form in the object, or null for fields of their own (by
-// FieldGroup: attributes, body, pools, bonuses, extra_bonuses, inputs).
-constexpr std::array<const char*, 6> kArrays = {"attributes", nullptr,         nullptr,
-                                                "bonuses",    "extra_bonuses", nullptr};
-
-const char* ArrayName(FieldGroup group) {
-    return kArrays[static_cast<std::size_t>(group)];
+// The array that a group's fields form in the object, or null for fields of their own. Every
+// group is named here: a new one is a warning until it is.
+constexpr const char* ArrayName(FieldGroup group) {
+    switch (group) {
+        case FieldGroup::attributes:
+            return "attributes";
+        case FieldGroup::bonuses:
+            return "bonuses";
+        case FieldGroup::extra_bonuses:
+            return "extra_bonuses";
+        case FieldGroup::body:
+        case FieldGroup::pools:
+        case FieldGroup::inputs:
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // The record's numbers, in record order: each block of a group with an array name as one array.

@@ -1,6 +1,7 @@
 #include "host/run/run.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,9 @@
 #include "host/run/character.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
+#include "host/run/table.h"
 #include "host/system/system.h"
+#include "host/view/nearest.h"
 #include "host/view/text.h"  // UserText
 #include "host/view/view.h"
 
@@ -336,6 +339,33 @@ bool GivePlanTables(const RunPlan& plan, const rules::RunRules& run_rules, const
     return false;
 }
 
+// `table NAME`: the table's results instead of characters, in the plan's format.
+RunResult TableRun(const RunPlan& plan, std::uint32_t seed, const Plugin& plugin,
+                   const Labels& labels, Output& out) {
+    if (!IsTableName(plan.table, labels)) {
+        const std::vector<std::string_view> names = TableNamesFor(labels);
+        const std::optional<std::string_view> nearest = NearestWord(plan.table, names);
+        Message(fmt::format("table: no table '{}'{}", UserText(plan.table),
+                            nearest ? fmt::format(": did you mean {}?", *nearest)
+                                    : std::string("; the tables are ") +
+                                          fmt::format("{}", fmt::join(names, ", "))));
+        Discard(out);
+        return RunResult::usage;
+    }
+    const long long first = plan.index > 0 ? plan.index : 1;
+    const long long last = plan.index > 0 ? plan.index : plan.count;
+    std::vector<TableResult> results;
+    std::string error;
+    if (!RollTable(plan.table, labels, plugin, seed, first, last, results, error)) {
+        Message(error);
+        Discard(out);
+        return RunResult::failed;
+    }
+    AppendTableResults(out.block, plan.format, true, results);
+    Pass(out);
+    return Finish(plan, out, out.failed ? RunResult::failed : RunResult::done);
+}
+
 // `unload`: the plug-in goes once the rolling is done, before the output's end is written.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
                   rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
@@ -347,6 +377,8 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
+    info.card = plan.card;
+    info.paper = plan.paper;
     const Labels common = CommonLabelsOf(plugin, plan.all_fields);
     info.labels = &common;
     if (!plan.rules.empty()) {
@@ -360,6 +392,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         without_details.details = nullptr;
         info.labels = &without_details;
     }
+    if (!plan.table.empty()) return TableRun(plan, seed, plugin, *info.labels, out);
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);

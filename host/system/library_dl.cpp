@@ -31,6 +31,10 @@ void CloseLibrary(void* library) {
     ::dlclose(library);
 }
 
+const char* OperationName(const OperationNames& names) {
+    return names.elf;
+}
+
 void* CommonSymbol(void* library, const char* name) {
     return library == nullptr ? nullptr : ::dlsym(library, name);
 }

@@ -64,6 +64,10 @@ void* LibrarySymbol(void* library, const char* name) {
 
 void CloseLibrary(void* /*library*/) {}
 
+const char* OperationName(const OperationNames& names) {
+    return names.elf;
+}
+
 void* CommonSymbol(void* library, const char* name) {
     return library == &g_plugin ? Find(kCommonExports, name) : nullptr;
 }

@@ -52,7 +52,9 @@ bool IsTerminal(int fd);
 bool SameTerminal();
 
 // Sets a variable of the process environment, where the plug-in and Common read it (Windows:
-// through GetEnvironmentVariableA).
+// through GetEnvironmentVariableA); however often it is set again, the process keeps one copy of
+// a short value (POSIX: no new allocation per value). No other thread may read or set the
+// environment meanwhile.
 void SetEnvironment(const char* name, const std::string& value);
 
 // The variable's value, or nothing when it is not set.
@@ -102,6 +104,15 @@ void CloseLibrary(void* library);
 // `library`'s handle, which searches it and the libraries it loaded. Null when there is none.
 // Loads nothing.
 void* CommonSymbol(void* library, const char* name);
+
+// A rules-library operation's export name (include/varnsgen/common.h) on each platform: its C++
+// link name on ELF ("_Z12FindWeaknessR8SpecData"), the decorated import name on Windows
+// ("@FindWeakness$qr8SpecData"). OperationName gives this platform's, for CommonSymbol.
+struct OperationNames {
+    const char* elf;
+    const char* windows;
+};
+const char* OperationName(const OperationNames& names);
 
 // The DLL names in the import directory of a PE image given as its file's bytes (32- or 64-bit),
 // in table order. Empty when the bytes are not a PE image or have no imports; a damaged table

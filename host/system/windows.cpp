@@ -447,6 +447,10 @@ void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
+const char* OperationName(const OperationNames& names) {
+    return names.windows;
+}
+
 void* CommonSymbol(void*, const char* name) {
     HMODULE module = GetModuleHandleW(kCommonModule);
     return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));

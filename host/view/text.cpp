@@ -56,8 +56,11 @@ bool IsPlainText(std::string_view text) {
 
 void AppendText(std::string& out, std::string_view text, TextForm form) {
     while (!text.empty()) {
-        // Runs of printable ASCII go across whole.
+        // Runs of printable ASCII go across whole, found eight bytes at a time.
         std::size_t plain = 0;
+        while (plain + 8 <= text.size() &&
+               bytes::AnyUnprintable(bytes::Load(text.data() + plain)) == 0)
+            plain += 8;
         while (plain < text.size() && static_cast<unsigned char>(text[plain] - 0x20) < 0x5F)
             ++plain;
         out.append(text.substr(0, plain));

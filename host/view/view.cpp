@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
@@ -57,6 +57,14 @@ std::size_t FixedTextOf(std::string_view text, std::string_view note_title) {
     return kFixedTextCount;
 }
 
+// The words a rules file's row shows for a note of `title` and `text`, "" for none.
+std::string_view ShownText(const Labels& labels, std::string_view title, std::string_view text) {
+    for (const Labels::ShownRow& row : labels.shown_rows) {
+        if (row.text == text && row.title == title) return row.shown;
+    }
+    return {};
+}
+
 // The rules file's text for fixed text `i`, "" where it gives none or `i` is no fixed text.
 std::string_view GivenText(const Labels& labels, std::size_t i) {
     return i < kFixedTextCount ? labels.texts[i] : std::string_view();
@@ -88,8 +96,9 @@ std::string_view ReadOnce(std::string_view title, std::string_view text,
                           std::deque<std::string>& made) {
     const std::string_view figure = DamageFigure(text);
     std::string_view rest = figure.empty() ? text : text.substr(figure.size() + 2);
-    if (title.empty() || rest.substr(0, title.size()) != title ||
-        rest.substr(title.size(), 2) != "- ")
+    // The "- " after the title first: it tells most texts apart without a compare of the title.
+    if (title.empty() || rest.size() < title.size() + 2 || rest[title.size()] != '-' ||
+        rest[title.size() + 1] != ' ' || rest.substr(0, title.size()) != title)
         return text;
     rest.remove_prefix(title.size() + 2);
     if (figure.empty()) return rest;
@@ -119,21 +128,25 @@ void CharacterView::CopyValues(std::span<int, kFieldCount> values) const {
 }
 
 void CharacterView::MakeShown() const {
-    // Only the predator class's title changes what a monster shows: compared once, not a field
-    // at a time.
-    const std::string_view title = ClassName(TextForm::readable);
-    const std::string_view class_name =
-        title == vocabulary::kPredatorTitle ? vocabulary::kPredatorTitle : std::string_view();
-    for (auto& fields : shown_)
-        fields.clear();
-    bonuses_.clear();
-    for (const FieldSpec* field : KindFields(kind_)) {
-        if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
-        shown_[static_cast<std::size_t>(field->group)].push_back(field);
-        const bool bonus =
-            field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses;
-        if (bonus && Value(*field) != 0) bonuses_.push_back(field);
+    // What a character shows depends on its kind and, for a monster, on whether its class is the
+    // predator's alone: made once for each of them, the class's title compared once.
+    const bool predator = ClassName(TextForm::readable) == vocabulary::kPredatorTitle;
+    ShownSet& set = shown_sets_[static_cast<std::size_t>(kind_) * 2 + (predator ? 1 : 0)];
+    if (!set.made) {
+        const std::string_view class_name =
+            predator ? std::string_view(vocabulary::kPredatorTitle) : std::string_view();
+        for (const FieldSpec* field : KindFields(kind_)) {
+            if (!ShowsField(*labels_, kind_, class_name, *field)) continue;
+            set.groups[static_cast<std::size_t>(field->group)].push_back(field);
+            if (field->group == FieldGroup::bonuses || field->group == FieldGroup::extra_bonuses)
+                set.bonuses.push_back(field);
+        }
+        set.made = true;
     }
+    shown_ = &set;
+    bonuses_.clear();
+    for (const FieldSpec* field : set.bonuses)
+        if (Value(*field) != 0) bonuses_.push_back(field);
     shown_made_ = true;
 }
 
@@ -143,7 +156,7 @@ bool CharacterView::Shows(const FieldSpec& field) const {
 
 std::span<const FieldSpec* const> CharacterView::ShownFields(FieldGroup group) const {
     if (!shown_made_) MakeShown();
-    return shown_[static_cast<std::size_t>(group)];
+    return shown_->groups[static_cast<std::size_t>(group)];
 }
 
 std::span<const FieldSpec* const> CharacterView::NamedBonuses() const {
@@ -263,6 +276,12 @@ void CharacterView::MakeNotes(Form& f, TextForm form) const {
         const std::string_view shown_title = take(title, plain, i, false);
         const std::string_view text = ScanField(node->data.text, plain);
         const bool plain_text = plain;
+        if (!labels_->shown_rows.empty()) {
+            if (const std::string_view own = ShownText(*labels_, title, text); !own.empty()) {
+                f.notes.push_back({shown_title, take(own, IsPlainText(own), i, true), text});
+                continue;
+            }
+        }
         if (labels_->texts_given && plain_text) {
             // A fixed text is plain ASCII; so is its note's title.
             const std::string_view own = GivenText(*labels_, FixedTextOf(text, title));
@@ -347,19 +366,24 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
             ++end;
         }
     }
-    // The notes in group order, each read once, then the groups over them.
-    f.grouped.clear();
-    f.groups.clear();
-    f.read_once.clear();
-    for (const Slot& slot : slots_) {
-        for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (note_slots_[i] != slot.id) continue;
-            Note& note = f.grouped.emplace_back(notes[i]);
-            note.text = ReadOnce(note.title, note.text, f.read_once);
-            --left;
-        }
-    }
+    // The notes in group order, each read once, in one pass: each goes to the next place of its
+    // slot's run. Then the groups over them.
+    slot_places_.resize(slots_.size());  // by slot id
     std::size_t at = 0;
+    for (const Slot& slot : slots_) {
+        slot_places_[slot.id] = at;
+        at += slot.count;
+    }
+    f.grouped.resize(notes.size());
+    f.read_once.clear();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        // Read from the note in list order, not back from the copy just stored.
+        const Note& listed = notes[i];
+        f.grouped[slot_places_[note_slots_[i]]++] = {
+            listed.title, ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
+    }
+    f.groups.clear();
+    at = 0;
     for (const Slot& slot : slots_) {
         f.groups.push_back({slot.title, std::span<const Note>(f.grouped).subspan(at, slot.count)});
         at += slot.count;

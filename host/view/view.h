@@ -130,8 +130,8 @@ private:
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
         std::vector<Detail> details;
-        std::string details_arena;  // the details' texts
-        std::string details_text;   // them converted, where they are not plain text
+        std::string details_arena;          // the details' texts
+        std::string details_text;           // them converted, where they are not plain text
         std::deque<std::string> read_once;  // texts made to read once, which the groups view
     };
 
@@ -165,13 +165,20 @@ private:
     };
     mutable std::vector<Slot> slots_;
     mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
+    mutable std::vector<std::size_t> slot_places_;    // by slot id: where its next note goes
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
     void MakeShown() const;
     static constexpr std::size_t kGroupCount = static_cast<std::size_t>(FieldGroup::inputs) + 1;
     mutable bool shown_made_ = false;
-    mutable std::array<std::vector<const FieldSpec*>, kGroupCount> shown_;
+    struct ShownSet {  // the fields shown, by group, and the bonus fields among them
+        bool made = false;
+        std::array<std::vector<const FieldSpec*>, kGroupCount> groups;
+        std::vector<const FieldSpec*> bonuses;
+    };
+    mutable std::array<ShownSet, 6> shown_sets_;  // by kind, then by the predator class or not
+    mutable const ShownSet* shown_ = nullptr;
     mutable std::vector<const FieldSpec*> bonuses_;
 };
 

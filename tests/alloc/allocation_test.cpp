@@ -14,12 +14,14 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/random.h"
 #include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ std::uint32_t MonsterSeed(int low, int high) {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     GeneratorFunction generate;
     std::uint32_t seed;
     int released_inside;  // nodes the call allocates and releases itself
@@ -42,18 +44,32 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
+// "ley_line_walker" as "LeyLineWalker".
+std::string CamelCase(std::string_view key) {
+    std::string name;
+    bool up = true;
+    for (const char c : key) {
+        if (c == '_') {
+            up = true;
+        } else {
+            name += up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            up = false;
+        }
+    }
+    return name;
+}
+
+// The human, the predator, and the monster in each class of the vocabulary; the predator class
+// releases the predator's own head node.
 std::vector<Case> Cases() {
-    return {
-        {"Human", MakeHumanRCC, 1, 0},
-        {"Predator", MakePredator, 1, 0},
-        {"MonsterCyborg", MakeIntelligentMonster, MonsterSeed(1, 2), 0},
-        {"MonsterLeyLineWalker", MakeIntelligentMonster, MonsterSeed(3, 4), 0},
-        {"MonsterMasterPsionicist", MakeIntelligentMonster, MonsterSeed(5, 7), 0},
-        {"MonsterDemonMystic", MakeIntelligentMonster, MonsterSeed(8, 10), 0},
-        {"MonsterPsionicMage", MakeIntelligentMonster, MonsterSeed(11, 14), 0},
-        {"MonsterPredator", MakeIntelligentMonster, MonsterSeed(15, 17), 1},
-        {"MonsterMasterSorcerer", MakeIntelligentMonster, MonsterSeed(18, 20), 0},
-    };
+    std::vector<Case> cases = {{"Human", MakeHumanRCC, 1, 0}, {"Predator", MakePredator, 1, 0}};
+    for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+        const vocabulary::MonsterClass& row = vocabulary::kMonsterClasses[i];
+        cases.push_back({"Monster" + CamelCase(row.key), MakeIntelligentMonster,
+                         MonsterSeed(vocabulary::FirstRoll(i), row.last_roll),
+                         row.title == vocabulary::kPredatorTitle ? 1 : 0});
+    }
+    return cases;
 }
 
 // A fresh script: distinct texts and slots on every call, so every redraw passes at once, and

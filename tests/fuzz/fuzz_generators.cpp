@@ -18,6 +18,7 @@
 
 #include "plugin/random.h"
 #include "tests/faults/fault_support.h"
+#include "tests/fuzz/note_oracle.h"
 #include "tests/support/rules_double.h"
 
 namespace {
@@ -135,19 +136,16 @@ void CheckNoteCount(Generator generator, int class_roll, std::size_t notes) {
         case Generator::Monster:
             break;
     }
-    if (class_roll <= 2) {
-        std::size_t fitted = 0;
+    const fuzz_oracle::ClassNotes* oracle =
+        fuzz_oracle::FindClassNotes(faults::MonsterClassTitle(class_roll));
+    if (oracle == nullptr) return Check(false, "no fuzz oracle for the class rolled");
+    std::size_t fitted = 0;
+    if (oracle->plus_fitted_limbs) {
         for (const auto& call : rules_double::CallsOf(Op::FindBionicAccessory)) {
             fitted += call.arg0 != limb_body ? 1u : 0u;
         }
-        return Check(fitted <= 2 && notes == 12 + fitted, "cyborg: 12 notes and fitted limbs");
     }
-    if (class_roll <= 4) return Check(notes == 9, "ley-line walker: nine notes");
-    if (class_roll <= 7) return Check(notes == 14, "master psionicist: fourteen notes");
-    if (class_roll <= 10) return Check(notes == 8, "demon mystic: eight notes");
-    if (class_roll <= 14) return Check(notes == 14, "psionic mage: fourteen notes");
-    if (class_roll <= 17) return Check(notes == 12, "predator class: twelve notes");
-    Check(notes == 12, "master sorcerer: twelve notes");
+    Check(fitted <= 2 && notes == oracle->notes + fitted, oracle->says);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "host/rules/rules.h"
 #include "tests/host/run.h"
+#include "vocabulary/tables.h"
 
 namespace {
 
@@ -307,6 +308,55 @@ TEST(VarnsRollDetails, ComeBackByIndexAndPickAndGoWithNoDetails) {
     EXPECT_EQ(host_test::Count(sheet.out, "\nDetails\n"), 3u);
     EXPECT_EQ(host_test::Count(sheet.out, "  Pocket:  "), 3u);
     EXPECT_EQ(host_test::Count(sheet.out, "  Manner:"), 0u);  // turned off
+}
+
+}  // namespace
+
+namespace {
+
+// One table alone: a detail table and one of Common's, each result given back by its index.
+TEST(VarnsRollTable, RollsOneTableAndGivesEachResultBackByItsIndex) {
+    for (const char* table : {"weakness", "monster_lair", "spells_2", "psionics_3"}) {
+        SCOPED_TRACE(table);
+        const host_test::Result six =
+            RunVarnsRoll({"table", table, "-n", "6", "--seed", "41", "--json"});
+        ASSERT_EQ(six.status, 0) << six.err;
+        const std::vector<host_test::json> results = JsonLines(six.out);
+        ASSERT_EQ(results.size(), 6u);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i]["table"], table);
+            EXPECT_EQ(results[i]["seed"], 41);
+            EXPECT_EQ(results[i]["index"], static_cast<int>(i + 1));
+            EXPECT_FALSE(results[i]["text"].get<std::string>().empty());
+        }
+        const host_test::Result fourth =
+            RunVarnsRoll({"table", table, "--seed", "41", "--index", "4", "--json"});
+        ASSERT_EQ(fourth.status, 0) << fourth.err;
+        EXPECT_EQ(JsonLines(fourth.out).at(0), results[3]);
+    }
+    // Common's weakness rows, as its own operation deals them.
+    const host_test::Result weakness = RunVarnsRoll({"table", "weakness", "-n", "30", "--json"});
+    std::set<std::string> rows;
+    for (const vocabulary::Row& row : vocabulary::built_in::kWeakness)
+        rows.insert(row.text);
+    for (const host_test::json& result : JsonLines(weakness.out))
+        EXPECT_EQ(rows.count(result["text"].get<std::string>()), 1u) << result.dump();
+
+    const host_test::Result sheet = RunVarnsRoll({"table", "food", "-n", "2", "--seed", "9"});
+    EXPECT_EQ(host_test::Lines(sheet.out).size(), 2u);
+    EXPECT_NE(sheet.out.find("Food: "), std::string::npos);
+    EXPECT_NE(sheet.out.find(" (seed 9, #2)\n"), std::string::npos) << sheet.out;
+    const host_test::Result csv =
+        RunVarnsRoll({"table", "human_motive", "-n", "2", "--format", "csv"});
+    EXPECT_EQ(csv.out.rfind("table,seed,index,title,text\r\nhuman_motive,", 0), 0u) << csv.out;
+
+    const host_test::Result typo = RunVarnsRoll({"table", "weaknes"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_NE(typo.err.find("no table 'weaknes': did you mean weakness?"), std::string::npos)
+        << typo.err;
+    const host_test::Result html = RunVarnsRoll({"table", "food", "--format", "html"});
+    EXPECT_EQ(html.status, 2);
+    EXPECT_NE(html.err.find("not html"), std::string::npos) << html.err;
 }
 
 }  // namespace

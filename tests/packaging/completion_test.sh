@@ -141,6 +141,7 @@ while read -r word; do
     case $word in
         serve) ;;  # a server that runs until it is stopped: the serve tests cover it
         pick) accepts pick monster:1:1 ;;
+        table) accepts table weakness --seed 1 ;;
         *) accepts "$word" --seed 1 ;;
     esac
 done <<<"$first"

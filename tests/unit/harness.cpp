@@ -308,7 +308,7 @@ Outcome CheckPredator(std::uint32_t seed, const PredatorPlan& plan) {
 
 void QueueSpeeds(const Expected& x, const MonsterPlan& plan) {
     auto& speeds = rules_double::ThisScript().speeds;
-    if (ClassOfRoll(x.class_roll) == 5) speeds.push_back(plan.predator.speed);
+    if (ClassModelOfRoll(x.class_roll).predator_steps) speeds.push_back(plan.predator.speed);
     speeds.push_back(plan.speed);
 }
 
@@ -338,10 +338,9 @@ int PredatorDraws(int size_row, int horns) {
 }
 
 int MonsterDraws(const Expected& x) {
-    static const int kClassDraws[7] = {4, 9, 8, 4, 4, 0, 12};
-    const int cls = ClassOfRoll(x.class_roll);
-    int draws = 4 + 26;
-    draws += cls == 5 ? PredatorDraws(x.predator_size_row, x.horns) + 1 : kClassDraws[cls];
+    const ClassModel& model = ClassModelOfRoll(x.class_roll);
+    int draws = 4 + 26 + model.draws;
+    if (model.predator_steps) draws += PredatorDraws(x.predator_size_row, x.horns);
     if (x.strength_test == 1) draws += 1;
     if (x.size_roll >= 15) draws += x.size_roll <= 16 ? 1 : x.size_roll <= 18 ? 2 : 4;
     return draws;

@@ -11,6 +11,7 @@
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 #include "tests/unit/harness.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 
@@ -43,24 +44,36 @@ void Limbs(MonsterPlan& plan, const char* first, const char* second) {
 
 // --- The class table -------------------------------------------------------------------------
 
-struct ClassRow {
+// A class roll, and the vocabulary's class it picks.
+struct ClassCase {
     int roll;
-    const char* title;
-    std::size_t notes;
+    std::size_t index;
 };
 
-// The cases print by their roll or name, not by their bytes (pointers and padding that differ
-// from run to run, in the listed name).
-void PrintTo(const ClassRow& row, std::ostream* out) {
-    *out << "roll " << row.roll;
+// The cases print by their roll, not by their bytes.
+void PrintTo(const ClassCase& c, std::ostream* out) {
+    *out << "roll " << c.roll;
 }
 
-class MonsterClasses : public ::testing::TestWithParam<ClassRow> {};
+// The first and the last roll of every class.
+std::vector<ClassCase> ClassCases() {
+    std::vector<ClassCase> cases;
+    for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
+        cases.push_back({vocabulary::FirstRoll(i), i});
+        if (vocabulary::kMonsterClasses[i].last_roll != cases.back().roll)
+            cases.push_back({vocabulary::kMonsterClasses[i].last_roll, i});
+    }
+    return cases;
+}
 
-// Each class roll: its title, its note count, and the whole call against the model.
+class MonsterClasses : public ::testing::TestWithParam<ClassCase> {};
+
+// Each class's first and last roll: its title, its note count, and the whole call against the
+// model.
 TEST_P(MonsterClasses, RollPicksTheClass) {
-    const ClassRow& row = GetParam();
-    const std::uint32_t seed = SeedForClass(row.roll);
+    const vocabulary::MonsterClass& row = vocabulary::kMonsterClasses[GetParam().index];
+    ASSERT_NE(unit::FindClassModel(row.title), nullptr) << "no reference model for " << row.title;
+    const std::uint32_t seed = SeedForClass(GetParam().roll);
     ASSERT_NE(seed, 0u);
     rules_double::Reset();
     // Limbs that both take an accessory (unused by the other classes).
@@ -68,25 +81,11 @@ TEST_P(MonsterClasses, RollPicksTheClass) {
     Limbs(plan, "Hand- 10MDC", "Leg and Foot- 85MDC");
     const unit::Outcome outcome = unit::CheckMonster(seed, plan);
     EXPECT_EQ(outcome.class_name, row.title);
-    EXPECT_EQ(outcome.notes, row.notes);
+    EXPECT_EQ(outcome.notes, static_cast<std::size_t>(row.notes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Monster, MonsterClasses,
-                         ::testing::Values(ClassRow{1, "Demonic TW-Cyborg", 14},
-                                           ClassRow{2, "Demonic TW-Cyborg", 14},
-                                           ClassRow{3, "Monstrous Ley-Line Walker", 9},
-                                           ClassRow{4, "Monstrous Ley-Line Walker", 9},
-                                           ClassRow{5, "Supernatural Master Psionicist", 14},
-                                           ClassRow{7, "Supernatural Master Psionicist", 14},
-                                           ClassRow{8, "Intelligent Demon Mystic", 8},
-                                           ClassRow{10, "Intelligent Demon Mystic", 8},
-                                           ClassRow{11, "Monstrous Intelligent Psionic Mage", 14},
-                                           ClassRow{14, "Monstrous Intelligent Psionic Mage", 14},
-                                           ClassRow{15, "Intelligent Monstrous Predator", 12},
-                                           ClassRow{17, "Intelligent Monstrous Predator", 12},
-                                           ClassRow{18, "Monstrous Master Sorcerer", 12},
-                                           ClassRow{20, "Monstrous Master Sorcerer", 12}),
-                         [](const ::testing::TestParamInfo<ClassRow>& param) {
+INSTANTIATE_TEST_SUITE_P(Monster, MonsterClasses, ::testing::ValuesIn(ClassCases()),
+                         [](const ::testing::TestParamInfo<ClassCase>& param) {
                              return "Roll" + std::to_string(param.param.roll);
                          });
 

@@ -1,6 +1,7 @@
 #include "tests/unit/reference.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace unit {
 namespace {
@@ -58,25 +59,6 @@ int LimbValue(const std::string& text) {
 }
 
 }  // namespace
-
-const char* const kClassTitles[7] = {
-    "Demonic TW-Cyborg",
-    "Monstrous Ley-Line Walker",
-    "Supernatural Master Psionicist",
-    "Intelligent Demon Mystic",
-    "Monstrous Intelligent Psionic Mage",
-    "Intelligent Monstrous Predator",
-    "Monstrous Master Sorcerer",
-};
-const int kClassNotes[7] = {14, 9, 14, 8, 14, 12, 12};
-
-int ClassOfRoll(int roll) {
-    static const int kLast[7] = {2, 4, 7, 10, 14, 17, 20};
-    int row = 0;
-    while (row < 6 && roll > kLast[row])
-        ++row;
-    return row;
-}
 
 NoteRef Strings(std::string title, std::string text) {
     NoteRef note;
@@ -202,135 +184,190 @@ void ModelPredator(Lcg& rng, Record& r, Expected& x, const PredatorPlan& plan) {
     x.draws = rng.draws() - draws_before;
 }
 
+// One monster class's call as the model sees it.
+struct ClassCall {
+    Lcg& rng;
+    Record& r;
+    Expected& x;
+    const MonsterPlan& plan;
+    const char* title;
+    bool skills_cleared = false;
+};
+
+namespace {
+
+// Spells 0 to count-1, each with a fresh 1d4 level rolled just before its call.
+void ModelSpells(ClassCall& c, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int level = c.rng.Roll(1, 4);
+        c.x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
+                            std::to_string(level));
+        c.x.notes.push_back(Drawn(Op::FindSpells, i + 1));
+    }
+}
+
+void ModelCyborg(ClassCall& c) {
+    Expected& x = c.x;
+    Put(c.r.class_name, c.title);
+    x.calls.push_back("FindBionicLimb e0");
+    x.calls.push_back("FindBionicLimb e1");
+    x.notes.push_back(Drawn(Op::FindBionicLimb, 1));
+    x.notes.push_back(Drawn(Op::FindBionicLimb, 2));
+    int accessories = 0;
+    for (int limb = 0; limb < 2; ++limb) {
+        const int value = LimbValue(c.plan.limbs[limb]);
+        if (value < 0) continue;
+        x.calls.push_back("FindBionicAccessory" + E(2 + limb) + " " + std::to_string(value));
+        x.notes.push_back(Drawn(Op::FindBionicAccessory, ++accessories));
+    }
+    x.calls.push_back("FindBionicAccessory e0 4");
+    x.notes.push_back(Drawn(Op::FindBionicAccessory, accessories + 1));
+    for (int i = 0; i < c.plan.cyber_draws; ++i) {
+        x.calls.push_back("FindCyberneticAccessory e1");
+        x.calls.push_back("FindCyberneticAccessory e2");
+    }
+    x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * c.plan.cyber_draws - 1));
+    x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * c.plan.cyber_draws));
+    ModelSpells(c, 3);
+    x.notes.push_back(Written(3, "Note", kBatteries));
+    x.notes.push_back(Written(4, "Note", kNoPowers));
+    c.r.ppe = c.rng.Roll(1, 6, 0, 10);
+    c.r.psionic_threshold = 15;
+}
+
+void ModelLeyLineWalker(ClassCall& c) {
+    Put(c.r.class_name, c.title);
+    ModelSpells(c, 7);
+    c.r.ppe = c.rng.Roll(2, 4, 0, 10, 10);
+    c.r.psionic_threshold = 15;
+}
+
+void ModelMasterPsionicist(ClassCall& c) {
+    Expected& x = c.x;
+    Put(c.r.class_name, c.title);
+    const int category = c.rng.Roll(1, 3) - 1;
+    int drawn = 0;
+    for (int batch = 0; batch < 2; ++batch) {
+        const std::string cat = " " + std::to_string(batch == 0 ? category : 3);
+        for (int n = 0; n < c.plan.batch_draws[batch]; ++n) {
+            for (int i = 0; i < 6; ++i)
+                x.calls.push_back("FindPsionic" + E(i) + cat);
+            x.calls.push_back("Compare6 e0 e1 e2 e3 e4 e5");
+        }
+        drawn += 6 * c.plan.batch_draws[batch];
+        for (int i = 0; i < 6; ++i)
+            x.notes.push_back(Drawn(Op::FindPsionic, drawn - 5 + i));
+    }
+    c.r.psionic_points = c.rng.Roll(3, 4, 0, 10);
+    c.r.ppe = c.rng.Roll(4, 6);
+    c.r.psionic_threshold = 10;
+}
+
+void ModelDemonMystic(ClassCall& c) {
+    Expected& x = c.x;
+    Put(c.r.class_name, c.title);
+    for (int n = 0; n < c.plan.mystic_draws; ++n) {
+        for (int i = 0; i < 5; ++i)
+            x.calls.push_back(FindCall("FindMagic", i));
+        x.calls.push_back("Compare5 e0 e1 e2 e3 e4");
+    }
+    for (int i = 0; i < 5; ++i)
+        x.notes.push_back(Drawn(Op::FindMagic, 5 * c.plan.mystic_draws - 4 + i));
+    x.calls.push_back("FindWeakness e5");
+    x.notes.push_back(Drawn(Op::FindWeakness, 1));
+    c.r.ppe = c.rng.Roll(2, 4, 0, 10);
+    c.r.mdc += c.rng.Roll(2, 6, 0, 10);
+    c.r.psionic_threshold = 15;
+}
+
+void ModelPsionicMage(ClassCall& c) {
+    Expected& x = c.x;
+    Put(c.r.class_name, c.title);
+    int drawn = 0;
+    for (int cat = 0; cat < 4; ++cat) {
+        for (int n = 0; n < c.plan.mage_draws[cat]; ++n) {
+            x.calls.push_back("FindPsionic" + E(2 * cat) + " " + std::to_string(cat));
+            x.calls.push_back("FindPsionic" + E(2 * cat + 1) + " " + std::to_string(cat));
+        }
+        drawn += 2 * c.plan.mage_draws[cat];
+        x.notes.push_back(Drawn(Op::FindPsionic, drawn - 1));
+        x.notes.push_back(Drawn(Op::FindPsionic, drawn));
+    }
+    for (int i = 0; i < 4; ++i) {
+        x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " 2");
+        x.notes.push_back(Drawn(Op::FindSpells, i + 1));
+    }
+    c.r.psionic_points = c.rng.Roll(2, 4, 0, 10);
+    c.r.ppe = c.rng.Roll(2, 4, 0, 10);
+    c.r.psionic_threshold = 12;
+}
+
+// The predator's notes behind our "Type", its own "Type" released.
+void ModelPredatorClass(ClassCall& c) {
+    Expected& x = c.x;
+    Expected predator;
+    ModelPredator(c.rng, c.r, predator, c.plan.predator);
+    x.calls.insert(x.calls.end(), predator.calls.begin(), predator.calls.end());
+    x.notes.insert(x.notes.end(), predator.notes.begin() + 1, predator.notes.end());
+    x.bonus_calls = predator.bonus_calls;
+    x.horns = predator.horns;
+    x.predator_size_row = predator.size_roll;
+    Put(c.r.class_name, c.title);
+    c.r.ppe = c.rng.Roll(1, 6, 0, 10);
+    c.r.psionic_threshold = 15;
+    c.skills_cleared = true;
+}
+
+void ModelMasterSorcerer(ClassCall& c) {
+    Put(c.r.class_name, c.title);
+    c.x.calls.push_back("FindMagic e0");
+    c.x.notes.push_back(Drawn(Op::FindMagic, 1));
+    ModelSpells(c, 9);
+    c.r.ppe = c.rng.Roll(3, 6, 0, 10, 10);
+    c.r.psionic_threshold = 15;
+}
+
+// Each class as the documented behaviour gives it, in class table order.
+const ClassModel kClassModels[] = {
+    {"Demonic TW-Cyborg", 2, 14, 4, false, ModelCyborg},
+    {"Monstrous Ley-Line Walker", 4, 9, 9, false, ModelLeyLineWalker},
+    {"Supernatural Master Psionicist", 7, 14, 8, false, ModelMasterPsionicist},
+    {"Intelligent Demon Mystic", 10, 8, 4, false, ModelDemonMystic},
+    {"Monstrous Intelligent Psionic Mage", 14, 14, 4, false, ModelPsionicMage},
+    {"Intelligent Monstrous Predator", 17, 12, 1, true, ModelPredatorClass},
+    {"Monstrous Master Sorcerer", 20, 12, 12, false, ModelMasterSorcerer},
+};
+
+}  // namespace
+
+std::span<const ClassModel> ClassModels() {
+    return kClassModels;
+}
+
+const ClassModel* FindClassModel(std::string_view title) {
+    for (const ClassModel& model : kClassModels) {
+        if (title == model.title) return &model;
+    }
+    return nullptr;
+}
+
+const ClassModel& ClassModelOfRoll(int roll) {
+    for (const ClassModel& model : kClassModels) {
+        if (roll <= model.last_roll) return model;
+    }
+    return std::end(kClassModels)[-1];
+}
+
 void ModelMonster(Lcg& rng, Record& r, Expected& x, const MonsterPlan& plan) {
     x.notes.push_back(Strings("Type", "The Varns Creator Random Intelligent Supernatural Demon"));
     r.psionic_points = rng.Roll(2, 6);
     r.mdc = rng.Roll(1, 6, 0, 10);
     x.class_roll = rng.Roll(1, 20);
-    const int cls = ClassOfRoll(x.class_roll);
-    bool skills_cleared = false;
-    if (cls != 5) Put(r.class_name, kClassTitles[cls]);
-    // Spells 0 to count-1, each with a fresh 1d4 level rolled just before its call.
-    const auto ModelSpells = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            const int level = rng.Roll(1, 4);
-            x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " " +
-                              std::to_string(level));
-            x.notes.push_back(Drawn(Op::FindSpells, i + 1));
-        }
-    };
-    switch (cls) {
-        case 0: {  // cyborg
-            x.calls.push_back("FindBionicLimb e0");
-            x.calls.push_back("FindBionicLimb e1");
-            x.notes.push_back(Drawn(Op::FindBionicLimb, 1));
-            x.notes.push_back(Drawn(Op::FindBionicLimb, 2));
-            int accessories = 0;
-            for (int limb = 0; limb < 2; ++limb) {
-                const int value = LimbValue(plan.limbs[limb]);
-                if (value < 0) continue;
-                x.calls.push_back("FindBionicAccessory" + E(2 + limb) + " " +
-                                  std::to_string(value));
-                x.notes.push_back(Drawn(Op::FindBionicAccessory, ++accessories));
-            }
-            x.calls.push_back("FindBionicAccessory e0 4");
-            x.notes.push_back(Drawn(Op::FindBionicAccessory, accessories + 1));
-            for (int i = 0; i < plan.cyber_draws; ++i) {
-                x.calls.push_back("FindCyberneticAccessory e1");
-                x.calls.push_back("FindCyberneticAccessory e2");
-            }
-            x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * plan.cyber_draws - 1));
-            x.notes.push_back(Drawn(Op::FindCyberneticAccessory, 2 * plan.cyber_draws));
-            ModelSpells(3);
-            x.notes.push_back(Written(3, "Note", kBatteries));
-            x.notes.push_back(Written(4, "Note", kNoPowers));
-            r.ppe = rng.Roll(1, 6, 0, 10);
-            r.psionic_threshold = 15;
-            break;
-        }
-        case 1:  // ley-line walker
-            ModelSpells(7);
-            r.ppe = rng.Roll(2, 4, 0, 10, 10);
-            r.psionic_threshold = 15;
-            break;
-        case 2: {  // master psionicist
-            const int category = rng.Roll(1, 3) - 1;
-            int drawn = 0;
-            for (int batch = 0; batch < 2; ++batch) {
-                const std::string cat = " " + std::to_string(batch == 0 ? category : 3);
-                for (int n = 0; n < plan.batch_draws[batch]; ++n) {
-                    for (int i = 0; i < 6; ++i)
-                        x.calls.push_back("FindPsionic" + E(i) + cat);
-                    x.calls.push_back("Compare6 e0 e1 e2 e3 e4 e5");
-                }
-                drawn += 6 * plan.batch_draws[batch];
-                for (int i = 0; i < 6; ++i)
-                    x.notes.push_back(Drawn(Op::FindPsionic, drawn - 5 + i));
-            }
-            r.psionic_points = rng.Roll(3, 4, 0, 10);
-            r.ppe = rng.Roll(4, 6);
-            r.psionic_threshold = 10;
-            break;
-        }
-        case 3:  // demon mystic
-            for (int n = 0; n < plan.mystic_draws; ++n) {
-                for (int i = 0; i < 5; ++i)
-                    x.calls.push_back(FindCall("FindMagic", i));
-                x.calls.push_back("Compare5 e0 e1 e2 e3 e4");
-            }
-            for (int i = 0; i < 5; ++i) {
-                x.notes.push_back(Drawn(Op::FindMagic, 5 * plan.mystic_draws - 4 + i));
-            }
-            x.calls.push_back("FindWeakness e5");
-            x.notes.push_back(Drawn(Op::FindWeakness, 1));
-            r.ppe = rng.Roll(2, 4, 0, 10);
-            r.mdc += rng.Roll(2, 6, 0, 10);
-            r.psionic_threshold = 15;
-            break;
-        case 4: {  // psionic mage
-            int drawn = 0;
-            for (int c = 0; c < 4; ++c) {
-                for (int n = 0; n < plan.mage_draws[c]; ++n) {
-                    x.calls.push_back("FindPsionic" + E(2 * c) + " " + std::to_string(c));
-                    x.calls.push_back("FindPsionic" + E(2 * c + 1) + " " + std::to_string(c));
-                }
-                drawn += 2 * plan.mage_draws[c];
-                x.notes.push_back(Drawn(Op::FindPsionic, drawn - 1));
-                x.notes.push_back(Drawn(Op::FindPsionic, drawn));
-            }
-            for (int i = 0; i < 4; ++i) {
-                x.calls.push_back("FindSpells" + E(i) + " " + std::to_string(i) + " 2");
-                x.notes.push_back(Drawn(Op::FindSpells, i + 1));
-            }
-            r.psionic_points = rng.Roll(2, 4, 0, 10);
-            r.ppe = rng.Roll(2, 4, 0, 10);
-            r.psionic_threshold = 12;
-            break;
-        }
-        case 5: {  // predator class: its notes behind our "Type", its own "Type" released
-            Expected predator;
-            ModelPredator(rng, r, predator, plan.predator);
-            x.calls.insert(x.calls.end(), predator.calls.begin(), predator.calls.end());
-            x.notes.insert(x.notes.end(), predator.notes.begin() + 1, predator.notes.end());
-            x.bonus_calls = predator.bonus_calls;
-            x.horns = predator.horns;
-            x.predator_size_row = predator.size_roll;
-            Put(r.class_name, kClassTitles[5]);
-            r.ppe = rng.Roll(1, 6, 0, 10);
-            r.psionic_threshold = 15;
-            skills_cleared = true;
-            break;
-        }
-        default:  // master sorcerer
-            x.calls.push_back("FindMagic e0");
-            x.notes.push_back(Drawn(Op::FindMagic, 1));
-            ModelSpells(9);
-            r.ppe = rng.Roll(3, 6, 0, 10, 10);
-            r.psionic_threshold = 15;
-            break;
-    }
+    const ClassModel& model = ClassModelOfRoll(x.class_roll);
+    ClassCall call{rng, r, x, plan, model.title};
+    model.model(call);
 
-    x.notes.push_back(Written(0, "Skills", "", skills_cleared));
+    x.notes.push_back(Written(0, "Skills", "", call.skills_cleared));
     r.attributes[0] = rng.Roll(3, 4, 4);
     r.attributes[1] = rng.Roll(3, 6);
     r.attributes[2] = rng.Roll(4, 4, 10);

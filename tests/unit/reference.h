@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/reference_random.h"
@@ -97,10 +99,23 @@ Expected HumanAt(std::uint32_t seed);
 Expected PredatorAt(std::uint32_t seed, const PredatorPlan& plan = {});
 Expected MonsterAt(std::uint32_t seed, const MonsterPlan& plan = {});
 
-// Class titles in class-table order, and the notes each class leaves.
-extern const char* const kClassTitles[7];
-extern const int kClassNotes[7];
-// The class-table row of a 1d20 class roll (0 = "Demonic TW-Cyborg").
-int ClassOfRoll(int roll);
+// The model of one monster class: what the documented behaviour says of it, written here on its
+// own (the models read the list of classes from the vocabulary, never the generators' steps).
+struct ClassCall;
+struct ClassModel {
+    const char* title;
+    int last_roll;        // the 1d20 picks it from the row before's last roll + 1
+    int notes;            // the monster's notes, "Type" and "Skills" included (the cyborg's most)
+    int draws;            // the class steps' own draws, the predator steps' aside
+    bool predator_steps;  // it runs MakePredator's steps
+    void (*model)(ClassCall&);
+};
+
+// Every class model, in class table order.
+std::span<const ClassModel> ClassModels();
+// The model of the class titled `title`, or null when there is none.
+const ClassModel* FindClassModel(std::string_view title);
+// The model of the class a 1d20 class roll picks, by the models' own rolls.
+const ClassModel& ClassModelOfRoll(int roll);
 
 }  // namespace unit
