@@ -378,6 +378,8 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
+    info.card = plan.card;
+    info.paper = plan.paper;
     const Labels common = CommonLabelsOf(plugin, plan);
     info.labels = &common;
     if (!plan.rules.empty()) {
@@ -468,21 +470,6 @@ bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
 }
 
 }  // namespace
-
-int ExitStatus(RunResult result) {
-    switch (result) {
-        case RunResult::done:
-            return kDone;
-        case RunResult::out_of_memory:
-            return kOutOfMemory;
-        case RunResult::bad_rules:
-        case RunResult::usage:
-            return kUsage;
-        case RunResult::failed:
-            break;
-    }
-    return kFailed;
-}
 
 WarmPlugin::~WarmPlugin() {
     if (plugin.handle != nullptr) UnloadPlugin(plugin);

@@ -54,7 +54,9 @@ std::string PrintedRules() {
 std::string WithoutRules(std::string out, const std::string& stem) {
     const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
     out = std::regex_replace(out, std::regex("\nrules\\s+" + name + "\n(\n(?=\\*\\*))?"), "\n");
-    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",   // JSON
+    for (const std::string& pattern : {"<footer class=\"rules-file\">rules " + name +
+                                           "</footer>\n",                // HTML
+                                       ",\"rules\":\"" + name + "\"",   // JSON
                                        "(\\\\)?,\\s+rules\\s+" + name,  // the cards
                                        name}) {                         // CSV
         out = std::regex_replace(out, std::regex(pattern), "");
