@@ -51,6 +51,7 @@ inline constexpr OptionName kTimeout{"--timeout"};
 inline constexpr OptionName kMaxHeader{"--max-header"};
 inline constexpr OptionName kAllFields{"--all-fields"};
 inline constexpr OptionName kNoDetails{"--no-details"};
+inline constexpr OptionName kUnique{"--unique"};
 inline constexpr OptionName kKeep{"--keep"};
 inline constexpr OptionName kServePage{"--serve-page"};
 inline constexpr OptionName kQuiet{"--quiet"};

@@ -393,6 +393,7 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
                 return {"mage"};
             case host::Takes::text:
                 if (option.name == "--serve-page") return {"/roll?n=1", "--format", "html"};
+                if (option.name == "--unique") return {"name"};
                 return {"monster:1:1"};
             case host::Takes::file:
             case host::Takes::path:
