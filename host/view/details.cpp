@@ -138,7 +138,7 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
     if (taken.empty()) {
         if (ready.uniform) return static_cast<std::size_t>(source.Below(rows.size()));
         const std::uint64_t r = source.Below(ready.running.back());
-        if (!ready.row_of.empty()) return ready.row_of[r];
+        if (!ready.row_of.empty()) return ready.row_of[static_cast<std::size_t>(r)];
         return static_cast<std::size_t>(
             std::upper_bound(ready.running.begin(), ready.running.end(), r) -
             ready.running.begin());
@@ -534,7 +534,8 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
         ready.name_hash = NameHash(tables.specs_[t].name);
         if (!ready.die && ready.running.back() <= kLookupWeights) {
             for (std::size_t r = 0; r < ready.running.size(); ++r)
-                ready.row_of.resize(ready.running[r], static_cast<std::uint16_t>(r));
+                ready.row_of.resize(static_cast<std::size_t>(ready.running[r]),
+                                    static_cast<std::uint16_t>(r));
         }
         tables.plain_ = tables.plain_ && IsPlainText(tables.specs_[t].title);
         for (const DetailRowSpec& row : tables.specs_[t].rows)
