@@ -4,7 +4,7 @@
 #include <array>
 
 #include "host/catalog/words.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
@@ -93,8 +93,8 @@ ClassMatch FindMonsterClass(std::string_view name, std::span<const ClassRename> 
     std::vector<std::string_view> titles =
         RenamedWhere(renames, [&](std::string_view word) { return SameIgnoringCase(word, name); });
     if (titles.empty()) {
-        titles = RenamedWhere(renames,
-                              [&](std::string_view word) { return StartsWith(word, name); });
+        titles =
+            RenamedWhere(renames, [&](std::string_view word) { return StartsWith(word, name); });
     }
     if (titles.empty()) return {};
     return {titles.size() == 1 ? ClassMatch::found : ClassMatch::ambiguous, std::move(titles)};

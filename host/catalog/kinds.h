@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/catalog/words.h"
 #include "vocabulary/kinds.h"
 
 namespace host {
@@ -48,12 +49,7 @@ constexpr std::optional<Kind> FindKind(std::string_view name) {
 
 // "human, predator or monster": the kinds as a message offers them.
 inline std::string KindChoices() {
-    std::string list;
-    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
-        if (i > 0) list += i + 1 == kKindRows.size() ? " or " : ", ";
-        list += kKindRows[i].name;
-    }
-    return list;
+    return NameChoices(kKindRows);
 }
 
 }  // namespace host

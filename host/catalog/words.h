@@ -28,4 +28,16 @@ constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// "human, predator or monster", "a4 or letter": the names of a catalog table's rows (each with
+// a `name`) as a message offers them.
+template <typename Rows>
+std::string NameChoices(const Rows& rows) {
+    std::string list;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) list += i + 1 == rows.size() ? " or " : ", ";
+        list += rows[i].name;
+    }
+    return list;
+}
+
 }  // namespace host

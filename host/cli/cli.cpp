@@ -271,6 +271,36 @@ std::string Path(const GivenOptions& o, OptionName name, std::string_view what) 
     return value;
 }
 
+// The row of a catalog table of names (kCardSizes, kPapers) that `option`'s value names; a
+// usage error with the nearest name otherwise.
+template <typename Value, typename Rows>
+Value Choose(const GivenOptions& o, OptionName option, std::string_view what, const Rows& rows,
+             std::optional<Value> (*find)(std::string_view)) {
+    const std::string& value = o.Value(option);
+    if (const std::optional<Value> found = find(value)) return *found;
+    std::vector<std::string_view> names;
+    for (const auto& row : rows)
+        names.push_back(row.name);
+    const std::optional<std::string_view> nearest = NearestWord(value, names);
+    throw UsageError{fmt::format(
+        "unknown {} '{}': {}", what, UserText(value),
+        nearest ? fmt::format("did you mean {}?", *nearest) : "choose " + NameChoices(rows))};
+}
+
+// --card and --paper, which only the html format takes.
+void ParseCards(const GivenOptions& o, RunPlan& plan) {
+    for (OptionName option : {option::kCard, option::kPaper}) {
+        if (o.Has(option) && plan.format != "html")
+            throw UsageError{fmt::format("{} lays out cards: add --format html", option.text)};
+        if (o.Has(option) && plan.stats)
+            throw UsageError{fmt::format("--stats sums up a run: drop {}", option.text)};
+    }
+    if (o.Has(option::kCard))
+        plan.card = Choose<CardSize>(o, option::kCard, "card size", kCardSizes, FindCardSize);
+    if (o.Has(option::kPaper))
+        plan.paper = Choose<Paper>(o, option::kPaper, "paper", kPapers, FindPaper);
+}
+
 // --keep and --serve-page, which pick shares.
 void ParseKeep(const GivenOptions& o, RunPlan& plan) {
     if (o.Has(option::kKeep)) {
@@ -324,6 +354,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
         }
     }
     if (o.Has(option::kUnique)) plan.unique = ParseUnique(o, plan);
+    ParseCards(o, plan);
     ParseKeep(o, plan);
 }
 

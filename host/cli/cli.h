@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
 #include "host/cli/pick.h"
 
@@ -48,6 +49,8 @@ struct RunPlan {
     // characters.
     std::string table;
     std::string serve_page;  // --serve-page: the address whose page the html format writes
+    CardSize card = kDefaultCardSize;  // --card: the html cards' size
+    std::optional<Paper> paper;        // --paper: the paper they print on
 
     bool operator==(const RunPlan&) const = default;
 };

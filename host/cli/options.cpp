@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/commands.h"
 #include "host/catalog/kinds.h"
 #include "host/formats/formats.h"
@@ -67,6 +68,10 @@ constexpr OptionSpec kOptions[] = {
      "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
     {option::kKeep.text, "", Takes::text, "PICKS",
      "Write these picks first; the run skips them (see Pick)", kRoll},
+    {option::kCard.text, "", Takes::card_size, "SIZE",
+     "html: print on poker, index3x5 or index4x6 cards, several a page (default flow)", kWrites},
+    {option::kPaper.text, "", Takes::paper, "PAPER",
+     "html: the paper the cards print on, a4 or letter (default a4)", kWrites},
     {option::kServePage.text, "", Takes::text, "ADDRESS",
      "html: as varns-roll serve's page at ADDRESS", kWrites},
     {option::kQuiet.text, "-q", Takes::nothing, "",
@@ -126,6 +131,10 @@ std::string Wanted(const OptionSpec& option) {
             return "a format (" + FormatNames(", ") + ")";
         case Takes::class_name:
             return "a class, a title or a word of one (see --list-classes)";
+        case Takes::card_size:
+            return "a card size (" + NameChoices(kCardSizes) + ")";
+        case Takes::paper:
+            return "a paper (" + NameChoices(kPapers) + ")";
         case Takes::text:
             return "a value";
         case Takes::nothing:

@@ -19,7 +19,7 @@ enum Command : unsigned { kRoll = 1, kServe = 2, kPick = 4 };
 // What an option takes, which decides its message when the value is missing and what the shell
 // completions offer for it.
 // `text`: a value that the completions cannot offer (characters to pick, a page's address).
-enum class Takes { nothing, number, file, path, format, class_name, text };
+enum class Takes { nothing, number, file, path, format, class_name, card_size, paper, text };
 
 // An option's long name, "--count". GivenOptions is asked by these alone, and only the
 // constants of `option` below are made, so a misspelt option does not compile.
@@ -53,6 +53,8 @@ inline constexpr OptionName kAllFields{"--all-fields"};
 inline constexpr OptionName kNoDetails{"--no-details"};
 inline constexpr OptionName kUnique{"--unique"};
 inline constexpr OptionName kKeep{"--keep"};
+inline constexpr OptionName kCard{"--card"};
+inline constexpr OptionName kPaper{"--paper"};
 inline constexpr OptionName kServePage{"--serve-page"};
 inline constexpr OptionName kQuiet{"--quiet"};
 inline constexpr OptionName kVersion{"--version"};

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/classes.h"
 #include "host/catalog/commands.h"
-#include "host/formats/formats.h"
 #include "host/cli/options.h"
+#include "host/formats/formats.h"
 
 namespace {
 
@@ -57,6 +58,41 @@ std::vector<Offer> ClassOffers() {
     for (const std::string& word : host::ClassWords())
         offers.push_back({word, std::string(host::FindMonsterClass(word).titles.front())});
     return offers;
+}
+
+// The rows of a catalog table of names (card sizes, papers), each name with its line.
+template <typename Rows>
+std::vector<Offer> NameOffers(const Rows& rows) {
+    std::vector<Offer> offers;
+    for (const auto& row : rows)
+        offers.push_back({std::string(row.name), std::string(row.about)});
+    return offers;
+}
+
+std::vector<Offer> CardOffers() {
+    return NameOffers(host::kCardSizes);
+}
+
+std::vector<Offer> PaperOffers() {
+    std::vector<Offer> offers;
+    for (const host::PaperRow& row : host::kPapers)
+        offers.push_back({std::string(row.name), std::string(row.css) + " paper"});
+    return offers;
+}
+
+// The values the completions offer after the options that take `takes`: zsh's array and tag
+// of them, and what its message calls one.
+struct ValueSet {
+    Takes takes;
+    std::vector<Offer> offers;
+    std::string_view array, tag, what;
+};
+
+std::vector<ValueSet> ValueSets() {
+    return {{Takes::format, FormatOffers(), "formats", "formats", "format"},
+            {Takes::class_name, ClassOffers(), "classes", "classes", "class"},
+            {Takes::card_size, CardOffers(), "cards", "cards", "card size"},
+            {Takes::paper, PaperOffers(), "papers", "papers", "paper"}};
 }
 
 // A command's options, each of its names with the option's help.
@@ -140,12 +176,11 @@ std::string Bash() {
          "        esac\n"
          "    done\n"
          "    case $prev in\n";
-    s += "        " + Join(NamesTaking(Takes::format), "|") + ")\n" +
-         "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(FormatOffers()), " ") +
-         "\" -- \"${cur,,}\"))\n            return ;;\n";
-    s += "        " + Join(NamesTaking(Takes::class_name), "|") + ")\n" +
-         "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(ClassOffers()), " ") +
-         "\" -- \"${cur,,}\"))\n            return ;;\n";
+    for (const ValueSet& values : ValueSets()) {
+        s += "        " + Join(NamesTaking(values.takes), "|") + ")\n" +
+             "            COMPREPLY=($(compgen -W \"" + Join(WordsOf(values.offers), " ") +
+             "\" -- \"${cur,,}\"))\n            return ;;\n";
+    }
     s += "        " + Join(PathNames(), "|") +
          ")\n"
          "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
@@ -197,8 +232,8 @@ std::string Zsh() {
     s += ZshArray("commands", Commands());
     s += ZshArray("roll_options", OptionOffers(host::kRoll));
     s += ZshArray("serve_options", OptionOffers(host::kServe));
-    s += ZshArray("formats", FormatOffers());
-    s += ZshArray("classes", ClassOffers());
+    for (const ValueSet& values : ValueSets())
+        s += ZshArray(values.array, values.offers);
     s += "    local command=roll kind= word i\n"
          "    [[ ${(L)words[2]} == serve && $CURRENT -gt 2 ]] && command=serve\n"
          "    for ((i = 2; i < CURRENT; i++)); do\n"
@@ -209,19 +244,13 @@ std::string Zsh() {
          ") kind=$word ;;\n"
          "        esac\n"
          "    done\n"
-         "    case ${words[CURRENT-1]} in\n"
-         "        " +
-         Join(NamesTaking(Takes::format), "|") +
-         ")\n"
-         "            _describe -t formats 'format' formats -M 'm:{a-zA-Z}={A-Za-z}'\n"
-         "            return ;;\n"
-         "        " +
-         Join(NamesTaking(Takes::class_name), "|") +
-         ")\n"
-         "            _describe -t classes 'class' classes -M 'm:{a-zA-Z}={A-Za-z}'\n"
-         "            return ;;\n"
-         "        " +
-         Join(PathNames(), "|") +
+         "    case ${words[CURRENT-1]} in\n";
+    for (const ValueSet& values : ValueSets()) {
+        s += "        " + Join(NamesTaking(values.takes), "|") + ")\n            _describe -t " +
+             std::string(values.tag) + " '" + std::string(values.what) + "' " +
+             std::string(values.array) + " -M 'm:{a-zA-Z}={A-Za-z}'\n            return ;;\n";
+    }
+    s += "        " + Join(PathNames(), "|") +
          ")\n"
          "            _files\n"
          "            return ;;\n"
@@ -282,10 +311,13 @@ std::string FishOptions(Command command, std::string_view condition) {
                 s += " -r -F";
                 break;
             case Takes::format:
-                s += " -x -a '(__varns_roll_formats)'";
-                break;
             case Takes::class_name:
-                s += " -x -a '(__varns_roll_classes)'";
+            case Takes::card_size:
+            case Takes::paper:
+                for (const ValueSet& values : ValueSets()) {
+                    if (values.takes == option.takes)
+                        s += " -x -a '(__varns_roll_" + std::string(values.array) + ")'";
+                }
                 break;
         }
         s += " -d " + FishQuoted(option.HelpFor(command)) + "\n";
@@ -313,8 +345,8 @@ std::string Fish() {
          "    end\n"
          "    return 0\n"
          "end\n";
-    s += FishValues("__varns_roll_formats", FormatOffers());
-    s += FishValues("__varns_roll_classes", ClassOffers());
+    for (const ValueSet& values : ValueSets())
+        s += FishValues("__varns_roll_" + std::string(values.array), values.offers);
     s += "complete -c varns-roll -f\n";
     for (const Offer& kind : Kinds()) {
         s += "complete -c varns-roll -n __varns_roll_wants_kind -a " + FishQuoted(kind.word) +
@@ -337,6 +369,8 @@ std::string Words() {
     s += "commands: " + Join(WordsOf(Commands()), " ") + "\n";
     s += "formats: " + Join(WordsOf(FormatOffers()), " ") + "\n";
     s += "classes: " + Join(WordsOf(ClassOffers()), " ") + "\n";
+    s += "cards: " + Join(WordsOf(CardOffers()), " ") + "\n";
+    s += "papers: " + Join(WordsOf(PaperOffers()), " ") + "\n";
     s += "options: " + Join(WordsOf(OptionOffers(host::kRoll)), " ") + "\n";
     s += "serve-options: " + Join(WordsOf(OptionOffers(host::kServe)), " ") + "\n";
     const std::pair<const char*, Takes> takes[] = {{"flags", Takes::nothing},
@@ -345,7 +379,9 @@ std::string Words() {
                                                    {"files", Takes::file},
                                                    {"paths", Takes::path},
                                                    {"format-options", Takes::format},
-                                                   {"class-options", Takes::class_name}};
+                                                   {"class-options", Takes::class_name},
+                                                   {"card-options", Takes::card_size},
+                                                   {"paper-options", Takes::paper}};
     for (const auto& [set, kind] : takes)
         s += std::string(set) + ": " + Join(NamesTaking(kind), " ") + "\n";
     return s;

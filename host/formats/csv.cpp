@@ -2,13 +2,15 @@
 
 #include <fmt/compile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
-#include "host/formats/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 
@@ -65,7 +67,7 @@ void AppendValues(std::string& out, const CharacterView& view) {
     char* at = text;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         *at++ = ',';
-        if (kind[i]) at = fmt::format_to(at, FMT_COMPILE("{}"), values[i]);
+        if (kind[i]) at = PutInt(at, values[i]);
     }
     out.append(text, static_cast<std::size_t>(at - text));
 }
@@ -74,21 +76,30 @@ void AppendValues(std::string& out, const CharacterView& view) {
 // title: text", quoted where it needs it.
 template <typename Pair>
 void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
+    const std::size_t cell = out.size();
     const bool formula = !notes.empty() && StartsFormula(notes[0].title);
-    // Where no text holds a quote, the cell's bytes are known and written in one piece.
-    bool quoted = false, quotes = false;
     std::size_t size = formula ? 1 : 0;
-    for (const Pair& note : notes) {
-        for (std::string_view text : {note.title, note.text}) {
-            const std::size_t first = bytes::FindIn<kQuoted>(text);
-            if (first == text.size()) continue;
-            quoted = true;
-            quotes = quotes || bytes::AnyIn<kQuote>(text.substr(first));
-        }
+    for (const Pair& note : notes)
         size += note.title.size() + note.text.size();
+    size += 2 * notes.size() + (notes.empty() ? 0 : 3 * (notes.size() - 1));
+    // Copied and looked at in one pass, after a place for the opening quote; where a text holds
+    // a quote, written again with the quotes doubled.
+    char* const start = Extend(out, 1 + size + 1);
+    char* at = start + 1;
+    if (formula) *at++ = '\'';
+    bool quoted = false;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i > 0) at = Put(at, " | ");
+        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].title);
+        at += notes[i].title.size();
+        at = Put(at, ": ");
+        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].text);
+        at += notes[i].text.size();
     }
-    if (quotes) {  // doubled quotes: written as they come
-        const std::size_t cell = out.size();
+    if (quoted && std::any_of(notes.begin(), notes.end(), [](const Pair& note) {
+            return bytes::AnyIn<kQuote>(note.title) || bytes::AnyIn<kQuote>(note.text);
+        })) {
+        out.resize(cell);
         if (formula) out += '\'';
         for (std::size_t i = 0; i < notes.size(); ++i) {
             if (i > 0) out += " | ";
@@ -100,17 +111,13 @@ void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
         out += '"';
         return;
     }
-    size += 2 * notes.size() + (notes.empty() ? 0 : 3 * (notes.size() - 1)) + (quoted ? 2 : 0);
-    char* at = Extend(out, size);
-    if (quoted) *at++ = '"';
-    if (formula) *at++ = '\'';
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (i > 0) at = Put(at, " | ");
-        at = Put(at, notes[i].title);
-        at = Put(at, ": ");
-        at = Put(at, notes[i].text);
+    if (quoted) {
+        *start = '"';
+        *at = '"';
+        return;
     }
-    if (quoted) *at++ = '"';
+    std::memmove(start, start + 1, size);
+    out.resize(cell + size);
 }
 
 class Csv final : public Format {

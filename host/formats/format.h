@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
 #include "host/view/labels.h"
 #include "host/view/view.h"
@@ -30,6 +32,9 @@ struct RunInfo {
     const Labels* labels = &NeutralLabels();
     long long kept = 0;                       // characters named by pick or --keep, written first
     const HtmlChrome* html_chrome = nullptr;  // html: what varns-roll serve adds, or null
+    CardSize card = kDefaultCardSize;         // html: the cards' size
+    std::optional<Paper> paper;               // html: the paper they print on; none: the
+                                              // printer's for flow cards, else kDefaultPaper
 };
 
 class Format {

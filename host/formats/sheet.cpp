@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "host/formats/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 
@@ -38,8 +38,7 @@ struct Number {
     std::size_t size = 0;
 
     Number() = default;
-    explicit Number(int value)
-        : size(static_cast<std::size_t>(fmt::format_to(text, FMT_COMPILE("{}"), value) - text)) {}
+    explicit Number(int value) : size(static_cast<std::size_t>(PutInt(text, value) - text)) {}
 };
 
 // The fields of one block of cells with their labels padded to the widest: the same for every
@@ -345,18 +344,37 @@ private:
         indent_.assign(indent, ' ');
         for (const NoteGroup& group : groups) {
             bool labelled = false;
+            const std::size_t pad = indent - 2 - TextColumns(group.title) - 1;
             for (const Note& note : group.notes) {
+                // A note without text, such as "Skills", reads as a dash.
+                const std::string_view text = note.text.empty() ? kNoText : note.text;
+                if (text.size() <= kSheetWidth - std::min(kSheetWidth, indent) && Simple(text)) {
+                    // One line, as WrapAfter writes it, in one piece.
+                    const std::size_t head = labelled ? indent : 2 + note.title.size() + 1 + pad;
+                    char* at = Extend(out, head + text.size() + 1);
+                    if (labelled) {
+                        std::memset(at, ' ', indent);
+                    } else {
+                        at[0] = at[1] = ' ';
+                        std::memcpy(at + 2, note.title.data(), note.title.size());
+                        at[2 + note.title.size()] = ':';
+                        std::memset(at + 3 + note.title.size(), ' ', pad);
+                    }
+                    std::memcpy(at + head, text.data(), text.size());
+                    at[head + text.size()] = '\n';
+                    labelled = true;
+                    continue;
+                }
                 if (labelled) {
                     out += indent_;
                 } else {
                     out += "  ";
                     out += note.title;
                     out += ':';
-                    out.append(indent - 2 - TextColumns(note.title) - 1, ' ');
+                    out.append(pad, ' ');
                     labelled = true;
                 }
-                // A note without text, such as "Skills", reads as a dash.
-                WrapAfter(out, note.text.empty() ? kNoText : note.text, indent, indent_, indent);
+                WrapAfter(out, text, indent, indent_, indent);
             }
         }
     }

@@ -115,6 +115,14 @@ void MakeLabels(RunRules& run, const Labels& base) {
         }
         run.labels.texts_given = true;
     }
+    // Rows shown in the file's own words, where the record keeps their text.
+    run.shown_rows.clear();
+    for (const Table& table : run.rules.tables) {
+        for (const Row& row : table.rows) {
+            if (!row.shown.empty()) run.shown_rows.push_back({row.title, row.text, row.shown});
+        }
+    }
+    run.labels.shown_rows = run.shown_rows;
     RankTitles(run);
     if (!run.rules.details.empty() && base.details != nullptr) {
         std::vector<DetailFault> faults;  // none: the file was checked with them

@@ -20,6 +20,7 @@ struct RunRules {
     // Each kind's names table, where the file gives one: views of rules.names or of its kind's.
     std::array<std::vector<std::string_view>, kKinds.size()> first_names, epithets;
     std::array<NameTable, kKinds.size()> names;
+    std::vector<Labels::ShownRow> shown_rows;  // views of the rows of rules.tables
     DetailTables details;  // the built-in detail tables with the file's, where it gives any
     std::vector<RankedTitle> ranked;  // the spell and psionic titles of the tables in use
     std::string shown;                // how outputs name it: "mine.toml 1a2b3c4d5e6f"

@@ -126,6 +126,7 @@ std::string Digest(const Rules& rules) {
         if (table.die > 0) hash = Fnv(Fnv(hash, "die"), std::to_string(table.die));
         for (const Row& row : table.rows) {
             hash = Fnv(Fnv(hash, row.title), row.text);
+            if (!row.shown.empty()) hash = Fnv(Fnv(hash, "shown"), row.shown);
             if (table.die > 0) {
                 hash = Fnv(Fnv(hash, std::to_string(row.low)), std::to_string(row.high));
             } else if (table.weighted) {
@@ -155,7 +156,7 @@ constexpr std::string_view kRootKeys[] = {"labels", "names", "texts", "tables", 
 constexpr std::string_view kDetailKeys[] = {"title", "kinds", "die", "unique", "off", "rows"};
 constexpr std::string_view kDetailRowKeys[] = {"text", "weight", "range"};
 constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
-constexpr std::string_view kRowKeys[] = {"title", "text", "weight", "range"};
+constexpr std::string_view kRowKeys[] = {"title", "text", "shown", "weight", "range"};
 
 // "; did you mean `WORD`?" for the candidate nearest `word`, or `otherwise` when none is near.
 std::string Suggest(std::string_view word, std::span<const std::string_view> words,
@@ -869,6 +870,7 @@ private:
     bool CheckRow(const toml::node& node, const std::string& context, const TableFrame& frame,
                   Row& row, Lacks& lacks) {
         const toml::node* text = &node;
+        const toml::node* shown = nullptr;
         const toml::node* weight = nullptr;
         const toml::node* range = nullptr;
         const std::string* title = frame.title.empty() ? nullptr : &frame.title;
@@ -882,6 +884,8 @@ private:
                     if (title == nullptr) title = &frame.title;  // blamed once, not twice
                 } else if (key.str() == "text") {
                     text = &value;
+                } else if (key.str() == "shown") {
+                    shown = &value;
                 } else if (key.str() == "weight") {
                     weight = &value;
                 } else if (key.str() == "range") {
@@ -890,7 +894,7 @@ private:
                     Error(key.source(), context,
                           "unknown key \"" + Shown(key.str()) + "\"" +
                               Suggest(key.str(), kRowKeys,
-                                      "; a row has title, text, and weight or range"));
+                                      "; a row has title, text, shown, and weight or range"));
                     ok = false;
                 }
             }
@@ -911,6 +915,16 @@ private:
         }
         const std::string* checked = CheckedText(*text, context, "text", kTextBytes);
         ok = ok && checked != nullptr;
+        const std::string* own = nullptr;
+        if (shown != nullptr) {
+            own = CheckedText(*shown, context, "shown text", kTextBytes);
+            if (own != nullptr && own->empty()) {
+                Error(shown->source(), context,
+                      "the shown text is empty: give words, or leave it out");
+                own = nullptr;
+            }
+            ok = ok && own != nullptr;
+        }
         if (frame.die > 0 && range == nullptr && weight == nullptr) {
             lacks.range = true;
             return false;
@@ -919,6 +933,7 @@ private:
         if (!ok) return false;
         row.title = *title;
         row.text = *checked;
+        if (own != nullptr && *own != *checked) row.shown = *own;
         return true;
     }
 
@@ -1097,27 +1112,42 @@ private:
         return std::min(1.0, sums[k] * orders);
     }
 
-    // A row whose text is a slip away from a text a generator tests (a few edits, case aside),
-    // when no row has that text exactly: a notice, for the test does not see it. A table without
-    // anything like the tested texts is the file's own choice, and gives none.
+    // A text a generator tests that no row holds any more: one notice that says what stops,
+    // and how to keep the rule with words of the file's own. A row a slip away from it (a few
+    // edits, case aside) is named in the notice, for the test does not see it.
     void NearMisses(const toml::array& rows, const std::string& context, const Table& table,
                     const std::set<std::string_view>& texts) {
         for (const TestedText& tested : TestedTexts()) {
             if (tested.table != table.id || texts.count(tested.text) > 0) continue;
-            for (std::size_t r = 0; r < table.rows.size(); ++r) {
-                const std::string_view text = table.rows[r].text;
-                const std::size_t slip = std::max<std::size_t>(1, std::strlen(tested.text) / 5);
-                if (EditDistance(text, tested.text) > slip) continue;
-                const toml::source_region& where = rows.get(r)->source();
-                notices_.push_back(
-                    {where.begin,
-                     At(where) + context + " row " + std::to_string(r + 1) + ": the text \"" +
-                         Shown(text, kTextBytes) + "\" is not \"" + tested.text +
-                         "\", which the generators test letter for letter: " +
-                         "spell it so if you mean it; as it stands, " + tested.without});
-                break;
+            if (!NearMiss(rows, context, table, tested)) {
+                const toml::source_region& where = rows.source();
+                notices_.push_back({where.begin, At(where) + "no row of " + context + " reads \"" +
+                                                     tested.text + "\": " + tested.without +
+                                                     "; keep the text and add shown = \"...\" to "
+                                                     "show your own words"});
             }
         }
+    }
+
+    // The notice of a row a slip away from `tested`: false where no row is.
+    bool NearMiss(const toml::array& rows, const std::string& context, const Table& table,
+                  const TestedText& tested) {
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const std::string_view text = table.rows[r].text;
+            const std::size_t slip = std::max<std::size_t>(1, std::strlen(tested.text) / 5);
+            if (EditDistance(text, tested.text) > slip) continue;
+            const toml::source_region& where = rows.get(r)->source();
+            notices_.push_back(
+                {where.begin,
+                 At(where) + context + " row " + std::to_string(r + 1) + ": the text \"" +
+                     Shown(text, kTextBytes) + "\" is not \"" + tested.text +
+                     "\", which the generators test letter for letter: " +
+                     "spell it so if you mean it (or keep it and add shown = \"...\"); as it "
+                     "stands, " +
+                     tested.without});
+            return true;
+        }
+        return false;
     }
 
     Loaded Finish() {

@@ -50,6 +50,9 @@ struct Row {
     std::uint32_t weight = 1;  // its chance against the table's other rows; a die's row: its faces
     std::uint32_t low = 0;     // a die's row: the faces low to high that it covers; else 0
     std::uint32_t high = 0;
+    // The words the formats a person reads show for the row, where the record keeps `text` (a
+    // text a generator tests, shown otherwise); "" to show the text.
+    std::string shown = {};
     bool operator==(const Row&) const = default;
 };
 

@@ -413,6 +413,8 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.class_title = plan.class_title;
     info.kept = static_cast<long long>(plan.picks.size());
     info.html_chrome = chrome;
+    info.card = plan.card;
+    info.paper = plan.paper;
     const Labels common = CommonLabelsOf(plugin, plan.all_fields);
     info.labels = &common;
     if (!plan.rules.empty()) {

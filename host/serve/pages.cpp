@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/classes.h"
 #include "host/formats/write.h"
 #include "host/rules/rules.h"
@@ -19,7 +20,8 @@ void AppendShown(std::string& out, std::string_view text) {
 }
 
 // The server's own pages and what a run's page adds to the format's. Plain CSS without '<' or
-// '&', so that a page stays well-formed XML. In print only the cards or the summary show.
+// '&', so that a page stays well-formed XML. On a screen they follow the system's dark mode; in
+// print only the cards or the summary show, black on white.
 constexpr std::string_view kFormStyle = R"css(
 form.serve { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 8px 12px;
              align-items: center; margin: 0 0 10px; max-width: 36em; }
@@ -39,6 +41,17 @@ nav.serve a, .controls a { display: inline-block; padding: 6px 2px; }
 p.pick code { overflow-wrap: anywhere; }
 a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
   outline: 3px solid #000; outline-offset: 2px; }
+@media screen and (prefers-color-scheme: dark) {
+  html { color: #e6e6e6; background: #161616; color-scheme: dark; }
+  .card, .card header, .message { border-color: #d0d0d0; }
+  a { color: #8cb4ff; }
+  a:visited { color: #c9a0ff; }
+  a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
+    outline-color: #fff; }
+  svg text { fill: #e6e6e6; }
+  svg [stroke="#000"] { stroke: #e6e6e6; }
+  svg [fill="#fff"] { fill: #161616; }
+}
 @media print {
   form.serve, nav.serve, p.rules, .controls, p.pick, h2.serve { display: none; }
   .card .seed a { color: inherit; text-decoration: none; }
@@ -112,6 +125,7 @@ void AppendError(std::string& out, std::string_view error) {
 struct FormFill {
     std::string chosen{KindName(kDefaultKind)};  // the kind select's value
     std::string n, seed, keep, rules;
+    std::string card{CardSizeOf(kDefaultCardSize).name}, paper;  // paper: "" for the default
     long long kept = 0;
     std::string_view error, field;
 };
@@ -130,6 +144,8 @@ FormFill FillFrom(const Checked& checked) {
     fill.keep = checked.error.empty() ? PicksText(r.keep) : v.keep;
     fill.kept = static_cast<long long>(r.keep.size());
     fill.rules = v.rules;
+    if (!v.card.empty()) fill.card = v.card;
+    if (!v.paper.empty()) fill.paper = v.paper;
     fill.error = checked.error;
     fill.field = checked.field;
     return fill;
@@ -151,6 +167,38 @@ void AppendInput(std::string& out, const Route& route, std::string_view name,
     out += " value=\"";
     AppendShown(out, value);
     out += "\"/>\n";
+}
+
+// What a choice of a card size or a paper shows.
+std::string_view ChoiceText(const CardSizeRow& row) {
+    return row.about;
+}
+std::string_view ChoiceText(const PaperRow& row) {
+    return row.css;
+}
+
+// A choice of the names of a catalog table (kCardSizes, kPapers), `chosen` selected; with
+// `default_text`, a first choice of none ("") that says what none means.
+template <typename Rows>
+void AppendChoice(std::string& out, const Route& route, std::string_view name,
+                  std::string_view label, const Rows& rows, std::string_view chosen, bool invalid,
+                  std::string_view default_text = {}) {
+    out += fmt::format("<label for=\"{0}{1}\">{2}</label><select id=\"{0}{1}\" name=\"{1}\"{3}>",
+                       route.field_prefix, name, label,
+                       invalid ? " aria-invalid=\"true\" aria-describedby=\"message\"" : "");
+    if (!default_text.empty()) {
+        out += fmt::format("<option value=\"\"{}>{}</option>",
+                           chosen.empty() ? " selected=\"selected\"" : "", default_text);
+    }
+    for (const auto& row : rows) {
+        out += fmt::format("<option value=\"{}\"{}>{}</option>", row.name,
+                           row.name == chosen ? " selected=\"selected\"" : "", ChoiceText(row));
+    }
+    out += "</select>\n";
+}
+
+bool RouteTakes(const Route& route, std::string_view name) {
+    return std::find(route.takes.begin(), route.takes.end(), name) != route.takes.end();
 }
 
 // The form of a rolling `route`, filled with `fill`; its error beside its field.
@@ -178,6 +226,13 @@ void AppendForm(std::string& out, const Route& route, const FormFill& fill,
                 "inputmode=\"numeric\" pattern=\"[0-9]*\" placeholder=\"empty for a new one\"",
                 !fill.error.empty() && fill.field == "seed");
     error_at("seed");
+    if (RouteTakes(route, "card")) {
+        const bool invalid = !fill.error.empty() && fill.field == "card";
+        AppendChoice(out, route, "card", "Cards", kCardSizes, fill.card, invalid);
+        AppendChoice(out, route, "paper", "Paper", kPapers, fill.paper, invalid,
+                     "A4 for cards of a size, else the printer's");
+        error_at("card");
+    }
     AppendHidden(out, "keep", fill.keep);
     AppendHidden(out, "rules", fill.rules.empty() ? rules.digest : fill.rules);
     out += fmt::format("<button id=\"{}\" type=\"submit\">{}</button>\n</form>\n", route.button_id,
@@ -399,6 +454,8 @@ std::unique_ptr<HtmlChrome> MakePageChrome(const Request& request) {
     v.keep = PicksText(request.keep);
     v.rules = request.rules;
     if (request.download != nullptr) v.format = request.download->name;
+    if (request.card != kDefaultCardSize) v.card = CardSizeOf(request.card).name;
+    if (request.paper) v.paper = PaperOf(*request.paper).name;
     return std::make_unique<PageChrome>(std::move(checked));
 }
 

@@ -9,8 +9,8 @@
 
 #include "host/catalog/classes.h"
 #include "host/cli/decimal.h"
-#include "host/view/text.h"  // UserText
 #include "host/serve/pages.h"  // the page functions of the rows
+#include "host/view/text.h"    // UserText
 
 namespace host::serve {
 namespace {
@@ -42,9 +42,10 @@ bool Decode(std::string_view text, std::string& out, std::string& error) {
     return true;
 }
 
-constexpr std::string_view kFormTakes[] = {"kind", "class", "n", "seed", "keep", "rules"};
-constexpr std::string_view kRollTakes[] = {"kind",  "class",  "n",    "seed",
-                                           "index", "format", "keep", "rules"};
+constexpr std::string_view kFormTakes[] = {"kind", "class", "n",    "seed",
+                                           "keep", "rules", "card", "paper"};
+constexpr std::string_view kRollTakes[] = {"kind",   "class", "n",     "seed", "index",
+                                           "format", "keep",  "rules", "card", "paper"};
 constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules"};
 
 // ParsePicks takes no more characters than a page holds, so that n's range below is never empty.
@@ -187,6 +188,26 @@ public:
         return true;
     }
 
+    // The cards' size and paper, for the page of cards (a download has neither).
+    bool CheckCards() {
+        if (!v_.card.empty()) {
+            const std::optional<CardSize> size = FindCardSize(v_.card);
+            if (!size) {
+                return Fail("card", fmt::format("unknown card size '{}': choose {}", v_.card,
+                                                NameChoices(kCardSizes)));
+            }
+            r_.card = *size;
+        }
+        if (!v_.paper.empty()) {
+            r_.paper = FindPaper(v_.paper);
+            if (!r_.paper) {
+                return Fail("card", fmt::format("unknown paper '{}': choose {}", v_.paper,
+                                                NameChoices(kPapers)));
+            }
+        }
+        return true;
+    }
+
 private:
     bool Fail(std::string_view field, std::string message) {
         c_.field = field;
@@ -259,6 +280,8 @@ std::string* Values::Field(std::string_view name) {
     if (name == "format") return &format;
     if (name == "keep") return &keep;
     if (name == "rules") return &rules;
+    if (name == "card") return &card;
+    if (name == "paper") return &paper;
     return nullptr;
 }
 
@@ -283,7 +306,7 @@ Checked CheckQuery(const Route& route, std::string_view query) {
     }
     Checker check(checked);
     (void)(check.CheckKind() && check.CheckClass() && check.CheckKeep() && check.CheckNumbers() &&
-           check.CheckFormat() && check.CheckRules());
+           check.CheckFormat() && check.CheckRules() && check.CheckCards());
     return checked;
 }
 
@@ -307,6 +330,14 @@ std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> 
             q += c == ' ' ? '+' : c;
     }
     if (!request.rules.empty()) q += "&rules=" + request.rules;
+    if (request.card != kDefaultCardSize) {
+        q += "&card=";
+        q += CardSizeOf(request.card).name;
+    }
+    if (request.paper) {
+        q += "&paper=";
+        q += PaperOf(*request.paper).name;
+    }
     if (request.download != nullptr) {
         q += "&format=";
         q += request.download->name;
@@ -352,6 +383,8 @@ RunPlan RollPlan(const Request& request, const ChildSetup& setup) {
     } else {
         plan.format = "html";
         plan.serve_page = RequestPath(request);
+        plan.card = request.card;
+        plan.paper = request.paper;
     }
     plan.plugin = setup.plugin;
     plan.rules = setup.rules;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
 #include "host/cli/cli.h"
 #include "host/cli/pick.h"
@@ -53,7 +54,7 @@ const Route& SetRoute();
 
 // The query's values as given, kept to fill the form again.
 struct Values {
-    std::string kind, class_name, n, seed, index, format, keep, rules;
+    std::string kind, class_name, n, seed, index, format, keep, rules, card, paper;
     std::string* Field(std::string_view name);
 };
 
@@ -67,6 +68,8 @@ struct Request {
     const FormatEntry* download = nullptr;  // one of Downloads(): the cards as a file, not a page
     std::vector<Pick> keep;                 // the set's kept characters, written first
     std::string rules;  // the rules digest that the address was made with; empty: none
+    CardSize card = kDefaultCardSize;  // the page's cards' size
+    std::optional<Paper> paper;        // the paper they print on; none: as --paper's default
 };
 
 constexpr long long kMaxCards = static_cast<long long>(kMaxPicks);  // as a set holds

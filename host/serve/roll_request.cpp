@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "host/catalog/classes.h"
@@ -25,6 +26,10 @@ public:
 
     bool Flag(bool value) { return Fixed<std::uint8_t>(value ? 1 : 0); }
     bool KindOf(Kind kind) { return Fixed<std::uint8_t>(static_cast<std::uint8_t>(kind)); }
+    bool Card(CardSize size) { return Fixed<std::uint8_t>(static_cast<std::uint8_t>(size)); }
+    bool PaperOf(std::optional<Paper> paper) {  // 0 for none, else the paper's row and 1
+        return Fixed<std::uint8_t>(paper ? static_cast<std::uint8_t>(*paper) + 1 : 0);
+    }
     bool U32(std::uint32_t value) { return Fixed(value); }
     bool I32(int value) { return Fixed(static_cast<std::uint32_t>(value)); }
     bool Number(long long value, long long, long long) {
@@ -70,6 +75,19 @@ public:
         std::uint8_t byte = 0;
         if (!Fixed(byte) || byte >= kKindRows.size()) return false;
         kind = static_cast<Kind>(byte);
+        return true;
+    }
+    bool Card(CardSize& size) {
+        std::uint8_t byte = 0;
+        if (!Fixed(byte) || byte >= kCardSizes.size()) return false;
+        size = static_cast<CardSize>(byte);
+        return true;
+    }
+    bool PaperOf(std::optional<Paper>& paper) {
+        std::uint8_t byte = 0;
+        if (!Fixed(byte) || byte > kPapers.size()) return false;
+        paper.reset();
+        if (byte > 0) paper = static_cast<Paper>(byte - 1);
         return true;
     }
     bool U32(std::uint32_t& value) { return Fixed(value); }
@@ -197,7 +215,8 @@ bool PlanFields(Io& io, P& plan) {
            io.FormatName(plan.format) && io.Flag(plan.stats) && io.Title(plan.class_title) &&
            io.Text(plan.output) && io.Text(plan.plugin) && io.Text(plan.rules) &&
            io.I32(plan.bonus_a) && io.I32(plan.bonus_b) && io.Flag(plan.quiet) &&
-           Picks(io, plan.picks) && io.Text(plan.serve_page);
+           Picks(io, plan.picks) && io.Text(plan.serve_page) && io.Card(plan.card) &&
+           io.PaperOf(plan.paper);
 }
 
 template <class Io, class R>
@@ -207,7 +226,8 @@ bool PageFields(Io& io, R& page) {
     if (!(io.RouteOf(page.route) && io.KindOf(page.kind) && io.Title(page.class_title) &&
           io.Number(page.count, 0, kMaxNumber) && Optional(io, page.seed) && io.Has(has_index) &&
           (!has_index || io.Number(index, 1, kMaxIndex)) && io.Download(page.download) &&
-          Picks(io, page.keep) && io.Text(page.rules))) {
+          Picks(io, page.keep) && io.Text(page.rules) && io.Card(page.card) &&
+          io.PaperOf(page.paper))) {
         return false;
     }
     if constexpr (!std::is_const_v<R>) {

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,9 +92,11 @@ bool MayReplace(const std::string& path, const struct stat& file) {
 char g_signal_path[PATH_MAX + 1];
 volatile std::sig_atomic_t g_signal_armed = 0;
 // While an in-place copy runs: a signal that comes on any thread waits in g_signal_pending
-// (pthread_sigmask holds it back on the copying thread alone).
-volatile std::sig_atomic_t g_copying = 0;
-volatile std::sig_atomic_t g_signal_pending = 0;
+// (pthread_sigmask holds it back on the copying thread alone). Lock-free atomics: a handler on
+// one thread and the copy on another share them.
+std::atomic<int> g_copying{0};
+std::atomic<int> g_signal_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::vector<int> FindEndingSignals() {
     std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP, SIGABRT,
@@ -128,8 +134,9 @@ void EndBy(int signal) {
 }
 
 void OnEndingSignal(int signal) {
-    if (g_copying != 0) {
-        if (g_signal_pending == 0) g_signal_pending = signal;
+    if (g_copying.load() != 0) {
+        int none = 0;
+        g_signal_pending.compare_exchange_strong(none, signal);
         return;
     }
     if (g_signal_armed != 0) ::unlink(g_signal_path);
@@ -161,12 +168,11 @@ public:
         InstallSignalHandlers();
         const sigset_t all = EndingSet();
         pthread_sigmask(SIG_BLOCK, &all, &previous_);
-        g_copying = 1;
+        g_copying.store(1);
     }
     ~HeldSignals() {
-        g_copying = 0;
-        const int pending = g_signal_pending;
-        g_signal_pending = 0;
+        g_copying.store(0);
+        const int pending = g_signal_pending.exchange(0);
         if (pending != 0) ::kill(::getpid(), pending);  // acts once the mask is back
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -304,8 +310,28 @@ bool SameTerminal() {
     return out.st_rdev == err.st_rdev;
 }
 
+// glibc keeps every value that setenv was ever given for the life of the process, so a variable
+// set again and again (the seed of each of a serve worker's runs) would grow it without end: a
+// short value goes into a buffer of its name's own, handed to putenv once and rewritten in place
+// after, which allocates nothing.
 void SetEnvironment(const char* name, const std::string& value) {
-    ::setenv(name, value.c_str(), 1);
+    constexpr std::size_t kShort = 64;
+    const std::size_t name_size = std::strlen(name);
+    if (name_size + 1 + value.size() >= kShort) {
+        ::setenv(name, value.c_str(), 1);
+        return;
+    }
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<char[]>, std::less<>> buffers;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<char[]>& buffer = buffers[name];
+    const bool fresh = buffer == nullptr;
+    if (fresh) buffer = std::make_unique<char[]>(kShort);
+    std::memcpy(buffer.get(), name, name_size);
+    buffer[name_size] = '=';
+    std::memcpy(buffer.get() + name_size + 1, value.c_str(), value.size() + 1);
+    // Again where something else has set the variable since.
+    if (fresh || std::getenv(name) != buffer.get() + name_size + 1) ::putenv(buffer.get());
 }
 
 std::optional<std::string> GetEnvironment(const char* name) {

@@ -200,6 +200,61 @@ std::size_t FindIn(std::string_view text, std::size_t from) {
     return from >= text.size() ? text.size() : from + FindIn<kSet>(text.substr(from));
 }
 
+// Copies `text` to `to` and says whether it holds a byte of `kSet`: one pass over its bytes
+// for both, sixteen at a time as FindIn looks at them (the copy of a short text as its two
+// overlapping halves). `to` has room for text.size() bytes and does not overlap `text`.
+template <const ByteSet& kSet>
+bool CopyFinding(char* to, std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+#if defined(HOST_BYTES_LANES)
+    using detail::Lanes;
+    using detail::LoadLanes;
+    using detail::MatchLanes;
+    if (n >= 16) {
+        Lanes found = detail::Splat(0);
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const Lanes lanes = LoadLanes(p + i);
+            found |= MatchLanes<kSet>(lanes);
+            std::memcpy(to + i, &lanes, 16);
+        }
+        if (i < n) {
+            const Lanes lanes = LoadLanes(p + n - 16);
+            found |= MatchLanes<kSet>(lanes);
+            std::memcpy(to + n - 16, &lanes, 16);
+        }
+        return detail::FirstLane(found) < 16;
+    }
+    if (n >= 4) {
+        std::uint64_t halves[2];
+        if (n >= 8) {
+            std::memcpy(&halves[0], p, 8);
+            std::memcpy(&halves[1], p + n - 8, 8);
+            std::memcpy(to, &halves[0], 8);
+            std::memcpy(to + n - 8, &halves[1], 8);
+        } else {
+            std::uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            std::memcpy(to, &first, 4);
+            std::memcpy(to + n - 4, &last, 4);
+            halves[0] = first * 0x100000001ull;
+            halves[1] = last * 0x100000001ull;
+        }
+        Lanes lanes;
+        std::memcpy(&lanes, halves, sizeof lanes);
+        return detail::FirstLane(MatchLanes<kSet>(lanes)) < 16;
+    }
+#endif
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        to[i] = p[i];
+        found = found || detail::kMembers<kSet>[static_cast<unsigned char>(p[i])];
+    }
+    return found;
+}
+
 // True when `text` holds a byte of `kSet`.
 template <const ByteSet& kSet>
 bool AnyIn(std::string_view text) {

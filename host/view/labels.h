@@ -60,6 +60,14 @@ struct Labels {
     // the form a format asks for). `texts_given` when any is not "".
     std::array<std::string_view, kFixedTextCount> texts{};
     bool texts_given = false;
+    // A rules file's rows shown in other words than the record keeps: a note of `title` and
+    // `text` shows `shown`. Valid UTF-8 without control characters, as the texts.
+    struct ShownRow {
+        std::string_view title;
+        std::string_view text;
+        std::string_view shown;
+    };
+    std::span<const ShownRow> shown_rows;
     // By LabelKeys() position: what each label is made from, in the brace grammar
     // (host/view/braces.h: "{attribute_1} strike"; "" where the label stands as it is), and the
     // line that explains it, in the same grammar ("" for none). ResolvePatterns makes the labels

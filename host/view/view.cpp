@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
@@ -55,6 +55,14 @@ std::size_t FixedTextOf(std::string_view text, std::string_view note_title) {
         if (fixed[i].text == text && fixed[i].note_title == note_title) return i;
     }
     return kFixedTextCount;
+}
+
+// The words a rules file's row shows for a note of `title` and `text`, "" for none.
+std::string_view ShownText(const Labels& labels, std::string_view title, std::string_view text) {
+    for (const Labels::ShownRow& row : labels.shown_rows) {
+        if (row.text == text && row.title == title) return row.shown;
+    }
+    return {};
 }
 
 // The rules file's text for fixed text `i`, "" where it gives none or `i` is no fixed text.
@@ -268,6 +276,12 @@ void CharacterView::MakeNotes(Form& f, TextForm form) const {
         const std::string_view shown_title = take(title, plain, i, false);
         const std::string_view text = ScanField(node->data.text, plain);
         const bool plain_text = plain;
+        if (!labels_->shown_rows.empty()) {
+            if (const std::string_view own = ShownText(*labels_, title, text); !own.empty()) {
+                f.notes.push_back({shown_title, take(own, IsPlainText(own), i, true), text});
+                continue;
+            }
+        }
         if (labels_->texts_given && plain_text) {
             // A fixed text is plain ASCII; so is its note's title.
             const std::string_view own = GivenText(*labels_, FixedTextOf(text, title));
@@ -352,19 +366,24 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
             ++end;
         }
     }
-    // The notes in group order, each read once, then the groups over them.
-    f.grouped.clear();
-    f.groups.clear();
-    f.read_once.clear();
-    for (const Slot& slot : slots_) {
-        for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (note_slots_[i] != slot.id) continue;
-            Note& note = f.grouped.emplace_back(notes[i]);
-            note.text = ReadOnce(note.title, note.text, f.read_once);
-            --left;
-        }
-    }
+    // The notes in group order, each read once, in one pass: each goes to the next place of its
+    // slot's run. Then the groups over them.
+    slot_places_.resize(slots_.size());  // by slot id
     std::size_t at = 0;
+    for (const Slot& slot : slots_) {
+        slot_places_[slot.id] = at;
+        at += slot.count;
+    }
+    f.grouped.resize(notes.size());
+    f.read_once.clear();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        // Read from the note in list order, not back from the copy just stored.
+        const Note& listed = notes[i];
+        f.grouped[slot_places_[note_slots_[i]]++] = {
+            listed.title, ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
+    }
+    f.groups.clear();
+    at = 0;
     for (const Slot& slot : slots_) {
         f.groups.push_back({slot.title, std::span<const Note>(f.grouped).subspan(at, slot.count)});
         at += slot.count;

@@ -110,9 +110,9 @@ def screenshot(browser, page, png, out_dir, height):
 
 
 def squeeze(text):
-    """Text without its whitespace, ligatures unfolded: line wraps and breaks inside words in
-    the PDF do not matter."""
-    return re.sub(r"\s+", "", unicodedata.normalize("NFKC", text))
+    """Text without its whitespace and hyphens, ligatures unfolded: line wraps and breaks inside
+    words in the PDF do not matter (pdftotext joins "non-" and "normal" over a line end)."""
+    return re.sub(r"[\s-]+", "", unicodedata.normalize("NFKC", text))
 
 
 def page_text(pdf, page):
@@ -243,7 +243,7 @@ PRINT_DPI = 50
 MARGIN_MM = 8  # the cards' @page margin
 PAPER_MM = {"A4": (210, 297), "letter": (215.9, 279.4)}
 # Cards a page but the last holds at least, with the built-in labels (a human's card with its
-# line of details).
+# line of details, each card with its boxes and ruled lines to write on).
 LEAST_CARDS = {"monster": 3, "predator": 3, "human": 5}
 # A word box's height over its font size (DejaVu Sans, as pdftotext -bbox gives it).
 BOX_PER_POINT = 1.1636
@@ -350,13 +350,13 @@ def check_print(pdf, pages, kind, seed, long_labels, characters, summary):
               f"{LEAST_CARDS[kind]}")
         check(blank[p - 1] <= 0.35, f"{pdf}: page {p} is {blank[p - 1]:.0%} blank")
     if blank:
-        check(sum(blank) / len(blank) <= 0.20,
+        check(sum(blank) / len(blank) <= 0.25,
               f"{pdf}: the pages but the last are {sum(blank) / len(blank):.0%} blank on average")
 
 
 def test_print(varns_roll, browser, out_dir):
     """The cards flow over the pages: with the built-in labels, every page but the last holds at
-    least three monster cards (six human ones), and those pages are at most 20% blank on average
+    least three monster cards (five human ones), and those pages are at most 25% blank on average
     and none more than 35%; with 32-byte labels no card splits over a page and none takes more
     than half a page; no text prints below 7pt."""
     import concurrent.futures
@@ -389,6 +389,180 @@ def test_print(varns_roll, browser, out_dir):
             f.write(f"{kind} seed {seed} {job[0][2]}{' 32-byte labels' if long_labels else ''}: "
                     f"{count} pages, cards a page {cards}, blank but the last: mean {mean:.0%}, "
                     f"most {max(blank, default=0):.0%}\n")
+
+
+# Cards of a size: cards a page on each paper (across, down), and the page's grid in mm.
+SIZED = {"poker": (2.5, 3.5), "index3x5": (5, 3), "index4x6": (6, 4)}
+SIZED_KINDS = {"monster": 9, "human": 9}  # characters a run
+PT_PER_MM = 72 / 25.4
+
+
+def sheet_grid(card, paper):
+    """Where the cards stand on a sheet, as the html format lays them out: across, down, left
+    and top in pt, a card's width and height in pt."""
+    width_mm, height_mm = PAPER_MM[paper]
+    height_mm -= 1  # a sheet is 1mm shorter than its paper
+    w, h = (x * 25.4 for x in SIZED[card])
+    across, down = int((width_mm - 10) // w), int((height_mm - 10) // h)
+    left, top = (width_mm - across * w) / 2, (height_mm - down * h) / 2
+    return across, down, left * PT_PER_MM, top * PT_PER_MM, w * PT_PER_MM, h * PT_PER_MM
+
+
+def label_words(page_path):
+    """Each card's label words (of the cells), in the page's order of cards."""
+    _, root = parse_page(page_path)
+    cards = []
+    for card in root.iter("article"):
+        words = []
+        for dl in card.iter("dl"):
+            if "cells" in (dl.get("class") or "").split():
+                for dt in dl.iter("dt"):
+                    words += [w for w in "".join(dt.itertext()).split() if len(w) > 1]
+        cards.append(words)
+    return cards
+
+
+def pdf_words(pdf, page):
+    """The words pdftotext finds on `page`, each with its box in pt."""
+    boxes = run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"]).decode()
+    return [(html_unescape(w), float(a), float(b), float(c), float(d)) for a, b, c, d, w in
+            re.findall(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" '
+                       r'yMax="([0-9.]+)">([^<]*)</word>', boxes)]
+
+
+def html_unescape(text):
+    import html
+    return html.unescape(text)
+
+
+def check_whole_labels(pdf, page, words, labels, summary_broken):
+    """Every label word of the page's cards stands whole in the PDF's text: as many whole
+    copies of it as the cards' labels hold."""
+    found = {}
+    for w, *_ in words:
+        found[w] = found.get(w, 0) + 1
+    wanted = {}
+    for word in labels:
+        wanted[word] = wanted.get(word, 0) + 1
+    for word, n in wanted.items():
+        if not check(found.get(word, 0) >= n,
+                     f"{pdf}: page {page}: the label word {word!r} stands whole "
+                     f"{found.get(word, 0)} times, not {n}: broken inside"):
+            summary_broken.append(word)
+
+
+def browser_labels(browser, page, out_dir, width=390):
+    """Renders `page` at `width` px with a measuring script added to a copy: the label words
+    (of the cells) that break over lines, and the labels wider than their cells."""
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    script = """<script>
+document.addEventListener("DOMContentLoaded", () => {
+  const broken = [], wide = [];
+  for (const dt of document.querySelectorAll(".cells dt")) {
+    if (dt.scrollWidth > dt.clientWidth + 1) wide.push(dt.textContent);
+    const node = dt.firstChild;
+    if (!node) continue;
+    const text = node.textContent;
+    let at = 0;
+    for (const word of text.split(" ")) {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + word.length);
+      const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
+      if (word.length > 1 && tops.size > 1) broken.push(word);
+      at += word.length + 1;
+    }
+  }
+  const out = document.createElement("pre");
+  out.id = "measured";
+  out.textContent = JSON.stringify({broken, wide,
+                                    labels: document.querySelectorAll(".cells dt").length});
+  document.body.appendChild(out);
+});
+</script>"""
+    copy = page[:-5] + f"-{width}px.html"
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(html.replace("</head>", script + "</head>", 1))
+    profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=out_dir)
+    try:
+        args = ([browser, "--headless", "--disable-quic", "--hide-scrollbars",
+                 f"--user-data-dir={profile}"] + QUIET_FLAGS + sandbox_flags() +
+                [f"--window-size={width},2000", "--dump-dom", "file://" + os.path.abspath(copy)])
+        dom = run(args, env=profile_env(profile)).decode()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    m = re.search(r'<pre id="measured">(.*?)</pre>', dom, re.S)
+    if not check(m is not None, f"{copy}: the measuring script left nothing"):
+        return {"broken": [], "wide": [], "labels": 0}
+    return json.loads(html_unescape(m.group(1)))
+
+
+def test_sized(varns_roll, browser, out_dir):
+    """Cards of each size on A4 and Letter over seeds 1 to 5: as many cards a page as the grid
+    holds (poker: 9), each card's words inside its own cell of the grid (none split, none cut),
+    no label broken inside a word (in the PDF's text, and at 390 px in the browser), boxes to
+    write in on every character; the figures in sized-summary.txt."""
+    import concurrent.futures
+    rules = long_labels_file(varns_roll, out_dir)
+    jobs = []
+    for card in SIZED:
+        for paper in PAPER_MM:
+            for kind, count in SIZED_KINDS.items():
+                for seed in PRINT_SEEDS:
+                    for rules_file in (None, rules):
+                        name = (f"sized-{card}-{paper}-{kind}-seed{seed}"
+                                f"{'-long' if rules_file else ''}")
+                        page = os.path.join(out_dir, name + ".html")
+                        run([varns_roll, kind, "-n", str(count), "--seed", str(seed),
+                             "--format", "html", "--card", card, "--paper", paper.lower(),
+                             "-o", page] + (["--rules", rules_file] if rules_file else []))
+                        jobs.append((page, card, paper, *sheet_grid(card, paper), seed,
+                                     rules_file is not None))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        lines = list(pool.map(lambda job: sized_run(browser, out_dir, *job), jobs))
+    with open(os.path.join(out_dir, "sized-summary.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def sized_run(browser, out_dir, page, card, paper, across, down, left, top, w, h, seed, long):
+    """One run's cards of a size, printed and measured: its line of sized-summary.txt."""
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    characters = len(set(re.findall(rf"seed {seed}, #(\d+)", html)))
+    boxes = html.count('<p class="boxes">')
+    check(boxes >= characters, f"{page}: {boxes} rows of boxes for {characters} characters")
+    labels = label_words(page)
+    pdf = page[:-5] + ".pdf"
+    print_pdf(browser, page, pdf, out_dir)
+    pages, size = pdf_pages(pdf)
+    check(PAPERS[paper] in size, f"{pdf}: printed on {size}, not {paper}")
+    a_page = across * down
+    check(pages == (len(labels) + a_page - 1) // a_page,
+          f"{pdf}: {pages} pages for {len(labels)} cards of {a_page} a page")
+    broken = []
+    per_page = []
+    for p in range(1, pages + 1):
+        words = pdf_words(pdf, p)
+        on_page = labels[(p - 1) * a_page:p * a_page]
+        per_page.append(len(on_page))
+        check_whole_labels(pdf, p, words, [x for c in on_page for x in c], broken)
+        # Every word inside one card's cell of the grid: none crosses a cut, none runs off.
+        for word, x0, y0, x1, y1 in words:
+            col, row = int((x0 - left) // w), int((y0 - top) // h)
+            inside = (0 <= col < across and 0 <= row < down and
+                      x1 <= left + (col + 1) * w + 0.5 and y1 <= top + (row + 1) * h + 0.5)
+            check(inside, f"{pdf}: page {p}: {word!r} at ({x0:.0f}, {y0:.0f}) crosses a cut")
+        # The page's cards as the grid holds them: its seed lines, one a card.
+        seed_lines = " ".join(x[0] for x in words).count(f"seed {seed},")
+        check(seed_lines == len(on_page),
+              f"{pdf}: page {p} shows {seed_lines} cards' seed lines, not {len(on_page)}")
+    measured = browser_labels(browser, page, out_dir)
+    check(not measured["broken"], f"{page} at 390 px: labels broken inside {measured['broken']}")
+    check(not measured["wide"], f"{page} at 390 px: labels wider than their cells {measured['wide']}")
+    return (f"{card} {paper} seed {seed}{' 32-byte labels' if long else ''}: {len(labels)} cards "
+            f"on {pages} pages, cards a page {per_page}, label words broken in the PDF "
+            f"{len(broken)}, at 390 px {len(measured['broken'])} of {measured['labels']} labels")
 
 
 def test_stats(varns_roll, browser, out_dir):
@@ -468,6 +642,7 @@ def main():
                                args.hostile_common)
     elif args.page == "print":
         test_print(args.varns_roll, browser, args.out)
+        test_sized(args.varns_roll, browser, args.out)
     else:
         test_stats(args.varns_roll, browser, args.out)
     return report(f"passed: {args.page}, rendered by {browser}; PDFs and screenshot in {args.out}")

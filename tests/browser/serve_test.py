@@ -147,7 +147,7 @@ def test(driver, url, varns_roll, out, factor):
     driver.find_element(By.ID, "roll").click()
     wait.until(lambda d: "/roll?" in d.current_url and complete(d), "Roll did not lead to /roll")
     check(driver.current_url ==
-          url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&rules={digest}",
+          url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&card=flow&paper=&rules={digest}",
           f"the form went to {driver.current_url}")
     # The page keeps the form filled with what was chosen, the cards below it.
     check(Select(driver.find_element(By.ID, "kind")).first_selected_option.text ==
@@ -166,6 +166,20 @@ def test(driver, url, varns_roll, out, factor):
         for key in w:
             check(g[key] == w[key], f"card {i + 1}: {key} {g[key]!r}, not {w[key]!r}")
     driver.save_screenshot(os.path.join(out, "serve-cards.png"))
+
+    # The form's card size and paper: poker cards on Letter, the choices kept in the form.
+    Select(driver.find_element(By.ID, "card")).select_by_value("poker")
+    Select(driver.find_element(By.ID, "paper")).select_by_value("letter")
+    driver.find_element(By.ID, "roll").click()
+    wait.until(lambda d: "card=poker" in d.current_url and complete(d), "no poker cards")
+    sized = driver.find_elements(By.CSS_SELECTOR, "section.sheet article.card.sized")
+    check(len(sized) >= 2, f"{len(sized)} poker cards for two monsters")
+    check(Select(driver.find_element(By.ID, "card")).first_selected_option.get_attribute("value")
+          == "poker" and Select(driver.find_element(By.ID, "paper"))
+          .first_selected_option.get_attribute("value") == "letter",
+          "the poker cards' page does not keep the form's card size and paper")
+    driver.back()
+    wait.until(lambda d: "card=flow" in d.current_url and complete(d), "no way back")
 
     # Two cards on one A4 page; the form, the links and the cards' controls are not printed.
     options = PrintOptions()

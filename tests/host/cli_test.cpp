@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/formats/formats.h"
+
 namespace {
 
 using host::Kind;
@@ -52,6 +54,11 @@ TEST(ParseRun, TurnsArgumentsIntoAPlan) {
              p.count = 1000;
          })},
         {{"--format", "HTML"}, "", Plan([](RunPlan& p) { p.format = "html"; })},
+        {{"--format", "html", "--card", "index3x5", "--paper", "letter"}, "", Plan([](RunPlan& p) {
+             p.format = "html";
+             p.card = host::CardSize::index3x5;
+             p.paper = host::Paper::letter;
+         })},
         // Kinds ignore case as formats do; values attach with = or to a short name; -- ends
         // the options; a value may start with '-'.
         {{"Human", "--count=3", "-q"}, "", Plan([](RunPlan& p) {
@@ -148,6 +155,10 @@ TEST(ParseRun, RefusesWhatItCannotRunNamingTheBadWord) {
         {{"--keep", "human:1:1", "--index", "2"}, "", {"drop --index"}},
         {{"--keep", "human:1:1", "--stats"}, "", {"drop --keep"}},
         {{"--serve-page", "/roll?n=1"}, "", {"add --format html"}},
+        {{"--card", "poker"}, "", {"--card lays out cards: add --format html"}},
+        {{"--paper", "a4", "--json"}, "", {"--paper lays out cards: add --format html"}},
+        {{"--format", "html", "--stats", "--card", "poker"}, "", {"drop --card"}},
+        {{"--format", "html", "--card", "tarot"}, "", {"unknown card size 'tarot': choose flow"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -198,12 +209,14 @@ TEST(ParseRun, SuggestsTheNearestWordForEveryMistypedOne) {
          "serve --port N)"},
         {{"-n"}, "-n needs a number after it: give -n N"},
         {{"--format", "--json"},
-         "--format needs a format (sheet, markdown, json, csv, html) after it: give --format "
-         "FORMAT"},
+         "--format needs a format (" + host::FormatNames(", ") +
+             ") after it: give --format FORMAT"},
         {{"serv"}, "unknown kind 'serv': did you mean serve?"},
         {{"predatr"}, "unknown kind 'predatr': did you mean predator?"},
         {{"--format", "jsno"}, "unknown format 'jsno': did you mean json?"},
         {{"--format", "MARKDWN"}, "unknown format 'MARKDWN': did you mean markdown?"},
+        {{"--format", "html", "--card", "pokr"}, "unknown card size 'pokr': did you mean poker?"},
+        {{"--format", "html", "--paper", "leter"}, "unknown paper 'leter': did you mean letter?"},
         {{"--class", "sorcr"},
          "--class 'sorcr' names none of the classes: did you mean sorcerer (Monstrous Master "
          "Sorcerer)?"},

@@ -198,7 +198,7 @@ TEST(VarnsRollSeed, PrintsTheCommittedCharactersOfASeed) {
         EXPECT_EQ(result.out, ReadFile(std::string(EXPECTED_DIR) + "/" + file));
         ++checked;
     }
-    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(checked, 5);
 }
 
 TEST(VarnsRollClass, RollsOnlyTheChosenClassAndCountsOnlyIt) {

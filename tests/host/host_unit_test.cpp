@@ -25,8 +25,8 @@
 #include "host/view/view.h"
 #include "render.h"
 #include "run.h"
-#include "vocabulary/classes.h"
 #include "vocabulary/labels.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 
@@ -391,6 +391,10 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
                 return {"json"};
             case host::Takes::class_name:
                 return {"mage"};
+            case host::Takes::card_size:
+                return {"poker", "--format", "html"};
+            case host::Takes::paper:
+                return {"letter", "--format", "html"};
             case host::Takes::text:
                 if (option.name == "--serve-page") return {"/roll?n=1", "--format", "html"};
                 if (option.name == "--unique") return {"name"};

@@ -3,6 +3,7 @@
 // varns-roll's html format end to end. (tests/browser renders the pages.)
 #include "host/formats/html.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -129,16 +130,15 @@ TEST(HtmlCard, ShowsTheFieldsItsKindWrites) {
               std::string::npos);
 }
 
-// Numbers never break across lines: wide ones get fewer columns, and every value is still there
+// Numbers never break across lines: wide ones get wider cells, and every value is still there
 // (the bonus blocks as grids, --all-fields).
-TEST(HtmlCard, WideNumbersGetFewerColumns) {
+TEST(HtmlCard, WideNumbersGetWiderCells) {
     host::Character character;
     character.kind = host::Kind::monster;
     host::Labels all = host::rules::StandInLabels();
     all.all_fields = true;
     const std::string narrow = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(narrow.find("minmax(3.6em, 1fr)"), std::string::npos);  // the narrowest cells
-    EXPECT_EQ(Count(narrow, "<tr>"), 4u);  // each block: one row of labels, one of values
 
     character.record.attributes[6] = -2147483647 - 1;
     for (int& bonus : character.record.extra_bonuses)
@@ -146,13 +146,150 @@ TEST(HtmlCard, WideNumbersGetFewerColumns) {
     const std::string wide = host_test::RenderCharacter("html", character, {1, 1}, &all);
     EXPECT_NE(wide.find("minmax(8.4em, 1fr)"), std::string::npos);  // cells as wide as the value
     const std::string extra = wide.substr(wide.find("Score bonuses"));
-    EXPECT_EQ(Count(extra, "<tr>"), 4u);  // a row of five, a row of four
-    EXPECT_EQ(Count(extra, "<td>-2147483648</td>"), 9u);
-    EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 1u);
+    EXPECT_EQ(Count(extra, "<dd>-2147483648</dd>"), 9u);  // the extra bonuses, cells as wide
+    EXPECT_EQ(Count(wide, "<dd>-2147483648</dd>"), 10u);
+}
+
+// A label breaks only at its spaces: its cell is as wide as its widest word, and a word wider
+// than two cells gives its cell a row of its own, on a card as long as its text and on one of
+// a size; a word wider than the whole card, and only such a word, may break.
+TEST(HtmlCard, LabelsNeverBreakInsideAWord) {
+    host::Character character;
+    character.kind = host::Kind::human;
+    host::Labels labels = host::rules::StandInLabels();
+    const host::FieldSpec& speed = *host::FindField("speed");
+    const host::FieldSpec& ppe = *host::FindField("ppe");
+    const host::FieldSpec& size = *host::FindField("size");
+    labels.field[speed.id] = "Toughness";
+    labels.field[ppe.id] = "Unbreakablewordofthirtytwobytes!";  // 32 bytes
+    const std::string widest(32, 'W');                          // wider than a poker card
+    labels.field[size.id] = widest;
+    for (host::CardSize card : {host::CardSize::flow, host::CardSize::poker}) {
+        host::RunInfo run = host_test::RunOf(character, {1, 1});
+        run.labels = &labels;
+        run.card = card;
+        const std::string page = host_test::RenderWith("html", character, {1, 1}, run, &labels);
+        SCOPED_TRACE(host::CardSizeOf(card).name);
+        EXPECT_NE(page.find("overflow-wrap: normal"), std::string::npos);
+        const std::size_t tough = page.find(">Toughness</dt>");
+        ASSERT_NE(tough, std::string::npos);
+        EXPECT_EQ(page.rfind("<div><dt", tough), page.rfind("<div", tough));  // not wide
+        const std::size_t unbreakable = page.find(">Unbreakablewordofthirtytwobytes!</dt>");
+        ASSERT_NE(unbreakable, std::string::npos);
+        EXPECT_EQ(page.rfind("<div class=\"wide\"><dt", unbreakable),
+                  page.rfind("<div", unbreakable));
+        EXPECT_EQ(Count(page, "class=\"wide breaks\""), card == host::CardSize::poker ? 1u : 0u);
+    }
+}
+
+// Room to write: boxes to mark each tallied field that the kind has (one a point up to 30, else
+// one box for the number), a ruled line for a note without text, ruled lines under the notes,
+// with or without a rules file; the rules file's name in the card's footer, not its heading.
+TEST(HtmlCard, HasRoomToWrite) {
+    struct Case {
+        host::Kind kind;
+        int points;  // vitality or MDC
+        std::size_t boxes;
+        std::size_t write_boxes;
+    };
+    const Case cases[] = {
+        {host::Kind::human, 12, 12, 0}, {host::Kind::human, 30, 30, 0},
+        {host::Kind::human, 31, 0, 1},  {host::Kind::human, 0, 0, 1},
+        {host::Kind::monster, 7, 7, 0}, {host::Kind::predator, 120, 0, 1},
+    };
+    for (const Case& c : cases) {
+        host::Character character;
+        character.kind = c.kind;
+        (c.kind == host::Kind::human ? character.record.vitality : character.record.mdc) = c.points;
+        SetNotes(character, {{"Type", "Beast"}, {"Skills", ""}});
+        const std::string card = host_test::RenderCharacter("html", character, {1, 1});
+        SCOPED_TRACE(std::string(host::KindName(c.kind)) + " " + std::to_string(c.points));
+        const host::FieldSpec& tallied =
+            *host::FindField(c.kind == host::Kind::human ? "vitality" : "mdc");
+        const std::string heading(host::rules::StandInLabels().field[tallied.id]);
+        EXPECT_NE(card.find("<div class=\"tally\"><h3>" + heading + "</h3>"), std::string::npos);
+        EXPECT_EQ(Count(card, "<div class=\"tally\">"), 1u);  // structure points: no kind's
+        EXPECT_EQ(Count(card, "<span></span>") - Count(card, "<div class=\"ruled\">"), c.boxes);
+        EXPECT_EQ(Count(card, "<span class=\"write\"></span>"), c.write_boxes);
+        EXPECT_NE(card.find("<dt>Skills</dt><dd class=\"fill\"></dd>"), std::string::npos);
+        EXPECT_NE(card.find("<div class=\"ruled\"><span></span></div>"), std::string::npos);
+        EXPECT_EQ(card.find("<footer"), std::string::npos);
+    }
+
+    host::Character character;
+    character.kind = host::Kind::monster;
+    host::RunInfo run = host_test::RunOf(character, {7, 1});
+    run.rules = "ashfall.toml 31578562a978";
+    const std::string page = host_test::RenderWith("html", character, {7, 1}, run);
+    EXPECT_NE(page.find("<p class=\"seed\">seed 7, #1</p></header>"), std::string::npos);
+    EXPECT_NE(page.find("<footer class=\"rules-file\">rules ashfall.toml 31578562a978</footer>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<h1>1 monster, seed 7, rules"), std::string::npos);
+}
+
+// Cards of a size: sheets of as many as a page holds with cut marks, and a character whose text
+// does not fit one card goes on to more of the same size, each saying which it is, every note
+// text whole across them.
+TEST(HtmlCard, SizedCardsFillSheetsAndContinue) {
+    host::Character character;
+    character.kind = host::Kind::monster;
+    std::vector<std::pair<std::string, std::string>> notes;
+    std::string all;
+    for (int i = 0; i < 12; ++i) {
+        std::string text;
+        for (int w = 0; w < 20; ++w)
+            text += "word" + std::to_string(i) + "x" + std::to_string(w) + " ";
+        text.pop_back();
+        all += text;
+        notes.emplace_back("Note " + std::to_string(i), text);
+    }
+    SetNotes(character, notes);
+    struct Case {
+        host::CardSize card;
+        host::Paper paper;
+        std::size_t across, down;
+    };
+    const Case cases[] = {
+        {host::CardSize::poker, host::Paper::a4, 3, 3},
+        {host::CardSize::poker, host::Paper::letter, 3, 3},
+        {host::CardSize::index3x5, host::Paper::a4, 1, 3},
+        {host::CardSize::index4x6, host::Paper::letter, 1, 2},
+    };
+    for (const Case& c : cases) {
+        host::RunInfo run = host_test::RunOf(character, {5, 1});
+        run.card = c.card;
+        run.paper = c.paper;
+        run.count = 2;
+        const std::string page = host_test::RenderWith("html", character, {5, 1}, run, nullptr, 2);
+        SCOPED_TRACE(host::CardSizeOf(c.card).name);
+        EXPECT_NE(page.find(fmt::format("grid-template-columns: repeat({}, ", c.across)),
+                  std::string::npos);
+        EXPECT_NE(page.find(fmt::format("size: {}; margin: 0;", host::PaperOf(c.paper).css)),
+                  std::string::npos);
+        const std::size_t cards = Count(page, "<article class=\"card sized\">");
+        ASSERT_GE(cards, 4u);  // two characters, each on more than one card
+        const std::size_t each = cards / 2;
+        EXPECT_NE(page.find(fmt::format(",<span class=\"part\"> {} of {}</span></h2>", each, each)),
+                  std::string::npos);
+        EXPECT_EQ(Count(page, "<section class=\"sheet\">"),
+                  (cards + c.across * c.down - 1) / (c.across * c.down));
+        EXPECT_EQ(Count(page, "<svg class=\"marks\""), Count(page, "<section class=\"sheet\">"));
+        // Every word of every note, in order, on the first character's cards.
+        std::string shown;
+        const std::string starts = fmt::format("> 1 of {}", each);
+        const std::string first = page.substr(0, page.find(starts, page.find(starts) + 1));
+        std::size_t at = 0;
+        while ((at = first.find("<dd>word", at)) != std::string::npos) {
+            const std::size_t end = first.find("</dd>", at);
+            shown += first.substr(at + 4, end - at - 4);
+            at = end;
+        }
+        EXPECT_EQ(shown, all);
+    }
 }
 
 // Every note of a title stands under one heading, where the title first comes; a note without
-// text shows its title alone.
+// text shows its title and a ruled line to write on.
 TEST(HtmlCard, GroupsTheNotesOfATitleUnderOneHeading) {
     host::Character character;
     character.kind = host::Kind::predator;
@@ -169,7 +306,7 @@ TEST(HtmlCard, GroupsTheNotesOfATitleUnderOneHeading) {
                         "<div><dt>Magic</dt><dd>One</dd><dd>Two</dd><dd>Three</dd><dd>Four</dd>"
                         "</div>\n"
                         "<div><dt>Food</dt><dd>Fish</dd></div>\n"
-                        "<div><dt>Skills</dt><dd></dd></div>\n</dl>"),
+                        "<div><dt>Skills</dt><dd class=\"fill\"></dd></div>\n</dl>"),
               std::string::npos)
         << card;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/formats/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/rules/rules.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
@@ -46,6 +46,22 @@ inline std::string RenderRun(std::string_view format, const host::Character& cha
     std::string out;
     f->Begin(run, out);
     host::CharacterView view(*run.labels);
+    view.Show(character.record, character.kind, id);
+    for (int i = 0; i < times; ++i)
+        f->Character(view, out);
+    f->End(run, true, out);
+    return out;
+}
+
+// A whole run of the format as `run` describes it, the character shown with `labels` (null:
+// the run's) `times` times.
+inline std::string RenderWith(std::string_view format, const host::Character& character,
+                              host::CharacterId id, const host::RunInfo& run,
+                              const host::Labels* labels = nullptr, int times = 1) {
+    const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+    std::string out;
+    f->Begin(run, out);
+    host::CharacterView view(labels != nullptr ? *labels : *run.labels);
     view.Show(character.record, character.kind, id);
     for (int i = 0; i < times; ++i)
         f->Character(view, out);

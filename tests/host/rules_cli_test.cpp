@@ -54,7 +54,9 @@ std::string PrintedRules() {
 std::string WithoutRules(std::string out, const std::string& stem) {
     const std::string name = stem + "(\\\\)?\\.toml\\s+[0-9a-f]{12}";  // Markdown escapes the dot
     out = std::regex_replace(out, std::regex("\nrules\\s+" + name + "\n(\n(?=\\*\\*))?"), "\n");
-    for (const std::string& pattern : {",\"rules\":\"" + name + "\"",   // JSON
+    for (const std::string& pattern : {"<footer class=\"rules-file\">rules " + name +
+                                           "</footer>\n",                // HTML
+                                       ",\"rules\":\"" + name + "\"",   // JSON
                                        "(\\\\)?,\\s+rules\\s+" + name,  // the cards
                                        name}) {                         // CSV
         out = std::regex_replace(out, std::regex(pattern), "");
@@ -516,13 +518,70 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
+// A row that keeps a tested text and shows other words: no notice, the records those of the
+// built-in rules (JSON's record_text), the sheet in the file's words; without `shown`, one
+// notice that says what stops, and --quiet silences it.
+TEST(VarnsRollRules, ARowShownInOtherWordsKeepsItsRule) {
+    const RulesFolder folder;
+    std::string printed = PrintedRules();
+    const std::string row = "    \"Great Hearing\",\n";
+    ASSERT_NE(printed.find(row), std::string::npos);
+    std::string kept = printed, renamed = printed;
+    kept.replace(kept.find(row), row.size(),
+                 "    { text = \"Great Hearing\", shown = \"Hears a pin drop\" },\n");
+    renamed.replace(renamed.find(row), row.size(), "    \"Hears a pin drop\",\n");
+    const std::string with_shown = folder.Write("shown.toml", kept);
+    const std::string without = folder.Write("renamed.toml", renamed);
+    const std::vector<std::string> roll = {"predator", "-n", "200", "--seed", "8", "--json"};
+
+    std::vector<std::string> args = roll;
+    const Result plain = RunVarnsRoll(args);
+    args.insert(args.end(), {"--rules", with_shown});
+    const Result shown = RunVarnsRoll(args);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    const std::vector<json> a = JsonLines(plain.out), b = JsonLines(shown.out);
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t heard = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        json record = b[i];
+        record.erase("rules");
+        for (json& note : record["notes"]) {
+            if (!note.contains("record_text")) continue;
+            EXPECT_EQ(note["text"], "Hears a pin drop");
+            note["text"] = note["record_text"];
+            note.erase("record_text");
+            ++heard;
+        }
+        json built_in = a[i];
+        built_in.erase("rules");
+        EXPECT_EQ(record, built_in) << i;
+    }
+    EXPECT_GT(heard, 0u);
+    const Result sheet =
+        RunVarnsRoll({"predator", "-n", "200", "--seed", "8", "--rules", with_shown});
+    EXPECT_NE(sheet.out.find("Hears a pin drop"), std::string::npos);
+
+    args = roll;
+    args.insert(args.end(), {"--rules", without});
+    const Result notice = RunVarnsRoll(args);
+    ASSERT_EQ(notice.status, 0) << notice.err;
+    EXPECT_EQ(Lines(notice.err).size(), 1u) << notice.err;
+    EXPECT_NE(notice.err.find("no row of [tables.abilities] reads \"Great Hearing\": no ability "
+                              "adds 1 to the predator's first bonus; keep the text and add shown"),
+              std::string::npos)
+        << notice.err;
+    args.push_back("--quiet");
+    EXPECT_EQ(RunVarnsRoll(args).err, "");
+}
+
 // A class a rules file renames in [texts] is chosen by its own title too, and listed with it;
 // a name that is neither a class's nor a title of its own is a usage error.
 TEST(VarnsRollRules, ARenamedClassIsChosenAndListedByItsOwnTitle) {
     const std::string cinderwake = std::string(EXAMPLE_RULES_DIR) + "/cinderwake.toml";
     for (const std::string name : {"Cinder Sorcerer", "cinder"}) {
-        const Result rolled =
-            RunVarnsRoll({"--class", name, "--rules", cinderwake, "-n", "3", "--seed", "3", "--json"});
+        const Result rolled = RunVarnsRoll(
+            {"--class", name, "--rules", cinderwake, "-n", "3", "--seed", "3", "--json"});
         ASSERT_EQ(rolled.status, 0) << rolled.err;
         for (const json& character : JsonLines(rolled.out)) {
             EXPECT_EQ(character["title"], "Cinder Sorcerer");

@@ -300,10 +300,35 @@ TEST(RulesLoad, KeysAndParserTextInMessagesCannotCarryControls) {
 
 // A row a slip away from a tested text is a notice; a table that has nothing like the tested
 // texts is the file's own choice and gives none.
-TEST(RulesLoad, ANearMissOfATestedTextIsANoticeAndAnOwnTableIsNot) {
+// A text a generator tests that no row holds is one notice that says what stops and how to keep
+// it; a row a slip away from it is named instead; a row that keeps it and shows other words gives
+// none, and keeps its text in the record.
+TEST(RulesLoad, ATestedTextNoRowHoldsIsOneNoticeSayingWhatStops) {
     const Loaded own = LoadRules(TableOf("damage", 3) + TableOf("bionic_limbs", 2), "n.toml");
     ASSERT_TRUE(own.ok) << own.errors[0];
-    EXPECT_TRUE(own.notices.empty()) << own.notices[0];
+    EXPECT_EQ(own.notices.size(), 4u + 3u) << "each tested text of the two tables";
+
+    const Loaded renamed = LoadRules(
+        "[tables.abilities]\ntitle = \"A\"\nrows = [\"Keen Smell\", \"Hears a pin drop\"]\n",
+        "r.toml");
+    ASSERT_TRUE(renamed.ok) << renamed.errors[0];
+    ASSERT_EQ(renamed.notices.size(), 1u);
+    EXPECT_EQ(renamed.notices[0],
+              "r.toml:3:8: no row of [tables.abilities] reads \"Great Hearing\": no ability adds "
+              "1 to the predator's first bonus; keep the text and add shown = \"...\" to show "
+              "your own words");
+    const Loaded shown = LoadRules(
+        "[tables.abilities]\ntitle = \"A\"\nrows = [\"Keen Smell\", { text = \"Great Hearing\", "
+        "shown = \"Hears a pin drop\" }]\n",
+        "s.toml");
+    ASSERT_TRUE(shown.ok) << shown.errors[0];
+    EXPECT_TRUE(shown.notices.empty()) << shown.notices[0];
+    EXPECT_EQ(shown.rules.tables[0].rows[1].text, "Great Hearing");
+    EXPECT_EQ(shown.rules.tables[0].rows[1].shown, "Hears a pin drop");
+    EXPECT_NE(shown.rules.digest, LoadRules("[tables.abilities]\ntitle = \"A\"\nrows = [\"Keen "
+                                            "Smell\", \"Great Hearing\"]\n",
+                                            "p.toml")
+                                      .rules.digest);
 
     const Loaded near = LoadRules(
         "[tables.abilities]\ntitle = \"A\"\nrows = [\"Keen Smell\", \"great hearing\"]\n"
@@ -311,12 +336,16 @@ TEST(RulesLoad, ANearMissOfATestedTextIsANoticeAndAnOwnTableIsNot) {
         " \"Leg\"]\n",
         "n.toml");
     ASSERT_TRUE(near.ok) << near.errors[0];
-    ASSERT_EQ(near.notices.size(), 2u);
+    ASSERT_EQ(near.notices.size(), 3u);
     EXPECT_EQ(near.notices[0],
               "n.toml:3:23: [tables.abilities] row 2: the text \"great hearing\" is not \"Great "
               "Hearing\", which the generators test letter for letter: spell it so if you mean "
-              "it; as it stands, no ability adds 1 to the predator's first bonus");
-    EXPECT_NE(near.notices[1].find("row 2: the text \"Hand and Arm 50MDC\" is not"),
+              "it (or keep it and add shown = \"...\"); as it stands, no ability adds 1 to the "
+              "predator's first bonus");
+    EXPECT_NE(near.notices[1].find("no row of [tables.bionic_limbs] reads \"Leg and Foot- 85MDC\""),
+              std::string::npos)
+        << near.notices[1];
+    EXPECT_NE(near.notices[2].find("row 2: the text \"Hand and Arm 50MDC\" is not"),
               std::string::npos);
 }
 
@@ -333,7 +362,7 @@ TEST(RulesLoad, WeightsThatWouldExhaustADrawAgainLoopAreANotice) {
               "category until all six differ; with these weights all 1000 draws fail in 100.0% "
               "of rolls, and the last stands though it repeats: make the weights more even");
     const Loaded fine = LoadRules("[tables.magic]\ntitle = \"M\"\n" + rows +
-                                      "[tables.damage]\ndie = \"d100\"\nrows = [{ title = \"A\", "
+                                      "[tables.food]\ndie = \"d100\"\nrows = [{ title = \"A\", "
                                       "text = \"a\", range = [1, 99] },"
                                       " { title = \"B\", text = \"b\", range = [100, 100] }]\n",
                                   "f.toml");
@@ -347,7 +376,8 @@ TEST(RulesLoad, WeightsThatWouldExhaustADrawAgainLoopAreANotice) {
         " range = [1, 99] }, { title = \"B\", text = \"b\", range = [100, 100] }]\n",
         "e.toml");
     ASSERT_TRUE(even.ok) << even.errors.at(0);
-    EXPECT_TRUE(even.notices.empty()) << even.notices.at(0);
+    for (const std::string& notice : even.notices)  // the damage table's tested texts aside
+        EXPECT_EQ(notice.find("draws fail"), std::string::npos) << notice;
 }
 
 // One message a cause: a bad table title is one error, not one for each row that would take
