@@ -329,6 +329,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.rules = Path(o, option::kRules, "a file name");
     plan.format = ParseFormat(o);
     plan.all_fields = o.Has(option::kAllFields);
+    plan.glossary = o.Has(option::kGlossary);
     if (o.Has(option::kClass)) {
         const std::string& name = o.Value(option::kClass);
         // A rules file may give the class a title of its own: the run looks for it there.

@@ -40,6 +40,7 @@ struct RunPlan {
     int bonus_b = 0;
     bool quiet = false;       // --quiet: no notices, no progress
     bool all_fields = false;  // --all-fields: every number of the kind, as grids
+    bool glossary = false;    // --glossary: the sheet ends with what each label means
     bool details = true;      // the characters' details; --no-details: none
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).

@@ -64,6 +64,8 @@ constexpr OptionSpec kOptions[] = {
      kServe},
     {option::kAllFields.text, "", Takes::nothing, "",
      "Show every number of the kind as a grid, zeros and all, not a stat block", kWrites},
+    {option::kGlossary.text, "", Takes::nothing, "", "sheet: end with what each label shown means",
+     kWrites},
     {option::kKeep.text, "", Takes::text, "PICKS",
      "Write these picks first; the run skips them (see Pick)", kRoll},
     {option::kCard.text, "", Takes::card_size, "SIZE",

@@ -50,6 +50,7 @@ inline constexpr OptionName kQueue{"--queue"};
 inline constexpr OptionName kTimeout{"--timeout"};
 inline constexpr OptionName kMaxHeader{"--max-header"};
 inline constexpr OptionName kAllFields{"--all-fields"};
+inline constexpr OptionName kGlossary{"--glossary"};
 inline constexpr OptionName kNoDetails{"--no-details"};
 inline constexpr OptionName kKeep{"--keep"};
 inline constexpr OptionName kCard{"--card"};

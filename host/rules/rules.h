@@ -7,10 +7,10 @@
 // the same rules. Every function here may run on any thread; none keeps state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +70,7 @@ struct Table {
 struct Label {
     std::string key;
     std::string text;
+    std::string description = {};  // a label's own line for the glossary; "" keeps the library's
     bool operator==(const Label&) const = default;
 };
 
@@ -87,6 +88,7 @@ struct Names {
 struct Rules {
     std::vector<Label> labels;
     std::vector<Label> texts;
+    std::vector<Label> words;  // [texts] for the host's words (key: the word), kHostWords order
     std::vector<Table> tables;
     Names names;  // [names]: every kind's, unless its own table below is given
     std::array<Names, kKinds.size()> kind_names;  // [names.human], [names.predator], ...

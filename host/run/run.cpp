@@ -276,12 +276,13 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
 
 // The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
 // for a Common without it (such as the real host's).
-Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+Labels CommonLabelsOf(const Plugin& plugin, const RunPlan& plan) {
     const auto labels =
         reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
     Labels made =
         labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
-    made.all_fields = all_fields;
+    made.all_fields = plan.all_fields;
+    made.glossary = plan.glossary;
     return made;
 }
 
@@ -379,7 +380,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.html_chrome = chrome;
     info.card = plan.card;
     info.paper = plan.paper;
-    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    const Labels common = CommonLabelsOf(plugin, plan);
     info.labels = &common;
     if (!plan.rules.empty()) {
         rules::MakeLabels(run_rules, common);
