@@ -14,7 +14,7 @@
 #include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
