@@ -36,6 +36,8 @@ constexpr OptionSpec kOptions[] = {
      "monster: only this class; a title or a word of one", kRoll},
     {option::kNoDetails.text, "", Takes::nothing, "",
      "Without the details (appearance, manner, ...)", kWrites},
+    {option::kUnique.text, "", Takes::text, "WHAT",
+     "A set without repeats: name, or class (monsters); counted in #K", kRoll},
     {option::kListClasses.text, "", Takes::nothing, "", "Print the monster class titles and stop",
      kRoll},
     {option::kOutput.text, "-o", Takes::file, "FILE", "Write to FILE (- for standard output)",

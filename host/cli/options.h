@@ -52,6 +52,7 @@ inline constexpr OptionName kMaxHeader{"--max-header"};
 inline constexpr OptionName kAllFields{"--all-fields"};
 inline constexpr OptionName kGlossary{"--glossary"};
 inline constexpr OptionName kNoDetails{"--no-details"};
+inline constexpr OptionName kUnique{"--unique"};
 inline constexpr OptionName kKeep{"--keep"};
 inline constexpr OptionName kCard{"--card"};
 inline constexpr OptionName kPaper{"--paper"};

@@ -227,7 +227,7 @@ std::span<const Detail> CharacterView::Details(TextForm form) const {
     f.details_made = true;
     if (labels_->details == nullptr) return f.details;
     labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
-    bool plain = IsPlainText(f.details_arena);
+    bool plain = labels_->details->plain() || IsPlainText(f.details_arena);
     for (const Detail& detail : f.details)
         plain = plain && IsPlainText(detail.title);
     if (plain) return f.details;
