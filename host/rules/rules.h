@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/take_tables.h"
+#include "host/catalog/classes.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
 #include "host/view/details.h"
@@ -120,6 +121,9 @@ std::string TextFault(std::string_view text, std::size_t limit);
 // The stand-in Common's labels, as its labels export gives them (the vocabulary's rows,
 // vocabulary/labels.h), for the printed rules and the checks that compare with them.
 const Labels& StandInLabels();
+
+// The classes whose titles the file's [texts] gives words of its own: views of `rules`.
+std::vector<ClassRename> ClassRenames(const Rules& rules);
 
 // The built-in label for `key` (a LabelKeys() key): the stand-in Common's, StandInLabels(); ""
 // for another key.

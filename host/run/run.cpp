@@ -444,22 +444,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     return Finish(plan, out, result);
 }
 
-// The classes that a rules file gives titles of its own, in [texts].
-std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
-    std::vector<ClassRename> renames;
-    for (const rules::Label& text : rules.texts) {
-        const std::span<const std::string_view> titles = MonsterClassTitles();
-        if (text.text != text.key &&
-            std::find(titles.begin(), titles.end(), text.key) != titles.end())
-            renames.push_back({text.text, text.key});
-    }
-    return renames;
-}
-
 // The class titles, one a line, each with the file's own title before it where it gives one:
 // "Cinder Sorcerer (Monstrous Master Sorcerer)".
 std::string ClassList(const rules::Rules& rules) {
-    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const std::vector<ClassRename> renames = rules::ClassRenames(rules);
     std::string lines;
     for (const std::string_view title : MonsterClassTitles()) {
         const auto own = std::find_if(renames.begin(), renames.end(),
@@ -476,7 +464,7 @@ std::string ClassList(const rules::Rules& rules) {
 // --class as given, found among the file's own titles: false, said, where it names none.
 bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
     if (plan.class_name.empty()) return true;
-    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const std::vector<ClassRename> renames = rules::ClassRenames(rules);
     const ClassMatch match = FindMonsterClass(plan.class_name, renames);
     if (match.result == ClassMatch::found) {
         plan.class_title = match.titles.front();

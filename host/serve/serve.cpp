@@ -57,7 +57,10 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
         Message(error);
         return false;
     }
-    SetServedRules({name, loaded.rules.digest});
+    RulesInUse in_use{name, loaded.rules.digest};
+    for (const ClassRename& rename : rules::ClassRenames(loaded.rules))
+        in_use.own_class_titles.emplace_back(rename.title, rename.own);
+    SetServedRules(std::move(in_use));
     return true;
 }
 
