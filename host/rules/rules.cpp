@@ -1,6 +1,7 @@
 // The text check and the label lookup.
 #include "host/rules/rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -48,10 +49,20 @@ std::string TextFault(std::string_view text, std::size_t limit) {
 }
 
 const Labels& StandInLabels() {
-    static const Labels labels =
-        LabelsFrom({vocabulary::kNumberLabels,
-                    static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))});
+    static constexpr auto rows = CommonLabelsOf(vocabulary::kNumberLabels);
+    static const Labels labels = LabelsFrom({rows.data(), static_cast<std::uint32_t>(rows.size())});
     return labels;
+}
+
+std::vector<ClassRename> ClassRenames(const Rules& rules) {
+    std::vector<ClassRename> renames;
+    const std::span<const std::string_view> titles = MonsterClassTitles();
+    for (const Label& text : rules.texts) {
+        if (text.text != text.key &&
+            std::find(titles.begin(), titles.end(), text.key) != titles.end())
+            renames.push_back({text.text, text.key});
+    }
+    return renames;
 }
 
 std::string_view BuiltInLabel(std::string_view key) {
