@@ -473,6 +473,9 @@ def check_package(cpack, build_dir, wine, prefix, objdump):
                     "lib/cmake/varnsgen/varnsgenConfig.cmake",
                     "lib/cmake/varnsgen/varnsgenConfigVersion.cmake",
                     "lib/cmake/varnsgen/varnsgenTargets.cmake", "lib/pkgconfig/varnsgen.pc"}
+        # The page without a server, where the build could make it (emscripten installed).
+        if os.path.exists(os.path.join(build_dir, "page", "varns-roll.html")):
+            expected.add("varns-roll.html")
         if files != expected:
             return [f"the folder lacks {sorted(expected - files)}, "
                     f"has besides {sorted(files - expected)}"]
