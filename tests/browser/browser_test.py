@@ -383,6 +383,20 @@ def test_print(varns_roll, browser, out_dir):
     for (kind, seed, paper, rules_file), (pdf, pages) in results:
         check_print(pdf, pages, kind, seed, rules_file is not None, characters[(kind, seed)],
                     summary)
+    # No label broken inside a word: in each PDF's text, as many whole copies of each label
+    # word as the cards hold, and at 390 px in the browser.
+    for (kind, seed, paper, rules_file), (pdf, pages) in results:
+        page = pdf[:pdf.rindex("-")] + ".html"
+        labels = [w for card in label_words(page) for w in card]
+        words = [w for p in range(1, len(pages) + 1) for w in pdf_words(pdf, p)]
+        check_whole_labels(pdf, "all", words, labels, [])
+    flow_pages = sorted({pdf[:pdf.rindex("-")] + ".html" for _, (pdf, _) in results})
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        measured = list(pool.map(lambda page: (page, browser_labels(browser, page, out_dir)),
+                                 flow_pages))
+    for page, m in measured:
+        check(not m["broken"], f"{page} at 390 px: labels broken inside {m['broken']}")
+        check(not m["wide"], f"{page} at 390 px: labels wider than their cells {m['wide']}")
     with open(os.path.join(out_dir, "print-summary.txt"), "w", encoding="utf-8") as f:
         for (kind, seed, long_labels, count, blank, cards), job in zip(summary, results):
             mean = sum(blank) / len(blank) if blank else 0
