@@ -856,7 +856,11 @@ private:
                     rest.from = item.from + starts[fit - 1];
                     item.to = rest.from;
                     item.height = static_cast<double>(fit) * kLine;
+                    left -= item.height;
+                    last_group = item.note_group;
+                    // (The insertion moves the items: `item` is not used after it.)
                     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+                    continue;
                 }
             }
             if (item.height > left && !card_empty) {
