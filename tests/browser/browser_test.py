@@ -204,6 +204,11 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
         page = os.path.join(out_dir, "cards-hostile.html")
         run([varns_roll, "predator", "-n", "2", "--seed", "3", "--format", "html", "-o", page,
              "--plugin", hostile])
+        # On poker cards too: long notes go on to more cards, every word inside its card.
+        poker = os.path.join(out_dir, "cards-hostile-poker.html")
+        run([varns_roll, "predator", "-n", "5", "--seed", "3", "--format", "html", "--card",
+             "poker", "-o", poker, "--plugin", hostile])
+        sized_run(browser, out_dir, poker, "poker", "A4", *sheet_grid("poker", "A4"), 3, False)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     _, root = parse_page(page)
