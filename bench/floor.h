@@ -181,8 +181,8 @@ inline void Bonuses(Record& record) {
 void HumanFloor(Record& record);
 void PredatorFloor(Record& record);
 
-// The floor of each monster class, by the class's key (vocabulary/classes.h), for its case's
-// seed.
+// The floor of each monster class, by the class's key (vocabulary/monster_classes.h), for its
+// case's seed.
 struct ClassFloor {
     std::string_view key;
     void (*floor)(Record&);

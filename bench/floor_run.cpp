@@ -6,7 +6,7 @@
 
 #include "bench/floor.h"
 #include "tests/support/reference_random.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace bench {
 namespace {

@@ -27,7 +27,8 @@ struct FloorCase {
     void (*path_floor)(Record&);  // for any state's path (the real-use cases)
 };
 
-// The cases: human, predator, then each monster class of the vocabulary (vocabulary/classes.h).
+// The cases: human, predator, then each monster class of the vocabulary
+// (vocabulary/monster_classes.h).
 std::span<const FloorCase> FloorCases();
 
 // What the timing needs from the platform: seeding the calling thread's state and reading it, and

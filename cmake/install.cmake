@@ -1,8 +1,8 @@
 # Install rules, in two components:
-#   runtime      varns-roll, the plug-in and Common, the user README, the licence and (Linux)
-#                the host authors' guide, the example rules files, the Debian copyright and
-#                changelog; the man page (cmake/manual.cmake) and the
-#                bash, zsh and fish completions (host/completion/)
+#   runtime      varns-roll, the plug-in and Common, varns-roll.html where it is made, the user
+#                README, the licence and (Linux) the host authors' guide, the example rules
+#                files, the Debian copyright and changelog; the man page (cmake/manual.cmake)
+#                and the bash, zsh and fish completions (host/completion/)
 #   development  the public headers (<varnsgen/version.h> made by cmake/version.cmake), the
 #                CMake package (varnsgen::headers, varnsgen::plugin, varnsgen::common),
 #                varnsgen.pc and the example host's sources
@@ -84,6 +84,17 @@ if(NOT WIN32)
 endif()
 install(FILES cmake/README.installed.md DESTINATION ${VARNSGEN_INSTALL_DOCDIR}
         RENAME README.md COMPONENT runtime)
+# varns-roll.html, the page that rolls in a browser (cmake/page.cmake), where it was made:
+# /usr/share/varnsgen on Linux, beside varns-roll.exe on Windows.
+include(cmake/page.cmake)
+if(VARNSGEN_PAGE_FILE)
+    if(WIN32)
+        set(VARNSGEN_INSTALL_PAGEDIR .)
+    else()
+        set(VARNSGEN_INSTALL_PAGEDIR ${CMAKE_INSTALL_DATADIR}/varnsgen)
+    endif()
+    install(FILES ${VARNSGEN_PAGE_FILE} DESTINATION ${VARNSGEN_INSTALL_PAGEDIR} COMPONENT runtime)
+endif()
 # The licence: on Linux its text is in the Debian copyright file beside it (below), which
 # Debian wants in place of a second copy.
 if(WIN32)
@@ -111,8 +122,15 @@ if(NOT WIN32)
         endif()
         install(FILES cmake/debian/copyright ${VARNSGEN_DEB_CHANGELOG}
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
-        # lintian's one override, with its reason (cmake/debian/lintian-overrides.in).
+        # lintian's overrides, each with its reason (cmake/debian/lintian-overrides.in).
         set(PACKAGE ${package})
+        set(PAGE_OVERRIDE "")
+        if(package STREQUAL "varnsgen" AND VARNSGEN_PAGE_FILE)
+            set(PAGE_OVERRIDE "# varns-roll.html is a program, the page that rolls characters in a \
+browser (its script and module\n# inlined), not documentation.\n\
+${package}: package-contains-documentation-outside-usr-share-doc \
+[usr/share/varnsgen/varns-roll.html]\n")
+        endif()
         configure_file(cmake/debian/lintian-overrides.in
                        ${PROJECT_BINARY_DIR}/package/lintian/${package} @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/package/lintian/${package}

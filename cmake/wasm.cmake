@@ -1,10 +1,10 @@
 # What the WebAssembly build needs besides its toolchain (cmake/wasm-toolchain.cmake).
 #
-# fmt header-only, and toml++, from one folder that holds their headers alone: the system's
-# include folder itself must not be searched (its glibc headers break emscripten's libc), and
-# fmt's CMake package is not found under the toolchain.
+# fmt header-only, toml++ and (for the tests) nlohmann's JSON, from one folder that holds their
+# headers alone: the system's include folder itself must not be searched (its glibc headers
+# break emscripten's libc), and fmt's CMake package is not found under the toolchain.
 set(VARNSGEN_WASM_INCLUDE ${PROJECT_BINARY_DIR}/wasm-include)
-foreach(library fmt toml++)
+foreach(library fmt toml++ nlohmann)
     if(NOT EXISTS /usr/include/${library})
         message(FATAL_ERROR "the wasm build needs /usr/include/${library} (tools/setup.sh)")
     endif()
@@ -29,3 +29,9 @@ set(VARNSGEN_WASM_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1
     -sMAXIMUM_MEMORY=${VARNSGEN_WASM_MAXIMUM_MEMORY} -sSINGLE_FILE=1 -sENVIRONMENT=web,node
     -sMODULARIZE=1 -sEXIT_RUNTIME=0)
 find_program(VARNSGEN_NODE node REQUIRED)
+# The page that the build makes (host/web/) and the tests open.
+set(VARNSGEN_PAGE ${PROJECT_BINARY_DIR}/varns-roll.html)
+# The page's size: optimised for size (-Oz over MinSizeRel's -Os) across the whole program
+# (-flto), which makes the file about a fifth smaller than a Release build's.
+add_compile_options($<$<CONFIG:MinSizeRel>:-Oz> $<$<CONFIG:MinSizeRel>:-flto>)
+add_link_options($<$<CONFIG:MinSizeRel>:-Oz> $<$<CONFIG:MinSizeRel>:-flto>)

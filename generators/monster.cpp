@@ -1,5 +1,5 @@
 // MakeIntelligentMonster: a random intelligent supernatural being of one of the vocabulary's
-// classes (vocabulary/classes.h), picked by a 1d20 roll, followed by one common tail of
+// classes (vocabulary/monster_classes.h), picked by a 1d20 roll, followed by one common tail of
 // attributes, size and attacks.
 #include <varnsgen/varnsgen.h>
 
@@ -8,7 +8,7 @@
 #include "generators/steps.h"
 #include "platform.h"  // KeepLastError
 #include "plugin/notes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 #include "vocabulary/tables.h"
 #include "vocabulary/texts.h"
 
@@ -195,7 +195,7 @@ constexpr ClassSteps kClassSteps[] = {
     PsionicMage,   MonstrousPredator, MasterSorcerer,
 };
 static_assert(std::size(kClassSteps) == kMonsterClasses.size(),
-              "one steps function for each class of vocabulary/classes.h, in its order");
+              "one steps function for each class of vocabulary/monster_classes.h, in its order");
 
 ClassSteps ClassForRoll(int roll) {
     return kClassSteps[ClassOfRoll(roll)];

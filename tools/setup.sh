@@ -25,15 +25,16 @@ release=(cmake ninja-build g++ nlohmann-json3-dev libfmt-dev libtomlplusplus-dev
 # other JSON writer they measure), valgrind, the Python checks, the Markdown test (cmark-gfm), the
 # browser tests (chromium, poppler-utils, the cards' font DejaVu Sans with its condensed face, and
 # Selenium with chromium-driver for the server's pages), dpkg-dev (dpkg-shlibdeps for the .deb's
-# dependencies, dpkg-buildflags for the hardening test), pkg-config, lintian, the manual page's check (groff, man), the shells
+# dependencies, dpkg-buildflags for the hardening test, and devscripts for its hardening-check),
+# pkg-config, lintian, the manual page's checks (groff, man, and mandoc's lint), the shells
 # whose completions the packaging tests ask (zsh, fish), gcovr for the coverage figures, Java for
 # the Nu Html Checker that checks every HTML page (the checker itself comes from npm, below), and
 # emscripten for the WebAssembly page (the wasm preset) with GoogleTest's sources for its tests
 # under node.
 tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev valgrind
        python3 cmark-gfm chromium poppler-utils fonts-dejavu-core fonts-dejavu-extra
-       python3-selenium chromium-driver dpkg-dev pkgconf lintian groff-base man-db zsh fish
-       default-jre-headless gcovr emscripten googletest)
+       python3-selenium chromium-driver dpkg-dev pkgconf lintian groff-base man-db mandoc
+       devscripts zsh fish default-jre-headless gcovr emscripten googletest)
 # npm itself where the machine has no Node.js of its own, and the certificates its download of
 # vnu-jar needs over HTTPS (Debian's nodejs only recommends them, and recommends are not taken).
 command -v npm >/dev/null || tests+=(npm)

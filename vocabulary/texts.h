@@ -1,7 +1,7 @@
 // The fixed texts the generators write: the three "Type" notes, the predator's "Notes" note,
-// the cyborg's two "Note" notes, the class titles (vocabulary/classes.h) and the human's psionic
-// grades, with the titles of their notes. A rules file's [texts] gives a text of its own for any
-// of them, which varns-roll shows in its place. Constant; any thread.
+// the cyborg's two "Note" notes, the class titles (vocabulary/monster_classes.h) and the human's
+// psionic grades, with the titles of their notes. A rules file's [texts] gives a text of its own
+// for any of them, which varns-roll shows in its place. Constant; any thread.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace vocabulary {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "host/catalog/words.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
-// Choosing one of the monster generator's classes (vocabulary/classes.h) by name, as `--class`
-// and serve's query take it. Constants and pure functions; any thread.
+// Choosing one of the monster generator's classes (vocabulary/monster_classes.h) by name, as
+// `--class` and serve's query take it. Constants and pure functions; any thread.
 #pragma once
 
 #include <span>

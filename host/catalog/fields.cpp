@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {

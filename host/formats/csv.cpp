@@ -67,7 +67,7 @@ void AppendValues(std::string& out, const CharacterView& view) {
     char* at = text;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         *at++ = ',';
-        if (kind[i]) at = fmt::format_to(at, FMT_COMPILE("{}"), values[i]);
+        if (kind[i]) at = PutInt(at, values[i]);
     }
     out.append(text, static_cast<std::size_t>(at - text));
 }

@@ -164,7 +164,6 @@ svg text { font-family: inherit; fill: #000; }
 // as its value; a bold digit or sign takes about 0.62em; a label is set at most at .8 of the
 // card's font (7pt condensed of 8pt in print, .68em on screen), and the cell's border and
 // padding take .45em.
-constexpr double kRowWidth = 60.0;
 constexpr double kCellWidth = 3.6;
 constexpr double kDigitWidth = 0.62;
 constexpr double kLabelScale = 0.8;
@@ -415,16 +414,16 @@ void AppendCells(std::string& out, const CharacterView& view, FieldGroup group,
                  const CellPlan& plan, Repeats& repeats) {
     if (plan.fields.empty()) return;
     out += plan.columns == 0 ? repeats.GroupOpening(plan.fields.size(), plan.least)
-                             : "<div class=\"group\">";
+                             : std::string_view("<div class=\"group\">");
     out += "<h3>";
     out += repeats.Heading(view.labels(), group);
     out += "</h3>\n";
     out += repeats.CellsOpening(plan.column, plan.columns);
     for (std::size_t i = 0; i < plan.fields.size(); ++i) {
         const FieldSpec& field = *plan.fields[i];
-        out += plan.breaks[i] ? "<div class=\"wide breaks\"><dt"
-               : plan.wide[i] ? "<div class=\"wide\"><dt"
-                              : "<div><dt";
+        out += plan.breaks[i] ? std::string_view("<div class=\"wide breaks\"><dt")
+               : plan.wide[i] ? std::string_view("<div class=\"wide\"><dt")
+                              : std::string_view("<div><dt");
         out += repeats.Title(view.labels(), field);
         out += '>';
         out += repeats.Label(view.labels(), field);
@@ -506,8 +505,14 @@ void AppendTally(std::string& out, const CharacterView& view, const FieldSpec& f
 // The tallied fields that the character's kind has.
 template <typename Each>
 void ForEachTally(const CharacterView& view, Each each) {
-    for (std::string_view key : kTallied) {
-        const FieldSpec* field = FindField(key);
+    // The keys looked up once, not for every card.
+    static const auto kFields = [] {
+        std::array<const FieldSpec*, std::size(kTallied)> fields{};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = FindField(kTallied[i]);
+        return fields;
+    }();
+    for (const FieldSpec* field : kFields) {
         if (field != nullptr && KindWrites(view.kind(), *field)) each(*field);
     }
 }
@@ -677,8 +682,8 @@ private:
     // many a page as fit.
     void FlowCard(const CharacterView& view, std::string& out) {
         // A character of few notes (a human) gets the compact card.
-        out += view.NoteCount() <= kFewNotes ? "<article class=\"card few\">\n"
-                                             : "<article class=\"card\">\n";
+        out += view.NoteCount() <= kFewNotes ? std::string_view("<article class=\"card few\">\n")
+                                             : std::string_view("<article class=\"card\">\n");
         AppendHeader(view, 1, 1, out);
         out += "<div class=\"numbers\">\n<div class=\"row\">\n";
         for (FieldGroup group : {FieldGroup::attributes, FieldGroup::pools, FieldGroup::body})
@@ -965,8 +970,9 @@ private:
                         open_notes();
                         if (open_list != (item.detail ? details : notes)) {
                             close_list();
-                            out += item.detail ? "<dl class=\"notes-list details\">\n"
-                                               : "<dl class=\"notes-list\">\n";
+                            out += item.detail
+                                       ? std::string_view("<dl class=\"notes-list details\">\n")
+                                       : std::string_view("<dl class=\"notes-list\">\n");
                             open_list = item.detail ? details : notes;
                         }
                         const auto [title, text] = TitleAndText(view, item);

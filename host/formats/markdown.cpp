@@ -54,7 +54,7 @@ void AppendValueRow(std::string& out, const CharacterView& view,
     for (const FieldSpec* field : fields) {
         *at++ = '|';
         *at++ = ' ';
-        at = fmt::format_to(at, FMT_COMPILE("{}"), values[field->id]);
+        at = PutInt(at, values[field->id]);
         *at++ = ' ';
     }
     *at++ = '|';

@@ -38,8 +38,7 @@ struct Number {
     std::size_t size = 0;
 
     Number() = default;
-    explicit Number(int value)
-        : size(static_cast<std::size_t>(fmt::format_to(text, FMT_COMPILE("{}"), value) - text)) {}
+    explicit Number(int value) : size(static_cast<std::size_t>(PutInt(text, value) - text)) {}
 };
 
 // The fields of one block of cells with their labels padded to the widest: the same for every

@@ -2,6 +2,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstddef>
@@ -25,6 +26,21 @@ inline char* Extend(std::string& out, std::size_t size) {
 inline char* Put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
+}
+
+// Writes the decimal form of `value` at `at` (room for 11 bytes); returns its end. The small
+// values that most fields hold, 0 to 99, without a call.
+inline char* PutInt(char* at, int value) {
+    if (static_cast<unsigned>(value) < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (static_cast<unsigned>(value) < 100) {
+        at[0] = static_cast<char>('0' + value / 10);
+        at[1] = static_cast<char>('0' + value % 10);
+        return at + 2;
+    }
+    return fmt::format_to(at, FMT_COMPILE("{}"), value);
 }
 
 inline void AppendInt(std::string& out, long long value) {

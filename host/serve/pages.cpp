@@ -20,7 +20,8 @@ void AppendShown(std::string& out, std::string_view text) {
 }
 
 // The server's own pages and what a run's page adds to the format's. Plain CSS without '<' or
-// '&', so that a page stays well-formed XML. In print only the cards or the summary show.
+// '&', so that a page stays well-formed XML. On a screen they follow the system's dark mode; in
+// print only the cards or the summary show, black on white.
 constexpr std::string_view kFormStyle = R"css(
 form.serve { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 8px 12px;
              align-items: center; margin: 0 0 10px; max-width: 36em; }
@@ -40,6 +41,17 @@ nav.serve a, .controls a { display: inline-block; padding: 6px 2px; }
 p.pick code { overflow-wrap: anywhere; }
 a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
   outline: 3px solid #000; outline-offset: 2px; }
+@media screen and (prefers-color-scheme: dark) {
+  html { color: #e6e6e6; background: #161616; color-scheme: dark; }
+  .card, .card header, .message { border-color: #d0d0d0; }
+  a { color: #8cb4ff; }
+  a:visited { color: #c9a0ff; }
+  a:focus-visible, button:focus-visible, input:focus-visible, select:focus-visible {
+    outline-color: #fff; }
+  svg text { fill: #e6e6e6; }
+  svg [stroke="#000"] { stroke: #e6e6e6; }
+  svg [fill="#fff"] { fill: #161616; }
+}
 @media print {
   form.serve, nav.serve, p.rules, .controls, p.pick, h2.serve { display: none; }
   .card .seed a { color: inherit; text-decoration: none; }

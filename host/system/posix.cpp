@@ -10,6 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -304,8 +307,28 @@ bool SameTerminal() {
     return out.st_rdev == err.st_rdev;
 }
 
+// glibc keeps every value that setenv was ever given for the life of the process, so a variable
+// set again and again (the seed of each of a serve worker's runs) would grow it without end: a
+// short value goes into a buffer of its name's own, handed to putenv once and rewritten in place
+// after, which allocates nothing.
 void SetEnvironment(const char* name, const std::string& value) {
-    ::setenv(name, value.c_str(), 1);
+    constexpr std::size_t kShort = 64;
+    const std::size_t name_size = std::strlen(name);
+    if (name_size + 1 + value.size() >= kShort) {
+        ::setenv(name, value.c_str(), 1);
+        return;
+    }
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<char[]>, std::less<>> buffers;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<char[]>& buffer = buffers[name];
+    const bool fresh = buffer == nullptr;
+    if (fresh) buffer = std::make_unique<char[]>(kShort);
+    std::memcpy(buffer.get(), name, name_size);
+    buffer[name_size] = '=';
+    std::memcpy(buffer.get() + name_size + 1, value.c_str(), value.size() + 1);
+    // Again where something else has set the variable since.
+    if (fresh || std::getenv(name) != buffer.get() + name_size + 1) ::putenv(buffer.get());
 }
 
 std::optional<std::string> GetEnvironment(const char* name) {

@@ -52,7 +52,9 @@ bool IsTerminal(int fd);
 bool SameTerminal();
 
 // Sets a variable of the process environment, where the plug-in and Common read it (Windows:
-// through GetEnvironmentVariableA).
+// through GetEnvironmentVariableA); however often it is set again, the process keeps one copy of
+// a short value (POSIX: no new allocation per value). No other thread may read or set the
+// environment meanwhile.
 void SetEnvironment(const char* name, const std::string& value);
 
 // The variable's value, or nothing when it is not set.

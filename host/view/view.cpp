@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/view/bytes.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
@@ -366,19 +366,24 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
             ++end;
         }
     }
-    // The notes in group order, each read once, then the groups over them.
-    f.grouped.clear();
-    f.groups.clear();
-    f.read_once.clear();
-    for (const Slot& slot : slots_) {
-        for (std::size_t i = slot.first, left = slot.count; left > 0; ++i) {
-            if (note_slots_[i] != slot.id) continue;
-            Note& note = f.grouped.emplace_back(notes[i]);
-            note.text = ReadOnce(note.title, note.text, f.read_once);
-            --left;
-        }
-    }
+    // The notes in group order, each read once, in one pass: each goes to the next place of its
+    // slot's run. Then the groups over them.
+    slot_places_.resize(slots_.size());  // by slot id
     std::size_t at = 0;
+    for (const Slot& slot : slots_) {
+        slot_places_[slot.id] = at;
+        at += slot.count;
+    }
+    f.grouped.resize(notes.size());
+    f.read_once.clear();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        // Read from the note in list order, not back from the copy just stored.
+        const Note& listed = notes[i];
+        f.grouped[slot_places_[note_slots_[i]]++] = {
+            listed.title, ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
+    }
+    f.groups.clear();
+    at = 0;
     for (const Slot& slot : slots_) {
         f.groups.push_back({slot.title, std::span<const Note>(f.grouped).subspan(at, slot.count)});
         at += slot.count;

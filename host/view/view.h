@@ -165,6 +165,7 @@ private:
     };
     mutable std::vector<Slot> slots_;
     mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
+    mutable std::vector<std::size_t> slot_places_;    // by slot id: where its next note goes
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;

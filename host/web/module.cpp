@@ -4,6 +4,7 @@
 // rolled as varns-roll rolls it (the tests compare the two). Single-threaded: every call comes
 // from the page's one thread and returns when its answer is whole.
 #include <emscripten/emscripten.h>
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -109,9 +110,34 @@ void Reply(serve::Reply reply) {
     g_answer.disposition = std::move(reply.disposition);
 }
 
+// An address made with rules that this page does not roll with: the form, filled from the
+// address, asking for that rules file (the server's page asks for a server started with it).
+bool OtherRules(std::string_view path, std::string_view query) {
+    const serve::Route* route = serve::FindRoute(path);
+    if (route == nullptr) return false;
+    serve::Checked checked = serve::CheckQuery(*route, query);
+    const serve::RulesInUse& used = serve::ServedRules();
+    if (!checked.error.empty() || checked.request.rules.empty() ||
+        checked.request.rules == used.digest) {
+        return false;
+    }
+    checked.field.clear();
+    checked.error = fmt::format(
+        "this address was made with the rules of digest {}; this page rolls with {} (digest {}), "
+        "so its characters would not be the same. Choose that rules file above (Rules file), or "
+        "drop rules from the address to roll with these.",
+        checked.request.rules, used.name, used.digest);
+    serve::Reply reply;
+    reply.status = 400;
+    reply.body = serve::FormPage(checked);
+    Reply(std::move(reply));
+    return true;
+}
+
 // Serve's answer to `target`; a run that fails is its error page, as the server answers it.
 void AnswerTarget(std::string_view target, std::uint32_t new_seed) {
     const auto [path, query] = serve::SplitTarget(target);
+    if (OtherRules(path, query)) return;
     serve::ChildSetup setup;
     setup.rules = Warm().rules_path;
     serve::Planned planned = serve::PlanRequest(path, query, setup, new_seed);

@@ -90,8 +90,11 @@
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
     }
 
-    // Shows `target`'s answer; `keep` leaves the address as it is (the answer is for it).
-    function show(target, keep) {
+    // Shows `target`'s answer; `keep` leaves the address as it is (the answer is for it). A
+    // part of the page that the target names after its own '#' (a card) is scrolled to.
+    function show(address, keep) {
+        var hash = address.indexOf('#');
+        var target = hash < 0 ? address : address.slice(0, hash);
         var reply;
         try {
             reply = answer(target);
@@ -106,10 +109,12 @@
         shown = target;
         if (!keep && '#' + target !== location.hash) history.pushState(null, '', '#' + target);
         render(decoder.decode(reply.body));
+        var part = hash < 0 ? null : byId(address.slice(hash + 1));
+        if (part) part.scrollIntoView();
     }
 
     function fromAddress() {
-        var target = decodeURI(location.hash.slice(1)) || '/';
+        var target = location.hash.slice(1) || '/';
         if (target.charAt(0) !== '/') target = '/' + target;
         if (target !== shown) show(target, true);
     }

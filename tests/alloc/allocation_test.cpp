@@ -21,7 +21,7 @@
 #include "tests/support/reference_random.h"
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 

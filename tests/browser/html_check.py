@@ -2,10 +2,12 @@
 """Every HTML page varns-roll writes or serves, checked by the Nu Html Checker: the cards of
 every kind (with a rules file's labels, with bonus inputs, with a hostile rules library's texts),
 the summary of every kind, and serve's form, cards, summary and error pages (400, 404, and 500
-from a roll that failed) fetched from a running server. Any error fails; warnings are not errors.
+from a roll that failed) fetched from a running server; or, with --page, varns-roll.html alone.
+Any error fails; warnings are not errors.
 
   html_check.py --varns-roll BIN --out DIR [--jar VNU_JAR] [--plugin SO --hostile-common SO]
                 [--rules TOML]
+  html_check.py --page varns-roll.html --out DIR [--jar VNU_JAR]   the page alone
 
 The checker is vnu.jar (npm's vnu-jar, which tools/setup.sh puts in its cache folder) run by
 Java. Without either the test is skipped (status 77), except where VARNSGEN_FULL_TESTS is set
@@ -143,7 +145,8 @@ def served_pages(args, folder, hostile):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--varns-roll", required=True)
+    parser.add_argument("--varns-roll")
+    parser.add_argument("--page", help="varns-roll.html, checked in place of varns-roll's pages")
     parser.add_argument("--out", required=True, help="the folder the checked pages stay in")
     parser.add_argument("--jar", default=None)
     parser.add_argument("--plugin")
@@ -160,13 +163,17 @@ def main():
     folder = os.path.join(args.out, "checked")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    hostile = None
-    if args.plugin and args.hostile_common:
-        hostile = hostile_plugin(args.plugin, args.hostile_common, os.path.join(folder, "hostile"))
-    written_pages(args, folder, hostile)
-    served_pages(args, folder, hostile)
+    if args.page:
+        shutil.copy(args.page, folder)
+    else:
+        hostile = None
+        if args.plugin and args.hostile_common:
+            hostile = hostile_plugin(args.plugin, args.hostile_common,
+                                     os.path.join(folder, "hostile"))
+        written_pages(args, folder, hostile)
+        served_pages(args, folder, hostile)
     pages = sorted(glob.glob(os.path.join(folder, "*.html")))
-    check(len(pages) >= 15, f"only {len(pages)} pages to check")
+    check(len(pages) >= (1 if args.page else 15), f"only {len(pages)} pages to check")
     result = subprocess.run([java, "-jar", jar, "--errors-only", "--format", "gnu", *pages],
                             capture_output=True, timeout=600)
     messages = (result.stdout + result.stderr).decode(errors="replace").strip()

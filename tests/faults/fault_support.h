@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/reference_random.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace faults {
 

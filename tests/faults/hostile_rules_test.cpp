@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,32 +19,36 @@ using rules_double::Op;
 
 constexpr int kDraws = 1000;  // the redraw bound: draws of a pair or set before the last stands
 
-struct Case {
-    const char* name;
-    Generator generator;
-    int class_roll;
-    std::size_t notes;
+using faults::Case;
+using faults::kCases;
+
+// Each case's notes, this test's own count: with limbs that take no accessory, the cyborg has 12
+// notes instead of 14.
+const std::map<std::string, std::size_t> kNotes = {
+    {"human", 2},
+    {"predator", 11},
+    {"monster_cyborg", 12},
+    {"monster_ley_line_walker", 9},
+    {"monster_master_psionicist", 14},
+    {"monster_demon_mystic", 8},
+    {"monster_psionic_mage", 14},
+    {"monster_predator", 12},
+    {"monster_master_sorcerer", 12},
 };
 
-// With limbs that take no accessory, the cyborg has 12 notes instead of 14.
-const Case kCases[] = {
-    {"human", Generator::Human, 0, 2},
-    {"predator", Generator::Predator, 0, 11},
-    {"monster_cyborg", Generator::Monster, 1, 12},
-    {"monster_ley_line_walker", Generator::Monster, 3, 9},
-    {"monster_master_psionicist", Generator::Monster, 5, 14},
-    {"monster_demon_mystic", Generator::Monster, 8, 8},
-    {"monster_psionic_mage", Generator::Monster, 11, 14},
-    {"monster_predator_class", Generator::Monster, 15, 12},
-    {"monster_master_sorcerer", Generator::Monster, 18, 12},
-};
+std::size_t NotesOf(const Case& c) {
+    const auto found = kNotes.find(c.name);
+    return found == kNotes.end() ? 0 : found->second;
+}
+
+TEST(HostileRules, EveryCaseHasItsNoteCount) {
+    for (const Case& c : kCases)
+        EXPECT_EQ(kNotes.count(c.name), 1u) << "no note count for " << c.name << " here";
+    EXPECT_EQ(kNotes.size(), kCases.size());
+}
 
 std::uint32_t SeedOf(const Case& c) {
     return c.generator == Generator::Monster ? faults::SeedForClassRoll(c.class_roll) : 77u;
-}
-
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& param_info) {
@@ -63,7 +68,7 @@ std::string Title(const SpecNode* node) {
 // Checks the list's shape and returns its nodes; the record is left to the caller to release.
 std::vector<SpecNode*> CheckedList(const Record& record, const Case& c) {
     const std::vector<SpecNode*> list = faults::ListOf(record.notes);
-    EXPECT_EQ(list.size(), c.notes);
+    EXPECT_EQ(list.size(), NotesOf(c));
     if (!list.empty()) {
         EXPECT_STREQ(list.front()->data.title, "Type");
         EXPECT_EQ(list.back()->next, nullptr);
@@ -96,7 +101,7 @@ TEST_P(NeverAccepted, EveryRedrawStopsAtTheBoundKeepingTheLastDraw) {
     faults::FunctionOf(c.generator)(record);
 
     const std::vector<SpecNode*> list = CheckedList(record, c);
-    ASSERT_EQ(list.size(), c.notes);
+    ASSERT_EQ(list.size(), NotesOf(c));
     auto titles = [&list](std::size_t first, std::size_t count) {
         std::vector<std::string> result;
         for (std::size_t i = first; i < first + count; ++i)
@@ -265,6 +270,6 @@ TEST_P(Unterminated, NoLiteralMatchesAndTheNotesCarryTheBytesAsGiven) {
 
 // The human draws no entries.
 INSTANTIATE_TEST_SUITE_P(Generators, Unterminated,
-                         ::testing::ValuesIn(std::begin(kCases) + 1, std::end(kCases)), NameOf);
+                         ::testing::ValuesIn(kCases.begin() + 1, kCases.end()), NameOf);
 
 }  // namespace

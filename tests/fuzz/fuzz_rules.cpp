@@ -1,6 +1,7 @@
 // libFuzzer target: the rules-file loader on hostile TOML (deep nesting, huge strings, bad
 // UTF-8, duplicate keys, anything). A load either fails with errors and no rules, or gives rules
-// that keep every promise of the checks; any breach aborts.
+// that keep every promise of the checks (labels, texts, names, tables and detail tables); any
+// breach aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "host/rules/rules.h"
+#include "host/view/details.h"
+#include "host/view/names.h"
 
 namespace {
 
@@ -34,6 +37,20 @@ void CheckFailed(const host::rules::Loaded& loaded) {
         Require(error.rfind("fuzz.toml:", 0) == 0, "an error does not name the file");
         Require(Clean(error, error.size()), "an error carries a control or invalid UTF-8");
     }
+}
+
+// A names table is none (no first names), or 1 to kMaxNames first names and at most as many
+// epithets, each a name the checks take.
+void CheckNames(const host::rules::Names& names) {
+    Require(!names.first.empty() || names.epithets.empty(), "epithets without first names");
+    Require(names.first.size() <= host::kMaxNames && names.epithets.size() <= host::kMaxNames,
+            "more names than the bound");
+    for (const std::string& first : names.first)
+        Require(!first.empty() && Clean(first, host::kFirstNameBytes),
+                "a first name the checks refuse");
+    for (const std::string& epithet : names.epithets)
+        Require(!epithet.empty() && Clean(epithet, host::kEpithetBytes),
+                "an epithet the checks refuse");
 }
 
 void CheckLoaded(const host::rules::Loaded& loaded) {
@@ -70,6 +87,18 @@ void CheckLoaded(const host::rules::Loaded& loaded) {
         Require(table.weighted == (table.die > 0 || heavier), "a table weighted or not");
         for (std::uint32_t face = 1; face <= table.die; ++face)
             Require(faces[face] == 1, "a face on no row or on two");
+    }
+    CheckNames(loaded.rules.names);
+    for (const host::rules::Names& names : loaded.rules.kind_names)
+        CheckNames(names);
+    std::set<std::string> details;
+    for (const host::DetailTableSpec& table : loaded.rules.details) {
+        Require(!table.name.empty() &&
+                    table.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") ==
+                        std::string::npos,
+                "a detail table's name the checks refuse");
+        Require(details.insert(table.name).second, "a detail table twice");
+        Require(table.off || !table.rows.empty(), "a detail table without rows");
     }
     std::set<std::string> texts;
     for (const host::rules::Label& text : loaded.rules.texts) {

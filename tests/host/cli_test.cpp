@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/formats/formats.h"
+
 namespace {
 
 using host::Kind;
@@ -207,8 +209,8 @@ TEST(ParseRun, SuggestsTheNearestWordForEveryMistypedOne) {
          "serve --port N)"},
         {{"-n"}, "-n needs a number after it: give -n N"},
         {{"--format", "--json"},
-         "--format needs a format (sheet, markdown, json, csv, html) after it: give --format "
-         "FORMAT"},
+         "--format needs a format (" + host::FormatNames(", ") +
+             ") after it: give --format FORMAT"},
         {{"serv"}, "unknown kind 'serv': did you mean serve?"},
         {{"predatr"}, "unknown kind 'predatr': did you mean predator?"},
         {{"--format", "jsno"}, "unknown format 'jsno': did you mean json?"},

@@ -69,10 +69,13 @@ TEST(FormatsText, EveryPageStaysWellFormedXmlWhateverTheTexts) {
     }
 }
 
+// Every format but JSON, which keeps the texts (below).
 TEST(FormatsText, ReadableFormatsReplaceControlsAndNoncharacters) {
-    for (const char* format : {"sheet", "markdown", "csv", "html"}) {
+    for (const host::FormatEntry& entry : host::Formats()) {
+        const std::string format = entry.name;
+        if (format == "json") continue;
         for (const auto& [name, text] : kBadTexts) {
-            SCOPED_TRACE(std::string(format) + ": " + name);
+            SCOPED_TRACE(format + ": " + name);
             host::Character character;
             Fill(character, text);
             std::string out = host_test::RenderCharacter(format, character, {1, 1});
@@ -116,8 +119,10 @@ TEST(FormatsHooks, LabelsAndTheRulesNameReachTheOutput) {
     run.count = 1;
     run.labels = &labels;
     run.rules = "house.toml 1a2b";
-    for (const char* format : {"sheet", "markdown", "html"}) {
-        const std::unique_ptr<host::Format> f = host::FindFormat(format)->cards();
+    for (const host::FormatEntry& entry : host::Formats()) {
+        const std::string format = entry.name;
+        if (format == "csv" || format == "json") continue;  // they keep the keys
+        const std::unique_ptr<host::Format> f = entry.cards();
         std::string out;
         f->Begin(run, out);
         host::CharacterView view(labels);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <varnsgen/varnsgen.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,7 +15,7 @@
 
 #include "host/view/text.h"
 #include "run.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 
@@ -265,11 +266,12 @@ struct MonsterClass {
     int psi_low, psi_high, psi_step;
     int mdc_low, mdc_high;
     int threshold;
-    int notes;  // for the cyborg: without its limbs' accessories
+    int notes;           // for the cyborg: without its limbs' accessories
+    int limb_notes = 0;  // the cyborg: one more for each limb that takes an accessory (two)
 };
 
 const std::map<std::string, MonsterClass> kMonsterClasses = {
-    {"Demonic TW-Cyborg", {10, 60, 10, 2, 12, 1, 10, 84, 15, 12}},
+    {"Demonic TW-Cyborg", {10, 60, 10, 2, 12, 1, 10, 84, 15, 12, 2}},
     {"Monstrous Ley-Line Walker", {30, 90, 10, 2, 12, 1, 10, 84, 15, 9}},
     {"Supernatural Master Psionicist", {4, 24, 1, 30, 120, 10, 10, 84, 10, 14}},
     {"Intelligent Demon Mystic", {20, 80, 10, 2, 12, 1, 30, 204, 15, 8}},
@@ -304,7 +306,7 @@ TEST(VarnsRollJson, MonstersOfEveryClassHaveTheirNotesAndRanges) {
 
         const std::vector<std::string> texts = NoteTexts(m);
         int notes = c.notes;
-        if (name == "Demonic TW-Cyborg") {
+        if (c.limb_notes > 0) {
             // Each limb whose text takes an accessory adds its accessory's note.
             for (const char* limb : {"Hand- 10MDC", "Hand and Arm- 50MDC", "Leg and Foot- 85MDC"}) {
                 notes += CountOf(texts, 1, 3, limb);
@@ -410,12 +412,43 @@ TEST(VarnsRollStats, TenThousandMonstersShowEveryClassAndFieldsInRange) {
         const char* label;
         int low, high;
     };
+    // What varies by class spans the classes' models: the lowest of them to the highest.
+    const auto span = [](auto low, auto high) {
+        Bounds b{"", low(kMonsterClasses.begin()->second), high(kMonsterClasses.begin()->second)};
+        for (const auto& [name, c] : kMonsterClasses) {
+            b.low = std::min(b.low, low(c));
+            b.high = std::max(b.high, high(c));
+        }
+        return b;
+    };
+    const auto field = [](int MonsterClass::*member) {
+        return [member](const MonsterClass& c) { return c.*member; };
+    };
+    const Bounds ppe = span(field(&MonsterClass::ppe_low), field(&MonsterClass::ppe_high));
+    const Bounds psi = span(field(&MonsterClass::psi_low), field(&MonsterClass::psi_high));
+    const Bounds mdc = span(field(&MonsterClass::mdc_low), field(&MonsterClass::mdc_high));
+    const Bounds threshold = span(field(&MonsterClass::threshold), field(&MonsterClass::threshold));
+    const Bounds notes = span(field(&MonsterClass::notes),
+                              [](const MonsterClass& c) { return c.notes + c.limb_notes; });
     const Bounds bounds[] = {
-        {"Sinew", 7, 16},      {"Knack", 3, 18},  {"Lore", 14, 26},    {"Nerve", 13, 28},
-        {"Bearing", 10, 20},   {"Grit", 14, 26},  {"Fortune", 1, 24},  {"Speed", 8, 18},
-        {"Ferocity", 7, 16},   {"Ember", 4, 190}, {"Focus", 2, 120},   {"Hide", 10, 204},
-        {"Size", 5, 20},       {"Attacks", 2, 5}, {"Alertness", 0, 6}, {"Pounce", 0, 1},
-        {"Mind ward", 10, 15}, {"Notes", 8, 14},
+        {"Sinew", 7, 16},
+        {"Knack", 3, 18},
+        {"Lore", 14, 26},
+        {"Nerve", 13, 28},
+        {"Bearing", 10, 20},
+        {"Grit", 14, 26},
+        {"Fortune", 1, 24},
+        {"Speed", 8, 18},
+        {"Ferocity", 7, 16},
+        {"Ember", ppe.low, ppe.high},
+        {"Focus", psi.low, psi.high},
+        {"Hide", mdc.low, mdc.high},
+        {"Size", 5, 20},
+        {"Attacks", 2, 5},
+        {"Alertness", 0, 6},
+        {"Pounce", 0, 1},
+        {"Mind ward", threshold.low, threshold.high},
+        {"Notes", notes.low, notes.high},
     };
     for (const Bounds& b : bounds) {
         const std::regex line(std::string("\n  ") + b.label +

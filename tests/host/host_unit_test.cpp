@@ -25,8 +25,8 @@
 #include "host/view/view.h"
 #include "render.h"
 #include "run.h"
-#include "vocabulary/classes.h"
 #include "vocabulary/labels.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,4 +134,31 @@ TEST(HostWholeBuffers, WriteAllThenReadExactlyThenTheEnd) {
     errno = 0;
     EXPECT_FALSE(host::WriteFully(fd, text));  // closed
     EXPECT_EQ(errno, EBADF);
+}
+
+// A variable set again and again (a serve worker's seed for each run) reads back its last value
+// each time, keeps one copy of it (the value stays where it was), and takes a value that
+// something else set meanwhile, or one too long for its buffer.
+TEST(HostEnvironment, SetAgainReadsBackTheLastValue) {
+    constexpr const char* kName = "VARNSGEN_TEST_AGAIN";
+    host::SetEnvironment(kName, "1");
+    const char* first = std::getenv(kName);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string value = std::to_string(4294967295u - static_cast<unsigned>(i));
+        host::SetEnvironment(kName, value);
+        ASSERT_EQ(host::GetEnvironment(kName), value);
+    }
+#if !defined(_WIN32)
+    EXPECT_EQ(std::getenv(kName), first);
+    ::setenv(kName, "other", 1);
+    host::SetEnvironment(kName, "7");
+    EXPECT_EQ(host::GetEnvironment(kName), "7");
+#else
+    (void)first;
+#endif
+    const std::string long_value(100, 'x');
+    host::SetEnvironment(kName, long_value);
+    EXPECT_EQ(host::GetEnvironment(kName), long_value);
+    host::SetEnvironment(kName, "8");
+    EXPECT_EQ(host::GetEnvironment(kName), "8");
 }

@@ -34,7 +34,9 @@ fi
 
 # The install layout, a component and a path a line (install_test.sh reads it too).
 layout() {
-    awk -v c="$1" '$1 !~ /^#/ && (c == "" || $1 == c) {print $2}' "$(dirname "$0")/layout.txt" |
+    awk -v c="$1" -v page="${VARNSGEN_PAGE_MADE:-}" \
+        '$1 !~ /^#/ && (c == "" || $1 == c) && ($3 != "page" || page != "") {print $2}' \
+        "$(dirname "$0")/layout.txt" |
         sed "s|^LIBARCH/|$libarch/|"
 }
 # Regular files of a package (directories end in /), without the leading ".".

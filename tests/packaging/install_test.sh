@@ -35,7 +35,8 @@ run_quiet() {
 
 # The install layout, a component and a path a line (layout.txt, which deb_test.sh reads too).
 layout() {
-    awk -v c="$1" '$1 == c {print $2}' "$(dirname "$0")/layout.txt" | sed "s|^LIBARCH/|$libarch/|"
+    awk -v c="$1" -v page="${VARNSGEN_PAGE_MADE:-}" '$1 == c && ($3 != "page" || page != "") \
+        {print $2}' "$(dirname "$0")/layout.txt" | sed "s|^LIBARCH/|$libarch/|"
 }
 runtime=$(layout runtime)
 development=$(layout development)

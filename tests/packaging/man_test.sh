@@ -2,7 +2,8 @@
 # man_test.sh MAN_PAGE
 #
 # The manual page as made by the build: groff reads it with every warning on and says nothing
-# (what `man -l` shows), and it has each section a reader looks for.
+# (what `man -l` shows), mandoc's lint has nothing to say of it either (no empty paragraph, no
+# text line over 80 bytes), and it has each section a reader looks for.
 set -uo pipefail
 page=$1
 status=0
@@ -10,6 +11,14 @@ warnings=$(groff -ww -z -man "$page" 2>&1)
 if [[ -n "$warnings" ]]; then
     echo "FAIL: groff -ww -z -man $page warns:"
     echo "$warnings"
+    status=1
+fi
+if ! command -v mandoc >/dev/null; then
+    echo "FAIL: no mandoc for its lint (tools/setup.sh installs it)"
+    status=1
+elif lint=$(mandoc -T lint "$page" 2>&1); [[ -n "$lint" ]]; then
+    echo "FAIL: mandoc -T lint $page:"
+    echo "$lint"
     status=1
 fi
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FORMATS SEEDS "RULES FILE" ENVIRONMENT FILES \

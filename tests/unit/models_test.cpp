@@ -9,7 +9,7 @@
 
 #include "tests/fuzz/note_oracle.h"
 #include "tests/unit/reference.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 #if !defined(_WIN32)
 #include "bench/floor.h"
 #endif
@@ -23,8 +23,6 @@ std::string ClassName(std::size_t index) {
 }
 
 TEST(ClassModels, EveryClassHasAReferenceModelThatAgreesWithItsRow) {
-    ASSERT_EQ(unit::ClassModels().size(), vocabulary::kMonsterClasses.size())
-        << "the reference models and the vocabulary's classes differ in number";
     for (std::size_t i = 0; i < vocabulary::kMonsterClasses.size(); ++i) {
         const vocabulary::MonsterClass& row = vocabulary::kMonsterClasses[i];
         const unit::ClassModel* model = unit::FindClassModel(row.title);
@@ -37,6 +35,8 @@ TEST(ClassModels, EveryClassHasAReferenceModelThatAgreesWithItsRow) {
         EXPECT_EQ(model->notes, row.notes) << ClassName(i);
         EXPECT_EQ(model->draws, row.draws) << ClassName(i);
     }
+    EXPECT_EQ(unit::ClassModels().size(), vocabulary::kMonsterClasses.size())
+        << "the reference models and the vocabulary's classes differ in number";
 }
 
 TEST(ClassModels, EveryClassHasAFuzzOracleThatAgreesWithItsRow) {

@@ -11,7 +11,7 @@
 #include "tests/support/rules_double.h"
 #include "tests/support/test_alloc.h"
 #include "tests/unit/harness.h"
-#include "vocabulary/classes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace {
 
