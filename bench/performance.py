@@ -121,11 +121,12 @@ def formats_table(out):
         else "**not** the same bytes as json's",
         thousands(statistics.median(counter(rapid, "bytes"))) + " in process",
         spread(counter(rapid, "own_ns_per_byte"), 2), spread(counter(rapid, "ratio"), 2)))
-    stats = [get("Formats/stats_" + form) for form in STATS_FORMS]
     peak = get("Formats/peak/stats")
-    lines.append("| `--stats` (%s), in process | | | %s | %s |" % (
-        ", ".join(STATS_FORMS), " ".join(spread(counter(r, "ratio"), 2) for r in stats),
-        spread(counter(peak, "peak_mb"), 1)))
+    for form in STATS_FORMS:
+        reps = get("Formats/stats_" + form)
+        lines.append("| `--stats --format %s`, in process | | | %s | %s |" % (
+            form, spread(counter(reps, "ratio"), 2),
+            spread(counter(peak, "peak_mb"), 1) if form == STATS_FORMS[0] else ""))
     return lines
 
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-using host::kOutOfMemory;
-using host::kUsage;
+using host::ExitStatus;
+using host::RunResult;
 
 }  // namespace
 
@@ -30,9 +30,11 @@ int main(int argc, char** argv) try {
     // The server stops on Ctrl-C as it chooses, with status 0; a run is ended by it. What
     // follows the two commands is what serve's workers do too (host/serve/worker.cpp).
     if (arguments.count() > 1 && host::IsCommand(arguments.text[1], host::kServeCommand))
-        return host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()});
+        return ExitStatus(
+            host::serve::ServeMain({arguments.text.begin() + 2, arguments.text.end()}));
     if (arguments.count() > 1 && arguments.text[1] == host::serve::kWorkerCommand)
-        return host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()});
+        return ExitStatus(
+            host::serve::WorkerMain({arguments.text.begin() + 2, arguments.text.end()}));
     host::EndOnConsoleEvents();
     const std::string seed =
         host::GetEnvironment(std::string(host::kSeedVariable).c_str()).value_or("");
@@ -43,9 +45,9 @@ int main(int argc, char** argv) try {
     switch (parsed.action) {
         case host::ParseResult::usage_error:
             host::Message(parsed.text);
-            return kUsage;
+            return ExitStatus(RunResult::usage);
         case host::ParseResult::print:
-            return host::ExitStatus(host::PrintText(parsed.text, parsed.plan.output));
+            return ExitStatus(host::PrintText(parsed.text, parsed.plan.output));
         case host::ParseResult::run:
             break;
     }
@@ -55,11 +57,11 @@ int main(int argc, char** argv) try {
         chrome = host::serve::MakePageChrome(parsed.plan.serve_page, error);
         if (chrome == nullptr) {
             host::Message(error);
-            return kUsage;
+            return ExitStatus(RunResult::usage);
         }
     }
-    return host::ExitStatus(host::Run(parsed.plan, chrome.get()));
+    return ExitStatus(host::Run(parsed.plan, chrome.get()));
 } catch (const std::bad_alloc&) {
     host::Message("out of memory");
-    return kOutOfMemory;
+    return ExitStatus(RunResult::out_of_memory);
 }

@@ -319,6 +319,20 @@ void ParseKeep(const GivenOptions& o, RunPlan& plan) {
     }
 }
 
+// --unique name|class: what a set takes once.
+std::string ParseUnique(const GivenOptions& o, const RunPlan& plan) {
+    const std::string what = AsciiLower(o.Value(option::kUnique));
+    if (what != "name" && what != "class")
+        throw UsageError{fmt::format("--unique takes name or class, not '{}'",
+                                     UserText(o.Value(option::kUnique)))};
+    if (what == "class" && plan.kind != Kind::monster)
+        throw UsageError{fmt::format("--unique class: only monsters have classes, not a {}",
+                                     KindName(plan.kind))};
+    if (plan.index > 0) throw UsageError{"--unique makes a set: drop --index"};
+    if (plan.stats) throw UsageError{"--stats sums up a run: drop --unique"};
+    return what;
+}
+
 // What a roll and pick share, after the kind and the run's numbers: the plug-in, the rules,
 // where and how to write (pick takes no --class), and --keep and --serve-page.
 void ParseWriting(const GivenOptions& o, RunPlan& plan) {
@@ -329,6 +343,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
     plan.rules = Path(o, option::kRules, "a file name");
     plan.format = ParseFormat(o);
     plan.all_fields = o.Has(option::kAllFields);
+    plan.glossary = o.Has(option::kGlossary);
     if (o.Has(option::kClass)) {
         const std::string& name = o.Value(option::kClass);
         // A rules file may give the class a title of its own: the run looks for it there.
@@ -339,6 +354,7 @@ void ParseWriting(const GivenOptions& o, RunPlan& plan) {
             plan.class_title = ParseClass(name, plan.kind);
         }
     }
+    if (o.Has(option::kUnique)) plan.unique = ParseUnique(o, plan);
     ParseCards(o, plan);
     ParseKeep(o, plan);
 }

@@ -33,14 +33,16 @@ struct RunPlan {
     std::string class_name;
     // --list-classes --rules FILE: print the class titles with the file's own for them, and stop.
     bool list_classes = false;
-    std::string output;                 // -o FILE, empty for standard output
-    std::string plugin;                 // --plugin, empty for the default path
-    std::string rules;                  // --rules FILE, empty for the built-in rules
+    std::string output;  // -o FILE, empty for standard output
+    std::string plugin;  // --plugin, empty for the default path
+    std::string rules;   // --rules FILE, empty for the built-in rules
     int bonus_a = 0;
     int bonus_b = 0;
     bool quiet = false;       // --quiet: no notices, no progress
     bool all_fields = false;  // --all-fields: every number of the kind, as grids
+    bool glossary = false;    // --glossary: the sheet ends with what each label means
     bool details = true;      // the characters' details; --no-details: none
+    std::string unique;       // --unique: "name" or "class" (monsters), each once; "" for none
     // `pick`, or --keep: these characters first, each rolled alone from its seed; the run's own
     // `count` then skips them. `pick` rolls no others (count 0).
     std::vector<Pick> picks;

@@ -14,6 +14,7 @@
 #include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
+#include "vocabulary/monster_classes.h"
 
 namespace host {
 namespace {
@@ -285,6 +286,7 @@ public:
         if (view.kind() != kind_) Lay(view.labels(), view.kind());  // a set of several kinds
         if (!first_) out += '\n';
         first_ = false;
+        kinds_seen_ |= KindBit(view.kind());
         Heading(view, out);
         Cells(out, view, attributes_);
         Cells(out, view, body_);
@@ -297,7 +299,38 @@ public:
         Details(view, out);
     }
 
+    // --glossary: under the last sheet, what each label shown means, for every kind written.
+    void End(const RunInfo& run, bool whole, std::string& out) override {
+        if (!whole || !run.labels->glossary || kinds_seen_ == 0) return;
+        const Labels& labels = *run.labels;
+        std::vector<std::pair<std::string_view, std::string_view>> entries;
+        for (const FieldSpec& field : AllFields()) {
+            const std::string_view description = labels.description[field.id];
+            if (description.empty()) continue;
+            const bool shown = std::any_of(kKinds.begin(), kKinds.end(), [&](Kind kind) {
+                return (kinds_seen_ & KindBit(kind)) != 0 &&
+                       (ShowsField(labels, kind, {}, field) ||
+                        (kind == Kind::monster && GeneratorWrites(kind, kPredatorClass, field)));
+            });
+            if (shown) entries.emplace_back(labels.field[field.id], description);
+        }
+        if (entries.empty()) return;
+        std::size_t width = 0;
+        for (const auto& entry : entries)
+            width = std::max(width, TextColumns(entry.first));
+        const std::size_t indent = 2 + width + 2;
+        indent_.assign(indent, ' ');
+        out += "\nGlossary\n";
+        for (const auto& [label, description] : entries) {
+            out += "  ";
+            AppendPadded(out, label, width + 2);
+            WrapAfter(out, description, indent, indent_, indent);
+        }
+    }
+
 private:
+    static constexpr std::string_view kPredatorClass = vocabulary::kPredatorTitle;
+
     // The blocks of the fields that `kind` writes.
     void Lay(const Labels& labels, Kind kind) {
         kind_ = kind;
@@ -401,6 +434,7 @@ private:
     static constexpr std::string_view kNoText = "-";
 
     bool first_ = true;
+    unsigned kinds_seen_ = 0;  // KindBit()s of the characters written
     Kind kind_ = Kind::monster;
     CellBlock attributes_;
     CellBlock body_;

@@ -97,13 +97,18 @@ void MakeLabels(RunRules& run, const Labels& base) {
         run.labels.given = run.labels.given || label.text != same;
     }
     run.texts.clear();
-    run.texts.reserve(run.rules.labels.size());
+    run.texts.reserve(2 * run.rules.labels.size());  // a label and its description each: no move
     for (const Label& label : run.rules.labels) {
         const std::string_view text =
             run.texts.emplace_back(MakeText(label.text, TextForm::readable));
         // A file's label is a pattern too: "{attribute_1} strike" follows attribute_1.
-        if (const std::size_t i = LabelIndex(label.key); i < kLabelCount)
+        if (const std::size_t i = LabelIndex(label.key); i < kLabelCount) {
             run.labels.pattern[i] = text;
+            if (!label.description.empty()) {
+                run.labels.description_pattern[i] =
+                    run.texts.emplace_back(MakeText(label.description, TextForm::readable));
+            }
+        }
     }
     ResolvePatterns(run.labels);
     // The texts stay as the file gives them: the view puts each in a format's form. A text the
@@ -114,6 +119,14 @@ void MakeLabels(RunRules& run, const Labels& base) {
             if (FixedTexts()[i].text == text.key) run.labels.texts[i] = text.text;
         }
         run.labels.texts_given = true;
+    }
+    // The host's words in the file's own.
+    for (const Label& word : run.rules.words) {
+        if (word.text == word.key) continue;
+        for (std::size_t i = 0; i < kHostWordCount; ++i) {
+            if (kHostWords[i].word == word.key) run.labels.words[i] = word.text;
+        }
+        run.labels.words_given = true;
     }
     // Rows shown in the file's own words, where the record keeps their text.
     run.shown_rows.clear();

@@ -100,9 +100,13 @@ std::string Digest(const Rules& rules) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (const Label& label : rules.labels) {
         hash = Fnv(Fnv(Fnv(hash, "label"), label.key), label.text);
+        if (!label.description.empty()) hash = Fnv(Fnv(hash, "description"), label.description);
     }
     for (const Label& text : rules.texts) {
         hash = Fnv(Fnv(Fnv(hash, "text"), text.key), text.text);
+    }
+    for (const Label& word : rules.words) {
+        hash = Fnv(Fnv(Fnv(hash, "word"), word.key), word.text);
     }
     // Names only where the file gives them, so that a file without them keeps its digest.
     for (const auto& [list, names] :
@@ -317,7 +321,7 @@ private:
     }
 
     void CheckLabels(const toml::table& labels) {
-        std::map<std::string_view, std::string> given;
+        std::map<std::string_view, std::pair<std::string, std::string>> given;
         for (const auto& [key, node] : labels) {
             const std::string_view name = key.str();
             const auto known = std::find_if(LabelKeys().begin(), LabelKeys().end(),
@@ -331,19 +335,55 @@ private:
                                   "bonuses and extra_bonuses"));
                 continue;
             }
-            const std::string* text = CheckedText(node, context, "label", kLabelBytes);
+            // A label, or { label = "...", description = "..." } with a line of its own.
+            const toml::node* label = &node;
+            std::string description;
+            if (const toml::table* parts = node.as_table()) {
+                if (!LabelParts(*parts, context, label, description)) continue;
+            }
+            const std::string* text = CheckedText(*label, context, "label", kLabelBytes);
             if (text == nullptr) continue;
             if (text->empty()) {
-                Error(node.source(), context, "the label is empty: give a name, or leave it out");
+                Error(label->source(), context, "the label is empty: give a name, or leave it out");
                 continue;
             }
-            LabelBraces(node.source(), context, *text);
-            given[known->key] = *text;
+            LabelBraces(label->source(), context, *text);
+            given[known->key] = {*text, description};
         }
         for (const LabelKey& key : LabelKeys()) {
             const auto found = given.find(key.key);
-            if (found != given.end()) loaded_.rules.labels.push_back({key.key, found->second});
+            if (found != given.end()) {
+                loaded_.rules.labels.push_back(
+                    {key.key, found->second.first, found->second.second});
+            }
         }
+    }
+
+    // { label = "...", description = "..." }: the label's node and its description, checked.
+    bool LabelParts(const toml::table& parts, const std::string& context, const toml::node*& label,
+                    std::string& description) {
+        label = nullptr;
+        bool ok = true;
+        for (const auto& [key, value] : parts) {
+            if (key.str() == "label") {
+                label = &value;
+            } else if (key.str() == "description") {
+                const std::string* text =
+                    CheckedText(value, context + " description", "description", kTextBytes);
+                if (text != nullptr) description = *text;
+                ok = ok && text != nullptr;
+            } else {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(key.str()) +
+                          "\"; a label is a text, or { label = ..., description = ... }");
+                ok = false;
+            }
+        }
+        if (ok && label == nullptr) {
+            Error(parts.source(), context, "has no label: give it label = \"...\"");
+            ok = false;
+        }
+        return ok;
     }
 
     // A label is a pattern over the other labels: brace text that names none stays as it is,
@@ -455,32 +495,42 @@ private:
     }
 
     void CheckTexts(const toml::table& texts) {
-        std::map<std::string_view, std::string> given;
+        std::map<std::string_view, std::string> given, words;
         for (const auto& [key, node] : texts) {
             const std::string_view name = key.str();
             const auto known =
                 std::find_if(FixedTexts().begin(), FixedTexts().end(),
                              [name](const FixedText& fixed) { return name == fixed.text; });
-            if (known == FixedTexts().end()) {
+            const auto word = std::find_if(kHostWords.begin(), kHostWords.end(),
+                                           [name](const HostWord& w) { return name == w.word; });
+            if (known == FixedTexts().end() && word == kHostWords.end()) {
                 Error(key.source(), "[texts]",
                       "\"" + Shown(key.str()) + "\" is no text the generators write" +
                           Suggest(name, FixedTextWords(),
                                   "; `varns-roll --print-rules` lists them under [texts]"));
                 continue;
             }
+            // A host word is a label's length at most, a fixed text a note's.
+            const bool fixed = known != FixedTexts().end();
             const std::string context = "[texts] \"" + Shown(key.str()) + "\"";
-            const std::string* text = CheckedText(node, context, "text", kTextBytes);
+            const std::string* text =
+                CheckedText(node, context, "text", fixed ? kTextBytes : kLabelBytes);
             if (text == nullptr) continue;
             if (text->empty()) {
                 Error(node.source(), context, "the text is empty: give one, or leave it out");
                 continue;
             }
-            given[known->text] = *text;
+            (fixed ? given[known->text] : words[word->word]) = *text;
         }
         for (const FixedText& fixed : FixedTexts()) {
             const auto found = given.find(fixed.text);
             if (found != given.end())
                 loaded_.rules.texts.push_back({std::string(fixed.text), found->second});
+        }
+        for (const HostWord& word : kHostWords) {
+            const auto found = words.find(word.word);
+            if (found != words.end())
+                loaded_.rules.words.push_back({std::string(word.word), found->second});
         }
     }
 

@@ -121,6 +121,13 @@ void Texts(std::string& out) {
         out += "# " + std::string(fixed.what) + ":\n";
         out += "# " + Quoted(fixed.text) + " = " + Quoted(fixed.text) + "\n";
     }
+    out +=
+        "# And the words of varns-roll's own that a person reads: the kinds' titles, the\n"
+        "# headings of the numbers, the fixed notes' titles (JSON and CSV keep the record's).\n";
+    for (const host::HostWord& word : host::kHostWords) {
+        out += "# " + std::string(word.what) + ":\n";
+        out += "# " + Quoted(word.word) + " = " + Quoted(word.word) + "\n";
+    }
 }
 
 void Needs(std::string& out, std::size_t id) {

@@ -1,6 +1,7 @@
 // The text check and the label lookup.
 #include "host/rules/rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -52,6 +53,17 @@ const Labels& StandInLabels() {
         LabelsFrom({vocabulary::kNumberLabels,
                     static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))});
     return labels;
+}
+
+std::vector<ClassRename> ClassRenames(const Rules& rules) {
+    std::vector<ClassRename> renames;
+    const std::span<const std::string_view> titles = MonsterClassTitles();
+    for (const Label& text : rules.texts) {
+        if (text.text != text.key &&
+            std::find(titles.begin(), titles.end(), text.key) != titles.end())
+            renames.push_back({text.text, text.key});
+    }
+    return renames;
 }
 
 std::string_view BuiltInLabel(std::string_view key) {

@@ -7,15 +7,16 @@
 // the same rules. Every function here may run on any thread; none keeps state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/take_tables.h"
+#include "host/catalog/classes.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/tables.h"
 #include "host/view/details.h"
@@ -70,6 +71,7 @@ struct Table {
 struct Label {
     std::string key;
     std::string text;
+    std::string description = {};  // a label's own line for the glossary; "" keeps the library's
     bool operator==(const Label&) const = default;
 };
 
@@ -87,6 +89,7 @@ struct Names {
 struct Rules {
     std::vector<Label> labels;
     std::vector<Label> texts;
+    std::vector<Label> words;  // [texts] for the host's words (key: the word), kHostWords order
     std::vector<Table> tables;
     Names names;  // [names]: every kind's, unless its own table below is given
     std::array<Names, kKinds.size()> kind_names;  // [names.human], [names.predator], ...
@@ -118,6 +121,9 @@ std::string TextFault(std::string_view text, std::size_t limit);
 // The stand-in Common's labels, as its labels export gives them (the vocabulary's rows,
 // vocabulary/labels.h), for the printed rules and the checks that compare with them.
 const Labels& StandInLabels();
+
+// The classes whose titles the file's [texts] gives words of its own: views of `rules`.
+std::vector<ClassRename> ClassRenames(const Rules& rules);
 
 // The built-in label for `key` (a LabelKeys() key): the stand-in Common's, StandInLabels(); ""
 // for another key.

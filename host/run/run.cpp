@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,23 @@ namespace {
 
 constexpr long long kProgressFrom = 2000;  // runs at least this long show progress
 constexpr int kClassRolls = 10000;         // rolls for one character of a chosen class
+constexpr int kUniqueRolls = 1000;         // rolls for one character of a name or class not had
+
+// --unique: the names or classes of the characters written so far (picks, then the run's).
+struct Written {
+    std::string_view what;  // "name", "class", or "" without --unique
+    std::set<std::string, std::less<>> keys;
+
+    std::string_view KeyOf(const CharacterView& view) const {
+        return what == "class" ? view.OwnTitle(TextForm::readable) : view.Name(TextForm::utf8);
+    }
+    bool IsNew(const CharacterView& view) const {
+        return what.empty() || keys.find(KeyOf(view)) == keys.end();
+    }
+    void Add(const CharacterView& view) {
+        if (!what.empty()) keys.emplace(KeyOf(view));
+    }
+};
 
 // Progress on stderr, where stderr is a terminal that does not also show the output.
 struct Progress {
@@ -75,8 +93,9 @@ struct Stop {
 class Roller {
 public:
     // `progress` counts the rolls towards --index, where the plan has one.
-    Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress)
-        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress) {}
+    Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress,
+           Written& written)
+        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress), written_(written) {}
 
     long long rolls() const { return rolls_; }
 
@@ -93,9 +112,23 @@ public:
             }
             return;
         }
+        int fresh = 0;  // rolls since the last of a new name or class
         for (int tries = 0; tries < kClassRolls; ++tries) {
             RollOne(view);
-            if (Kept(view)) return;
+            if (!Kept(view)) continue;
+            if (written_.IsNew(view)) {
+                written_.Add(view);
+                return;
+            }
+            if (++fresh == kUniqueRolls) {
+                throw Stop{RunResult::failed,
+                           fmt::format("--unique {}: no new {} in {} rolls (#{} to #{} of seed "
+                                       "{}): the {} ran out after {} characters",
+                                       written_.what, written_.what, kUniqueRolls,
+                                       rolls_ - kUniqueRolls + 1, rolls_, seed_,
+                                       written_.what == "class" ? "classes" : "names",
+                                       written_.keys.size())};
+            }
         }
         throw Stop{RunResult::failed,
                    fmt::format("no {} in {} rolls (#{} to #{} of seed {})", plan_.class_title,
@@ -118,6 +151,7 @@ private:
     const Plugin& plugin_;
     std::uint32_t seed_;
     Progress& progress_;
+    Written& written_;
     long long rolls_ = 0;
     Character character_;
 };
@@ -162,7 +196,7 @@ void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
 // Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
 // `seed` again afterwards, and the next draws are fresh, for the run's own characters.
 bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
-                const Labels& labels, Output& out, RunResult& result) {
+                const Labels& labels, Output& out, RunResult& result, Written& written) {
     CharacterView view(labels);
     for (const Pick& pick : plan.picks) {
         if (out.failed) break;
@@ -171,6 +205,7 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
             Character character;
             RollPick(plugin, pick, character);
             view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
+            written.Add(view);
             format.Character(view, out.block);
         } catch (...) {
             out.block.resize(mark);
@@ -208,9 +243,10 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
                      IsTerminal(2) && (!IsStandardOutput(out) || !SameTerminal());
     const long long wanted = plan.index > 0 ? 1 : plan.count;
     RunResult result = RunResult::done;
-    if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result)) return result;
+    Written once{plan.unique, {}};
+    if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result, once)) return result;
     {
-        Roller roller(plan, plugin, seed, progress);
+        Roller roller(plan, plugin, seed, progress, once);
         CharacterView view(*info.labels);
         for (long long written = 0; written < wanted && !out.failed; ++written) {
             const std::size_t mark = out.block.size();
@@ -276,12 +312,13 @@ CommonTakeTables TakeTables(const Plugin& plugin) {
 
 // The labels of the Common that the plug-in loaded: from its labels export, or the neutral ones
 // for a Common without it (such as the real host's).
-Labels CommonLabelsOf(const Plugin& plugin, bool all_fields) {
+Labels CommonLabelsOf(const Plugin& plugin, const RunPlan& plan) {
     const auto labels =
         reinterpret_cast<CommonLabelsFunction>(CommonSymbol(plugin.handle, COMMON_LABELS_NAME));
     Labels made =
         labels != nullptr && labels() != nullptr ? LabelsFrom(*labels()) : NeutralLabels();
-    made.all_fields = all_fields;
+    made.all_fields = plan.all_fields;
+    made.glossary = plan.glossary;
     return made;
 }
 
@@ -379,7 +416,7 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     info.html_chrome = chrome;
     info.card = plan.card;
     info.paper = plan.paper;
-    const Labels common = CommonLabelsOf(plugin, plan.all_fields);
+    const Labels common = CommonLabelsOf(plugin, plan);
     info.labels = &common;
     if (!plan.rules.empty()) {
         rules::MakeLabels(run_rules, common);
@@ -407,22 +444,10 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
     return Finish(plan, out, result);
 }
 
-// The classes that a rules file gives titles of its own, in [texts].
-std::vector<ClassRename> ClassRenames(const rules::Rules& rules) {
-    std::vector<ClassRename> renames;
-    for (const rules::Label& text : rules.texts) {
-        const std::span<const std::string_view> titles = MonsterClassTitles();
-        if (text.text != text.key &&
-            std::find(titles.begin(), titles.end(), text.key) != titles.end())
-            renames.push_back({text.text, text.key});
-    }
-    return renames;
-}
-
 // The class titles, one a line, each with the file's own title before it where it gives one:
 // "Cinder Sorcerer (Monstrous Master Sorcerer)".
 std::string ClassList(const rules::Rules& rules) {
-    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const std::vector<ClassRename> renames = rules::ClassRenames(rules);
     std::string lines;
     for (const std::string_view title : MonsterClassTitles()) {
         const auto own = std::find_if(renames.begin(), renames.end(),
@@ -439,7 +464,7 @@ std::string ClassList(const rules::Rules& rules) {
 // --class as given, found among the file's own titles: false, said, where it names none.
 bool FindPlanClass(const rules::Rules& rules, RunPlan& plan) {
     if (plan.class_name.empty()) return true;
-    const std::vector<ClassRename> renames = ClassRenames(rules);
+    const std::vector<ClassRename> renames = rules::ClassRenames(rules);
     const ClassMatch match = FindMonsterClass(plan.class_name, renames);
     if (match.result == ClassMatch::found) {
         plan.class_title = match.titles.front();
@@ -469,21 +494,6 @@ bool ChooseSeed(const RunPlan& plan, std::uint32_t& seed) {
 }
 
 }  // namespace
-
-int ExitStatus(RunResult result) {
-    switch (result) {
-        case RunResult::done:
-            return kDone;
-        case RunResult::out_of_memory:
-            return kOutOfMemory;
-        case RunResult::bad_rules:
-        case RunResult::usage:
-            return kUsage;
-        case RunResult::failed:
-            break;
-    }
-    return kFailed;
-}
 
 WarmPlugin::~WarmPlugin() {
     if (plugin.handle != nullptr) UnloadPlugin(plugin);

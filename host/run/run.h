@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/statuses.h"  // RunResult
 #include "host/cli/cli.h"
 #include "host/formats/format.h"
 #include "host/rules/apply.h"
@@ -15,19 +16,8 @@
 
 namespace host {
 
-enum class RunResult {
-    done,
-    failed,  // the plug-in, its rules library or the output failed
-    out_of_memory,
-    bad_rules,  // the rules file cannot be read, fails its checks, or Common cannot take it
-    usage,      // the plan cannot be run as given: -o names the rules file
-};
-
 // `chrome`: what the html format adds for varns-roll serve's page (--serve-page), or null.
 RunResult Run(const RunPlan& plan, const HtmlChrome* chrome = nullptr);
-
-// The exit status of a run that ended with `result` (0, 1, 2 or 3), as varns-roll ends.
-int ExitStatus(RunResult result);
 
 // What a process that rolls many runs (serve's worker) prepares once and lends each run: the
 // plug-in loaded once, the rules file read and checked once and its tables given to the Common

@@ -110,8 +110,14 @@ void AppendKindSelect(std::string& out, std::string_view id, std::string_view ch
         if (row->kind != kDefaultKind) kind(*row);
     }
     out += "<optgroup label=\"monster of one class\">";
-    for (std::string_view title : MonsterClassTitles())
-        option(title, std::string(title));
+    // A class the served rules give a title of its own shows it, the built-in one beside.
+    const auto& own = ServedRules().own_class_titles;
+    for (std::string_view title : MonsterClassTitles()) {
+        const auto renamed = std::find_if(own.begin(), own.end(),
+                                          [&](const auto& pair) { return pair.first == title; });
+        option(title, renamed == own.end() ? std::string(title)
+                                           : renamed->second + " (" + std::string(title) + ")");
+    }
     out += "</optgroup></select>\n";
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/formats/html.h"
 #include "host/serve/query.h"
@@ -18,6 +20,8 @@ namespace host::serve {
 struct RulesInUse {
     std::string name;
     std::string digest;
+    // The classes the file's [texts] gives titles of its own: the built-in title, then its own.
+    std::vector<std::pair<std::string, std::string>> own_class_titles = {};
 };
 
 // From how a run names its rules ("mine.toml 1a2b3c4d5e6f"; empty: the built-in rules).

@@ -9,20 +9,20 @@
 
 namespace host::serve {
 
-int RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output) {
+RunResult RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output) {
     try {
         std::unique_ptr<HtmlChrome> chrome;
         if (request.page) chrome = MakePageChrome(*request.page);
         const RunPlan& plan = request.plan;
         if (plan.plugin != warm.plugin_path || plan.rules != warm.rules_path) {
             Message("this roll takes the plug-in and rules file it was started with only");
-            return kFailed;
+            return RunResult::failed;
         }
-        return ExitStatus(RunWarm(plan, warm, chrome.get(), output));
+        return RunWarm(plan, warm, chrome.get(), output);
     } catch (const std::bad_alloc&) {
         output.clear();
         Message("out of memory");
-        return kOutOfMemory;
+        return RunResult::out_of_memory;
     }
 }
 

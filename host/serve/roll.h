@@ -11,8 +11,8 @@
 namespace host::serve {
 
 // Rolls `request` with the plug-in and rules of `warm` on the calling thread (as RunWarm: a
-// fresh one, the seed set by SetRunSeed where a thread is seeded as it starts): the exit
-// status, standard output in `output`; its messages go through Message.
-int RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output);
+// fresh one, the seed set by SetRunSeed where a thread is seeded as it starts): how it ended,
+// standard output in `output`; its messages go through Message.
+RunResult RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output);
 
 }  // namespace host::serve

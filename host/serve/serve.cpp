@@ -57,21 +57,24 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
         Message(error);
         return false;
     }
-    SetServedRules({name, loaded.rules.digest});
+    RulesInUse in_use{name, loaded.rules.digest};
+    for (const ClassRename& rename : rules::ClassRenames(loaded.rules))
+        in_use.own_class_titles.emplace_back(rename.title, rename.own);
+    SetServedRules(std::move(in_use));
     return true;
 }
 
 }  // namespace
 
-int ServeMain(const std::vector<std::string>& arguments) {
+RunResult ServeMain(const std::vector<std::string>& arguments) {
     const ServeParseResult parsed = ParseServe(arguments);
     if (parsed.action == ServeParseResult::usage_error) {
         Message(parsed.text);
-        return kUsage;
+        return RunResult::usage;
     }
     if (parsed.action == ServeParseResult::print) {
         std::fputs(parsed.text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? kDone : kFailed;
+        return std::fflush(stdout) == 0 ? RunResult::done : RunResult::failed;
     }
     const ServePlan& plan = parsed.plan;
     Options options;
@@ -86,12 +89,12 @@ int ServeMain(const std::vector<std::string>& arguments) {
     options.setup.program = ExecutablePath();
     if (options.setup.program.empty()) {
         Message("cannot tell where varns-roll itself is, to run the rolls");
-        return kFailed;
+        return RunResult::failed;
     }
     options.setup.plugin = Absolute(plugin.empty() ? DefaultPluginPath() : plugin);
     process::PrivateCopy rules_copy;  // without a rules file, the pages name the built-in rules
     if (!rules_file.empty()) {
-        if (!PrepareRules(rules_file, plan.quiet, rules_copy)) return kUsage;
+        if (!PrepareRules(rules_file, plan.quiet, rules_copy)) return RunResult::bad_rules;
         options.setup.rules = rules_copy.path();
     }
     return Serve(options);

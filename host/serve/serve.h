@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "host/catalog/statuses.h"  // RunResult
+
 namespace host::serve {
 
 // `arguments` are those after "serve" (UTF-8). Checks the options and the rules file, makes
-// the rules file's private copy, tries the plug-in with one roll, then serves until SIGINT or
-// SIGTERM. Returns the exit status: 0 after a clean stop, 1 when it cannot start, 2 for a usage
-// error or a rules file that does not check.
-int ServeMain(const std::vector<std::string>& arguments);
+// the rules file's private copy, tries the plug-in with one roll, then serves until an ending
+// signal. Returns done after a clean stop, failed when it cannot start, usage or bad_rules for a
+// usage error or a rules file that does not check (main turns it into the exit status).
+RunResult ServeMain(const std::vector<std::string>& arguments);
 
 }  // namespace host::serve

@@ -715,7 +715,7 @@ void StopOnEndingSignals(net::signal_set& signals) {
 
 }  // namespace
 
-int Serve(const Options& options) {
+RunResult Serve(const Options& options) {
     // One I/O thread for each CPU that the server may use: they serve the connections and the
     // workers' channels alike.
     Server server(options, UsableCpus());
@@ -725,11 +725,11 @@ int Serve(const Options& options) {
     std::string error;
     if (!server.workers.Start(error) || !TrialRoll(server, error)) {
         Message("serve: " + error);
-        return 1;
+        return RunResult::failed;
     }
     if (!ListenBoth(server, options.port, error)) {
         Message(error);
-        return 1;
+        return RunResult::failed;
     }
     for (tcp::acceptor& acceptor : server.acceptors)
         Accept(server, acceptor);
@@ -762,7 +762,7 @@ int Serve(const Options& options) {
     server.workers.Stop();
     server.acceptors.clear();
     Message("stopped");
-    return 0;
+    return RunResult::done;
 }
 
 }  // namespace host::serve

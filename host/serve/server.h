@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/catalog/statuses.h"  // RunResult
 #include "host/serve/query.h"
 
 namespace host::serve {
@@ -24,8 +25,8 @@ struct Options {
     ChildSetup setup;                                // what every child gets
 };
 
-// Serves until SIGINT or SIGTERM; prints the URL on standard output once it listens. Returns
-// the exit status: 0 after a clean stop, 1 when it cannot listen (with a message on stderr).
-int Serve(const Options& options);
+// Serves until an ending signal; prints the URL on standard output once it listens. Returns done
+// after a clean stop, failed when it cannot start or listen (with a message on stderr).
+RunResult Serve(const Options& options);
 
 }  // namespace host::serve

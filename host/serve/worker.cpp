@@ -42,7 +42,7 @@ struct Worker {
     std::condition_variable ended_signal;
     std::thread newest;
     bool ended = false;
-    int status = kDone;
+    RunResult result = RunResult::done;
 };
 
 // The next request from the worker's input: false at the end of the input or for bytes that
@@ -72,9 +72,9 @@ bool ReadRequest(Worker& worker, RollRequest& request) {
 void Answer(Worker& worker, const RollRequest& request) {
     std::string output, messages;
     CaptureMessages(&messages);
-    const int status = RollServed(request, worker.warm, output);
+    const RunResult result = RollServed(request, worker.warm, output);
     CaptureMessages(nullptr);
-    WriteFully(worker.answers, AnswerFrame(status, output, messages));
+    WriteFully(worker.answers, AnswerFrame(ExitStatus(result), output, messages));
 }
 
 // Puts the request's seed in the environment; when there is none to be had, answers with the
@@ -84,14 +84,15 @@ bool SeedOrFail(Worker& worker, RunPlan& plan) {
     CaptureMessages(&messages);
     const bool seeded = SetRunSeed(plan);
     CaptureMessages(nullptr);
-    if (!seeded) WriteFully(worker.answers, AnswerFrame(kFailed, {}, messages));
+    if (!seeded)
+        WriteFully(worker.answers, AnswerFrame(ExitStatus(RunResult::failed), {}, messages));
     return seeded;
 }
 
-void Finish(Worker& worker, int status) {
+void Finish(Worker& worker, RunResult result) {
     std::lock_guard lock(worker.mutex);
     worker.ended = true;
-    worker.status = status;
+    worker.result = result;
     worker.ended_signal.notify_one();
 }
 
@@ -107,7 +108,7 @@ void Serve(Worker& worker, std::thread previous) {
         if (SeedOrFail(worker, request.plan)) Answer(worker, request);
     }
     if (previous.joinable()) previous.join();
-    if (!got) return Finish(worker, kDone);
+    if (!got) return Finish(worker, RunResult::done);
     std::lock_guard lock(worker.mutex);
     std::thread self = std::move(worker.newest);
     try {
@@ -115,42 +116,42 @@ void Serve(Worker& worker, std::thread previous) {
     } catch (const std::system_error&) {
         worker.newest = std::move(self);
         worker.ended = true;
-        worker.status = kFailed;
+        worker.result = RunResult::failed;
         worker.ended_signal.notify_one();
     }
 }
 
-int ServeAhead(Worker& worker) {
+RunResult ServeAhead(Worker& worker) {
     std::unique_lock lock(worker.mutex);
     try {
         worker.newest = std::thread(Serve, std::ref(worker), std::thread());
     } catch (const std::system_error&) {
         Message("serve-worker cannot make a thread");
-        return kFailed;
+        return RunResult::failed;
     }
     worker.ended_signal.wait(lock, [&] { return worker.ended; });
     std::thread last = std::move(worker.newest);
     lock.unlock();
     last.join();
-    return worker.status;
+    return worker.result;
 }
 
 // Where a thread is seeded as it starts: the main thread reads each request and sets its seed,
 // then starts its thread, which it joins once the next request has come (or the input ended).
-int ServeAfter(Worker& worker) {
+RunResult ServeAfter(Worker& worker) {
     std::thread previous;
     for (;;) {
         auto request = std::make_unique<RollRequest>();
         const bool got = ReadRequest(worker, *request);
         if (previous.joinable()) previous.join();
-        if (!got) return kDone;
+        if (!got) return RunResult::done;
         if (!SeedOrFail(worker, request->plan)) continue;
         try {
             previous =
                 std::thread([&worker, request = std::move(request)] { Answer(worker, *request); });
         } catch (const std::system_error&) {
             Message("serve-worker cannot make a thread");
-            return kFailed;
+            return RunResult::failed;
         }
     }
 }
@@ -181,17 +182,17 @@ AnswerSizes ReadAnswerHeader(std::string_view header) {
             GetU32(header.data() + 8)};
 }
 
-int WorkerMain(const std::vector<std::string>& arguments) {
+RunResult WorkerMain(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2) {
         Message("serve-worker is started by varns-roll serve");
-        return kUsage;
+        return RunResult::usage;
     }
     process::EndWithParent();
     auto worker = std::make_unique<Worker>();
     worker->answers = TakeStandardOutput();
     if (worker->answers < 0) {
         Message(std::string("serve-worker cannot keep its answers apart: ") + std::strerror(errno));
-        return kFailed;
+        return RunResult::failed;
     }
     worker->warm.plugin_path = arguments[0];
     worker->warm.rules_path = arguments[1];

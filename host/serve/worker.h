@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalog/statuses.h"  // RunResult
 #include "host/serve/roll_request.h"
 
 namespace host::serve {
@@ -30,9 +31,9 @@ namespace host::serve {
 constexpr std::string_view kWorkerCommand = "serve-worker";
 
 // A worker's life: its arguments are the plug-in's path and the rules file's ("" for none), as
-// every request names them. Returns 0 at the end of the input, 2 for wrong arguments, 1 when it
-// cannot go on (no thread can be made). Main thread.
-int WorkerMain(const std::vector<std::string>& arguments);
+// every request names them. Returns done at the end of the input, usage for wrong arguments,
+// failed when it cannot go on (no thread can be made). Main thread.
+RunResult WorkerMain(const std::vector<std::string>& arguments);
 
 // The protocol's frames (pure; any thread).
 constexpr std::size_t kAnswerHeader = 12;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -91,9 +92,11 @@ bool MayReplace(const std::string& path, const struct stat& file) {
 char g_signal_path[PATH_MAX + 1];
 volatile std::sig_atomic_t g_signal_armed = 0;
 // While an in-place copy runs: a signal that comes on any thread waits in g_signal_pending
-// (pthread_sigmask holds it back on the copying thread alone).
-volatile std::sig_atomic_t g_copying = 0;
-volatile std::sig_atomic_t g_signal_pending = 0;
+// (pthread_sigmask holds it back on the copying thread alone). Lock-free atomics: a handler on
+// one thread and the copy on another share them.
+std::atomic<int> g_copying{0};
+std::atomic<int> g_signal_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::vector<int> FindEndingSignals() {
     std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP, SIGABRT,
@@ -131,8 +134,9 @@ void EndBy(int signal) {
 }
 
 void OnEndingSignal(int signal) {
-    if (g_copying != 0) {
-        if (g_signal_pending == 0) g_signal_pending = signal;
+    if (g_copying.load() != 0) {
+        int none = 0;
+        g_signal_pending.compare_exchange_strong(none, signal);
         return;
     }
     if (g_signal_armed != 0) ::unlink(g_signal_path);
@@ -164,12 +168,11 @@ public:
         InstallSignalHandlers();
         const sigset_t all = EndingSet();
         pthread_sigmask(SIG_BLOCK, &all, &previous_);
-        g_copying = 1;
+        g_copying.store(1);
     }
     ~HeldSignals() {
-        g_copying = 0;
-        const int pending = g_signal_pending;
-        g_signal_pending = 0;
+        g_copying.store(0);
+        const int pending = g_signal_pending.exchange(0);
         if (pending != 0) ::kill(::getpid(), pending);  // acts once the mask is back
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }

@@ -1,10 +1,12 @@
 #include "host/view/details.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 
 #include "host/view/nearest.h"
+#include "host/view/text.h"
 
 namespace host {
 
@@ -13,6 +15,8 @@ namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // A die's draws of a `unique` table, each until it comes to a row not drawn yet.
 constexpr int kMaxRedraws = 1000;
+// A table by weight of at most this much weight in all draws its row from a list of them.
+constexpr std::uint64_t kLookupWeights = 4096;
 // Byte counts saturate here, far above every bound, so that no sum overflows.
 constexpr std::uint64_t kSaturated = std::uint64_t{1} << 40;
 
@@ -79,9 +83,11 @@ std::string NameFault(std::string_view name) {
 // A detail's generator: splitmix64 from the character's seed, index and the top table's name.
 class DetailTables::Source {
 public:
-    Source(std::uint32_t seed, long long index, std::string_view table)
-        : state_(Mix(Mix(Mix(seed ^ kDetailMix) ^ static_cast<std::uint64_t>(index)) ^
-                     NameHash(table))) {}
+    // The character's part of every one of its tables' seeds.
+    static std::uint64_t Base(std::uint32_t seed, long long index) {
+        return Mix(Mix(seed ^ kDetailMix) ^ static_cast<std::uint64_t>(index));
+    }
+    Source(std::uint64_t base, std::uint64_t name_hash) : state_(Mix(base ^ name_hash)) {}
 
     // A number from 0 to n - 1.
     std::uint64_t Below(std::uint64_t n) {
@@ -130,7 +136,9 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
                                         taken.begin());
     }
     if (taken.empty()) {
+        if (ready.uniform) return static_cast<std::size_t>(source.Below(rows.size()));
         const std::uint64_t r = source.Below(ready.running.back());
+        if (!ready.row_of.empty()) return ready.row_of[static_cast<std::size_t>(r)];
         return static_cast<std::size_t>(
             std::upper_bound(ready.running.begin(), ready.running.end(), r) -
             ready.running.begin());
@@ -182,16 +190,18 @@ void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vec
                         std::string& arena, std::vector<DetailDraw>* draws) const {
     arena.clear();
     const std::size_t first = out.size();
-    std::vector<std::size_t> ends;
-    for (std::size_t t = 0; t < specs_.size(); ++t) {
-        if ((specs_[t].kinds & KindBit(kind)) == 0) continue;
-        Source source(seed, index, specs_[t].name);
+    const std::uint64_t base = Source::Base(seed, index);
+    const std::vector<std::size_t>& tables = top_[static_cast<std::size_t>(kind)];
+    std::array<std::size_t, kMaxDetailTables> ends;  // of each text in the arena
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::size_t t = tables[i];
+        Source source(base, ready_[t].name_hash);
         Expand(t, source, arena, draws);
         out.push_back({specs_[t].name, specs_[t].title, {}});
-        ends.push_back(arena.size());
+        ends[i] = arena.size();
     }
     std::size_t at = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
         out[first + i].text = std::string_view(arena).substr(at, ends[i] - at);
         at = ends[i];
     }
@@ -200,7 +210,7 @@ void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vec
 std::string DetailTables::RollOne(std::size_t table, std::uint32_t seed, long long index,
                                   std::vector<DetailDraw>* draws) const {
     std::string out;
-    Source source(seed, index, specs_[table].name);
+    Source source(Source::Base(seed, index), ready_[table].name_hash);
     Expand(table, source, out, draws);
     return out;
 }
@@ -519,6 +529,23 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
         if (renumber[t] != t) tables.ready_[renumber[t]] = std::move(tables.ready_[t]);
     }
     tables.ready_.resize(tables.specs_.size());
+    for (std::size_t t = 0; t < tables.specs_.size(); ++t) {
+        DetailTables::Ready& ready = tables.ready_[t];
+        ready.name_hash = NameHash(tables.specs_[t].name);
+        if (!ready.die && ready.running.back() <= kLookupWeights) {
+            for (std::size_t r = 0; r < ready.running.size(); ++r)
+                ready.row_of.resize(static_cast<std::size_t>(ready.running[r]),
+                                    static_cast<std::uint16_t>(r));
+        }
+        tables.plain_ = tables.plain_ && IsPlainText(tables.specs_[t].title);
+        for (const DetailRowSpec& row : tables.specs_[t].rows)
+            tables.plain_ = tables.plain_ && IsPlainText(row.text);
+        ready.uniform = std::all_of(tables.specs_[t].rows.begin(), tables.specs_[t].rows.end(),
+                                    [](const DetailRowSpec& row) { return row.weight == 1; });
+        for (const Kind kind : kKinds)
+            if ((tables.specs_[t].kinds & KindBit(kind)) != 0)
+                tables.top_[static_cast<std::size_t>(kind)].push_back(t);
+    }
     return tables;
 }
 

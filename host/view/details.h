@@ -15,6 +15,7 @@
 // bounded by construction.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -122,6 +123,8 @@ public:
 
     std::span<const DetailTableSpec> specs() const { return specs_; }
     std::size_t size() const { return specs_.size(); }
+    // Every title and row is printable ASCII: so is every detail, which needs no conversion.
+    bool plain() const { return plain_; }
     // The table named `name`, or none.
     std::optional<std::size_t> Find(std::string_view name) const;
 
@@ -145,7 +148,10 @@ private:
         std::vector<std::vector<DetailStep>> rows;  // by row
         std::vector<std::uint64_t> running;         // rows by weight: running totals
         std::optional<Dice> die;
-        std::vector<std::size_t> by_low;  // die: rows by their lowest total
+        std::vector<std::size_t> by_low;    // die: rows by their lowest total
+        std::uint64_t name_hash = 0;        // of the table's name, for its generator's seed
+        bool uniform = false;               // every row of weight 1, without a die
+        std::vector<std::uint16_t> row_of;  // by weight, a light table: the row of each draw
     };
     class Source;
     void Expand(std::size_t table, Source& source, std::string& out,
@@ -154,6 +160,8 @@ private:
 
     std::vector<DetailTableSpec> specs_;
     std::vector<Ready> ready_;
+    std::array<std::vector<std::size_t>, kKinds.size()> top_;  // each kind's tables, in order
+    bool plain_ = true;
 };
 
 // Checks `specs` as a whole and makes them ready to roll: every fault goes to `faults` (a

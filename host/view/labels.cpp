@@ -176,10 +176,16 @@ std::string_view* LabelSlot(Labels& labels, std::string_view key) {
     return const_cast<std::string_view*>(LabelSlot(std::as_const(labels), key));
 }
 
+std::string_view ShownWord(const Labels& labels, std::string_view word, WordKind kind) {
+    if (!labels.words_given) return word;
+    const std::size_t i = HostWordOf(word, kind);
+    return i < kHostWordCount && !labels.words[i].empty() ? labels.words[i] : word;
+}
+
 std::string_view GroupHeading(const Labels& labels, FieldGroup group) {
     if (group == FieldGroup::bonuses) return labels.bonuses;
     if (group == FieldGroup::extra_bonuses) return labels.extra_bonuses;
-    return FixedGroupHeading(group);
+    return ShownWord(labels, FixedGroupHeading(group), WordKind::heading);
 }
 
 bool NamesField(const Labels& labels, const FieldSpec& field) {

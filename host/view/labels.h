@@ -60,6 +60,10 @@ struct Labels {
     // the form a format asks for). `texts_given` when any is not "".
     std::array<std::string_view, kFixedTextCount> texts{};
     bool texts_given = false;
+    // A rules file's own words for the host's (kHostWords: kind titles, headings, note titles),
+    // "" keeping the host's; valid UTF-8 without control characters.
+    std::array<std::string_view, kHostWordCount> words{};
+    bool words_given = false;
     // A rules file's rows shown in other words than the record keeps: a note of `title` and
     // `text` shows `shown`. Valid UTF-8 without control characters, as the texts.
     struct ShownRow {
@@ -80,6 +84,8 @@ struct Labels {
     std::array<unsigned, kFieldCount> library_writes{};
     // Every field that the kind's call writes, as grids, whatever its value: --all-fields.
     bool all_fields = false;
+    // The sheet ends with what each label shown means: --glossary.
+    bool glossary = false;
     // The texts made for these labels, which the views above may view; shared by copies.
     std::shared_ptr<std::deque<std::string>> store;
 };
@@ -113,7 +119,11 @@ bool ShowsField(const Labels& labels, Kind kind, std::string_view class_name,
 std::string_view* LabelSlot(Labels& labels, std::string_view key);
 const std::string_view* LabelSlot(const Labels& labels, std::string_view key);
 
-// The heading of `group`'s numbers: its fixed one, or for a bonus block its label.
+// `word` of `kind` as the labels show it: a rules file's own word for it, else itself.
+std::string_view ShownWord(const Labels& labels, std::string_view word, WordKind kind);
+
+// The heading of `group`'s numbers: its fixed one (or a rules file's word for it), or for a
+// bonus block its label.
 std::string_view GroupHeading(const Labels& labels, FieldGroup group);
 
 // Whether `labels` names `field` otherwise than NeutralLabels() does: a sheet then explains

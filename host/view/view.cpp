@@ -175,6 +175,9 @@ void CharacterView::MakeTitle(Form& f, TextForm form) const {
     // From the local, not read back from the form.
     f.class_name = name;
     f.own_title = f.title = name.empty() ? KindTitle(kind_) : name;
+    // A rules file's own word for the kind's title; for a monster that a class names, the class's
+    // own text below.
+    if (name.empty()) f.title = ShownWord(*labels_, f.title, WordKind::kind_title);
     if (labels_->texts_given && plain) {
         const std::string_view own = GivenText(*labels_, FixedTextOf(name, ""));
         if (!own.empty()) {
@@ -224,7 +227,7 @@ std::span<const Detail> CharacterView::Details(TextForm form) const {
     f.details_made = true;
     if (labels_->details == nullptr) return f.details;
     labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
-    bool plain = IsPlainText(f.details_arena);
+    bool plain = labels_->details->plain() || IsPlainText(f.details_arena);
     for (const Detail& detail : f.details)
         plain = plain && IsPlainText(detail.title);
     if (plain) return f.details;
@@ -380,12 +383,14 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         // Read from the note in list order, not back from the copy just stored.
         const Note& listed = notes[i];
         f.grouped[slot_places_[note_slots_[i]]++] = {
-            listed.title, ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
+            ShownWord(*labels_, listed.title, WordKind::note_title),
+            ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
     }
     f.groups.clear();
     at = 0;
     for (const Slot& slot : slots_) {
-        f.groups.push_back({slot.title, std::span<const Note>(f.grouped).subspan(at, slot.count)});
+        f.groups.push_back({ShownWord(*labels_, slot.title, WordKind::note_title),
+                            std::span<const Note>(f.grouped).subspan(at, slot.count)});
         at += slot.count;
     }
     f.groups_made = true;

@@ -60,39 +60,39 @@ WarmPlugin& Warm() {
 }
 
 // Rolls `arguments` (without the program's name) as varns-roll's main does, with the module's
-// plug-in and rules: the exit status, standard output in `output`, messages in `messages`.
-int RollArguments(const std::vector<std::string>& arguments, std::string& output,
-                  std::string& messages) {
+// plug-in and rules: how it ended, standard output in `output`, messages in `messages`.
+RunResult RollArguments(const std::vector<std::string>& arguments, std::string& output,
+                        std::string& messages) {
     CaptureMessages(&messages);
-    int status = kFailed;
+    RunResult result = RunResult::failed;
     try {
         const std::string seed = GetEnvironment(std::string(kSeedVariable).c_str()).value_or("");
         const ParseResult parsed = ParseRun(arguments, seed);
         std::unique_ptr<HtmlChrome> chrome;
         if (parsed.action == ParseResult::usage_error) {
             Message(parsed.text);
-            status = kUsage;
+            result = RunResult::usage;
         } else if (parsed.action == ParseResult::print) {
             output = parsed.text;
-            status = kDone;
+            result = RunResult::done;
         } else if (!parsed.plan.serve_page.empty() &&
                    (chrome = serve::MakePageChrome(parsed.plan.serve_page, output)) == nullptr) {
             Message(output);
             output.clear();
-            status = kUsage;
+            result = RunResult::usage;
         } else if (parsed.plan.plugin != Warm().plugin_path ||
                    parsed.plan.rules != Warm().rules_path) {
             Message("the page rolls with its own plug-in and the rules file it was given only");
         } else {
-            status = ExitStatus(RunWarm(parsed.plan, Warm(), chrome.get(), output));
+            result = RunWarm(parsed.plan, Warm(), chrome.get(), output);
         }
     } catch (const std::bad_alloc&) {
         output.clear();
         Message("out of memory");
-        status = kOutOfMemory;
+        result = RunResult::out_of_memory;
     }
     CaptureMessages(nullptr);
-    return status;
+    return result;
 }
 
 // A run's messages without the line break (or breaks) they end with.
@@ -144,13 +144,15 @@ void AnswerTarget(std::string_view target, std::uint32_t new_seed) {
     if (!planned.run) return Reply(std::move(planned.reply));
     std::string output, messages;
     CaptureMessages(&messages);
-    const int status = serve::RollServed(planned.roll, Warm(), output);
+    const RunResult result = serve::RollServed(planned.roll, Warm(), output);
     CaptureMessages(nullptr);
-    if (status == kDone) return Reply(serve::RunReply(planned.request, std::move(output)));
+    if (result == RunResult::done)
+        return Reply(serve::RunReply(planned.request, std::move(output)));
     serve::Reply failed;
     failed.status = 500;
     std::string message = WithoutLineEnd(std::move(messages));
-    if (message.empty()) message = "the roll ended with status " + std::to_string(status);
+    if (message.empty())
+        message = "the roll ended with status " + std::to_string(ExitStatus(result));
     failed.body = serve::ErrorPage(500, "Internal Server Error", message);
     Reply(std::move(failed));
 }
@@ -187,7 +189,8 @@ EMSCRIPTEN_KEEPALIVE int varns_roll(const char* arguments, int size) {
         list.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    g_answer.status = host::web::RollArguments(list, g_answer.body, g_answer.messages);
+    g_answer.status =
+        host::ExitStatus(host::web::RollArguments(list, g_answer.body, g_answer.messages));
     return g_answer.status;
 }
 

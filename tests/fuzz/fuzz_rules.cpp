@@ -31,7 +31,8 @@ void CheckFailed(const host::rules::Loaded& loaded) {
     Require(!loaded.errors.empty(), "a failed load names no error");
     Require(loaded.errors.size() <= host::rules::kMaxErrors + 1, "more errors than the bound");
     Require(
-        loaded.rules.labels.empty() && loaded.rules.texts.empty() && loaded.rules.tables.empty(),
+        loaded.rules.labels.empty() && loaded.rules.texts.empty() && loaded.rules.tables.empty() &&
+            loaded.rules.details.empty(),
         "a failed load still gives rules");
     for (const std::string& error : loaded.errors) {
         Require(error.rfind("fuzz.toml:", 0) == 0, "an error does not name the file");
@@ -87,6 +88,19 @@ void CheckLoaded(const host::rules::Loaded& loaded) {
         Require(table.weighted == (table.die > 0 || heavier), "a table weighted or not");
         for (std::uint32_t face = 1; face <= table.die; ++face)
             Require(faces[face] == 1, "a face on no row or on two");
+    }
+    // Detail tables: made with the built-in ones without a fault, and every expansion within
+    // its bound, however the tables name each other.
+    if (!loaded.rules.details.empty()) {
+        std::vector<host::DetailFault> faults;
+        const host::DetailTables details = host::MakeDetailTables(
+            host::MergeDetailSpecs(host::BuiltInDetailSpecs(), loaded.rules.details), faults);
+        Require(faults.empty(), "checked detail tables that do not make");
+        for (std::size_t t = 0; t < details.size(); ++t) {
+            for (long long index = 1; index <= 3; ++index)
+                Require(details.RollOne(t, 7, index).size() <= host::kMaxDetailBytes,
+                        "a detail past its bound");
+        }
     }
     CheckNames(loaded.rules.names);
     for (const host::rules::Names& names : loaded.rules.kind_names)

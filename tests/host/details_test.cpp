@@ -360,3 +360,62 @@ TEST(VarnsRollTable, RollsOneTableAndGivesEachResultBackByItsIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set without repeats, counted in the seed's numbers; when the classes run out, a message and
+// status 1 within the redraw bound.
+TEST(VarnsRollUnique, SkipsRepeatsAndStopsWhenTheyRunOut) {
+    const host_test::Result names =
+        RunVarnsRoll({"human", "--unique", "name", "-n", "60", "--seed", "12", "--json"});
+    ASSERT_EQ(names.status, 0) << names.err;
+    std::set<std::string> seen;
+    long long last = 0;
+    for (const host_test::json& c : JsonLines(names.out)) {
+        EXPECT_TRUE(seen.insert(c["name"].get<std::string>()).second) << c["name"];
+        EXPECT_GT(c["index"].get<long long>(), last);
+        last = c["index"].get<long long>();
+        // Each is the seed's own character of that number.
+        if (seen.size() == 40) {
+            const host_test::Result again =
+                RunVarnsRoll({"human", "--seed", "12", "--index", std::to_string(last), "--json"});
+            EXPECT_EQ(JsonLines(again.out).at(0), c);
+        }
+    }
+    EXPECT_EQ(seen.size(), 60u);
+
+    const host_test::Result classes =
+        RunVarnsRoll({"monster", "--unique", "class", "-n", "7", "--seed", "3", "--json"});
+    ASSERT_EQ(classes.status, 0) << classes.err;
+    std::set<std::string> titles;
+    for (const host_test::json& c : JsonLines(classes.out))
+        titles.insert(c["title"].get<std::string>());
+    EXPECT_EQ(titles.size(), 7u);
+    const host_test::Result eight =
+        RunVarnsRoll({"monster", "--unique", "class", "-n", "8", "--seed", "3", "--json"});
+    EXPECT_EQ(eight.status, 1);
+    EXPECT_EQ(JsonLines(eight.out).size(), 7u);
+    EXPECT_NE(eight.err.find("--unique class: no new class in 1000 rolls"), std::string::npos)
+        << eight.err;
+    EXPECT_NE(eight.err.find("the classes ran out after 7 characters"), std::string::npos);
+
+    // A kept character's name counts as had.
+    const host_test::Result kept = RunVarnsRoll(
+        {"human", "--unique", "name", "-n", "3", "--seed", "12", "--keep", "human:12:1", "--json"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    std::set<std::string> kept_names;
+    for (const host_test::json& c : JsonLines(kept.out))
+        EXPECT_TRUE(kept_names.insert(c["name"].get<std::string>()).second);
+
+    for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"human", "--unique", "class"}, "only monsters have classes"},
+             {{"monster", "--unique", "colour"}, "--unique takes name or class, not 'colour'"},
+             {{"monster", "--unique", "name", "--index", "3"}, "drop --index"},
+         }) {
+        const host_test::Result bad = RunVarnsRoll(args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_NE(bad.err.find(error), std::string::npos) << bad.err;
+    }
+}
+
+}  // namespace

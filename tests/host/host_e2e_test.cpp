@@ -117,6 +117,21 @@ TEST(VarnsRollSheet, AStatBlockNamesOnlyWhatTheCharacterHas) {
     EXPECT_NE(all.out.find("2 Pounce"), std::string::npos) << all.out;
 }
 
+// --glossary ends the sheets with what each label shown means, and only those.
+TEST(VarnsRollSheet, AGlossaryExplainsTheLabelsShown) {
+    const Result plain = RunVarnsRoll({"human", "--seed", "5", "--no-details"});
+    const Result glossary = RunVarnsRoll({"human", "--seed", "5", "--no-details", "--glossary"});
+    ASSERT_EQ(glossary.status, 0) << glossary.err;
+    ASSERT_EQ(glossary.out.rfind(plain.out, 0), 0u) << "the sheet as it was, then the glossary";
+    const std::string tail = glossary.out.substr(plain.out.size());
+    EXPECT_EQ(tail.rfind("\nGlossary\n  Sinew ", 0), 0u) << tail;
+    EXPECT_NE(tail.find("Strength of arm and back"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("\n  Mind ward "), std::string::npos) << tail;
+    for (const char* absent : {"Alertness", "Hide", "Ferocity"})
+        EXPECT_EQ(tail.find(absent), std::string::npos) << absent;
+    EXPECT_EQ(plain.out.find("Glossary"), std::string::npos);
+}
+
 // Each kind's sheet: its heading names the seed and number, it shows the numbers that the kind
 // writes and none of those it leaves at 0, no line passes 80 columns, and the notes follow
 // their count, the "Type" note first.

@@ -397,6 +397,7 @@ TEST(HostWords, TheTableIsWhatTheCommandLinesTake) {
                 return {"letter", "--format", "html"};
             case host::Takes::text:
                 if (option.name == "--serve-page") return {"/roll?n=1", "--format", "html"};
+                if (option.name == "--unique") return {"name"};
                 return {"monster:1:1"};
             case host::Takes::file:
             case host::Takes::path:

@@ -518,6 +518,68 @@ TEST(VarnsRollRules, ACommonWithoutTheTablesFunctionTakesLabelsButNotTables) {
 
 // Every character has a name from its seed and number alone: the same in every format, for
 // every kind, with --index and with other tables; a rules file's [names] gives its own.
+// Renaming one attribute renames every label built on it, in every format a person reads (the
+// cards' explanations too), and the stand-in's own word is gone; a label may bring its own
+// description.
+TEST(VarnsRollRules, ARenamedAttributeRenamesEveryLabelBuiltOnIt) {
+    const RulesFolder folder;
+    const std::string file = folder.Write("might.toml", "[labels]\nattribute_1 = \"Might\"\n");
+    const std::string own(host::rules::StandInLabels().field[0]);  // the stand-in's word
+    ASSERT_FALSE(own.empty());
+    for (const std::vector<std::string>& format :
+         {std::vector<std::string>{"--all-fields", "--glossary"},
+          {"--all-fields", "--format", "markdown"},
+          {"--all-fields", "--format", "html"},
+          {"--stats"},
+          {"--stats", "--format", "html"}}) {
+        std::vector<std::string> args = {"monster", "-n", "20", "--seed", "4", "--rules", file};
+        args.insert(args.end(), format.begin(), format.end());
+        const Result result = RunVarnsRoll(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string& shown = format.back();
+        EXPECT_NE(result.out.find("Might strike"), std::string::npos) << shown;
+        EXPECT_NE(result.out.find("Might bonus"), std::string::npos) << shown;
+        EXPECT_EQ(result.out.find(own), std::string::npos) << shown;
+    }
+
+    const std::string described =
+        folder.Write("described.toml",
+                     "[labels]\nattribute_1 = { label = \"Might\", description = \"How hard "
+                     "you hit.\" }\n");
+    const Result cards =
+        RunVarnsRoll({"human", "--seed", "4", "--format", "html", "--rules", described});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    EXPECT_NE(cards.out.find("<dt title=\"How hard you hit.\">Might</dt>"), std::string::npos);
+}
+
+// [texts] renames the host's own words too: a kind's title, the headings of the numbers and the
+// fixed notes' titles, in every format a person reads; JSON keeps the record's note titles.
+TEST(VarnsRollRules, TheHostsOwnWordsTakeTheFilesWords) {
+    const RulesFolder folder;
+    const std::string file =
+        folder.Write("words.toml",
+                     "[texts]\n\"Simple Human\" = \"Plain Folk\"\n\"Attributes\" = \"Traits\"\n"
+                     "\"Type\" = \"Kind\"\n");
+    const Result sheet = RunVarnsRoll({"human", "--seed", "5", "--no-details", "--rules", file});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.out.rfind("Tobren of the East Stair, Plain Folk (seed 5, #1)\n", 0), 0u)
+        << sheet.out;
+    EXPECT_NE(sheet.out.find("\n  Kind:  "), std::string::npos) << sheet.out;
+    const Result cards =
+        RunVarnsRoll({"human", "--seed", "5", "--format", "html", "--rules", file});
+    EXPECT_NE(cards.out.find("<h3>Traits</h3>"), std::string::npos);
+    EXPECT_EQ(cards.out.find("<h3>Attributes</h3>"), std::string::npos);
+    const Result md =
+        RunVarnsRoll({"human", "--seed", "5", "--format", "markdown", "--rules", file});
+    EXPECT_NE(md.out.find("**Traits**"), std::string::npos) << md.out;
+    const Result lines = RunVarnsRoll({"human", "--seed", "5", "--json", "--rules", file});
+    const json record = JsonLines(lines.out).at(0);
+    EXPECT_EQ(record["title"], "Plain Folk");
+    EXPECT_EQ(record["notes"][0]["title"], "Type");
+    const Result printed = RunVarnsRoll({"--print-rules"});
+    EXPECT_NE(printed.out.find("\n# \"Simple Human\" = \"Simple Human\"\n"), std::string::npos);
+}
+
 // A row that keeps a tested text and shows other words: no notice, the records those of the
 // built-in rules (JSON's record_text), the sheet in the file's words; without `shown`, one
 // notice that says what stops, and --quiet silences it.

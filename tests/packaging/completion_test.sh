@@ -150,8 +150,12 @@ while read -r class; do accepts monster "$class_option" "$class" --seed 1; done 
 while read -r option; do accepts "$option"; done <<<"$(of_command flags "$options")"
 while read -r option; do accepts "$option" 1; done <<<"$(of_command numbers "$options")"
 while read -r option; do
-    accepts "$option" "$([[ $option == --keep ]] && echo monster:1:1 || echo /roll?n=1)" \
-        --format html --seed 1
+    case $option in
+        --keep) value=monster:1:1 ;;
+        --unique) value=name ;;
+        *) value=/roll?n=1 ;;
+    esac
+    accepts "$option" "$value" --format html --seed 1
 done <<<"$(of_command texts "$options")"
 while read -r option; do
     accepts "$option" "$(value_for "$option")"

@@ -74,13 +74,34 @@ TEST(RulesPrint, EveryFixedTextIsACommentedExampleThatLoads) {
         printed.erase(at + 1, 2);
         ++examples;
     }
-    EXPECT_EQ(examples, host::kFixedTextCount);
+    EXPECT_EQ(examples, host::kFixedTextCount + host::kHostWordCount);
     const Loaded loaded = LoadRules(printed, "texts.toml");
     ASSERT_TRUE(loaded.ok) << loaded.errors.at(0);
     ASSERT_EQ(loaded.rules.texts.size(), host::kFixedTextCount);
     for (std::size_t i = 0; i < host::kFixedTextCount; ++i) {
         EXPECT_EQ(loaded.rules.texts[i].key, host::FixedTexts()[i].text);
         EXPECT_EQ(loaded.rules.texts[i].text, host::FixedTexts()[i].text);
+    }
+    ASSERT_EQ(loaded.rules.words.size(), host::kHostWordCount);
+    for (std::size_t i = 0; i < host::kHostWordCount; ++i)
+        EXPECT_EQ(loaded.rules.words[i].key, host::kHostWords[i].word);
+}
+
+// A label may be { label = ..., description = ... }; another key, or none for the label, is an
+// error; the description counts in the digest.
+TEST(RulesLoad, ALabelMayBringItsOwnDescription) {
+    const Loaded described =
+        LoadRules("[labels]\nspeed = { label = \"Pace\", description = \"Strides.\" }\n", "d.toml");
+    ASSERT_TRUE(described.ok) << described.errors.at(0);
+    ASSERT_EQ(described.rules.labels.size(), 1u);
+    EXPECT_EQ(described.rules.labels[0].text, "Pace");
+    EXPECT_EQ(described.rules.labels[0].description, "Strides.");
+    EXPECT_NE(described.rules.digest,
+              LoadRules("[labels]\nspeed = \"Pace\"\n", "p.toml").rules.digest);
+    for (const char* bad : {"[labels]\nspeed = { label = \"Pace\", about = \"x\" }\n",
+                            "[labels]\nspeed = { description = \"x\" }\n"}) {
+        const Loaded refused = LoadRules(bad, "b.toml");
+        EXPECT_FALSE(refused.ok) << bad;
     }
 }
 

@@ -277,7 +277,9 @@ def check_rules(command, native, private_copy_in_tmpdir):
         check("Gnaws ore and stone" in built_in, "the built-in rules lack a food row")
         with open(path, "w", encoding="utf-8") as f:
             f.write(built_in.replace("Gnaws ore and stone", "Eats only moonlight")
-                    .replace('attribute_1 = "Sinew"', 'attribute_1 = "Might"'))
+                    .replace('attribute_1 = "Sinew"', 'attribute_1 = "Might"')
+                    .replace('# "Monstrous Master Sorcerer" = "Monstrous Master Sorcerer"',
+                             '"Monstrous Master Sorcerer" = "Cinder Sorcerer"'))
         query = "/roll?kind=monster&n=20&seed=5&format=markdown"
         arguments = ["monster", "-n", "20", "--seed", "5", "--format", "markdown"]
         want = cli(command, *arguments, "--rules", rules)
@@ -287,6 +289,10 @@ def check_rules(command, native, private_copy_in_tmpdir):
         server = Server(command, "--rules", rules, env=dict(os.environ, TMPDIR=tmp))
         status, _, body = get(server.port, query)
         check(status == 200 and body == want, f"--rules: {status}, not the command's output")
+        # The form offers a class by the file's own title, the built-in one beside it.
+        status, _, form = get(server.port, "/")
+        check(b'<option value="Monstrous Master Sorcerer">Cinder Sorcerer (Monstrous Master '
+              b'Sorcerer)</option>' in form, "the form does not offer the file's class title")
         with open(path, "w", encoding="utf-8") as f:
             f.write(built_in.replace("Gnaws ore and stone", "Eats only sunlight"))
         status, _, body = get(server.port, query)
