@@ -2,14 +2,20 @@
 // the vocabulary's rows (vocabulary/labels.h).
 #include "common/number_labels.h"
 
-#include <iterator>
-
+#include "vocabulary/kinds.h"
 #include "vocabulary/labels.h"
 
 namespace {
 
-constexpr CommonLabels kAll = {vocabulary::kNumberLabels,
-                               static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))};
+using vocabulary::Kind;
+using vocabulary::KindBit;
+static_assert(COMMON_KIND_HUMAN == KindBit(Kind::human) &&
+                  COMMON_KIND_PREDATOR == KindBit(Kind::predator) &&
+                  COMMON_KIND_MONSTER == KindBit(Kind::monster),
+              "the export's kind bits are the vocabulary's");
+
+constexpr auto kRows = CommonLabelsOf(vocabulary::kNumberLabels);
+constexpr CommonLabels kAll = {kRows.data(), static_cast<std::uint32_t>(kRows.size())};
 
 }  // namespace
 

@@ -47,6 +47,19 @@ typedef const CommonLabels* (*CommonLabelsFunction)(void);
 
 #ifdef __cplusplus
 }
+
+#include <array>
+#include <cstddef>
+
+/* Rows of any type with the four fields of a CommonLabel, in its order, as the export's rows;
+ * made at compile time. */
+template <typename Row, std::size_t N>
+constexpr std::array<CommonLabel, N> CommonLabelsOf(const Row (&rows)[N]) {
+    std::array<CommonLabel, N> labels{};
+    for (std::size_t i = 0; i < N; ++i)
+        labels[i] = {rows[i].key, rows[i].pattern, rows[i].description, rows[i].writes};
+    return labels;
+}
 #endif
 
 #endif

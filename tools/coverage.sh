@@ -17,6 +17,12 @@ if [[ "${1:-}" != --report ]]; then
     find "$build" -name '*.gcda' -delete 2>/dev/null
     cmake --workflow --preset coverage || status=$?
 fi
+# Objects of sources that moved or went (a build folder used across such changes) would give
+# gcov notes without data or sources: drop them and their notes.
+ninja -C "$build" -t cleandead >/dev/null
+find "$build" -name '*.gcno' | while read -r notes; do
+    [[ -e ${notes%.gcno}.o ]] || rm -f "$notes" "${notes%.gcno}.gcda"
+done
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 (cd "$build" && gcovr -r "$root" . -j "${JOBS:-$(nproc)}" \

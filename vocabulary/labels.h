@@ -1,21 +1,32 @@
 // The stand-in Common's words for the record's numbers: a small game of its own, with seven
 // attributes and a speed, two pools, a body, and bonuses built from the attributes by the rule of
-// its AttributeBonuses (common/stand_in.h). Each row is a label export's row
-// (common/number_labels.h): the stand-in exports these rows, and varns-roll prints the built-in
-// rules from them. Constant; any thread.
+// its AttributeBonuses (common/stand_in.h). Each row has the fields of a row of Common's labels
+// export (common/number_labels.h, CommonLabelsOf): the stand-in exports these rows, and
+// varns-roll prints the built-in rules from them. Constant; any thread.
 #pragma once
 
 #include <cstdint>
 
-#include "common/number_labels.h"
+#include "vocabulary/kinds.h"
 
 namespace vocabulary {
 
+// One number's words: its key ("attribute_1", or "bonuses" and "extra_bonuses" for the headings
+// of the two bonus blocks), its label as a pattern over other labels ("{attribute_1} bonus"), a
+// line that explains it, and the kinds (KindBit) whose AttributeBonuses call writes it, 0 for
+// one that the library never writes.
+struct NumberLabel {
+    const char* key;
+    const char* pattern;
+    const char* description;
+    std::uint32_t writes;
+};
+
 inline constexpr std::uint32_t kEvery =
-    COMMON_KIND_HUMAN | COMMON_KIND_PREDATOR | COMMON_KIND_MONSTER;
+    KindBit(Kind::human) | KindBit(Kind::predator) | KindBit(Kind::monster);
 
 // In the record's order, then the headings of the two bonus blocks.
-inline constexpr CommonLabel kNumberLabels[] = {
+inline constexpr NumberLabel kNumberLabels[] = {
     {"attribute_1", "Sinew", "Strength of arm and back: lifting, hauling, hitting hard.", 0},
     {"attribute_2", "Knack", "Deftness of hand and eye: aiming, fending off, fine work.", 0},
     {"attribute_3", "Lore", "Learning, memory and reasoning.", 0},

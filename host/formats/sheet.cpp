@@ -257,6 +257,12 @@ bool Simple(std::string_view text) {
         if (((spaces & ((spaces << 8) | last)) | (word & bytes::kHighs)) != 0) return false;
         last = spaces >> 56;
     }
+    // The last word again, overlapping what the loop saw: its pairs of bytes cover the rest.
+    if (n > 0 && text.size() >= 8) {
+        const std::uint64_t word = bytes::Load(text.data() + text.size() - 8);
+        const std::uint64_t spaces = bytes::EqualMask(word, ' ');
+        return ((spaces & (spaces << 8)) | (word & bytes::kHighs)) == 0;
+    }
     bool space = last != 0;
     for (; n > 0; ++p, --n) {
         if ((*p == ' ' && space) || (static_cast<unsigned char>(*p) & 0x80) != 0) return false;

@@ -49,9 +49,8 @@ std::string TextFault(std::string_view text, std::size_t limit) {
 }
 
 const Labels& StandInLabels() {
-    static const Labels labels =
-        LabelsFrom({vocabulary::kNumberLabels,
-                    static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))});
+    static constexpr auto rows = CommonLabelsOf(vocabulary::kNumberLabels);
+    static const Labels labels = LabelsFrom({rows.data(), static_cast<std::uint32_t>(rows.size())});
     return labels;
 }
 

@@ -25,6 +25,13 @@ inline std::uint64_t Load(const char* p) {
     return word;
 }
 
+// The last `n` bytes before `end` (0 < n < 8) in the low bytes of a word, zeros above them;
+// the eight bytes before `end` must be readable. A text's tail in one load where the text is at
+// least a word long; a zero byte is in no class that a scan counts.
+inline std::uint64_t LoadTail(const char* end, std::size_t n) {
+    return Load(end - 8) >> (8 * (8 - n));
+}
+
 // Non-zero when a byte of `word` is below `n`.
 constexpr std::uint64_t AnyBelow(std::uint64_t word, unsigned n) {
     return (word - kOnes * n) & ~word & kHighs;

@@ -51,6 +51,8 @@ inline std::size_t TextColumns(std::string_view text) {
     std::size_t tails = 0;  // continuation bytes, 10xxxxxx
     for (; n >= 8; p += 8, n -= 8)
         tails += bytes::Continuations(bytes::Load(p));
+    if (n > 0 && text.size() >= 8)
+        return text.size() - tails - bytes::Continuations(bytes::LoadTail(p + n, n));
     for (; n > 0; ++p, --n)
         tails += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
     return text.size() - tails;

@@ -103,8 +103,14 @@ TEST(StandInLabels, TheExportGivesTheVocabularysRows) {
     const CommonLabels* labels = varnsgen_common_labels();
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(labels, varnsgen_common_labels());
-    EXPECT_EQ(labels->labels, vocabulary::kNumberLabels);
-    EXPECT_EQ(labels->count, std::size(vocabulary::kNumberLabels));
+    ASSERT_EQ(labels->count, std::size(vocabulary::kNumberLabels));
+    for (std::size_t i = 0; i < labels->count; ++i) {
+        const vocabulary::NumberLabel& row = vocabulary::kNumberLabels[i];
+        EXPECT_STREQ(labels->labels[i].key, row.key);
+        EXPECT_STREQ(labels->labels[i].pattern, row.pattern);
+        EXPECT_STREQ(labels->labels[i].description, row.description);
+        EXPECT_EQ(labels->labels[i].writes, row.writes) << row.key;
+    }
 }
 
 // The titles a host knows the spells and powers by are those of every row of their tables.

@@ -196,8 +196,8 @@ TEST(HostView, GroupsNotesByTitleSpellsByLevelAndPowersByKind) {
 
 // What the stand-in's labels export gives: the vocabulary's rows.
 CommonLabels StandInExport() {
-    return {vocabulary::kNumberLabels,
-            static_cast<std::uint32_t>(std::size(vocabulary::kNumberLabels))};
+    static constexpr auto rows = CommonLabelsOf(vocabulary::kNumberLabels);
+    return {rows.data(), static_cast<std::uint32_t>(rows.size())};
 }
 
 // The stand-in's labels export names every label key once, each with a line that explains it,
