@@ -73,7 +73,7 @@ constexpr OptionSpec kOptions[] = {
     {option::kCard.text, "", Takes::card_size, "SIZE",
      "html: print on poker, index3x5 or index4x6 cards, several a page (default flow)", kWrites},
     {option::kPaper.text, "", Takes::paper, "PAPER",
-     "html: the paper the cards print on, a4 or letter (default a4)", kWrites},
+     "html: the paper to print on, a4 or letter (sized cards: a4 by default)", kWrites},
     {option::kServePage.text, "", Takes::text, "ADDRESS",
      "html: as varns-roll serve's page at ADDRESS", kWrites},
     {option::kQuiet.text, "-q", Takes::nothing, "",

@@ -104,6 +104,8 @@ svg text { font-family: inherit; fill: #000; }
 .sized dl.notes-list, .sized dl.notes-list > div { display: block; font-size: 7pt;
                                                    line-height: 8.4pt; column-count: 1; }
 .sized dl.notes-list > div + div::before, .sized dl.notes-list dd + dd::before { content: none; }
+.sized dl.notes-list dt { display: inline; font-weight: bold; }
+.sized dl.notes-list dt::after { content: ": "; }
 .sized dl.notes-list dd { display: block; padding-left: .8em; }
 .sized dl.notes-list dt + dd { display: inline; padding: 0; }
 .sized dl.notes-list dd.fill { display: block; width: auto; height: 8.4pt; padding: 0; }
@@ -859,7 +861,11 @@ private:
                     rest.from = item.from + starts[fit - 1];
                     item.to = rest.from;
                     item.height = static_cast<double>(fit) * kLine;
+                    left -= item.height;
+                    last_group = item.note_group;
+                    // (The insertion moves the items: `item` is not used after it.)
                     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+                    continue;
                 }
             }
             if (item.height > left && !card_empty) {

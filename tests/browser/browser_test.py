@@ -204,6 +204,11 @@ def test_hostile_cards(varns_roll, browser, out_dir, plugin, hostile_common):
         page = os.path.join(out_dir, "cards-hostile.html")
         run([varns_roll, "predator", "-n", "2", "--seed", "3", "--format", "html", "-o", page,
              "--plugin", hostile])
+        # On poker cards too: long notes go on to more cards, every word inside its card.
+        poker = os.path.join(out_dir, "cards-hostile-poker.html")
+        run([varns_roll, "predator", "-n", "5", "--seed", "3", "--format", "html", "--card",
+             "poker", "-o", poker, "--plugin", hostile])
+        sized_run(browser, out_dir, poker, "poker", "A4", *sheet_grid("poker", "A4"), 3, False)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     _, root = parse_page(page)
@@ -383,6 +388,20 @@ def test_print(varns_roll, browser, out_dir):
     for (kind, seed, paper, rules_file), (pdf, pages) in results:
         check_print(pdf, pages, kind, seed, rules_file is not None, characters[(kind, seed)],
                     summary)
+    # No label broken inside a word: in each PDF's text, as many whole copies of each label
+    # word as the cards hold, and at 390 px in the browser.
+    for (kind, seed, paper, rules_file), (pdf, pages) in results:
+        page = pdf[:pdf.rindex("-")] + ".html"
+        labels = [w for card in label_words(page) for w in card]
+        words = [w for p in range(1, len(pages) + 1) for w in pdf_words(pdf, p)]
+        check_whole_labels(pdf, "all", words, labels, [])
+    flow_pages = sorted({pdf[:pdf.rindex("-")] + ".html" for _, (pdf, _) in results})
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        measured = list(pool.map(lambda page: (page, browser_labels(browser, page, out_dir)),
+                                 flow_pages))
+    for page, m in measured:
+        check(not m["broken"], f"{page} at 390 px: labels broken inside {m['broken']}")
+        check(not m["wide"], f"{page} at 390 px: labels wider than their cells {m['wide']}")
     with open(os.path.join(out_dir, "print-summary.txt"), "w", encoding="utf-8") as f:
         for (kind, seed, long_labels, count, blank, cards), job in zip(summary, results):
             mean = sum(blank) / len(blank) if blank else 0
