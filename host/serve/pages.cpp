@@ -8,6 +8,7 @@
 #include "host/catalog/classes.h"
 #include "host/formats/write.h"
 #include "host/rules/rules.h"
+#include "host/run/table.h"
 #include "host/view/text.h"
 
 namespace host::serve {
@@ -130,7 +131,7 @@ void AppendError(std::string& out, std::string_view error) {
 // What a form shows: the values it is filled with and the error beside its field.
 struct FormFill {
     std::string chosen{KindName(kDefaultKind)};  // the kind select's value
-    std::string n, seed, keep, rules;
+    std::string n, seed, keep, rules, table;
     std::string card{CardSizeOf(kDefaultCardSize).name}, paper;  // paper: "" for the default
     long long kept = 0;
     std::string_view error, field;
@@ -150,6 +151,7 @@ FormFill FillFrom(const Checked& checked) {
     fill.keep = checked.error.empty() ? PicksText(r.keep) : v.keep;
     fill.kept = static_cast<long long>(r.keep.size());
     fill.rules = v.rules;
+    fill.table = v.table_name;
     if (!v.card.empty()) fill.card = v.card;
     if (!v.paper.empty()) fill.paper = v.paper;
     fill.error = checked.error;
@@ -207,6 +209,23 @@ bool RouteTakes(const Route& route, std::string_view name) {
     return std::find(route.takes.begin(), route.takes.end(), name) != route.takes.end();
 }
 
+// The table choice: the served rules' detail tables, then Common's.
+void AppendTableSelect(std::string& out, const Route& route, std::string_view chosen,
+                       bool invalid) {
+    out += fmt::format(
+        "<label for=\"{0}name\">Table</label><select id=\"{0}name\" "
+        "name=\"name\"{1}>",
+        route.field_prefix, invalid ? " aria-invalid=\"true\" aria-describedby=\"message\"" : "");
+    for (std::string_view name : ServedTableNames()) {
+        out += "<option";
+        if (name == chosen) out += " selected=\"selected\"";
+        out += '>';
+        AppendShown(out, name);
+        out += "</option>";
+    }
+    out += "</select>\n";
+}
+
 // The form of a rolling `route`, filled with `fill`; its error beside its field.
 void AppendForm(std::string& out, const Route& route, const FormFill& fill,
                 const RulesInUse& rules) {
@@ -215,9 +234,14 @@ void AppendForm(std::string& out, const Route& route, const FormFill& fill,
     auto error_at = [&](std::string_view field) {
         if (!fill.error.empty() && fill.field == field) AppendError(out, fill.error);
     };
-    AppendKindSelect(out, fmt::format("{}kind", route.field_prefix), fill.chosen,
-                     !fill.error.empty() && fill.field == "kind");
-    error_at("kind");
+    if (route.table) {
+        AppendTableSelect(out, route, fill.table, !fill.error.empty() && fill.field == "name");
+        error_at("name");
+    } else {
+        AppendKindSelect(out, fmt::format("{}kind", route.field_prefix), fill.chosen,
+                         !fill.error.empty() && fill.field == "kind");
+        error_at("kind");
+    }
     const long long low = fill.kept > 0 ? 0 : 1;
     // Text fields, not number ones: a value that is not a number stays as typed, with its
     // message beside it.
@@ -265,6 +289,21 @@ const std::string& BuiltInDigest() {
     return digest;
 }
 
+std::vector<std::string> TableNamesWith(std::span<const DetailTableSpec> own) {
+    std::vector<std::string> names;
+    for (const DetailTableSpec& table : MergeDetailSpecs(BuiltInDetailSpecs(), own))
+        names.emplace_back(table.name);
+    for (std::string_view name : CommonTableNames())
+        names.emplace_back(name);
+    return names;
+}
+
+std::span<const std::string> ServedTableNames() {
+    static const std::vector<std::string> built_in = TableNamesWith({});
+    const std::vector<std::string>& own = ServedRules().table_names;
+    return own.empty() ? built_in : own;
+}
+
 void SetServedRules(RulesInUse rules) {
     Served() = std::move(rules);
 }
@@ -289,6 +328,47 @@ std::string FormPage(const Checked& checked) {
         AppendForm(out, route, &route == filled ? fill : empty, ServedRules());
     }
     AppendRules(out, ServedRules());
+    AppendHtmlTail(out);
+    return out;
+}
+
+std::string TablePage(const Request& request, std::string_view results) {
+    std::string out;
+    OwnHead(out, "Table " + request.table);
+    FormFill fill;
+    fill.table = request.table;
+    fill.n = std::to_string(request.count);
+    if (request.seed) fill.seed = std::to_string(*request.seed);
+    fill.rules = ServedRules().digest;
+    AppendForm(out, *request.route, fill, ServedRules());
+    AppendRules(out, ServedRules());
+    out += "<nav class=\"serve\" aria-label=\"This page\"><a href=\"/\">New roll</a>";
+    auto link = [&](const Request& to, std::string_view text) {
+        out += "<a href=\"";
+        AppendShown(out, RequestPath(to));
+        out += "\">";
+        AppendShown(out, text);
+        out += "</a>";
+    };
+    Request again = request;
+    again.seed.reset();
+    again.rules = ServedRules().digest;
+    link(again, "Roll again");
+    for (const FormatEntry* download : Downloads()) {
+        Request d = again;
+        d.seed = request.seed;
+        d.download = download;
+        link(d, download->download);
+    }
+    // Each line readable and escaped, the line ends kept.
+    out += "</nav>\n<pre class=\"table\" id=\"results\">";
+    while (!results.empty()) {
+        const std::size_t end = std::min(results.find('\n'), results.size());
+        AppendShown(out, results.substr(0, end));
+        out += '\n';
+        results.remove_prefix(std::min(end + 1, results.size()));
+    }
+    out += "</pre>\n";
     AppendHtmlTail(out);
     return out;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "host/formats/html.h"
 #include "host/serve/query.h"
+#include "host/view/details.h"
 
 namespace host::serve {
 
@@ -22,7 +24,17 @@ struct RulesInUse {
     std::string digest;
     // The classes the file's [texts] gives titles of its own: the built-in title, then its own.
     std::vector<std::pair<std::string, std::string>> own_class_titles = {};
+    // The tables `varns-roll table` rolls with these rules (TableNamesWith); empty: the
+    // built-in rules'.
+    std::vector<std::string> table_names = {};
 };
+
+// The tables of a run whose rules file has the detail tables `own` ([details.NAME]): the
+// detail tables the run rolls, then Common's.
+std::vector<std::string> TableNamesWith(std::span<const DetailTableSpec> own);
+
+// The tables of the served rules, which the table form offers and the table route takes.
+std::span<const std::string> ServedTableNames();
 
 // From how a run names its rules ("mine.toml 1a2b3c4d5e6f"; empty: the built-in rules).
 RulesInUse RulesFromShown(std::string_view shown);
@@ -38,6 +50,10 @@ std::string FormPage(const Checked& checked);
 // once at start-up, before the server serves (until then, the built-in rules).
 void SetServedRules(RulesInUse rules);
 const RulesInUse& ServedRules();
+
+// The table route's page of `request` (checked, with its seed): its form filled, the rules, its
+// links (again, downloads) and `results`, the run's sheet lines of the table, escaped.
+std::string TablePage(const Request& request, std::string_view results);
 
 // A page for an error status: its reason, the message, the served rules and a link back to the
 // form.

@@ -47,15 +47,19 @@ constexpr std::string_view kFormTakes[] = {"kind", "class", "n",    "seed",
 constexpr std::string_view kRollTakes[] = {"kind",   "class", "n",     "seed", "index",
                                            "format", "keep",  "rules", "card", "paper"};
 constexpr std::string_view kStatsTakes[] = {"kind", "class", "n", "seed", "rules"};
+constexpr std::string_view kTableTakes[] = {"name", "n", "seed", "format", "rules"};
 
 // ParsePicks takes no more characters than a page holds, so that n's range below is never empty.
 static_assert(kMaxCards == static_cast<long long>(kMaxPicks));
 
 constexpr Route kRoutes[] = {
-    {"/", kFormTakes, FormPage, false, false, kMaxCards, 1, "", "", "", ""},
-    {"/roll", kRollTakes, nullptr, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll"},
+    {"/", kFormTakes, FormPage, false, false, kMaxCards, 1, "", "", "", "", false},
+    {"/roll", kRollTakes, nullptr, false, true, kMaxCards, 1, "", "roll", "Characters", "Roll",
+     false},
     {"/stats", kStatsTakes, nullptr, true, false, kMaxStats, kDefaultStats, "stats-", "summary",
-     "Summary", "Summary"},
+     "Summary", "Summary", false},
+    {"/table", kTableTakes, nullptr, false, true, kMaxTableResults, 1, "table-", "table",
+     "One table", "Roll the table", true},
 };
 
 // "json, csv or markdown": the downloads as a message offers them.
@@ -188,6 +192,15 @@ public:
         return true;
     }
 
+    bool CheckTable() {
+        if (!r_.route->table) return true;
+        if (v_.table_name.empty()) return Fail("name", "name the table to roll");
+        if (!IsTableWord(v_.table_name))
+            return Fail("name", fmt::format("'{}' is no table's name", UserText(v_.table_name)));
+        r_.table = v_.table_name;
+        return true;
+    }
+
     // The cards' size and paper, for the page of cards (a download has neither).
     bool CheckCards() {
         if (!v_.card.empty()) {
@@ -282,6 +295,7 @@ std::string* Values::Field(std::string_view name) {
     if (name == "rules") return &rules;
     if (name == "card") return &card;
     if (name == "paper") return &paper;
+    if (name == "name") return &table_name;
     return nullptr;
 }
 
@@ -306,11 +320,29 @@ Checked CheckQuery(const Route& route, std::string_view query) {
     }
     Checker check(checked);
     (void)(check.CheckKind() && check.CheckClass() && check.CheckKeep() && check.CheckNumbers() &&
-           check.CheckFormat() && check.CheckRules() && check.CheckCards());
+           check.CheckFormat() && check.CheckRules() && check.CheckCards() && check.CheckTable());
     return checked;
 }
 
+bool IsTableWord(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxTableName &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+           });
+}
+
 std::string CanonicalQuery(const Request& request, std::optional<std::uint32_t> seed) {
+    if (request.route != nullptr && request.route->table) {
+        std::string q = "name=" + request.table;  // a TableWord needs no escape
+        fmt::format_to(std::back_inserter(q), "&n={}", request.count);
+        if (seed) fmt::format_to(std::back_inserter(q), "&seed={}", *seed);
+        if (!request.rules.empty()) q += "&rules=" + request.rules;
+        if (request.download != nullptr) {
+            q += "&format=";
+            q += request.download->name;
+        }
+        return q;
+    }
     std::string q = "kind=";
     q += KindName(request.kind);
     if (!request.class_title.empty()) {
@@ -362,7 +394,13 @@ std::pair<std::string_view, std::string_view> SplitTarget(std::string_view targe
 RunPlan RollPlan(const Request& request, const ChildSetup& setup) {
     RunPlan plan;
     plan.picks = request.keep;
-    if (request.count == 0 && !request.keep.empty()) {
+    if (request.route->table) {
+        // As `varns-roll table NAME -n N --seed S`; the page shows the sheet's lines.
+        plan.table = request.table;
+        plan.count = request.count;
+        plan.seed = request.seed.value_or(0);
+        plan.format = "sheet";
+    } else if (request.count == 0 && !request.keep.empty()) {
         // pick: the run's own seed is the first one's, and it rolls none of its own.
         plan.kind = request.keep.front().kind;
         plan.seed = request.keep.front().seed;
@@ -380,7 +418,7 @@ RunPlan RollPlan(const Request& request, const ChildSetup& setup) {
     }
     if (request.download != nullptr) {
         plan.format = request.download->name;
-    } else {
+    } else if (!request.route->table) {
         plan.format = "html";
         plan.serve_page = RequestPath(request);
         plan.card = request.card;
@@ -396,7 +434,9 @@ RunPlan RollPlan(const Request& request, const ChildSetup& setup) {
 
 std::string DownloadName(const Request& request) {
     std::string name;
-    if (!request.keep.empty()) {
+    if (request.route != nullptr && request.route->table) {
+        name = fmt::format("{}-seed-{}", request.table, request.seed.value_or(0));
+    } else if (!request.keep.empty()) {
         name =
             fmt::format("set-of-{}", request.keep.size() + static_cast<std::size_t>(request.count));
     } else {

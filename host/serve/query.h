@@ -39,6 +39,7 @@ struct Route {
     std::string_view button_id;               // its form's button's id
     std::string_view form_title;              // its form's heading on the form page
     std::string_view button;                  // its form's button's text
+    bool table;                               // one table's results (`varns-roll table`)
 
     bool rolls() const { return page == nullptr; }
 };
@@ -54,7 +55,7 @@ const Route& SetRoute();
 
 // The query's values as given, kept to fill the form again.
 struct Values {
-    std::string kind, class_name, n, seed, index, format, keep, rules, card, paper;
+    std::string kind, class_name, n, seed, index, format, keep, rules, card, paper, table_name;
     std::string* Field(std::string_view name);
 };
 
@@ -70,12 +71,19 @@ struct Request {
     std::string rules;  // the rules digest that the address was made with; empty: none
     CardSize card = kDefaultCardSize;  // the page's cards' size
     std::optional<Paper> paper;        // the paper they print on; none: as --paper's default
+    std::string table;                 // the table route's: the table rolled, a TableWord
 };
 
 constexpr long long kMaxCards = static_cast<long long>(kMaxPicks);  // as a set holds
 constexpr long long kMaxStats = 1000000;
 constexpr long long kDefaultStats = 1000;
 constexpr long long kMaxIndex = kMaxStreamIndex;  // as the command line's -n and --index
+constexpr long long kMaxTableResults = 10000;
+constexpr std::size_t kMaxTableName = 64;
+
+// Whether `name` can name a table: 1 to kMaxTableName of a-z, 0-9, '-' and '_'. Which tables
+// the run has is the run's to say.
+bool IsTableWord(std::string_view name);
 
 // The query's name=value pairs, '+' and %XX decoded. False with `error` set on a bad %-escape.
 bool SplitQuery(std::string_view query, std::vector<std::pair<std::string, std::string>>& pairs,

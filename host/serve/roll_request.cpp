@@ -42,6 +42,7 @@ public:
         return Bytes(download != nullptr ? download->name : "");
     }
     bool RouteOf(const Route* route) { return Bytes(route->path); }
+    bool TableName(const std::string& name) { return Bytes(name); }
     bool Count(std::size_t count, std::size_t) { return Fixed(static_cast<std::uint32_t>(count)); }
     bool Has(bool has) { return Flag(has); }
 
@@ -138,11 +139,17 @@ public:
             if (bytes == entry->name) download = entry;
         return download != nullptr;
     }
-    bool RouteOf(const Route*& route) {
+    bool RouteOf(const Route*& route) {  // a page of cards or a summary, which a run writes
         std::string_view bytes;
         if (!Bytes(bytes)) return false;
         route = FindRoute(bytes);
-        return route != nullptr && route->rolls();
+        return route != nullptr && route->rolls() && !route->table;
+    }
+    bool TableName(std::string& name) {  // none, or a name as the table route takes it
+        std::string_view bytes;
+        if (!Bytes(bytes) || !(bytes.empty() || IsTableWord(bytes))) return false;
+        name = bytes;
+        return true;
     }
     bool Count(std::size_t& count, std::size_t most) {
         std::uint32_t n = 0;
@@ -216,7 +223,7 @@ bool PlanFields(Io& io, P& plan) {
            io.Text(plan.output) && io.Text(plan.plugin) && io.Text(plan.rules) &&
            io.I32(plan.bonus_a) && io.I32(plan.bonus_b) && io.Flag(plan.quiet) &&
            Picks(io, plan.picks) && io.Text(plan.serve_page) && io.Card(plan.card) &&
-           io.PaperOf(plan.paper);
+           io.PaperOf(plan.paper) && io.TableName(plan.table);
 }
 
 template <class Io, class R>

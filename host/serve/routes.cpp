@@ -1,6 +1,12 @@
 #include "host/serve/routes.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "host/view/nearest.h"
 
 namespace host::serve {
 namespace {
@@ -10,6 +16,20 @@ Reply Immediate(int status, std::string body) {
     reply.status = status;
     reply.body = std::move(body);
     return reply;
+}
+
+// A table the served rules have, or the command line's message for one they have not.
+void CheckServedTable(Checked& checked) {
+    const auto names = ServedTableNames();
+    const std::string& table = checked.request.table;
+    if (std::find(names.begin(), names.end(), table) != names.end()) return;
+    std::vector<std::string_view> words(names.begin(), names.end());
+    const std::optional<std::string_view> nearest = NearestWord(table, words);
+    checked.field = "name";
+    checked.error =
+        fmt::format("no table '{}'{}", table,
+                    nearest ? fmt::format(": did you mean {}?", *nearest)
+                            : fmt::format("; the tables are {}", fmt::join(words, ", ")));
 }
 
 }  // namespace
@@ -33,6 +53,7 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
             "those rules, or drop rules from the address to roll with these.",
             checked.request.rules, served.name, served.digest);
     }
+    if (checked.error.empty() && route->table) CheckServedTable(checked);
     if (!checked.error.empty()) {
         planned.reply = Immediate(400, FormPage(checked));
         return planned;
@@ -52,7 +73,8 @@ Planned PlanRequest(std::string_view path, std::string_view query, const ChildSe
     }
     planned.run = true;
     planned.roll.plan = RollPlan(request, setup);
-    if (request.download == nullptr) planned.roll.page = request;
+    // The table's page is made here from the sheet's lines; a page of cards by the run.
+    if (request.download == nullptr && !route->table) planned.roll.page = request;
     planned.request = std::move(request);
     return planned;
 }
@@ -62,7 +84,8 @@ Reply RunReply(const Request& request, std::string output) {
     reply.content_type = ContentType(request);
     if (request.download != nullptr)
         reply.disposition = "attachment; filename=\"" + DownloadName(request) + "\"";
-    reply.body = std::move(output);
+    reply.body = request.route->table && request.download == nullptr ? TablePage(request, output)
+                                                                     : std::move(output);
     return reply;
 }
 

@@ -60,6 +60,7 @@ bool PrepareRules(const std::string& path, bool quiet, process::PrivateCopy& cop
     RulesInUse in_use{name, loaded.rules.digest};
     for (const ClassRename& rename : rules::ClassRenames(loaded.rules))
         in_use.own_class_titles.emplace_back(rename.title, rename.own);
+    in_use.table_names = TableNamesWith(loaded.rules.details);
     SetServedRules(std::move(in_use));
     return true;
 }

@@ -210,10 +210,12 @@ EMSCRIPTEN_KEEPALIVE int varns_use_rules(const char* path) {
     if (!warm->rules_ok || !warm->tables_error.empty()) return 0;
     host::web::CurrentRules().warm = std::move(warm);
     host::WarmPlugin& used = host::web::Warm();
-    host::serve::SetServedRules(
-        used.rules_path.empty()
-            ? host::serve::RulesFromShown("")
-            : host::serve::RulesInUse{used.rules_path, used.rules.rules.digest});
+    host::serve::RulesInUse in_use =
+        used.rules_path.empty() ? host::serve::RulesFromShown("")
+                                : host::serve::RulesInUse{used.rules_path, used.rules.rules.digest};
+    if (!used.rules_path.empty())
+        in_use.table_names = host::serve::TableNamesWith(used.rules.rules.details);
+    host::serve::SetServedRules(std::move(in_use));
     return 1;
 }
 

@@ -128,6 +128,8 @@ def served_pages(args, folder, hostile):
         "serve-bad-card": ("/roll?kind=monster&n=2&seed=7&card=tarot", 400),
         "serve-set": ("/roll?kind=monster&n=2&seed=7&keep=human:1:1+predator:2:3", 200),
         "serve-summary": ("/stats?kind=monster&n=300&seed=7", 200),
+        "serve-table": ("/table?name=human_manner&n=5&seed=7", 200),
+        "serve-bad-table": ("/table?name=weaknes&n=2&seed=7", 400),
         "serve-not-found": ("/nowhere", 404),
         "serve-bad-query": ("/roll?kind=dragon&n=1&seed=1", 400),
         "serve-bad-number": ("/roll?n=0&seed=1", 400),

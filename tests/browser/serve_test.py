@@ -215,6 +215,7 @@ def test(driver, url, varns_roll, out, factor):
           f"roll again: {[e.text for e in again]}")
 
     test_encounter(driver, url, wait, out)
+    test_table(driver, url, varns_roll, wait, out)
 
     # A bad count: the form again, the value kept, the message beside the count.
     driver.get(url + "roll?kind=monster&n=500&seed=7")
@@ -228,6 +229,31 @@ def test(driver, url, varns_roll, out, factor):
           driver.find_element(By.CSS_SELECTOR, "#n + #message") is not None,
           "the bad count's message does not stand beside it")
     driver.save_screenshot(os.path.join(out, "serve-error.png"))
+
+
+def test_table(driver, url, varns_roll, wait, out):
+    """The form page's table form: one table, a count and a seed give `varns-roll table`'s lines,
+    the form kept filled, and downloads of the same roll."""
+    driver.get(url)
+    Select(driver.find_element(By.ID, "table-name")).select_by_visible_text("weakness")
+    count = driver.find_element(By.ID, "table-n")
+    count.clear()
+    count.send_keys("3")
+    driver.find_element(By.ID, "table-seed").send_keys("4")
+    driver.find_element(By.ID, "table").click()
+    wait.until(lambda d: "/table?" in d.current_url and complete(d), "no table's page")
+    want = subprocess.run([varns_roll, "table", "weakness", "-n", "3", "--seed", "4"],
+                          capture_output=True, check=True).stdout.decode()
+    shown = driver.find_element(By.ID, "results").text
+    check(shown == want.rstrip("\n"), f"the table's page shows {shown!r}, not {want!r}")
+    check(Select(driver.find_element(By.ID, "table-name")).first_selected_option.text ==
+          "weakness" and driver.find_element(By.ID, "table-n").get_attribute("value") == "3" and
+          driver.find_element(By.ID, "table-seed").get_attribute("value") == "4",
+          "the table's page does not keep the form's choices")
+    csv = driver.find_element(By.LINK_TEXT, "CSV").get_attribute("href")
+    check(csv.startswith(url + "table?name=weakness&n=3&seed=4&") and csv.endswith("format=csv"),
+          f"the table's CSV link: {csv}")
+    driver.save_screenshot(os.path.join(out, "serve-table.png"))
 
 
 def complete(driver):

@@ -346,6 +346,27 @@ def test_rolls(command):
               f'attachment; filename="predator-seed-12.{extension}"',
               f"format={fmt}: {headers.get('content-disposition')!r}")
 
+    # One table: its downloads are `varns-roll table`'s output byte for byte, its page the
+    # sheet's lines escaped, and a name it has not is the form again with the command's message.
+    for fmt, extension in (("json", "jsonl"), ("csv", "csv"), ("markdown", "md")):
+        status, headers, body = get(port, f"/table?name=weakness&n=4&seed=12&format={fmt}")
+        want = cli(command, "table", "weakness", "-n", "4", "--seed", "12", "--format", fmt)
+        check(status == 200 and body == want, f"table format={fmt}: {status}, not the command's")
+        check(headers.get("content-disposition") ==
+              f'attachment; filename="weakness-seed-12.{extension}"',
+              f"table format={fmt}: {headers.get('content-disposition')!r}")
+    status, _, body = get(port, "/table?name=human_manner&n=3&seed=12")
+    lines = cli(command, "table", "human_manner", "-n", "3", "--seed", "12").decode()
+    shown = re.search(r'<pre class="table" id="results">([^<]*)</pre>', body.decode())
+    check(status == 200 and shown is not None and html.unescape(shown.group(1)) == lines,
+          f"the table's page: {status}, not the command's lines")
+    status, headers, _ = get(port, "/table?name=weakness&n=2")
+    check(status == 303 and headers.get("location", "").startswith("/table?name=weakness&n=2&seed="),
+          f"a table without a seed: {status} {headers.get('location')!r}")
+    status, _, body = get(port, "/table?name=weaknes&n=2&seed=1")
+    check(status == 400 and message(body) == "no table 'weaknes': did you mean weakness?",
+          f"an unknown table: {status} {message(body)!r}")
+
     # A page is the command line's html with the page's chrome, which it can ask for too.
     path = "/roll?kind=monster&class=Monstrous%20Master%20Sorcerer&n=2&seed=7"
     status, _, body = get(port, path)

@@ -75,7 +75,14 @@ const PlanCase kPlanCases[] = {
      "n=0&seed=3&keep=predator:007:2+monster:1:1:0:0",
      {"pick", "predator:7:2", "monster:1:1", "--format", "html", "--serve-page",
       "/roll?kind=monster&n=0&seed=3&keep=predator:7:2+monster:1:1"}},
+    // One table: its page shows the sheet's lines, its downloads are the command's output.
+    {"/table", "name=human_manner&seed=5", {"table", "human_manner", "--seed", "5", "-n", "1"}},
+    {"/table",
+     "name=weakness&n=0003&seed=9&format=csv",
+     {"table", "weakness", "-n", "3", "--seed", "9", "--format", "csv"}},
 };
+
+constexpr std::size_t kTableCase = 8;  // of kPlanCases: the table's page
 
 // What ParseRun makes of `arguments`, which must be a run.
 RunPlan CommandPlan(const std::vector<std::string>& arguments) {
@@ -127,6 +134,11 @@ TEST(ServeQuery, ErrorsNameTheirField) {
         {"/stats", "card=poker", "", "unknown parameter 'card'"},
         {"/stats", "keep=monster:1:1", "", "unknown parameter 'keep'"},
         {"/", "n=2&n=3", "", "given more than once"},
+        {"/table", "n=2", "name", "name the table to roll"},
+        {"/table", "name=We%3Cak", "name", "'We<ak' is no table's name"},
+        {"/table", "name=weakness&n=10001", "n", "not within 1 to 10000"},
+        {"/table", "name=weakness&format=html", "", "unknown format 'html'"},
+        {"/table", "name=weakness&kind=human", "", "unknown parameter 'kind'"},
     };
     for (const Case& c : cases) {
         const Checked checked = Check(c.path, c.query);
@@ -162,6 +174,43 @@ TEST(ServePages, RulesOfAnotherServerAreRefused) {
     EXPECT_EQ(redirect.reply.status, 303);
     EXPECT_EQ(redirect.reply.location, "/roll?kind=monster&n=1&seed=5");
     EXPECT_EQ(PlanRequest("/nowhere", "", kSetup, 5).reply.status, 404);
+    SetServedRules(built_in);
+}
+
+TEST(ServePages, TheTableRouteTakesTheServedTablesAndShowsTheLinesEscaped) {
+    const RulesInUse built_in = ServedRules();
+    EXPECT_NE(FormPage(Check("/", "")).find("<option>weakness</option>"), std::string::npos);
+    const Planned nearest = PlanRequest("/table", "name=weaknes&seed=1", kSetup, 5);
+    EXPECT_EQ(nearest.reply.status, 400);
+    EXPECT_NE(nearest.reply.body.find("no table &#39;weaknes&#39;: did you mean weakness?"),
+              std::string::npos);
+    EXPECT_EQ(PlanRequest("/table", "name=weakness", kSetup, 5).reply.location,
+              "/table?name=weakness&n=1&seed=5");
+
+    // A rules file's own detail table is offered and taken.
+    RulesInUse own{"mine.toml", "0123456789ab"};
+    own.table_names = {"omens", "weakness"};
+    SetServedRules(own);
+    EXPECT_NE(FormPage(Check("/", "")).find("<option>omens</option>"), std::string::npos);
+    const Planned planned = PlanRequest("/table", "name=omens&n=2&seed=4", kSetup, 5);
+    ASSERT_TRUE(planned.run);
+    EXPECT_EQ(planned.roll.plan.table, "omens");
+    EXPECT_FALSE(planned.roll.page);
+    const Reply page = RunReply(planned.request,
+                                "Omen: a <crow> & a \x01 (seed 4, #1)\nOmen: rain (seed 4, #2)\n");
+    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("<pre class=\"table\" id=\"results\">Omen: a &lt;crow&gt; &amp; a "
+                             "\xef\xbf\xbd (seed 4, #1)\nOmen: rain (seed 4, #2)\n</pre>"),
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("<option selected=\"selected\">omens</option>"), std::string::npos);
+    EXPECT_NE(page.body.find("href=\"/table?name=omens&amp;n=2&amp;seed=4&amp;rules=0123456789ab"
+                             "&amp;format=json\">"),
+              std::string::npos);
+    Request csv = planned.request;
+    csv.download = FindFormat("csv");
+    EXPECT_EQ(DownloadName(csv), "omens-seed-4.csv");
+    EXPECT_EQ(RunReply(csv, "x").body, "x");
     SetServedRules(built_in);
 }
 
@@ -273,7 +322,8 @@ std::vector<RollRequest> SampleRequests() {
     for (const PlanCase& c : kPlanCases) {
         const Checked checked = Check(c.path, c.query);
         RollRequest request{RollPlan(checked.request, kSetup), std::nullopt};
-        if (checked.request.download == nullptr) request.page = checked.request;
+        if (checked.request.download == nullptr && !checked.request.route->table)
+            request.page = checked.request;
         requests.push_back(request);
     }
     RollRequest full;
@@ -328,6 +378,15 @@ TEST(RollRequests, TakeNothingElse) {
     const std::size_t format = bytes.find("html");
     ASSERT_NE(format, std::string::npos);
     EXPECT_FALSE(DecodeRollRequest(changed(format, 'x'), back));
+    // A table's name that the table route would not take, and a page of it, which the server
+    // writes itself.
+    RollRequest table = SampleRequests()[kTableCase];
+    ASSERT_EQ(table.plan.table, "human_manner");
+    table.plan.table = "Human_manner";
+    EXPECT_FALSE(DecodeRollRequest(EncodeRollRequest(table), back));
+    table = SampleRequests()[kTableCase];
+    table.page = Check("/table", "name=human_manner&seed=5").request;
+    EXPECT_FALSE(DecodeRollRequest(EncodeRollRequest(table), back));
     const std::size_t route = bytes.rfind("/roll");
     ASSERT_NE(route, std::string::npos);
     EXPECT_FALSE(DecodeRollRequest(changed(route + 1, 'x'), back));
