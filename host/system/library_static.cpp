@@ -1,7 +1,8 @@
 // The plug-in bound statically, for the WebAssembly build: the module links the plug-in's and
-// Common's objects, so "loading" the plug-in finds its generators and Common's own exports by
-// their names in a table, and seeds both as a load of the two libraries would (from the seed
-// variable, else the clock). Any path names the one plug-in there is.
+// Common's objects, so "loading" the plug-in finds its generators and Common's own exports and
+// operations by their names in a table, and seeds both as a load of the two libraries would (from
+// the seed variable, else the clock). Any path names the one plug-in there is.
+#include <varnsgen/common.h>
 #include <varnsgen/varnsgen.h>
 
 #include <cstdint>
@@ -37,6 +38,18 @@ const Export kCommonExports[] = {
     {COMMON_TAKE_TABLES_NAME, Address(&varnsgen_common_take_tables)},
     {COMMON_TAKE_TABLES_WEIGHTED_NAME, Address(&varnsgen_common_take_tables_weighted)},
     {COMMON_LABELS_NAME, Address(&varnsgen_common_labels)},
+    // The operations that `table` rolls Common's tables with, by their ELF names.
+    {"_Z10FindDamageR8SpecDataRi", Address(&FindDamage)},
+    {"_Z13FindAbilitiesR8SpecDataRi", Address(&FindAbilities)},
+    {"_Z9FindMagicR8SpecData", Address(&FindMagic)},
+    {"_Z8FindFoodR8SpecData", Address(&FindFood)},
+    {"_Z15FindOrientationR8SpecData", Address(&FindOrientation)},
+    {"_Z12FindWeaknessR8SpecData", Address(&FindWeakness)},
+    {"_Z14FindBionicLimbR8SpecData", Address(&FindBionicLimb)},
+    {"_Z23FindCyberneticAccessoryR8SpecData", Address(&FindCyberneticAccessory)},
+    {"_Z19FindBionicAccessoryR8SpecData12bionic_limbs", Address(&FindBionicAccessory)},
+    {"_Z10FindSpellsiiR8SpecData", Address(&FindSpells)},
+    {"_Z11FindPsionic11psionic_catR8SpecData", Address(&FindPsionic)},
 };
 
 template <std::size_t N>

@@ -22,8 +22,8 @@ from browser_support import (QUIET_FLAGS, SKIPPED, check, find_chromium, profile
 
 # Selenium and the driver as the server's test takes them (re-run under Debian's python3, or
 # skipped, where Selenium is missing).
-from serve_test import (DRIVER, By, PrintOptions, Select, Service, WebDriverWait,  # noqa: E402
-                        webdriver)
+from serve_test import (DRIVER, By, PrintOptions, Service, WebDriverWait,  # noqa: E402
+                        submit, webdriver)
 
 PAGE_WAIT = 60
 SEEDS = 200
@@ -171,12 +171,7 @@ def choose_rules(driver, path):
 
 def test_form(driver, varns_roll, out):
     """The form, Keep, Reroll, the set's link twice, a download of the set."""
-    Select(driver.find_element(By.ID, "kind")).select_by_visible_text("monster, any class")
-    count = driver.find_element(By.ID, "n")
-    count.clear()
-    count.send_keys("4")
-    driver.find_element(By.ID, "seed").send_keys("7")
-    driver.find_element(By.ID, "roll").click()
+    submit(driver, "roll", (("kind", "monster, any class"), ("n", "4"), ("seed", "7")))
     wait_page(driver, lambda d: len(cards_shown(d)) == 4 and "seed=7" in d.current_url,
               "the form rolled no four cards")
     check("#/roll?" in driver.current_url, f"the form went to {driver.current_url}")
@@ -229,6 +224,24 @@ def test_form(driver, varns_roll, out):
     check(width <= 390, f"the set's page is {width}px wide on a 390px phone")
     driver.save_screenshot(os.path.join(out, "page-set-phone.png"))
     driver.set_window_size(1000, 1400)
+
+
+def test_table_form(driver, varns_roll, folder):
+    """The table form: `varns-roll table`'s lines on the page, its CSV download byte for byte."""
+    download_to(driver, folder)
+    go(driver, "/")
+    wait_page(driver, lambda d: d.find_elements(By.ID, "table-name"), "no table form")
+    submit(driver, "table", (("table-name", "weakness"), ("table-n", "3"), ("table-seed", "4")))
+    wait_page(driver, lambda d: d.find_elements(By.ID, "results"), "the table form showed nothing")
+    status, want, err = native(varns_roll, "table", "weakness", "-n", "3", "--seed", "4")
+    shown = driver.find_element(By.ID, "results").text
+    check(status == 0 and shown == want.decode().rstrip("\n"),
+          f"the table's page shows {shown!r}, not {want!r} ({err})")
+    driver.find_element(By.LINK_TEXT, "CSV").click()
+    status, want, err = native(varns_roll, "table", "weakness", "-n", "3", "--seed", "4",
+                               "--format", "csv")
+    check(status == 0 and downloaded(folder, "weakness-seed-4.csv") == want,
+          f"the table's CSV download is not the command's ({err})")
 
 
 def test_bad_input(driver, varns_roll, folder):
@@ -294,6 +307,8 @@ def main():
         wait_page(driver, lambda d: d.find_elements(By.ID, "roll"), "the page shows no form")
         test_form(driver, args.varns_roll, downloads)
         console_clean(driver, "the form")
+        test_table_form(driver, args.varns_roll, os.path.join(args.out, "table"))
+        console_clean(driver, "the table form")
         download_to(driver, os.path.join(args.out, "built-in"))
         compare_downloads(driver, args.varns_roll, os.path.join(args.out, "built-in"), KINDS,
                           range(1, SEEDS + 1))

@@ -130,6 +130,18 @@ def by_seed(driver, seed_line):
     return None
 
 
+def submit(driver, button, fields):
+    """Fills the form's fields, (id, value) each (a choice by its text), and presses `button`."""
+    for field_id, value in fields:
+        field = driver.find_element(By.ID, field_id)
+        if field.tag_name == "select":
+            Select(field).select_by_visible_text(value)
+        else:
+            field.clear()
+            field.send_keys(value)
+    driver.find_element(By.ID, button).click()
+
+
 def test(driver, url, varns_roll, out, factor):
     wait = WebDriverWait(driver, PAGE_WAIT * factor)
     driver.get(url)
@@ -139,12 +151,7 @@ def test(driver, url, varns_roll, out, factor):
           f"/: the rules in use: {rules!r}")
     digest = rules.rsplit(" ", 1)[-1]
     # A class is one of the monster choices of the kind.
-    Select(driver.find_element(By.ID, "kind")).select_by_visible_text("Monstrous Master Sorcerer")
-    count = driver.find_element(By.ID, "n")
-    count.clear()
-    count.send_keys("2")
-    driver.find_element(By.ID, "seed").send_keys("7")
-    driver.find_element(By.ID, "roll").click()
+    submit(driver, "roll", (("kind", "Monstrous Master Sorcerer"), ("n", "2"), ("seed", "7")))
     wait.until(lambda d: "/roll?" in d.current_url and complete(d), "Roll did not lead to /roll")
     check(driver.current_url ==
           url + f"roll?kind=Monstrous+Master+Sorcerer&n=2&seed=7&card=flow&paper=&rules={digest}",
@@ -235,12 +242,7 @@ def test_table(driver, url, varns_roll, wait, out):
     """The form page's table form: one table, a count and a seed give `varns-roll table`'s lines,
     the form kept filled, and downloads of the same roll."""
     driver.get(url)
-    Select(driver.find_element(By.ID, "table-name")).select_by_visible_text("weakness")
-    count = driver.find_element(By.ID, "table-n")
-    count.clear()
-    count.send_keys("3")
-    driver.find_element(By.ID, "table-seed").send_keys("4")
-    driver.find_element(By.ID, "table").click()
+    submit(driver, "table", (("table-name", "weakness"), ("table-n", "3"), ("table-seed", "4")))
     wait.until(lambda d: "/table?" in d.current_url and complete(d), "no table's page")
     want = subprocess.run([varns_roll, "table", "weakness", "-n", "3", "--seed", "4"],
                           capture_output=True, check=True).stdout.decode()

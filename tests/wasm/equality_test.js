@@ -56,6 +56,10 @@ async function main() {
         ['monster', '--seed', '15', '-n', '5', '--format', 'html'],
         ['monster', '--seed', '16', '-n', '2000', '--stats', '--json'],
         ['monster', '--seed', '17', '--class', 'no such class'],
+        // One table: Common's, through its operation, and a detail table.
+        ['table', 'weakness', '--seed', '18', '-n', '20'],
+        ['table', 'spells_3', '--seed', '19', '--index', '7', '--format', 'json'],
+        ['table', 'monster_lair', '--seed', '20', '-n', '5', '--format', 'csv'],
     ];
     for (const args of lines) compare(roller, args);
     // Serve's answers: a download is the command line it stands for, a page is that line with
@@ -63,6 +67,8 @@ async function main() {
     const downloads = [
         ['/roll?kind=monster&seed=7&n=3&format=json', ['monster', '--seed', '7', '-n', '3', '--json']],
         ['/roll?kind=human&seed=21&n=6&format=csv', ['human', '--seed', '21', '-n', '6', '--format', 'csv']],
+        ['/table?name=psionics_2&n=4&seed=22&format=markdown',
+         ['table', 'psionics_2', '-n', '4', '--seed', '22', '--format', 'markdown']],
     ];
     for (const [target, args] of downloads) {
         const reply = roller.answer(target, 1);
