@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "host/serve/page_file.h"
+
 namespace host::serve {
 namespace {
 
@@ -17,6 +19,10 @@ Reply Immediate(int status, std::string body) {
 Planned PlanRequest(std::string_view path, std::string_view query, const ChildSetup& setup,
                     std::uint32_t new_seed) {
     Planned planned;
+    if (path == kPagePath) {
+        planned.reply = PageReply(setup.program);
+        return planned;
+    }
     const Route* route = FindRoute(path);
     if (route == nullptr) {
         planned.reply = Immediate(404, ErrorPage(404, "Not Found", "no such page"));
