@@ -96,6 +96,15 @@ void AddCharacter(Stats& stats, const CharacterView& view) {
 
     std::size_t hint = 0;
     CountClass(stats, view.Title(TextForm::readable), hint);
+
+    const DetailTables* details = view.labels().details;
+    if (details == nullptr) return;
+    if (stats.tables.empty()) stats.tables = MakeTableStats(*details);
+    std::vector<Detail> rolled;
+    std::string arena;
+    std::vector<DetailDraw> draws;
+    details->Roll(view.kind(), view.id().seed, view.id().index, rolled, arena, &draws);
+    CountDraws(stats.tables, draws);
 }
 
 void CountClass(Stats& stats, std::string_view title, std::size_t& hint) {
@@ -182,6 +191,33 @@ std::string Histogram(const std::vector<HistogramBin>& bins, int cells) {
     return out;
 }
 
+std::vector<TableStats> MakeTableStats(const DetailTables& details) {
+    std::vector<TableStats> tables;
+    for (std::size_t t = 0; t < details.size(); ++t) {
+        const DetailTableSpec& spec = details.specs()[t];
+        TableStats table;
+        table.name = spec.name;
+        table.title = spec.title;
+        table.rows = spec.rows;
+        table.counts.assign(spec.rows.size(), 0);
+        if (spec.unique == 1) table.expected = details.Shares(t);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+void CountDraws(std::vector<TableStats>& tables, std::span<const DetailDraw> draws) {
+    for (const DetailDraw& draw : draws) {
+        TableStats& table = tables[draw.table];
+        ++table.counts[draw.row];
+        ++table.draws;
+    }
+}
+
+double Share(std::int64_t count, std::int64_t of) {
+    return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
+}
+
 const FieldSpec* StatField(std::size_t i) {
     return i < kStatRecordFields.size() ? kStatRecordFields[i] : nullptr;
 }
@@ -218,6 +254,8 @@ void SummaryFormat::Begin(const RunInfo& run, std::string&) {
         Arm(tallies_[i]);
     }
     unflushed_ = 0;
+    details_ = run.labels != nullptr ? run.labels->details : nullptr;
+    stats_.tables = details_ != nullptr ? MakeTableStats(*details_) : std::vector<TableStats>{};
 }
 
 void SummaryFormat::Character(const CharacterView& view, std::string&) {
@@ -238,6 +276,13 @@ void SummaryFormat::Character(const CharacterView& view, std::string&) {
             Flush(tally);
     }
     CountTitle(view.Title(TextForm::readable));
+    if (details_ != nullptr) {
+        details_rolled_.clear();
+        draws_.clear();
+        details_->Roll(view.kind(), view.id().seed, view.id().index, details_rolled_,
+                       details_arena_, &draws_);
+        CountDraws(stats_.tables, draws_);
+    }
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // The --stats summary: how often each class came up, and the minimum, mean and maximum of every
-// field the kind writes with a histogram, in four forms (text, JSON, CSV, HTML). The summary
-// reads from each view only the numbers, the note count and the title, nothing it does not
-// show. One Stats belongs to one thread; the reading functions may run on any thread once
-// adding is done.
+// field the kind writes with a histogram, and how often each row of each detail table came up
+// beside its expected share, in four forms (text, JSON, CSV, HTML). The summary reads from each
+// view only the numbers, the note count and the title, nothing it does not show, and rolls the
+// character's details again to count their draws. One Stats belongs to one thread; the reading
+// functions may run on any thread once adding is done.
 //
 // Memory is bounded whatever the rules library returns: each field keeps kHistogramBins counts
 // of equal width, and when a value falls outside them the width doubles (pairs of bins merge)
@@ -20,8 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/formats/format.h"
 #include "host/catalog/fields.h"
+#include "host/formats/format.h"
+#include "host/view/details.h"
 #include "host/view/view.h"
 
 namespace host {
@@ -60,12 +62,34 @@ struct ClassCount {
     std::int64_t count = 0;
 };
 
+// The draws of one table: a count for each of its rows, by row index. A table of the labels'
+// details has one from the start of the run; its counts cost the same at any N.
+struct TableStats {
+    std::string_view name;  // views of the run's detail tables, which outlive it
+    std::string_view title;
+    std::span<const DetailRowSpec> rows;
+    std::vector<std::int64_t> counts;  // by row
+    std::vector<double> expected;      // each row's expected share; empty: observed only
+    std::int64_t draws = 0;            // the counts' sum
+};
+
 struct Stats {
     std::int64_t characters = 0;
     std::vector<ClassCount> classes;  // at most kMaxClasses, in the order they first came up
     std::int64_t other_classes = 0;   // characters whose title came after the first kMaxClasses
     std::array<FieldStats, kStatFields> fields;
+    std::vector<TableStats> tables;  // every detail table of the run, in its order
 };
+
+// A TableStats for each of `details`' tables, no draw counted: a table drawn until its rows
+// differ (unique above 1) shows observed counts only.
+std::vector<TableStats> MakeTableStats(const DetailTables& details);
+
+// Counts each draw in its table's row.
+void CountDraws(std::vector<TableStats>& tables, std::span<const DetailDraw> draws);
+
+// The share `count` is of `of` (0 when `of` is 0).
+double Share(std::int64_t count, std::int64_t of);
 
 // The record field that row `i` reports, or null for the note count (the last row).
 const FieldSpec* StatField(std::size_t i);
@@ -81,6 +105,8 @@ bool StatShown(const Stats& stats, Kind kind, std::size_t i);
 void AddValue(FieldStats& field, int value);
 // AddValue, with a short path for a value within the field's bins.
 void AddCounted(FieldStats& field, int value);
+// Counts the character's numbers, title and detail draws (the tables made from its labels'
+// details at the first character).
 void AddCharacter(Stats& stats, const CharacterView& view);
 
 // Counts one character of class `title`; `hint` is where the last one was found, and is moved
@@ -152,6 +178,10 @@ private:
     void CountTitle(std::string_view title);
 
     Stats stats_;
+    const DetailTables* details_ = nullptr;  // the run's, or null: no tables counted
+    std::vector<Detail> details_rolled_;     // one character's, rolled again to count its draws
+    std::string details_arena_;
+    std::vector<DetailDraw> draws_;
     std::vector<Tally> tallies_;  // the rows counted: the fields the kind writes, the notes
     // The tallies' counts, side by side: half the bytes of the bins, so fewer lines in cache.
     std::vector<std::uint32_t> counts_;

@@ -6,21 +6,21 @@
 //   bin    a bin of that field's histogram, from `low` to `high` both included, with its `count`
 //          and its `share` of the field's values; the bins run from the minimum to the maximum,
 //          empty bins included.
-// The classes come first, then each field's row followed by its bins. A cell that does not
+//   table  a table drawn from: its name in `field`, its title in `label`, its draws in `count`;
+//   row    a row of that table: its text in `label`, its `count` and its `share` of the table's
+//          draws, and in `mean` its expected share where it has one.
+// The classes come first, then each field's row followed by its bins, then each table's row
+// followed by its rows. A cell that does not
 // apply to its section is empty; `rules` names the run's rules file on every row (empty without
 // one). Shares are fractions from 0 to 1.
 #include <fmt/format.h>
 
-#include "host/formats/formats.h"
 #include "host/formats/csv.h"
+#include "host/formats/formats.h"
 #include "host/formats/summary.h"
 
 namespace host {
 namespace {
-
-double Share(std::int64_t count, std::int64_t of) {
-    return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
-}
 
 // ",rules\r\n": the end of every row.
 void EndRow(std::string& out, std::string_view rules) {
@@ -56,6 +56,26 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
             out += head;
             fmt::format_to(it, ",{},{},,{},{}", bin.low, bin.high, bin.count,
                            Share(bin.count, field.n));
+            EndRow(out, run.rules);
+        }
+    }
+    for (const TableStats& table : stats.tables) {
+        if (table.draws == 0) continue;
+        std::string head = ",";
+        AppendCsvField(head, table.name);
+        head += ',';
+        out += "table";
+        out += head;
+        AppendCsvField(out, MakeText(table.title, TextForm::utf8));
+        fmt::format_to(it, ",,,,{},", table.draws);
+        EndRow(out, run.rules);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            out += "row";
+            out += head;
+            AppendCsvField(out, MakeText(table.rows[i].text, TextForm::utf8));
+            out += ",,,";
+            if (!table.expected.empty()) fmt::format_to(it, "{}", table.expected[i]);
+            fmt::format_to(it, ",{},{}", table.counts[i], Share(table.counts[i], table.draws));
             EndRow(out, run.rules);
         }
     }

@@ -1,5 +1,6 @@
 // The summary as a whole HTML page: the class shares and the histogram of each field that the
-// kind writes (and the note count) as inline SVG bars with their axis values. Once per run, so
+// kind writes (and the note count) as inline SVG bars with their axis values, and each table
+// drawn from with its rows' counts and expected shares. Once per run, so
 // its parts are built as strings.
 #include <fmt/format.h>
 
@@ -138,6 +139,36 @@ std::string FieldChart(const std::string& label, const std::vector<HistogramBin>
     return out;
 }
 
+// Each table drawn from as an HTML table: a row per row with its count, its share of the draws
+// and its expected share where it has one.
+void AppendTableSections(std::string& out, const Stats& stats) {
+    bool first = true;
+    for (const TableStats& table : stats.tables) {
+        if (table.draws == 0) continue;
+        if (first) out += "<section class=\"tables\">\n<h2>Tables</h2>\n";
+        first = false;
+        out += "<table><caption>";
+        out += HtmlEscape(MakeText(table.title, TextForm::utf8));
+        out += " (";
+        out += HtmlEscape(table.name);
+        out += "), " + std::to_string(table.draws) + " draws</caption>\n";
+        out += "<tr><th>row</th><th>count</th><th>share</th>";
+        if (!table.expected.empty()) out += "<th>expected</th>";
+        out += "</tr>\n";
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            out += "<tr><td>";
+            out += HtmlEscape(MakeText(table.rows[i].text, TextForm::utf8));
+            out += "</td><td>" + std::to_string(table.counts[i]) + "</td><td>" +
+                   Fixed(100.0 * Share(table.counts[i], table.draws), 1) + "%</td>";
+            if (!table.expected.empty())
+                out += "<td>" + Fixed(100.0 * table.expected[i], 1) + "%</td>";
+            out += "</tr>\n";
+        }
+        out += "</table>\n";
+    }
+    if (!first) out += "</section>\n";
+}
+
 }  // namespace
 
 void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run) {
@@ -164,7 +195,9 @@ void AppendSummaryPage(std::string& out, const Stats& stats, const RunInfo& run)
         out += FieldChart(label, Regroup(Bins(field), kMaxBars));
         out += "</figure>\n";
     }
-    out += "</div>\n</section>\n</main>\n";
+    out += "</div>\n</section>\n";
+    AppendTableSections(out, stats);
+    out += "</main>\n";
     AppendHtmlTail(out, &run);
 }
 

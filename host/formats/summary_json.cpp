@@ -1,7 +1,9 @@
 // The summary as one JSON object: "seed", "kind", "class" (the --class filter's title or null),
 // "count", "classes" ({"title", "count"} each), "fields" ({"name", "label", "min", "max",
 // "mean", "bins"} each, the bins as {"lower", "upper", "count"} from the minimum to the
-// maximum), and "rules" where the run has a rules file. One line, ending in a newline.
+// maximum), "tables" (each table drawn from: {"name", "title", "draws", "rows"}, a row
+// {"text", "count", "expected"}, "expected" its expected share where it has one), and "rules"
+// where the run has a rules file. One line, ending in a newline.
 #include <fmt/format.h>
 
 #include "host/formats/formats.h"
@@ -47,6 +49,25 @@ void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run)
             fmt::format_to(it, "{}{{\"lower\":{},\"upper\":{},\"count\":{}}}", first_bin ? "" : ",",
                            bin.low, bin.high, bin.count);
             first_bin = false;
+        }
+        out += "]}";
+    }
+    out += "],\"tables\":[";
+    first = true;
+    for (const TableStats& table : stats.tables) {
+        if (table.draws == 0) continue;
+        out += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        AppendJsonString(out, MakeText(table.name, TextForm::utf8));
+        out += ",\"title\":";
+        AppendJsonString(out, MakeText(table.title, TextForm::utf8));
+        fmt::format_to(it, ",\"draws\":{},\"rows\":[", table.draws);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            out += i == 0 ? "{\"text\":" : ",{\"text\":";
+            AppendJsonString(out, MakeText(table.rows[i].text, TextForm::utf8));
+            fmt::format_to(it, ",\"count\":{}", table.counts[i]);
+            if (!table.expected.empty()) fmt::format_to(it, ",\"expected\":{}", table.expected[i]);
+            out += '}';
         }
         out += "]}";
     }

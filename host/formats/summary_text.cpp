@@ -1,5 +1,6 @@
 // The summary as text: the run's name, the class counts with bars, and a row per field with its
-// minimum, mean, maximum and a histogram drawn in characters.
+// minimum, mean, maximum and a histogram drawn in characters, then each table drawn from with
+// each row's count, share and expected share.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +12,36 @@
 namespace host {
 namespace {
 constexpr std::size_t kLeastLabelColumns = 18;
+
+// Each table drawn from: its title, name and draws, then a row per row with its count, its share
+// of the draws and, where it has one, its expected share.
+void AppendTextTables(std::string& out, const Stats& stats) {
+    auto it = std::back_inserter(out);
+    bool first = true;
+    for (const TableStats& table : stats.tables) {
+        if (table.draws == 0) continue;
+        if (first) out += "\nTables\n";
+        first = false;
+        fmt::format_to(it, "  {} ({}): {} draws\n", MakeText(table.title, TextForm::readable),
+                       table.name, table.draws);
+        std::vector<std::string> texts;
+        std::size_t width = 0;
+        for (const DetailRowSpec& row : table.rows) {
+            texts.push_back(MakeText(row.text, TextForm::readable));
+            width = std::max(width, TextColumns(texts.back()));
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::int64_t count = table.counts[i];
+            fmt::format_to(it, "    {}{}{:8} {:6.1f}%", texts[i],
+                           std::string(width - TextColumns(texts[i]), ' '), count,
+                           100.0 * Share(count, table.draws));
+            if (!table.expected.empty())
+                fmt::format_to(it, "  expected {:5.1f}%", 100.0 * table.expected[i]);
+            out += '\n';
+        }
+    }
+}
+
 }  // namespace
 
 void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run) {
@@ -48,6 +79,7 @@ void AppendTextSummary(std::string& out, const Stats& stats, const RunInfo& run)
                        std::string(label_columns - TextColumns(label), ' '), field.min, Mean(field),
                        field.max, Histogram(Bins(field), 20));
     }
+    AppendTextTables(out, stats);
 }
 
 std::unique_ptr<Format> MakeTextSummary() {

@@ -8,6 +8,8 @@
 
 #include "host/view/nearest.h"
 
+#include "host/serve/page_file.h"
+
 namespace host::serve {
 namespace {
 
@@ -37,6 +39,10 @@ void CheckServedTable(Checked& checked) {
 Planned PlanRequest(std::string_view path, std::string_view query, const ChildSetup& setup,
                     std::uint32_t new_seed) {
     Planned planned;
+    if (path == kPagePath) {
+        planned.reply = PageReply(setup.program);
+        return planned;
+    }
     const Route* route = FindRoute(path);
     if (route == nullptr) {
         planned.reply = Immediate(404, ErrorPage(404, "Not Found", "no such page"));

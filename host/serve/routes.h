@@ -20,6 +20,7 @@ struct Reply {
     std::string content_type = "text/html; charset=utf-8";
     std::string location;     // for 303
     std::string disposition;  // for a download
+    std::string policy;       // its Content-Security-Policy; empty: the server's own
 };
 
 struct Planned {
@@ -31,7 +32,7 @@ struct Planned {
 
 // What `path` with `query` asks of a server with `setup`; `new_seed` seeds a request that
 // names none (the 303 to its address). An address made with other rules than ServedRules()
-// is refused.
+// is refused. kPagePath is the page file (host/serve/page_file.h), found from setup.program.
 Planned PlanRequest(std::string_view path, std::string_view query, const ChildSetup& setup,
                     std::uint32_t new_seed);
 

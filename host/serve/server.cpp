@@ -47,11 +47,13 @@ constexpr std::size_t kMaxError = 64 * 1024;           // a roll's messages kept
 constexpr auto kAcceptPause = std::chrono::milliseconds(10);  // after running out of files
 constexpr auto kResetLook = std::chrono::milliseconds(100);   // a half-closed client's socket
 
-// Every answer carries these: the page fetches nothing, runs no script and is never framed.
-void SecurityHeaders(http::fields& fields) {
+// Every answer carries these: the page fetches nothing, runs no script and is never framed;
+// an answer with its own `policy` (the page file) carries that one instead.
+void SecurityHeaders(http::fields& fields, const std::string& policy) {
     fields.set("Content-Security-Policy",
-               "default-src 'none'; style-src 'unsafe-inline'; img-src data:; "
-               "frame-ancestors 'none'");
+               policy.empty() ? "default-src 'none'; style-src 'unsafe-inline'; img-src data:; "
+                                "frame-ancestors 'none'"
+                              : policy);
     fields.set("X-Content-Type-Options", "nosniff");
     fields.set("Referrer-Policy", "no-referrer");
     fields.set(http::field::cache_control, "no-store");
@@ -68,6 +70,7 @@ struct Answer {
     std::string content_type = "text/html; charset=utf-8";
     std::string location;     // for 303
     std::string disposition;  // for a download
+    std::string policy;       // its Content-Security-Policy; empty: the server's own
     bool retry = false;       // 503: Retry-After
     bool allow = false;       // 405: Allow
     bool close = false;       // close the connection after it
@@ -212,6 +215,7 @@ Answer FromReply(Reply reply) {
     a.content_type = std::move(reply.content_type);
     a.location = std::move(reply.location);
     a.disposition = std::move(reply.disposition);
+    a.policy = std::move(reply.policy);
     return a;
 }
 
@@ -518,7 +522,7 @@ private:
         auto response = std::make_shared<http::response<http::string_body>>();
         response->version(11);
         response->result(a.status);
-        SecurityHeaders(*response);
+        SecurityHeaders(*response, a.policy);
         response->set(http::field::content_type, a.content_type);
         if (!a.location.empty()) response->set(http::field::location, a.location);
         if (!a.disposition.empty()) response->set(http::field::content_disposition, a.disposition);

@@ -313,7 +313,8 @@ bool SameTerminal() {
 // glibc keeps every value that setenv was ever given for the life of the process, so a variable
 // set again and again (the seed of each of a serve worker's runs) would grow it without end: a
 // short value goes into a buffer of its name's own, handed to putenv once and rewritten in place
-// after, which allocates nothing.
+// after, which allocates nothing. The buffers stay for the life of the process, through its
+// exit handlers too (the environment points into them until the process is gone).
 void SetEnvironment(const char* name, const std::string& value) {
     constexpr std::size_t kShort = 64;
     const std::size_t name_size = std::strlen(name);
@@ -322,7 +323,7 @@ void SetEnvironment(const char* name, const std::string& value) {
         return;
     }
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<char[]>, std::less<>> buffers;
+    static auto& buffers = *new std::map<std::string, std::unique_ptr<char[]>, std::less<>>;
     std::lock_guard lock(mutex);
     std::unique_ptr<char[]>& buffer = buffers[name];
     const bool fresh = buffer == nullptr;

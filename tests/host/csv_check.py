@@ -104,7 +104,21 @@ def check_summary(roll, args, failures):
                 not all(approx(r["share"], int(r["count"]) / summary["count"]) and
                         r["label"] == field["label"] and r["mean"] == "" for r in bins):
             failures.append(f"{args}: bins of {field['name']} are not {field['bins']}")
-    if len(records) != len(classes) + len(fields) + sum(len(f["bins"]) for f in summary["fields"]):
+    tables = [r for r in records if r["section"] == "table"]
+    want = [(t["name"], t["title"], t["draws"]) for t in summary["tables"]]
+    if [(r["field"], r["label"], int(r["count"])) for r in tables] != want:
+        failures.append(f"{args}: tables {tables} are not {want}")
+    for table in summary["tables"]:
+        rows_of = [r for r in records if r["section"] == "row" and r["field"] == table["name"]]
+        got = [(r["label"], int(r["count"])) for r in rows_of]
+        if got != [(t["text"], t["count"]) for t in table["rows"]] or \
+                sum(c for _, c in got) != table["draws"] or \
+                not all(approx(r["share"], int(r["count"]) / table["draws"]) and
+                        (approx(r["mean"], t["expected"]) if "expected" in t else r["mean"] == "")
+                        for r, t in zip(rows_of, table["rows"])):
+            failures.append(f"{args}: rows of {table['name']} are not {table['rows']}")
+    if len(records) != len(classes) + len(fields) + sum(len(f["bins"]) for f in summary["fields"]) \
+            + len(tables) + sum(len(t["rows"]) for t in summary["tables"]):
         failures.append(f"{args}: rows of another section")
 
 

@@ -419,3 +419,67 @@ TEST(VarnsRollUnique, SkipsRepeatsAndStopsWhenTheyRunOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// --stats counts each row a run drew, beside its expected share: over 10^5 rolls, each count
+// of a row by weight or by range is within 4 binomial standard deviations of it.
+TEST(VarnsRollStats, DetailCountsComeUpAsTheirWeightsAndRangesSay) {
+    const std::string rules = host_test::TempPath("stats_pockets.toml");
+    {
+        std::FILE* f = std::fopen(rules.c_str(), "w");
+        std::fputs(kPockets, f);
+        std::fclose(f);
+    }
+    const host_test::Result run = RunVarnsRoll(
+        {"human", "--stats", "-n", "100000", "--seed", "9", "--rules", rules, "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const host_test::json summary = host_test::json::parse(run.out);
+    std::map<std::string, host_test::json> tables;
+    for (const host_test::json& table : summary["tables"])
+        tables[table["name"].get<std::string>()] = table;
+    for (const char* name : {"pocket", "container", "colour", "human_appearance"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(tables.count(name));
+        const host_test::json& table = tables[name];
+        const double draws = table["draws"].get<double>();
+        double expected_sum = 0;
+        for (const host_test::json& row : table["rows"]) {
+            ASSERT_TRUE(row.contains("expected"));
+            const double p = row["expected"].get<double>();
+            expected_sum += p;
+            const double sd = std::sqrt(draws * p * (1 - p));
+            EXPECT_LE(std::abs(row["count"].get<double>() - draws * p), 4 * sd) << row;
+        }
+        EXPECT_NEAR(expected_sum, 1.0, 1e-9);
+    }
+    // Nested tables are drawn as often as the rows that name them came up.
+    EXPECT_EQ(tables["pocket"]["draws"], 100000);
+    EXPECT_EQ(tables["container"]["draws"], tables["pocket"]["rows"][0]["count"]);
+    EXPECT_EQ(tables["colour"]["draws"], tables["container"]["rows"][2]["count"]);
+    EXPECT_NEAR(tables["container"]["rows"][1]["expected"].get<double>(), 6.0 / 36, 1e-12);
+    // A set of different rows shows its counts alone: three draws a character.
+    const host_test::json& charms = tables["charms"];
+    EXPECT_EQ(charms["draws"], 300000);
+    for (const host_test::json& row : charms["rows"])
+        EXPECT_FALSE(row.contains("expected")) << row;
+    EXPECT_FALSE(tables.count("monster_lair"));  // no human drew from it
+
+    // The text and the page show the same counts.
+    const host_test::Result text =
+        RunVarnsRoll({"human", "--stats", "-n", "200", "--seed", "9", "--rules", rules});
+    const host_test::Result page = RunVarnsRoll(
+        {"human", "--stats", "-n", "200", "--seed", "9", "--rules", rules, "--format", "html"});
+    std::remove(rules.c_str());
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(text.out.find("\nTables\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\n  Pocket (pocket): 200 draws\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\n  Charms (charms): 600 draws\n"), std::string::npos);
+    EXPECT_NE(text.out.find("%  expected  25.0%\n"), std::string::npos);  // a silver row: 1 of 4
+    EXPECT_NE(page.out.find("<h2>Tables</h2>"), std::string::npos);
+    EXPECT_NE(page.out.find("<caption>Pocket (pocket), 200 draws</caption>"), std::string::npos);
+    EXPECT_NE(page.out.find("<td>25.0%</td></tr>"), std::string::npos);
+}
+
+}  // namespace

@@ -417,8 +417,11 @@ TEST(VarnsRollTarget, OneRunAtATimeRewritesAFileOfSeveralNames) {
         << refused.err;
     EXPECT_GE(waited, std::chrono::seconds(9));
     EXPECT_TRUE(ReadFile(first) == "old") << "a refused run changed the file";
-    EXPECT_EQ(scratch.Names(),
-              (std::vector<std::string>{"alone", "first", "log", "second", "slow.log"}));
+    std::vector<std::string> names = {"alone", "first", "log", "second"};
+#if !defined(VARNSGEN_SANITIZED)
+    names.push_back("slow.log");  // the slow run's messages, above
+#endif
+    EXPECT_EQ(scratch.Names(), names);
 }
 
 // An I/O error while the new text is copied in (pwrite fails, by a preloaded library): the

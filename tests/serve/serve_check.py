@@ -217,6 +217,7 @@ def test_safety(command):
           f"/stats n=1000001: {status}")
 
     check_half_close(port)
+    check_page(command, port)
 
     # HEAD: the same status and length, no body (a download: a page's "roll again" seed varies).
     _, got, body = get(port, "/roll?n=2&seed=5&format=csv")
@@ -225,6 +226,41 @@ def test_safety(command):
           f"HEAD: {status}, length {head.get('content-length')} for {len(body)}, "
           f"{len(head_body)} bytes of body")
     server.stop()
+
+
+def page_file(program):
+    """varns-roll.html where the server looks for it from `program`, or None."""
+    folder = os.path.dirname(os.path.abspath(program))
+    for place in ("../share/varnsgen/varns-roll.html", "varns-roll.html",
+                  "../page/varns-roll.html"):
+        if os.path.isfile(os.path.join(folder, place)):
+            return os.path.join(folder, place)
+    return None
+
+
+def check_page(command, port):
+    """The page file as it is, under its own meta policy; a clear 404 where it was not built."""
+    status, headers, body = get(port, "/varns-roll.html?kind=monster")
+    place = page_file(command[-1])
+    if place is None:
+        text = message(body) or ""
+        check(status == 404 and "varns-roll.html" in text and "Looked for" in text,
+              f"/varns-roll.html without the page: {status} {text!r}")
+        check(headers.get("content-security-policy") == SECURITY["content-security-policy"],
+              "/varns-roll.html's 404 lacks the server's policy")
+        print("varns-roll.html is not built here: its 404 checked only")
+        return
+    with open(place, "rb") as f:
+        wanted = f.read()
+    meta = re.search(rb'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', wanted)
+    check(status == 200 and body == wanted,
+          f"/varns-roll.html: {status}, {len(body)} bytes for {place}'s {len(wanted)}")
+    check(meta is not None and "script-src 'sha256-" in meta.group(1).decode(),
+          f"{place} has no hashed script policy")
+    check(meta is not None and headers.get("content-security-policy") == meta.group(1).decode(),
+          f"/varns-roll.html's policy {headers.get('content-security-policy')!r}")
+    check(headers.get("content-type") == "text/html; charset=utf-8",
+          f"/varns-roll.html's type {headers.get('content-type')!r}")
 
 
 def half_closed(port, target, version="1.1"):

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/cli/cli.h"
+#include "host/serve/page_file.h"
 #include "host/serve/pages.h"
 #include "host/serve/query.h"
 #include "host/serve/roll_request.h"
@@ -212,6 +213,35 @@ TEST(ServePages, TheTableRouteTakesTheServedTablesAndShowsTheLinesEscaped) {
     EXPECT_EQ(DownloadName(csv), "omens-seed-4.csv");
     EXPECT_EQ(RunReply(csv, "x").body, "x");
     SetServedRules(built_in);
+}
+
+// The page file's policy is its meta tag's, read only where it is plain; a page without one is
+// never served (with no policy it would run under none).
+TEST(ServePageFile, PolicyIsTheMetaTagsAndAPageWithoutOneIsNotServed) {
+    const std::string tag = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    const struct {
+        std::string page;
+        std::string policy;
+    } cases[] = {
+        {"<head>" + tag + "default-src 'none'; script-src 'sha256-x='\"></head>",
+         "default-src 'none'; script-src 'sha256-x='"},
+        {"<head><title>no policy</title></head>", ""},
+        {"<head>" + tag + "default-src &apos;none&apos;\"></head>", ""},
+        {"<head></head><body>" + tag + "default-src *\"></body>", ""},
+        {"<head>" + tag + "default-src 'none'", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PagePolicy(c.page), c.policy) << c.page;
+    const std::vector<std::string> places = PagePlaces("/usr/bin/varns-roll");
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(places.front(), "/usr/bin/../share/varnsgen/varns-roll.html");
+    EXPECT_TRUE(PagePlaces("").empty());
+    const Planned absent =
+        PlanRequest(kPagePath, "", ChildSetup{"/nowhere/bin/varns-roll", "", ""}, 5);
+    EXPECT_FALSE(absent.run);
+    EXPECT_EQ(absent.reply.status, 404);
+    EXPECT_NE(absent.reply.body.find("/nowhere/bin/varns-roll.html"), std::string::npos);
+    EXPECT_TRUE(absent.reply.policy.empty());
 }
 
 TEST(ServePages, FormIsFilledFromItsQueryAndShowsTheErrorBesideItsField) {
