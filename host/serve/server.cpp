@@ -29,6 +29,7 @@
 #include "host/serve/workers.h"
 #include "host/system/process_child.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // WithoutLineEnd
 
 namespace host::serve {
 namespace {
@@ -199,13 +200,6 @@ struct Server {
             context->stop();
     }
 };
-
-// A roll's messages without the line break (or breaks) they end with.
-std::string WithoutLineEnd(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
 
 // A reply of the pages as the server's answer.
 Answer FromReply(Reply reply) {

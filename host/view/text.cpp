@@ -100,4 +100,10 @@ std::string MessageText(std::string_view text) {
     return out;
 }
 
+std::string WithoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 }  // namespace host

@@ -44,6 +44,10 @@ std::string UserText(std::string_view text);
 // standard error goes through it, whole.
 std::string MessageText(std::string_view text);
 
+// `text` without the line break (or breaks) it ends with: a run's messages as one line of a
+// page. Pure; any thread.
+std::string WithoutLineEnd(std::string text);
+
 // Columns that a terminal gives valid UTF-8 `text`: one per code point.
 inline std::size_t TextColumns(std::string_view text) {
     const char* p = text.data();

@@ -22,6 +22,7 @@
 #include "host/serve/roll.h"
 #include "host/serve/routes.h"
 #include "host/system/system.h"
+#include "host/view/text.h"  // WithoutLineEnd
 
 namespace host::web {
 namespace {
@@ -93,13 +94,6 @@ RunResult RollArguments(const std::vector<std::string>& arguments, std::string& 
     }
     CaptureMessages(nullptr);
     return result;
-}
-
-// A run's messages without the line break (or breaks) they end with.
-std::string WithoutLineEnd(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
 }
 
 void Reply(serve::Reply reply) {
