@@ -10,6 +10,7 @@ jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel build and test jobs
 passed=0
 failed=0
 ran=()
+failures=()  # "preset: test" of each failed test, printed at the end
 
 tools/setup.sh --windows || exit 1
 
@@ -26,9 +27,14 @@ run_preset() {
     cmake --workflow --preset "$preset" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    # ctest lists each failed test after its counts as "  N - NAME (Failed)".
+    while IFS= read -r name; do
+        failures+=("$preset: $name")
+    done < <(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|[A-Za-z ]+)\)$/\1/p' "$log")
     rm -f "$log"
     if [[ -z "$line" ]]; then
         echo "== $preset: the workflow stopped before its tests" >&2
+        failures+=("$preset: stopped before its tests")
         failed=$((failed + 1))
         return
     fi
@@ -38,6 +44,7 @@ run_preset() {
     failed=$((failed + bad))
     if [[ $status -ne 0 && $bad -eq 0 ]]; then
         echo "== $preset: the workflow failed after its tests (packaging)" >&2
+        failures+=("$preset: packaging")
         failed=$((failed + 1))
     fi
     ran+=("$preset")
@@ -57,10 +64,14 @@ if tools/fuzz.sh; then
     passed=$((passed + 1))
     ran+=(fuzz)
 else
+    failures+=("fuzz")
     failed=$((failed + 1))
 fi
 run_preset windows-x86
 
 echo "suites run: ${ran[*]}"
+for failure in "${failures[@]}"; do
+    echo "failed: $failure"
+done
 echo "tests: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
