@@ -65,6 +65,39 @@ constexpr std::uint64_t AnyUnprintable(std::uint64_t word) {
     return AnyBelow(word, 0x20) | AnyAbove(word, 0x7E);
 }
 
+// Copies `n` bytes from `from` to `to` (not overlapping) in place, without a library call: a
+// short run as two overlapping halves, one of up to 64 bytes sixteen at a time, the last sixteen
+// overlapping those before. Nothing outside the two ranges is read or written. The short pieces
+// a format writes, each copy's size tested where it is made.
+inline void Copy(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        if (n > 64) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + n - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + n - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + n - 4, &last, 4);
+    } else if (n > 0) {
+        const char a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
 // A class for every byte value: 0 for a byte that stands for itself, else the bits that say
 // what the scan that uses the table does with it.
 using Classes = std::array<std::uint8_t, 256>;
@@ -148,6 +181,32 @@ inline std::size_t FirstLane(Lanes found) {
 #endif
 
 }  // namespace detail
+
+// Where the first byte of the `n` bytes at `p` that is not printable ASCII (0x20 to 0x7E)
+// stands, `n` where none is; `n` is a multiple of 16. Sixteen bytes at a time.
+inline std::size_t FindUnprintable(const char* p, std::size_t n) {
+#if defined(HOST_BYTES_LANES)
+    using detail::Lanes;
+    using detail::Splat;
+    for (std::size_t at = 0; at < n; at += 16) {
+        const Lanes lanes = detail::LoadLanes(p + at);
+        const Lanes found = reinterpret_cast<Lanes>(lanes < Splat(0x20)) |
+                            reinterpret_cast<Lanes>(lanes > Splat(0x7E));
+        const std::size_t lane = detail::FirstLane(found);
+        if (lane < 16) return at + lane;
+    }
+    return n;
+#else
+    for (std::size_t at = 0; at < n; at += 8) {
+        const std::uint64_t unprintable = AnyUnprintable(Load(p + at));
+        // The lowest byte marked is the first that is not printable (a mark can spill only
+        // upwards).
+        if (unprintable != 0)
+            return at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
+    }
+    return n;
+#endif
+}
 
 // Where the first byte of `text` that `kSet` holds stands; text.size() where none is. Sixteen
 // bytes at a time, the last sixteen overlapping those before; a shorter text as two
