@@ -2,7 +2,6 @@
 
 #include <fmt/compile.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -87,18 +86,17 @@ void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
     char* const start = Extend(out, 1 + size + 1);
     char* at = start + 1;
     if (formula) *at++ = '\'';
-    bool quoted = false;
+    unsigned found = 0;  // bit 1: a byte that asks for quotes; bit 2: a quote
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (i > 0) at = Put(at, " | ");
-        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].title);
+        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].title);
         at += notes[i].title.size();
         at = Put(at, ": ");
-        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].text);
+        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].text);
         at += notes[i].text.size();
     }
-    if (quoted && std::any_of(notes.begin(), notes.end(), [](const Pair& note) {
-            return bytes::AnyIn<kQuote>(note.title) || bytes::AnyIn<kQuote>(note.text);
-        })) {
+    const bool quoted = (found & 1) != 0;
+    if ((found & 2) != 0) {
         out.resize(cell);
         if (formula) out += '\'';
         for (std::size_t i = 0; i < notes.size(); ++i) {

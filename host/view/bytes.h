@@ -266,31 +266,38 @@ std::size_t FindIn(std::string_view text, std::size_t from) {
     return from >= text.size() ? text.size() : from + FindIn<kSet>(text.substr(from));
 }
 
-// Copies `text` to `to` and says whether it holds a byte of `kSet`: one pass over its bytes
-// for both, sixteen at a time as FindIn looks at them (the copy of a short text as its two
-// overlapping halves). `to` has room for text.size() bytes and does not overlap `text`.
-template <const ByteSet& kSet>
-bool CopyFinding(char* to, std::string_view text) {
+// Copies `text` to `to` and says which of two byte sets it holds a byte of: bit 1 for `kFirst`,
+// bit 2 for `kSecond`. One pass over its bytes for all three, sixteen at a time as FindIn looks
+// at them (the copy of a short text as its two overlapping halves). `to` has room for
+// text.size() bytes and does not overlap `text`.
+template <const ByteSet& kFirst, const ByteSet& kSecond>
+unsigned CopyFinding(char* to, std::string_view text) {
     const char* p = text.data();
     const std::size_t n = text.size();
 #if defined(HOST_BYTES_LANES)
+    using detail::FirstLane;
     using detail::Lanes;
     using detail::LoadLanes;
     using detail::MatchLanes;
+    const auto result = [](Lanes first, Lanes second) {
+        return (FirstLane(first) < 16 ? 1u : 0u) | (FirstLane(second) < 16 ? 2u : 0u);
+    };
     if (n >= 16) {
-        Lanes found = detail::Splat(0);
+        Lanes first = detail::Splat(0), second = detail::Splat(0);
         std::size_t i = 0;
         for (; i + 16 <= n; i += 16) {
             const Lanes lanes = LoadLanes(p + i);
-            found |= MatchLanes<kSet>(lanes);
+            first |= MatchLanes<kFirst>(lanes);
+            second |= MatchLanes<kSecond>(lanes);
             std::memcpy(to + i, &lanes, 16);
         }
         if (i < n) {
             const Lanes lanes = LoadLanes(p + n - 16);
-            found |= MatchLanes<kSet>(lanes);
+            first |= MatchLanes<kFirst>(lanes);
+            second |= MatchLanes<kSecond>(lanes);
             std::memcpy(to + n - 16, &lanes, 16);
         }
-        return detail::FirstLane(found) < 16;
+        return result(first, second);
     }
     if (n >= 4) {
         std::uint64_t halves[2];
@@ -310,13 +317,14 @@ bool CopyFinding(char* to, std::string_view text) {
         }
         Lanes lanes;
         std::memcpy(&lanes, halves, sizeof lanes);
-        return detail::FirstLane(MatchLanes<kSet>(lanes)) < 16;
+        return result(MatchLanes<kFirst>(lanes), MatchLanes<kSecond>(lanes));
     }
 #endif
-    bool found = false;
+    unsigned found = 0;
     for (std::size_t i = 0; i < n; ++i) {
         to[i] = p[i];
-        found = found || detail::kMembers<kSet>[static_cast<unsigned char>(p[i])];
+        const auto c = static_cast<unsigned char>(p[i]);
+        found |= (detail::kMembers<kFirst>[c] ? 1u : 0u) | (detail::kMembers<kSecond>[c] ? 2u : 0u);
     }
     return found;
 }
