@@ -235,41 +235,43 @@ void BonusRows(std::string& out, const CharacterView& view) {
 // The bonuses as a stat block: one line of named values, those that are not 0 ("Bonuses: Sinew
 // strike +2 · Speed dodge +1", "Bonuses: none"), broken between values where the sheet is too
 // narrow, and the host's inputs where they are given.
-void StatBonuses(std::string& out, const CharacterView& view, std::string& entry) {
+void StatBonuses(PieceWriter& w, const CharacterView& view) {
     const std::string_view heading = view.labels().bonuses;
     const std::size_t indent = TextColumns(heading) + 2;
-    out += heading;
-    out += ": ";
+    const std::size_t separator = TextColumns(kStatSeparator);
+    w.Put(heading);
+    w.Put(": ");
     std::size_t column = indent;
     const std::span<const FieldSpec* const> named = view.NamedBonuses();
-    if (named.empty()) out += kNoBonuses;
+    if (named.empty()) w.Put(kNoBonuses);
     for (std::size_t i = 0; i < named.size(); ++i) {
-        entry.clear();
-        entry += view.Label(*named[i]);
-        entry += ' ';
-        AppendSigned(entry, view.Value(*named[i]));
-        const std::size_t columns = TextColumns(entry);
+        // "label +2": the label, a space and the value, its digits and sign a column each.
+        const std::string_view label = view.Label(*named[i]);
+        const int value = view.Value(*named[i]);
+        const std::size_t columns = TextColumns(label) + 1 + (value > 0 ? 1 : 0) + Digits(value);
         if (i > 0) {
             // Room for the separator's dot, which ends a broken line.
-            if (column + TextColumns(kStatSeparator) + columns + 2 > kSheetWidth) {
-                out += " \u00B7\n";
-                out.append(indent, ' ');
+            if (column + separator + columns + 2 > kSheetWidth) {
+                w.Put(" \u00B7\n");
+                w.Fill(indent);
                 column = indent;
             } else {
-                out += kStatSeparator;
-                column += TextColumns(kStatSeparator);
+                w.Put(kStatSeparator);
+                column += separator;
             }
         }
-        out += entry;
+        w.Put(label);
+        w.Put(' ');
+        AppendSigned(w, value);
         column += columns;
     }
-    out += '\n';
+    w.Put('\n');
     if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
-        out += "Bonus inputs: ";
-        AppendInputs(out, inputs);
-        out += '\n';
+        w.Put("Bonus inputs: ");
+        AppendInputs(w.Flush(), inputs);
+        w.Put('\n');
     }
-    out += '\n';
+    w.Put('\n');
 }
 
 // True when `text` is ASCII (a column a byte) with its words one space apart and no space at
@@ -322,16 +324,17 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         kinds_seen_ |= KindBit(view.kind());
-        Heading(view, out);
-        Cells(out, view, attributes_);
+        PieceWriter w(out);
+        Heading(view, w);
+        Cells(w.Flush(), view, attributes_);
         Cells(out, view, body_);
         if (view.labels().all_fields) {
             BonusRows(out, view);
         } else {
-            StatBonuses(out, view, entry_);
+            StatBonuses(w, view);
         }
-        Notes(view, out);
-        Details(view, out);
+        Notes(view, w);
+        Details(view, w.Flush());
     }
 
     // --glossary: under the last sheet, what each label shown means, for every kind written.
@@ -373,7 +376,7 @@ private:
         body_ = MakeBlock(labels, kind, {FieldGroup::body, FieldGroup::pools});
     }
 
-    void Heading(const CharacterView& view, std::string& out) {
+    void Heading(const CharacterView& view, PieceWriter& w) {
         heading_.clear();
         heading_ += view.Name(TextForm::readable);
         if (!heading_.empty()) heading_ += ", ";
@@ -381,31 +384,38 @@ private:
         heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
         heading_ += ')';
-        const std::size_t start = out.size();
-        WrapText(out, heading_, "", "");
-        std::size_t rule = 0;
-        for (std::size_t at = start; at < out.size();) {
-            const std::size_t end = out.find('\n', at);
-            rule = std::max(rule, TextColumns(std::string_view(out).substr(at, end - at)));
-            at = end + 1;
+        if (heading_.size() <= kSheetWidth && Simple(heading_)) {
+            // One line, as WrapText writes it, its rule as long.
+            w.Put(heading_);
+            w.Put('\n');
+            w.Fill(heading_.size(), '=');
+        } else {
+            std::string& out = w.Flush();
+            const std::size_t start = out.size();
+            WrapText(out, heading_, "", "");
+            std::size_t rule = 0;
+            for (std::size_t at = start; at < out.size();) {
+                const std::size_t end = out.find('\n', at);
+                rule = std::max(rule, TextColumns(std::string_view(out).substr(at, end - at)));
+                at = end + 1;
+            }
+            out.append(std::min(rule, kSheetWidth), '=');
         }
-        out.append(std::min(rule, kSheetWidth), '=');
-        out += '\n';
+        w.Put('\n');
         // The rules in use on a line of their own, so that the heading keeps to its line.
         if (!rules_.empty()) {
-            AppendRulesLine(out, rules_);
-            out += '\n';
+            AppendRulesLine(w.Flush(), rules_);
+            w.Put('\n');
         }
-        out += '\n';
+        w.Put('\n');
     }
 
     // One label for each group of notes (a title), the texts in one column.
-    void Notes(const CharacterView& view, std::string& out) {
+    void Notes(const CharacterView& view, PieceWriter& w) {
         const std::span<const NoteGroup> groups = view.Groups(TextForm::readable);
         std::size_t label_width = 0;
         for (const NoteGroup& group : groups)
             label_width = std::max(label_width, TextColumns(group.title) + 1);
-        PieceWriter w(out);
         w.Put("Notes (");
         const fmt::format_int count(view.NoteCount());
         w.Put(std::string_view(count.data(), count.size()));
@@ -419,12 +429,12 @@ private:
                 // A note without text, such as "Skills", reads as a dash.
                 const std::string_view text = note.text.empty() ? kNoText : note.text;
                 if (labelled) {
-                    w.Spaces(indent);
+                    w.Fill(indent);
                 } else {
                     w.Put("  ");
                     w.Put(note.title);
                     w.Put(':');
-                    w.Spaces(pad);
+                    w.Fill(pad);
                     labelled = true;
                 }
                 if (text.size() <= kSheetWidth - std::min(kSheetWidth, indent) && Simple(text)) {
@@ -466,7 +476,6 @@ private:
     CellBlock body_;
     std::string_view rules_;
     std::string heading_;
-    std::string entry_;
     std::string indent_;
 };
 

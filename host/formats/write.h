@@ -77,20 +77,20 @@ public:
         if (used_ == kRoom) Flush();
         room_[used_++] = c;
     }
-    // `n` spaces.
-    void Spaces(std::size_t n) {
+    // `n` bytes `c`, spaces where not said.
+    void Fill(std::size_t n, char c = ' ') {
         if (n > kRoom - used_) {
             Flush();
             if (n > kRoom) {
-                out_.append(n, ' ');
+                out_.append(n, c);
                 return;
             }
         }
-        // A few spaces as one store of a fixed size, the bytes beyond them written again later.
-        if (n <= kSpaces && kRoom - used_ >= kSpaces) {
-            std::memset(room_ + used_, ' ', kSpaces);
+        // A short run as one store of a fixed size, the bytes beyond it written again later.
+        if (n <= kShortFill && kRoom - used_ >= kShortFill) {
+            std::memset(room_ + used_, c, kShortFill);
         } else {
-            std::memset(room_ + used_, ' ', n);
+            std::memset(room_ + used_, c, n);
         }
         used_ += n;
     }
@@ -113,7 +113,7 @@ public:
     static constexpr std::size_t kRoom = 1024;
 
 private:
-    static constexpr std::size_t kSpaces = 32;
+    static constexpr std::size_t kShortFill = 32;
 
     std::string& out_;
     std::size_t used_ = 0;
