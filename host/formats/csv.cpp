@@ -56,19 +56,31 @@ Filled FilledBy(Kind kind) {
 
 // Appends ",value" for every field of the record ("," alone for a field the kind does not fill), in
 // one piece.
-void AppendValues(std::string& out, const CharacterView& view) {
+void AppendValues(PieceWriter& out, const CharacterView& view) {
     static const std::array<Filled, 3> filled = {FilledBy(Kind::human), FilledBy(Kind::predator),
                                                  FilledBy(Kind::monster)};
     const Filled& kind = filled[static_cast<std::size_t>(view.kind())];
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
-    char text[kFieldCount * 12];
+    constexpr std::size_t kMost = kFieldCount * 12;
+    static_assert(kMost <= PieceWriter::kRoom);
+    char* const text = out.Room(kMost);
     char* at = text;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         *at++ = ',';
         if (kind[i]) at = PutInt(at, values[i]);
     }
-    out.append(text, static_cast<std::size_t>(at - text));
+    out.Unput(kMost - static_cast<std::size_t>(at - text));
+}
+
+// A text field as AppendCsvField writes it: as it stands where it needs neither quotes nor the
+// formula's mark, as most do.
+void PutCsvField(PieceWriter& out, std::string_view text) {
+    if (!StartsFormula(text) && bytes::FindIn<kQuoted>(text) == text.size()) {
+        out.Put(text);
+        return;
+    }
+    AppendCsvField(out.Flush(), text);
 }
 
 // The notes (or the details: each Pair has a title and a text) as one field: "title: text |
@@ -132,29 +144,30 @@ public:
         out += details_ ? ",details\r\n" : "\r\n";
     }
 
-    void Character(const CharacterView& view, std::string& out) override {
-        out += KindName(view.kind());
-        out += ',';
-        AppendCsvField(out, view.Title(TextForm::readable));
-        out += ',';
+    void Character(const CharacterView& view, std::string& block) override {
+        PieceWriter out(block);
+        out.Put(KindName(view.kind()));
+        out.Put(',');
+        PutCsvField(out, view.Title(TextForm::readable));
+        out.Put(',');
         AppendInt(out, view.id().seed);
-        out += ',';
+        out.Put(',');
         AppendInt(out, view.id().index);
-        out += ',';
-        AppendCsvField(out, view.Name(TextForm::readable));
-        out += ',';
-        AppendCsvField(out, rules_);
+        out.Put(',');
+        PutCsvField(out, view.Name(TextForm::readable));
+        out.Put(',');
+        PutCsvField(out, rules_);
         AppendValues(out, view);
         const std::span<const Note> notes = view.Notes(TextForm::readable);
-        out += ',';
+        out.Put(',');
         AppendInt(out, static_cast<long long>(notes.size()));
-        out += ',';
-        AppendNotesCell(out, notes);
+        out.Put(',');
+        AppendNotesCell(out.Flush(), notes);
         if (details_) {
-            out += ',';
-            AppendNotesCell(out, view.Details(TextForm::readable));
+            block += ',';
+            AppendNotesCell(block, view.Details(TextForm::readable));
         }
-        out += "\r\n";
+        out.Put("\r\n");
     }
 
 private:

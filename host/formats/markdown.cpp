@@ -82,8 +82,7 @@ void AppendNoteLine(PieceWriter& out, std::string_view title, std::string_view t
 // "**Title:** text", or for a group of more "**Title:**" over a list of its texts.
 void AppendMarkdownNotes(PieceWriter& out, const CharacterView& view) {
     out.Put("\n### Notes (");
-    const fmt::format_int count(view.NoteCount());
-    out.Put(std::string_view(count.data(), count.size()));
+    AppendInt(out, static_cast<long long>(view.NoteCount()));
     out.Put(")\n\n");
     for (const NoteGroup& group : view.Groups(TextForm::readable)) {
         const std::string_view title = TrimMarkdownSpace(group.title);

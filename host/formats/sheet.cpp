@@ -417,8 +417,7 @@ private:
         for (const NoteGroup& group : groups)
             label_width = std::max(label_width, TextColumns(group.title) + 1);
         w.Put("Notes (");
-        const fmt::format_int count(view.NoteCount());
-        w.Put(std::string_view(count.data(), count.size()));
+        AppendInt(w, static_cast<long long>(view.NoteCount()));
         w.Put(")\n");
         const std::size_t indent = 2 + label_width + 2;
         indent_.assign(indent, ' ');

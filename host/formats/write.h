@@ -105,7 +105,7 @@ public:
     void Unput(std::size_t n) { used_ -= n; }
     // Everything put so far into the block, for a writer that appends to it directly next.
     std::string& Flush() {
-        out_.append(room_, used_);
+        if (used_ > 0) out_.append(room_, used_);
         used_ = 0;
         return out_;
     }
@@ -123,6 +123,10 @@ private:
 inline void AppendInt(std::string& out, long long value) {
     fmt::format_int text(value);
     out.append(text.data(), text.size());
+}
+inline void AppendInt(PieceWriter& out, long long value) {
+    fmt::format_int text(value);
+    out.Put(std::string_view(text.data(), text.size()));
 }
 
 // Characters of the decimal form of `value`.
