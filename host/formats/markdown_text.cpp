@@ -511,10 +511,7 @@ void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace p
     AppendMarkdownText(writer, text, place);
 }
 
-std::string_view TrimMarkdownSpace(std::string_view text) {
-    // Most texts start and end with ASCII other than a space: nothing to trim.
-    const auto bare = [](char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; };
-    if (!text.empty() && bare(text.front()) && bare(text.back())) return text;
+std::string_view TrimSpaceAtEnds(std::string_view text) {
     while (!text.empty()) {
         char32_t code = 0;
         const std::size_t length = Utf8Sequence(text, code);

@@ -213,8 +213,12 @@ std::string_view CharacterView::Name(TextForm form) const {
         f.name_source.clear();
         AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
                    id_.index, kind_);
-        f.name.clear();
-        AppendText(f.name, f.name_source, form);
+        f.name = f.name_source;
+        if (!IsPlainText(f.name_source)) {
+            f.name_text.clear();
+            AppendText(f.name_text, f.name_source, form);
+            f.name = f.name_text;
+        }
         f.name_made = true;
     }
     return f.name;
@@ -332,7 +336,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
         const auto same = std::find_if(slots_.rbegin(), slots_.rend(), [&](const Slot& slot) {
-            return slot.key == key && slot.title == title;
+            return slot.key == key && bytes::Same(slot.title, title);
         });
         if (same != slots_.rend()) {
             ++same->count;
@@ -351,7 +355,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         if ((ranked_sizes_ & (std::uint64_t{1} << std::min<std::size_t>(title.size(), 63))) == 0)
             continue;  // no ranked title is as long
         for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
-            if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
+            if (ranked_keys_[r] == key && bytes::Same(labels_->ranked[r].title, title)) {
                 slot.kind = labels_->ranked[r].kind;
                 slot.rank = labels_->ranked[r].rank;
                 break;
