@@ -446,8 +446,9 @@ private:
 // What NeedsNothing looks for: the characters that take part in an inline construct wherever
 // they stand, and the ':' and '.' that do only where they may end an autolink's "http" or
 // "www" (a ':' before "//", a '.' after a 'w'); and what opens a block where a text starts one
-// (or may, with what follows it).
-constexpr bytes::ByteSet kInline{"\\`*_~[]<&|@:."};
+// (or may, with what follows it). The scan looks for the runs of punctuation that hold most of
+// them ("[\\]^_`", ":;<=>?@" and "|}~"), whose others stand for themselves (class 0).
+constexpr bytes::ByteSet kInline{"&*.", 0, ":@[`|~"};
 constexpr std::uint8_t kSyntax = 1, kColon = 2, kDot = 4;
 constexpr bytes::Classes kInlineBytes = bytes::WithClass(
     bytes::WithClass(bytes::WithClass({}, "\\`*_~[]<&|@", kSyntax), ":", kColon), ".", kDot);
@@ -463,6 +464,8 @@ bool NeedsNothing(std::string_view text, bool starts_block) {
     for (std::size_t at = bytes::FindIn<kInline>(text); at < text.size();
          at = bytes::FindIn<kInline>(text, at + 1)) {
         switch (kInlineBytes[static_cast<unsigned char>(text[at])]) {
+            case 0:  // a byte of the runs looked for that stands for itself
+                break;
             case kColon:
                 if (text.substr(at + 1, 2) == "//") return false;  // perhaps "http://"
                 break;

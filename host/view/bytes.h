@@ -123,12 +123,20 @@ constexpr Classes WithClass(Classes classes, std::string_view set, std::uint8_t 
     return classes;
 }
 
-// The bytes that a scan of a text looks for: every byte below `below`, and each of `bytes`.
+// The bytes that a scan of a text looks for: every byte below `below`, each of `bytes`, and
+// every byte of the runs that `runs` gives by their first and last bytes ("09az": the digits
+// and the small letters). A run costs a scan about what one byte does.
 struct ByteSet {
     std::string_view bytes;
     unsigned below = 0;
+    std::string_view runs = {};
 
     constexpr bool Has(unsigned char c) const {
+        for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+            if (c >= static_cast<unsigned char>(runs[i]) &&
+                c <= static_cast<unsigned char>(runs[i + 1]))
+                return true;
+        }
         return c < below || bytes.find(static_cast<char>(c)) != std::string_view::npos;
     }
 };
@@ -168,19 +176,26 @@ inline Lanes LoadLanes(const char* p) {
 }
 
 // 0xFF in each byte of `lanes` that `kSet` holds, 0 in the others.
-template <const ByteSet& kSet, std::size_t... I>
-inline Lanes MatchLanes(Lanes lanes, std::index_sequence<I...>) {
+template <const ByteSet& kSet, std::size_t... I, std::size_t... R>
+inline Lanes MatchLanes(Lanes lanes, std::index_sequence<I...>, std::index_sequence<R...>) {
     Lanes found = Splat(0);
     if constexpr (kSet.below > 0)
         found |= reinterpret_cast<Lanes>(lanes < Splat(static_cast<unsigned char>(kSet.below)));
     ((found |= reinterpret_cast<Lanes>(lanes == Splat(static_cast<unsigned char>(kSet.bytes[I])))),
+     ...);
+    // A run from `first` to `last`: the bytes whose distance above `first` wraps to at most
+    // last - first.
+    ((found |= reinterpret_cast<Lanes>(
+          lanes - Splat(static_cast<unsigned char>(kSet.runs[2 * R])) <=
+          Splat(static_cast<unsigned char>(kSet.runs[2 * R + 1] - kSet.runs[2 * R])))),
      ...);
     return found;
 }
 
 template <const ByteSet& kSet>
 inline Lanes MatchLanes(Lanes lanes) {
-    return MatchLanes<kSet>(lanes, std::make_index_sequence<kSet.bytes.size()>());
+    return MatchLanes<kSet>(lanes, std::make_index_sequence<kSet.bytes.size()>(),
+                            std::make_index_sequence<kSet.runs.size() / 2>());
 }
 
 // The place of the first byte of `found` that is not 0, or 16 where none is.

@@ -101,6 +101,21 @@ TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
     }
 }
 
+constexpr host::bytes::ByteSet kWithRuns{"&", 0, ":@[`"};
+
+// A set's runs hold every byte from their first to their last, at the ends too, and no other:
+// FindIn finds each of them, in a text's sixteen-byte steps and in a short one.
+TEST(ByteSets, RunsHoldTheirBytesFromFirstToLast) {
+    for (int c = 0; c < 256; ++c) {
+        const bool member = c == '&' || (c >= ':' && c <= '@') || (c >= '[' && c <= '`');
+        EXPECT_EQ(kWithRuns.Has(static_cast<unsigned char>(c)), member) << c;
+        for (std::string text : {std::string("abcdefghijklmnopqrstu"), std::string("abcdefg")}) {
+            text[5] = static_cast<char>(c);
+            EXPECT_EQ(host::bytes::FindIn<kWithRuns>(text), member ? 5 : text.size()) << c;
+        }
+    }
+}
+
 // Copy copies every length around its steps exactly and writes nothing beside the copy; and
 // FindUnprintable finds the first byte that is not printable ASCII at every place of a field.
 TEST(ByteSets, CopyAndFindUnprintableAtEveryLengthAndPlace) {
