@@ -1,7 +1,8 @@
 // The module rolls what the native varns-roll rolls, byte for byte: seed 7 and then seed 8 in
 // one instance (the plug-in's and Common's states both reseeded between runs), 10,000
 // characters of each kind over seeds 1 to 100, picks, --class, --index, the formats, and serve's
-// answers (pages and downloads) against the native command lines they stand for.
+// answers (pages and downloads) against the native command lines they stand for; a run beyond
+// the module's memory ends in its message.
 //   node equality_test.js MODULE NATIVE_VARNS_ROLL
 'use strict';
 const {execFileSync} = require('child_process');
@@ -82,6 +83,12 @@ async function main() {
     const redirect = roller.answer('/roll?kind=human&n=2', 99);
     if (redirect.status !== 303 || !redirect.location.includes('seed=99'))
         failures.push(`a roll without a seed: status ${redirect.status}, to ${redirect.location}`);
+    // A run beyond the module's memory: std::bad_alloc is caught as natively (the run's status
+    // and message, not an abort), and the same instance rolls on.
+    const huge = roller.roll(['human', '-n', '100000000', '--json']);
+    if (huge.status !== 3 || !huge.messages.includes('out of memory'))
+        failures.push(`a run beyond the module's memory: status ${huge.status} (${huge.messages.trim()})`);
+    compare(roller, ['monster', '--seed', '7', '-n', '50', '--json']);
     for (const failure of failures) console.log('FAILED:', failure);
     if (failures.length === 0)
         console.log(`passed: the module rolls as the native build (${characters} characters over seeds 1 to 100)`);
