@@ -34,8 +34,9 @@ namespace {
 // What the last call answered, read back by the page through the accessors below.
 struct Answer {
     int status = 0;
-    std::string body;      // the page, the download, or a command line's standard output
-    std::string messages;  // a command line's standard error
+    bool out_of_memory = false;  // the module's memory ran out: no body, kOutOfMemory said
+    std::string body;            // the page, the download, or a command line's standard output
+    std::string messages;        // a command line's standard error
     std::string content_type;
     std::string location;
     std::string disposition;
@@ -45,7 +46,8 @@ Answer g_answer;
 
 constexpr int kUnderWay = -1;            // a begun run's status while it has more to roll
 constexpr int kOutOfMemoryStatus = 507;  // the answer when memory ran out outside a run
-constexpr int kWholeStep = std::numeric_limits<int>::max();  // rolls: as many as it has
+constexpr const char* kOutOfMemory = "varns-roll: out of memory\n";  // its messages (no body)
+constexpr int kWholeStep = std::numeric_limits<int>::max();          // rolls: as many as it has
 
 // The rules the module rolls with: a file that the page gave (written into the module's own
 // file system under its name), or none.
@@ -204,26 +206,31 @@ void EndRun() {
     g_run.reset();
 }
 
-// The answer when the module's memory ran out outside a run (which says it itself).
-void OutOfMemory() {
+// The answer when the module's memory ran out where it could not say so itself: made without
+// memory (the run's is given back first).
+// A command line's status is its exit status; an address's, 507.
+void OutOfMemory(bool command_line) {
     g_run.reset();
     g_answer = {};
-    g_answer.status = kOutOfMemoryStatus;
-    g_answer.body = "out of memory";
-    g_answer.messages = "varns-roll: out of memory\n";
+    g_answer.status = command_line ? ExitStatus(RunResult::out_of_memory) : kOutOfMemoryStatus;
+    g_answer.out_of_memory = true;
+}
+
+void RunOutOfMemory() {
+    OutOfMemory(g_run && !g_run->request);
 }
 
 // Begins with `begin` (a run, or an answer at once): the status of the whole answer, or
 // kUnderWay while the run has more to roll. A run under way before is dropped.
 template <typename Begin>
-int Begun(Begin begin) {
+int Begun(bool command_line, Begin begin) {
     g_run.reset();
     g_answer = {};
     try {
         if (begin()) return kUnderWay;
         if (g_run) EndRun();
     } catch (const std::bad_alloc&) {
-        OutOfMemory();
+        OutOfMemory(command_line);
     }
     return g_answer.status;
 }
@@ -274,23 +281,28 @@ extern "C" {
 // when it is whole, or -1 (kUnderWay) while its run has more to roll (varns_step, varns_end).
 // 507 where the module's memory ran out.
 EMSCRIPTEN_KEEPALIVE int varns_begin(const char* target, std::uint32_t new_seed) {
-    return host::web::Begun([&] { return host::web::BeginTarget(target, new_seed); });
+    return host::web::Begun(false, [&] { return host::web::BeginTarget(target, new_seed); });
 }
 
 // Begins rolling a varns-roll command line, its arguments each ended by a NUL (`size` bytes in
 // all): its exit status when it has ended, or -1 while it has more to roll. Standard output is
 // the answer's body, standard error its messages.
 EMSCRIPTEN_KEEPALIVE int varns_begin_roll(const char* arguments, int size) {
-    const std::vector<std::string> list = host::web::ArgumentList(arguments, size);
-    return host::web::Begun([&] { return host::web::BeginArguments(list); });
+    return host::web::Begun(
+        true, [&] { return host::web::BeginArguments(host::web::ArgumentList(arguments, size)); });
 }
 
 // Rolls at most `rolls` more of the run under way: 1 while it has more to roll, else 0 (its
 // answer then comes from varns_end).
 EMSCRIPTEN_KEEPALIVE int varns_step(int rolls) {
     if (!host::web::g_run || !host::web::g_run->begun) return 0;
-    host::web::Capture capture(host::web::g_run->messages);
-    return host::web::g_run->run.Step(rolls) ? 1 : 0;
+    try {
+        host::web::Capture capture(host::web::g_run->messages);
+        return host::web::g_run->run.Step(rolls) ? 1 : 0;
+    } catch (const std::bad_alloc&) {  // saying that it ran out ran out too
+        host::web::RunOutOfMemory();
+        return 0;
+    }
 }
 
 // The run's progress: the characters written (rolls towards an index) of its count (index).
@@ -309,7 +321,7 @@ EMSCRIPTEN_KEEPALIVE int varns_end() {
     try {
         host::web::EndRun();
     } catch (const std::bad_alloc&) {
-        host::web::OutOfMemory();
+        host::web::RunOutOfMemory();
     }
     return g_answer.status;
 }
@@ -341,21 +353,27 @@ EMSCRIPTEN_KEEPALIVE int varns_use_rules(const char* path) {
     try {
         return host::web::UseRules(path) ? 1 : 0;
     } catch (const std::bad_alloc&) {
-        g_answer = {};
-        g_answer.messages = std::string(path) + ": out of memory while reading it; the page " +
-                            "rolls with the rules it had\n";
-        return 0;
+        host::web::OutOfMemory(true);
     }
+    // What reading the file took is given back: the message names it, where that fits.
+    try {
+        g_answer.messages =
+            std::string(path) +
+            ": out of memory while reading it; the page rolls with the rules it had\n";
+        g_answer.out_of_memory = false;
+    } catch (const std::bad_alloc&) {
+    }
+    return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* varns_body() {
-    return g_answer.body.c_str();
+    return g_answer.out_of_memory ? "" : g_answer.body.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int varns_body_size() {
-    return static_cast<int>(g_answer.body.size());
+    return g_answer.out_of_memory ? 0 : static_cast<int>(g_answer.body.size());
 }
 EMSCRIPTEN_KEEPALIVE const char* varns_messages() {
-    return g_answer.messages.c_str();
+    return g_answer.out_of_memory ? host::web::kOutOfMemory : g_answer.messages.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* varns_content_type() {
     return g_answer.content_type.c_str();

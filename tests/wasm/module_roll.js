@@ -8,6 +8,7 @@ async function load(path) {
     const encoder = new TextEncoder();
     function withBytes(bytes, use) {
         const at = module._malloc(bytes.length + 1);
+        if (at === 0) throw new Error('no memory for the call\'s text');
         module.HEAPU8.set(bytes, at);
         module.HEAPU8[at + bytes.length] = 0;
         try { return use(at, bytes.length); } finally { module._free(at); }
