@@ -280,6 +280,7 @@ void StatBonuses(PieceWriter& w, const CharacterView& view) {
 bool Simple(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
+    if (text.size() >= 17) return !bytes::AnyHighOrPair(text.data(), text.size(), ' ');
     const char* p = text.data();
     std::size_t n = text.size();
     std::uint64_t last = 0;  // the space mark of the byte before this word, in bit 7

@@ -237,6 +237,36 @@ inline std::size_t FindUnprintable(const char* p, std::size_t n) {
 #endif
 }
 
+// True when the `n` bytes at `p` (at least 17) hold a byte above 0x7F or two bytes `c` in a
+// row: sixteen pairs of bytes at a time, the last sixteen overlapping those before.
+inline bool AnyHighOrPair(const char* p, std::size_t n, unsigned char c) {
+#if defined(HOST_BYTES_LANES)
+    using detail::Lanes;
+    using detail::LoadLanes;
+    using detail::Splat;
+    Lanes found = Splat(0);
+    const auto look = [&](const char* at) {
+        const Lanes first = LoadLanes(at), second = LoadLanes(at + 1);
+        found |= (first | second) & Splat(0x80);
+        found |= reinterpret_cast<Lanes>(first == Splat(c)) &
+                 reinterpret_cast<Lanes>(second == Splat(c));
+    };
+    std::size_t i = 0;
+    for (; i + 17 <= n; i += 16)
+        look(p + i);
+    if (i + 1 < n) look(p + n - 17);
+    return detail::FirstLane(found) < 16;
+#else
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0x80) != 0) return true;
+        if (i + 1 < n && static_cast<unsigned char>(p[i]) == c &&
+            static_cast<unsigned char>(p[i + 1]) == c)
+            return true;
+    }
+    return false;
+#endif
+}
+
 // Where the first byte of `text` that `kSet` holds stands; text.size() where none is. Sixteen
 // bytes at a time, the last sixteen overlapping those before; a shorter text as two
 // overlapping halves in one comparison, one of 3 bytes or fewer byte by byte.
