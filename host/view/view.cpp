@@ -340,14 +340,17 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     if (f.groups.size() < notes.size()) f.groups.resize(notes.size());
     note_slots_.resize(notes.size());
     std::size_t slot_count = 0;
-    bool ranked = false;  // a slot is a spell's or a power's
+    bool ranked = false;     // a slot is a spell's or a power's
+    std::uint64_t seen = 0;  // a bit for each slot's key: a title whose bit is clear is new
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
-        std::size_t same = slot_count;
+        const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
+        std::size_t same = (seen & bit) != 0 ? slot_count : 0;
         while (same > 0 &&
                !(slots_[same - 1].key == key && bytes::Same(slots_[same - 1].title, title)))
             --same;
+        seen |= bit;
         if (same > 0) {
             ++slots_[same - 1].count;
             note_slots_[i] = slots_[same - 1].id;
