@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host::bytes {
 
@@ -198,13 +203,19 @@ inline Lanes MatchLanes(Lanes lanes) {
                             std::make_index_sequence<kSet.runs.size() / 2>());
 }
 
-// The place of the first byte of `found` that is not 0, or 16 where none is.
+// The place of the first byte of `found` that is not 0 (each byte is 0, 0x80 or 0xFF), or 16
+// where none is: with SSE2, from the bytes' top bits in one mask.
 inline std::size_t FirstLane(Lanes found) {
+#if defined(__SSE2__)
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(found)));
+    return mask != 0 ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+#else
     std::uint64_t halves[2];
     std::memcpy(halves, &found, sizeof halves);
     if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
     if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
     return 16;
+#endif
 }
 
 #endif
