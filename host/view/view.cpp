@@ -227,20 +227,23 @@ std::span<const Detail> CharacterView::Details(TextForm form) const {
     f.details_made = true;
     if (labels_->details == nullptr) return f.details;
     labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
-    bool plain = labels_->details->plain() || IsPlainText(f.details_arena);
+    // Tables of printable ASCII alone roll details of it: no conversion to look for.
+    if (labels_->details->plain()) return f.details;
+    bool plain = true;
     for (const Detail& detail : f.details)
-        plain = plain && IsPlainText(detail.title);
+        plain = plain && IsPlainText(detail.title) && IsPlainText(detail.text);
     if (plain) return f.details;
     // Titles and texts converted one after the other, then viewed where they ended up.
     f.details_text.clear();
-    std::vector<std::size_t> ends;
+    f.details_ends.clear();
     for (const Detail& detail : f.details) {
         AppendText(f.details_text, detail.title, form);
-        ends.push_back(f.details_text.size());
+        f.details_ends.push_back(f.details_text.size());
         AppendText(f.details_text, detail.text, form);
-        ends.push_back(f.details_text.size());
+        f.details_ends.push_back(f.details_text.size());
     }
     const std::string_view converted = f.details_text;
+    const std::vector<std::size_t>& ends = f.details_ends;
     for (std::size_t i = 0, at = 0; i < f.details.size(); ++i) {
         f.details[i].title = converted.substr(at, ends[2 * i] - at);
         f.details[i].text = converted.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);

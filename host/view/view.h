@@ -130,9 +130,10 @@ private:
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
         std::vector<Detail> details;
-        std::string details_arena;          // the details' texts
-        std::string details_text;           // them converted, where they are not plain text
-        std::deque<std::string> read_once;  // texts made to read once, which the groups view
+        std::string details_arena;              // the details' texts
+        std::string details_text;               // them converted, where they are not plain text
+        std::vector<std::size_t> details_ends;  // of each title and text converted
+        std::deque<std::string> read_once;      // texts made to read once, which the groups view
     };
 
     Form& FormOf(TextForm form) const { return forms_[static_cast<std::size_t>(form)]; }
