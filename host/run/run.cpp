@@ -21,6 +21,7 @@
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/dealt.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/run/table.h"
@@ -93,9 +94,15 @@ struct Stop {
 class Roller {
 public:
     // `progress` counts the rolls towards --index, where the plan has one.
+    // `dealt` logs what the rules library deals on this thread, or nothing.
     Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress,
-           Written& written)
-        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress), written_(written) {}
+           Written& written, DealtLog& dealt)
+        : plan_(plan),
+          plugin_(plugin),
+          seed_(seed),
+          progress_(progress),
+          written_(written),
+          dealt_(dealt) {}
 
     long long rolls() const { return rolls_; }
 
@@ -138,8 +145,10 @@ public:
 private:
     void RollOne(CharacterView& view) {
         ++rolls_;
+        dealt_.Clear();
         RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
         view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+        view.ShowDealt(dealt_.Dealt());
         if (plan_.index > 0) progress_.Update(rolls_);
     }
 
@@ -152,6 +161,7 @@ private:
     std::uint32_t seed_;
     Progress& progress_;
     Written& written_;
+    DealtLog& dealt_;
     long long rolls_ = 0;
     Character character_;
 };
@@ -177,14 +187,20 @@ Stop Failure(Kind kind, long long roll) {
 
 // Rolls the character that `pick` names into `character`, fresh (host/run/fresh.h) once
 // VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed from it, so the pick rolls
-// that seed's stream from its start, as a run of that seed does.
-void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
+// that seed's stream from its start, as a run of that seed does. Where `count_dealt`, what the
+// rules library dealt for the character goes to `dealt` (none where it logs nothing).
+void RollPick(const Plugin& plugin, const Pick& pick, Character& character, bool count_dealt,
+              std::optional<std::vector<CommonDraw>>& dealt) {
     SetSeedVariable(pick.seed);
     std::exception_ptr failure;
     std::thread roller = StartFresh([&] {
         try {
-            for (long long roll = 1; roll <= pick.index; ++roll)
+            DealtLog log(plugin, count_dealt);
+            for (long long roll = 1; roll <= pick.index; ++roll) {
+                log.Clear();
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+            }
+            if (const auto rows = log.Dealt()) dealt.emplace(rows->begin(), rows->end());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -203,8 +219,10 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
         const std::size_t mark = out.block.size();
         try {
             Character character;
-            RollPick(plugin, pick, character);
+            std::optional<std::vector<CommonDraw>> dealt;
+            RollPick(plugin, pick, character, plan.stats && plan.details, dealt);
             view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
+            if (dealt) view.ShowDealt(*dealt);
             written.Add(view);
             format.Character(view, out.block);
         } catch (...) {
@@ -246,7 +264,8 @@ RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed,
     Written once{plan.unique, {}};
     if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result, once)) return result;
     {
-        Roller roller(plan, plugin, seed, progress, once);
+        DealtLog dealt(plugin, info.count_dealt);
+        Roller roller(plan, plugin, seed, progress, once, dealt);
         CharacterView view(*info.labels);
         for (long long written = 0; written < wanted && !out.failed; ++written) {
             const std::size_t mark = out.block.size();
@@ -430,6 +449,13 @@ RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
         info.labels = &without_details;
     }
     if (!plan.table.empty()) return TableRun(plan, seed, plugin, *info.labels, out);
+    // A summary counts the rows of Common's tables where that Common logs what it deals.
+    info.count_dealt = plan.stats && plan.details;
+    std::vector<DealtTable> dealt;
+    if (info.count_dealt && CommonSymbol(plugin.handle, COMMON_LOG_DRAWS_NAME) != nullptr) {
+        dealt = rules::DealtTables(run_rules.rules);
+        info.dealt_tables = dealt;
+    }
     const std::unique_ptr<Format> format = MakeFormat(plan);
     format->Begin(info, out.block);
     Pass(out);

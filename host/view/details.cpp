@@ -155,30 +155,32 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
     return rows.size() - 1;  // not reached: r is below the weights left
 }
 
-void DetailTables::Expand(std::size_t table, Source& source, std::string& out,
-                          std::vector<DetailDraw>* draws) const {
+void DetailTables::Expand(std::size_t table, Source& source, const Sinks& sinks) const {
     const DetailTableSpec& spec = specs_[table];
     std::vector<bool> taken;
     if (spec.unique > 1) taken.assign(spec.rows.size(), false);
+    std::string* out = sinks.text;
     for (std::uint32_t n = 0; n < spec.unique; ++n) {
         const std::size_t row = Draw(table, source, taken);
         if (!taken.empty()) taken[row] = true;
-        if (draws != nullptr) draws->push_back({table, row});
-        if (n > 0) out += ", ";
+        if (sinks.draws != nullptr) sinks.draws->push_back({table, row});
+        if (sinks.counts != nullptr) ++sinks.counts[RowIndex(table, row)];
+        if (n > 0 && out != nullptr) *out += ", ";
         const std::string& text = spec.rows[row].text;
         for (const DetailStep& step : ready_[table].rows[row]) {
             switch (step.kind) {
                 case PieceKind::literal:
-                    out.append(text, step.at, step.size);
+                    if (out != nullptr) out->append(text, step.at, step.size);
                     break;
                 case PieceKind::name:
-                    Expand(step.table, source, out, draws);
+                    Expand(step.table, source, sinks);
                     break;
-                case PieceKind::dice: {
+                case PieceKind::dice: {  // rolled with or without a text: later draws follow it
+                    const std::int64_t total = source.Roll(step.dice);
+                    if (out == nullptr) break;
                     char digits[24];
-                    const auto end =
-                        std::to_chars(digits, digits + sizeof digits, source.Roll(step.dice));
-                    out.append(digits, end.ptr);
+                    const auto end = std::to_chars(digits, digits + sizeof digits, total);
+                    out->append(digits, end.ptr);
                     break;
                 }
             }
@@ -196,7 +198,7 @@ void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vec
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const std::size_t t = tables[i];
         Source source(base, ready_[t].name_hash);
-        Expand(t, source, arena, draws);
+        Expand(t, source, {.text = &arena, .draws = draws});
         out.push_back({specs_[t].name, specs_[t].title, {}});
         ends[i] = arena.size();
     }
@@ -211,8 +213,17 @@ std::string DetailTables::RollOne(std::size_t table, std::uint32_t seed, long lo
                                   std::vector<DetailDraw>* draws) const {
     std::string out;
     Source source(Source::Base(seed, index), ready_[table].name_hash);
-    Expand(table, source, out, draws);
+    Expand(table, source, {.text = &out, .draws = draws});
     return out;
+}
+
+void DetailTables::CountDraws(Kind kind, std::uint32_t seed, long long index,
+                              std::uint64_t* counts) const {
+    const std::uint64_t base = Source::Base(seed, index);
+    for (const std::size_t t : top_[static_cast<std::size_t>(kind)]) {
+        Source source(base, ready_[t].name_hash);
+        Expand(t, source, {.counts = counts});
+    }
 }
 
 std::vector<double> DetailTables::Shares(std::size_t table) const {
@@ -530,6 +541,8 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
     }
     tables.ready_.resize(tables.specs_.size());
     for (std::size_t t = 0; t < tables.specs_.size(); ++t) {
+        tables.first_row_.push_back(tables.row_count_);
+        tables.row_count_ += tables.specs_[t].rows.size();
         DetailTables::Ready& ready = tables.ready_[t];
         ready.name_hash = NameHash(tables.specs_[t].name);
         if (!ready.die && ready.running.back() <= kLookupWeights) {

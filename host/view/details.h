@@ -138,6 +138,18 @@ public:
     std::string RollOne(std::size_t table, std::uint32_t seed, long long index,
                         std::vector<DetailDraw>* draws = nullptr) const;
 
+    // The rows of every table one after the other: row `row` of table `table` is
+    // RowIndex(table, row), from 0 to RowCount() - 1.
+    std::size_t RowIndex(std::size_t table, std::size_t row) const {
+        return first_row_[table] + row;
+    }
+    std::size_t RowCount() const { return row_count_; }
+
+    // Counts the draws that Roll makes for character `index` of `seed` as `kind`, without making
+    // their texts: the same draws, each adding 1 to counts[RowIndex(table, row)] (RowCount()
+    // counts). Allocates nothing where no table draws a set of different rows (unique above 1).
+    void CountDraws(Kind kind, std::uint32_t seed, long long index, std::uint64_t* counts) const;
+
     // Each row's expected share of a table's draws (a die formula's chance of its range, or
     // its weight), summing to 1; empty when it cannot be computed cheaply.
     std::vector<double> Shares(std::size_t table) const;
@@ -154,13 +166,21 @@ private:
         std::vector<std::uint16_t> row_of;  // by weight, a light table: the row of each draw
     };
     class Source;
-    void Expand(std::size_t table, Source& source, std::string& out,
-                std::vector<DetailDraw>* draws) const;
+    // Where an expansion's results go, each where it is not null: the text, each draw, and the
+    // count of each row drawn (by RowIndex).
+    struct Sinks {
+        std::string* text = nullptr;
+        std::vector<DetailDraw>* draws = nullptr;
+        std::uint64_t* counts = nullptr;
+    };
+    void Expand(std::size_t table, Source& source, const Sinks& sinks) const;
     std::size_t Draw(std::size_t table, Source& source, const std::vector<bool>& taken) const;
 
     std::vector<DetailTableSpec> specs_;
     std::vector<Ready> ready_;
     std::array<std::vector<std::size_t>, kKinds.size()> top_;  // each kind's tables, in order
+    std::vector<std::size_t> first_row_;                       // by table: RowIndex(table, 0)
+    std::size_t row_count_ = 0;
     bool plain_ = true;
 };
 
