@@ -165,6 +165,7 @@ void DetailTables::Expand(std::size_t table, Source& source, const Sinks& sinks)
         if (!taken.empty()) taken[row] = true;
         if (sinks.draws != nullptr) sinks.draws->push_back({table, row});
         if (sinks.counts != nullptr) ++sinks.counts[RowIndex(table, row)];
+        if (out == nullptr && !ready_[table].rolls[row]) continue;  // nothing more to draw
         if (n > 0 && out != nullptr) *out += ", ";
         const std::string& text = spec.rows[row].text;
         for (const DetailStep& step : ready_[table].rows[row]) {
@@ -555,6 +556,10 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
             tables.plain_ = tables.plain_ && IsPlainText(row.text);
         ready.uniform = std::all_of(tables.specs_[t].rows.begin(), tables.specs_[t].rows.end(),
                                     [](const DetailRowSpec& row) { return row.weight == 1; });
+        for (const std::vector<DetailStep>& steps : ready.rows)
+            ready.rolls.push_back(std::any_of(steps.begin(), steps.end(), [](const DetailStep& s) {
+                return s.kind != PieceKind::literal;
+            }));
         for (const Kind kind : kKinds)
             if ((tables.specs_[t].kinds & KindBit(kind)) != 0)
                 tables.top_[static_cast<std::size_t>(kind)].push_back(t);

@@ -163,6 +163,7 @@ private:
         std::vector<std::size_t> by_low;    // die: rows by their lowest total
         std::uint64_t name_hash = 0;        // of the table's name, for its generator's seed
         bool uniform = false;               // every row of weight 1, without a die
+        std::vector<bool> rolls;            // by row: its text rolls a table or dice
         std::vector<std::uint16_t> row_of;  // by weight, a light table: the row of each draw
     };
     class Source;
