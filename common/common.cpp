@@ -263,9 +263,7 @@ int WrapAdd(int a, int b) {
 
 #if defined(__EMSCRIPTEN__)
 void CommonReseed() {
-    CommonDrawLog* log = t_state.log;  // the log is the host's, not part of the draws
-    t_state = {};
-    t_state.log = log;
+    t_state = {};  // a fresh thread's state: no log either
 }
 #endif
 

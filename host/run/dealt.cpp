@@ -11,11 +11,18 @@ DealtLog::DealtLog(const Plugin& plugin, bool wanted) {
     if (log_draws_ == nullptr) return;
     draws_.resize(kDealtCapacity);
     log_ = {draws_.data(), kDealtCapacity, 0};
-    log_draws_(&log_);
 }
 
-DealtLog::~DealtLog() {
-    if (log_draws_ != nullptr) log_draws_(nullptr);
+void DealtLog::Listen() {
+    if (log_draws_ == nullptr) return;
+    log_draws_(&log_);
+    listening_ = true;
+}
+
+void DealtLog::Stop() {
+    if (!listening_) return;
+    log_draws_(nullptr);
+    listening_ = false;
 }
 
 }  // namespace host

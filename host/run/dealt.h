@@ -2,8 +2,9 @@
 // them through its own export (common/dealt.h), which is found by name; another Common (the real
 // host's) logs nothing, and the summary says that its tables are not counted.
 //
-// A DealtLog is made, used and ended on the thread whose draws it logs: it turns the logging on
-// for that thread when it is made and off when it goes. One thread, one log at a time.
+// A DealtLog is listened to and stopped on the thread whose draws it logs, and stopped before
+// the plug-in goes (it calls into Common); it stops itself when it goes. A thread logs into one
+// log at a time: the last it listened to.
 #pragma once
 
 #include <optional>
@@ -21,14 +22,18 @@ constexpr std::uint32_t kDealtCapacity = 1u << 14;
 
 class DealtLog {
 public:
-    // Logs the calling thread's draws where `wanted` and `plugin`'s Common has the export.
+    // A log for the draws of `plugin`'s Common where `wanted` and that Common has the export.
     DealtLog(const Plugin& plugin, bool wanted);
-    ~DealtLog();
+    ~DealtLog() { Stop(); }
     DealtLog(const DealtLog&) = delete;
     DealtLog& operator=(const DealtLog&) = delete;
 
-    // Whether the thread's draws are logged.
+    // Whether the thread's draws are logged once it listens.
     bool logs() const { return log_draws_ != nullptr; }
+    // The calling thread logs what its rules library deals here from now on.
+    void Listen();
+    // The thread that listened logs no more: call on it.
+    void Stop();
     // Forgets the rows logged: before each roll.
     void Clear() { log_.count = 0; }
     // The rows dealt since Clear, in the order dealt; none where nothing is logged or a call
@@ -42,6 +47,7 @@ private:
     CommonLogDraws log_draws_ = nullptr;
     std::vector<CommonDraw> draws_;
     CommonDrawLog log_{};
+    bool listening_ = false;
 };
 
 }  // namespace host

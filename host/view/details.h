@@ -98,17 +98,25 @@ struct DetailFault {
 // A piece of a row made ready to roll.
 struct DetailStep {
     PieceKind kind = PieceKind::literal;
-    std::uint32_t at = 0;  // literal: its bytes in the row's text
+    std::uint32_t at = 0;  // literal: its bytes in the row's text, then in the table's literals
     std::uint32_t size = 0;
     std::size_t table = 0;  // name: the table it rolls
     Dice dice;              // dice
 };
+
+// A detail's `row` where no one row's text is the whole detail: dice, another table or more
+// than one row made it.
+constexpr std::uint32_t kComposedDetail = static_cast<std::uint32_t>(-1);
 
 // One detail of a character: the table's name and title, and the expanded text.
 struct Detail {
     std::string_view table;
     std::string_view title;
     std::string_view text;
+    // The row whose text (braces read) is the whole detail, numbered among every row of the
+    // tables (below DetailTables::RowCount()), or kComposedDetail: a row gives the same text
+    // each time, so a format may make what it writes of it once.
+    std::uint32_t row = kComposedDetail;
 };
 
 // Which row of which table a roll took: what --stats counts.
@@ -120,6 +128,11 @@ struct DetailDraw {
 class DetailTables {
 public:
     DetailTables() = default;
+    // Moved, never copied: what it keeps at hand views its own specs.
+    DetailTables(DetailTables&&) = default;
+    DetailTables& operator=(DetailTables&&) = default;
+    DetailTables(const DetailTables&) = delete;
+    DetailTables& operator=(const DetailTables&) = delete;
 
     std::span<const DetailTableSpec> specs() const { return specs_; }
     std::size_t size() const { return specs_.size(); }
@@ -127,6 +140,12 @@ public:
     bool plain() const { return plain_; }
     // The table named `name`, or none.
     std::optional<std::size_t> Find(std::string_view name) const;
+    // The rows of every table, one after the other: row `row` of table `table` is
+    // RowIndex(table, row), below RowCount().
+    std::size_t RowCount() const { return row_count_; }
+    std::size_t RowIndex(std::size_t table, std::size_t row) const {
+        return ready_[table].first_row + row;
+    }
 
     // Appends the details of character `index` of `seed`, rolled as `kind`, to `out`, their
     // texts in `arena` (cleared first; the details view it until the next call). Each draw of
@@ -138,16 +157,9 @@ public:
     std::string RollOne(std::size_t table, std::uint32_t seed, long long index,
                         std::vector<DetailDraw>* draws = nullptr) const;
 
-    // The rows of every table one after the other: row `row` of table `table` is
-    // RowIndex(table, row), from 0 to RowCount() - 1.
-    std::size_t RowIndex(std::size_t table, std::size_t row) const {
-        return first_row_[table] + row;
-    }
-    std::size_t RowCount() const { return row_count_; }
-
     // Counts the draws that Roll makes for character `index` of `seed` as `kind`, without making
     // their texts: the same draws, each adding 1 to counts[RowIndex(table, row)] (RowCount()
-    // counts). Allocates nothing where no table draws a set of different rows (unique above 1).
+    // counts). Allocates nothing.
     void CountDraws(Kind kind, std::uint32_t seed, long long index, std::uint64_t* counts) const;
 
     // Each row's expected share of a table's draws (a die formula's chance of its range, or
@@ -157,30 +169,62 @@ public:
 private:
     friend DetailTables MakeDetailTables(std::vector<DetailTableSpec>, std::vector<DetailFault>&);
     struct Ready {
-        std::vector<std::vector<DetailStep>> rows;  // by row
-        std::vector<std::uint64_t> running;         // rows by weight: running totals
+        std::vector<std::vector<DetailStep>> rows;  // by row; next literals are one step
+        std::string literals;                       // the rows' literal bytes, braces read
+        // By row: the bytes in `literals` of a row of one literal step or none, its text
+        // alone; size kComposedDetail for a row that rolls dice or tables.
+        struct Whole {
+            std::uint32_t at = 0;
+            std::uint32_t size = kComposedDetail;
+        };
+        std::vector<Whole> whole;
+        std::vector<std::uint64_t> running;  // rows by weight: running totals
         std::optional<Dice> die;
         std::vector<std::size_t> by_low;    // die: rows by their lowest total
         std::uint64_t name_hash = 0;        // of the table's name, for its generator's seed
-        bool uniform = false;               // every row of weight 1, without a die
-        std::vector<bool> rolls;            // by row: its text rolls a table or dice
         std::vector<std::uint16_t> row_of;  // by weight, a light table: the row of each draw
+        std::uint32_t first_row = 0;        // its first row's number among every table's
+    };
+    // A table that a kind rolls, with what its first draw takes at hand.
+    struct Top {
+        Detail detail;  // its name and title, viewing its spec
+        std::uint64_t name_hash = 0;
+        std::uint32_t table = 0;
+        std::uint32_t weights = 0;  // a light table drawn once: its weights in all; else 0
     };
     class Source;
+    struct Taken;
     // Where an expansion's results go, each where it is not null: the text, each draw, and the
-    // count of each row drawn (by RowIndex).
+    // count of each row drawn (by RowIndex). Without a text, a row that rolls nothing more is
+    // not read.
     struct Sinks {
         std::string* text = nullptr;
         std::vector<DetailDraw>* draws = nullptr;
         std::uint64_t* counts = nullptr;
     };
+    static void JoinLiterals(const DetailTableSpec& spec, Ready& ready);
+    // Draws `table`'s rows and appends their texts, expanded, to the sinks' text.
     void Expand(std::size_t table, Source& source, const Sinks& sinks) const;
-    std::size_t Draw(std::size_t table, Source& source, const std::vector<bool>& taken) const;
+    // Appends row `row` of `table`, its braces rolled.
+    void ExpandRow(std::size_t table, std::size_t row, Source& source, const Sinks& sinks) const;
+    // Row `row` of `table` was drawn: to the sinks' draws and counts.
+    void Drawn(std::size_t table, std::size_t row, const Sinks& sinks) const {
+        if (sinks.draws != nullptr) sinks.draws->push_back({table, row});
+        if (sinks.counts != nullptr) ++sinks.counts[RowIndex(table, row)];
+    }
+    // Whether row `row` of `table` rolls dice or tables: more draws after its own.
+    bool Composed(std::size_t table, std::size_t row) const {
+        return ready_[table].whole[row].size == kComposedDetail;
+    }
+    // A row of `table`, none of `taken` where it is not null.
+    std::size_t Draw(std::size_t table, Source& source, const Taken* taken) const;
+    static std::string_view Literal(const Ready& ready, const DetailStep& step) {
+        return std::string_view(ready.literals).substr(step.at, step.size);
+    }
 
     std::vector<DetailTableSpec> specs_;
     std::vector<Ready> ready_;
-    std::array<std::vector<std::size_t>, kKinds.size()> top_;  // each kind's tables, in order
-    std::vector<std::size_t> first_row_;                       // by table: RowIndex(table, 0)
+    std::array<std::vector<Top>, kKinds.size()> top_;  // each kind's tables, in order
     std::size_t row_count_ = 0;
     bool plain_ = true;
 };

@@ -138,9 +138,10 @@ private:
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
         std::vector<Detail> details;
-        std::string details_arena;          // the details' texts
-        std::string details_text;           // them converted, where they are not plain text
-        std::deque<std::string> read_once;  // texts made to read once, which the groups view
+        std::string details_arena;              // the details' texts
+        std::string details_text;               // them converted, where they are not plain text
+        std::vector<std::size_t> details_ends;  // of each title and text converted
+        std::deque<std::string> read_once;      // texts made to read once, which the groups view
     };
 
     Form& FormOf(TextForm form) const { return forms_[static_cast<std::size_t>(form)]; }
@@ -176,6 +177,7 @@ private:
     mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
     mutable std::vector<std::size_t> slot_places_;    // by slot id: where its next note goes
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
+    mutable std::uint64_t ranked_sizes_ = 0;  // bit N: a ranked title is N bytes long (63: or more)
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
     void MakeShown() const;
