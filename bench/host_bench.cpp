@@ -39,11 +39,16 @@ const Kind kKinds[] = {
     {"monster", VARNSGEN_MONSTER_EXPORT},
 };
 
-// A generator of the shared plug-in, loaded once and kept loaded.
-GeneratorFunction LoadGenerator(const char* symbol) {
+// The kind's generator of the shared plug-in, loaded once and kept loaded; null, with the
+// benchmark skipped, where the plug-in does not load.
+GeneratorFunction LoadGenerator(benchmark::State& state, const Kind& kind) {
     static void* const library = dlopen(VARNSGEN_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return nullptr;
-    return reinterpret_cast<GeneratorFunction>(dlsym(library, symbol));
+    const GeneratorFunction generate =
+        library == nullptr ? nullptr
+                           : reinterpret_cast<GeneratorFunction>(dlsym(library, kind.symbol));
+    if (generate == nullptr)
+        state.SkipWithError("could not load the plug-in: " VARNSGEN_PLUGIN_PATH);
+    return generate;
 }
 
 // `count` generator calls with their releases, as varns-roll makes them; returns their time.
@@ -58,11 +63,8 @@ Clock::duration BareCalls(GeneratorFunction generate, long long count) {
 }
 
 void BM_BareCalls(benchmark::State& state, const Kind& kind) {
-    const GeneratorFunction generate = LoadGenerator(kind.symbol);
-    if (generate == nullptr) {
-        state.SkipWithError("could not load the plug-in: " VARNSGEN_PLUGIN_PATH);
-        return;
-    }
+    const GeneratorFunction generate = LoadGenerator(state, kind);
+    if (generate == nullptr) return;
     Record record{};
     for (auto _ : state) {
         generate(record);
@@ -96,11 +98,8 @@ bool RunVarnsRoll(const char* kind) {
 }
 
 void BM_VarnsRollStats(benchmark::State& state, const Kind& kind) {
-    const GeneratorFunction generate = LoadGenerator(kind.symbol);
-    if (generate == nullptr) {
-        state.SkipWithError("could not load the plug-in: " VARNSGEN_PLUGIN_PATH);
-        return;
-    }
+    const GeneratorFunction generate = LoadGenerator(state, kind);
+    if (generate == nullptr) return;
     Clock::duration host_time{}, bare_time{};
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();

@@ -61,52 +61,16 @@ template <int kDice>
     return roll_calls::Calls(kBatch, [&state] { return roll_calls::BareCall<kDice>(state); });
 }
 
-template <int kDice>
-void TimeBatches(benchmark::State& state) {
-    SeedRandom(1);
-    std::uint32_t bare_state = 1;
+// Batches of `roll` against batches of `bare`, in turns; an iteration's time is the roll's.
+template <typename Timed, typename Against>
+void TimeAgainstBare(benchmark::State& state, int dice, Timed roll, Against bare) {
     int sum = 0;
     Clock::duration roll_time{}, bare_time{};
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        sum += ContextBatch<kDice>();
+        sum += roll();
         const Clock::time_point middle = Clock::now();
-        sum += BareBatch<kDice>(bare_state);
-        const Clock::time_point end = Clock::now();
-        roll_time += middle - start;
-        bare_time += end - middle;
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
-    }
-    benchmark::DoNotOptimize(sum);
-    ReportPerDie(state, kDice, roll_time, bare_time);
-}
-
-void BM_Roll(benchmark::State& state) {
-    switch (state.range(0)) {
-        case 1:
-            return TimeBatches<1>(state);
-        case 2:
-            return TimeBatches<2>(state);
-        case 3:
-            return TimeBatches<3>(state);
-        case 4:
-            return TimeBatches<4>(state);
-    }
-    TimeBatches<8>(state);
-}
-BENCHMARK(BM_Roll)->Name("Random/Roll")->Apply(DiceCounts)->UseManualTime();
-
-void BM_RollShared(benchmark::State& state) {
-    const int dice = static_cast<int>(state.range(0));
-    SharedSeed(1);
-    std::uint32_t bare_state = 1;
-    int sum = 0;
-    Clock::duration roll_time{}, bare_time{};
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        sum += SharedContextCalls(kBatch, dice);
-        const Clock::time_point middle = Clock::now();
-        sum += SharedBareCalls(bare_state, kBatch, dice);
+        sum += bare();
         const Clock::time_point end = Clock::now();
         roll_time += middle - start;
         bare_time += end - middle;
@@ -114,6 +78,27 @@ void BM_RollShared(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     ReportPerDie(state, dice, roll_time, bare_time);
+}
+
+void BM_Roll(benchmark::State& state) {
+    SeedRandom(1);
+    std::uint32_t bare_state = 1;
+    roll_calls::WithDice(static_cast<int>(state.range(0)), [&](auto dice) {
+        constexpr int kDice = decltype(dice)::value;
+        TimeAgainstBare(
+            state, kDice, [] { return ContextBatch<kDice>(); },
+            [&bare_state] { return BareBatch<kDice>(bare_state); });
+    });
+}
+BENCHMARK(BM_Roll)->Name("Random/Roll")->Apply(DiceCounts)->UseManualTime();
+
+void BM_RollShared(benchmark::State& state) {
+    const int dice = static_cast<int>(state.range(0));
+    SharedSeed(1);
+    std::uint32_t bare_state = 1;
+    TimeAgainstBare(
+        state, dice, [dice] { return SharedContextCalls(kBatch, dice); },
+        [&bare_state, dice] { return SharedBareCalls(bare_state, kBatch, dice); });
 }
 BENCHMARK(BM_RollShared)->Name("Random/RollShared")->Apply(DiceCounts)->UseManualTime();
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "plugin/random.h"
 
@@ -38,6 +39,23 @@ inline int Calls(int calls, Call call) {
     for (int i = 0; i < calls; ++i)
         sum += call();
     return sum;
+}
+
+// `call` with the dice of a roll as the benchmarks' argument gives them, as a constant
+// (std::integral_constant<int, N>): N is 1 to 4, or 8 for any other count.
+template <typename Call>
+inline auto WithDice(int dice, Call call) {
+    switch (dice) {
+        case 1:
+            return call(std::integral_constant<int, 1>{});
+        case 2:
+            return call(std::integral_constant<int, 2>{});
+        case 3:
+            return call(std::integral_constant<int, 3>{});
+        case 4:
+            return call(std::integral_constant<int, 4>{});
+    }
+    return call(std::integral_constant<int, 8>{});
 }
 
 }  // namespace roll_calls

@@ -14,16 +14,15 @@ second and the latency percentiles. Bounded: it stops sending after 600 s whatev
 Not a test: the figures depend on the machine; it exits 1 only when a check above fails.
 """
 import argparse
-import atexit
 import http.client
 import os
 import re
-import signal
 import statistics
-import subprocess
 import sys
 import threading
 import time
+
+from serve_process import children, start, stop
 
 LIMIT_S = 600
 
@@ -40,19 +39,6 @@ def rss_kib(pid):
     return total
 
 
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
-                        found.append(int(entry))
-            except OSError:
-                pass
-    return found
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("varns_roll")
@@ -61,11 +47,7 @@ def main():
     parser.add_argument("serve_options", nargs="*")
     args = parser.parse_args()
 
-    server = subprocess.Popen([args.varns_roll, "serve", "--port", "0", *args.serve_options],
-                              stdout=subprocess.PIPE)
-    atexit.register(lambda: server.poll() is None and server.kill())  # should anything raise
-    port = int(re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\n",
-                            server.stdout.readline().decode()).group(1))
+    server, port = start(args.varns_roll, args.serve_options)
     lock = threading.Lock()
     next_seed = [1]
     statuses = {}
@@ -108,8 +90,7 @@ def main():
     took = time.perf_counter() - began
     samples["end"] = rss_kib(server.pid)
     replaced = set(children(server.pid)) != set(workers)
-    server.send_signal(signal.SIGTERM)
-    stopped = server.wait(timeout=30)
+    stopped = stop(server)
     time.sleep(0.5)
     left = [w for w in workers if os.path.exists(f"/proc/{w}")]
 

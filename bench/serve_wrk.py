@@ -22,11 +22,12 @@ import argparse
 import json
 import os
 import re
-import signal
 import statistics
 import subprocess
 import sys
 import time
+
+from serve_process import children, start, stop
 
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "serve_wrk.lua")
 ROLL = "/roll?kind=monster&n=6&seed=%d"
@@ -37,19 +38,6 @@ CASES = [  # (name, path, wrk options)
     ("roll, 1 connection", ROLL, ["-t1", "-c1", "--latency"]),
 ]
 TICK = os.sysconf("SC_CLK_TCK")
-
-
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
-                        found.append(int(entry))
-            except OSError:
-                pass
-    return found
 
 
 def cpu_seconds(pids):
@@ -94,18 +82,6 @@ def measured(server, port, path, options, seconds, client_cpus):
 def spread(values, digits):
     return "%.*f [%.*f-%.*f]" % (digits, statistics.median(values), digits, min(values),
                                  digits, max(values))
-
-
-def start(varns_roll, cpus):
-    server = subprocess.Popen(["taskset", "-c", cpus, varns_roll, "serve", "--port", "0",
-                               "--quiet"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              text=True)
-    url = server.stdout.readline().strip()
-    found = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/", url)
-    if not found:
-        server.kill()
-        sys.exit(f"{varns_roll} serve did not start")
-    return server, int(found.group(1))
 
 
 def report(title, results, cpus, client_cpus, runs, seconds):
@@ -155,7 +131,7 @@ def main():
     servers = {}
     try:
         for title, binary in builds:
-            servers[title] = start(binary, args.cpus)
+            servers[title] = start(binary, ["--quiet"], args.cpus, subprocess.DEVNULL)
         time.sleep(0.5)
         results = {title: {name: [] for name, _, _ in CASES} for title, _ in builds}
         for _ in range(args.runs):
@@ -166,8 +142,7 @@ def main():
                                                          args.seconds, args.client_cpus))
     finally:
         for server, _ in servers.values():
-            server.send_signal(signal.SIGTERM)
-            server.wait(timeout=30)
+            stop(server)
 
     for title, _ in builds:
         report(title, results[title], args.cpus, args.client_cpus, args.runs, args.seconds)

@@ -21,31 +21,13 @@ int BareCalls(std::uint32_t& state, int calls) {
 }  // namespace
 
 int SharedContextCalls(int calls, int dice) {
-    switch (dice) {
-        case 1:
-            return ContextCalls<1>(calls);
-        case 2:
-            return ContextCalls<2>(calls);
-        case 3:
-            return ContextCalls<3>(calls);
-        case 4:
-            return ContextCalls<4>(calls);
-    }
-    return ContextCalls<8>(calls);
+    return roll_calls::WithDice(
+        dice, [calls](auto n) { return ContextCalls<decltype(n)::value>(calls); });
 }
 
 int SharedBareCalls(std::uint32_t& state, int calls, int dice) {
-    switch (dice) {
-        case 1:
-            return BareCalls<1>(state, calls);
-        case 2:
-            return BareCalls<2>(state, calls);
-        case 3:
-            return BareCalls<3>(state, calls);
-        case 4:
-            return BareCalls<4>(state, calls);
-    }
-    return BareCalls<8>(state, calls);
+    return roll_calls::WithDice(
+        dice, [&state, calls](auto n) { return BareCalls<decltype(n)::value>(state, calls); });
 }
 
 void SharedSeed(std::uint32_t seed) {

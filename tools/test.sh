@@ -27,10 +27,12 @@ run_preset() {
     cmake --workflow --preset "$preset" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-    # ctest lists each failed test after its counts as "  N - NAME (Failed)".
+    # ctest lists each failed test under "The following tests FAILED:" as "  N - NAME (Why)".
     while IFS= read -r name; do
         failures+=("$preset: $name")
-    done < <(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|[A-Za-z ]+)\)$/\1/p' "$log")
+    done < <(awk '/^The following tests FAILED:/ { on = 1; next }
+                  on && /^[[:space:]]+[0-9]+ - / { sub(/^[[:space:]]+[0-9]+ - /, ""); print; next }
+                  { on = 0 }' "$log")
     rm -f "$log"
     if [[ -z "$line" ]]; then
         echo "== $preset: the workflow stopped before its tests" >&2

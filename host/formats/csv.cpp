@@ -2,7 +2,6 @@
 
 #include <fmt/compile.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -57,19 +56,31 @@ Filled FilledBy(Kind kind) {
 
 // Appends ",value" for every field of the record ("," alone for a field the kind does not fill), in
 // one piece.
-void AppendValues(std::string& out, const CharacterView& view) {
+void AppendValues(PieceWriter& out, const CharacterView& view) {
     static const std::array<Filled, 3> filled = {FilledBy(Kind::human), FilledBy(Kind::predator),
                                                  FilledBy(Kind::monster)};
     const Filled& kind = filled[static_cast<std::size_t>(view.kind())];
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
-    char text[kFieldCount * 12];
+    constexpr std::size_t kMost = kFieldCount * 12;
+    static_assert(kMost <= PieceWriter::kRoom);
+    char* const text = out.Room(kMost);
     char* at = text;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         *at++ = ',';
         if (kind[i]) at = PutInt(at, values[i]);
     }
-    out.append(text, static_cast<std::size_t>(at - text));
+    out.Unput(kMost - static_cast<std::size_t>(at - text));
+}
+
+// A text field as AppendCsvField writes it: as it stands where it needs neither quotes nor the
+// formula's mark, as most do.
+void PutCsvField(PieceWriter& out, std::string_view text) {
+    if (!StartsFormula(text) && bytes::FindIn<kQuoted>(text) == text.size()) {
+        out.Put(text);
+        return;
+    }
+    AppendCsvField(out.Flush(), text);
 }
 
 // The notes (or the details: each Pair has a title and a text) as one field: "title: text |
@@ -87,18 +98,17 @@ void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
     char* const start = Extend(out, 1 + size + 1);
     char* at = start + 1;
     if (formula) *at++ = '\'';
-    bool quoted = false;
+    unsigned found = 0;  // bit 1: a byte that asks for quotes; bit 2: a quote
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (i > 0) at = Put(at, " | ");
-        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].title);
+        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].title);
         at += notes[i].title.size();
         at = Put(at, ": ");
-        quoted |= bytes::CopyFinding<kQuoted>(at, notes[i].text);
+        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].text);
         at += notes[i].text.size();
     }
-    if (quoted && std::any_of(notes.begin(), notes.end(), [](const Pair& note) {
-            return bytes::AnyIn<kQuote>(note.title) || bytes::AnyIn<kQuote>(note.text);
-        })) {
+    const bool quoted = (found & 1) != 0;
+    if ((found & 2) != 0) {
         out.resize(cell);
         if (formula) out += '\'';
         for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -134,29 +144,30 @@ public:
         out += details_ ? ",details\r\n" : "\r\n";
     }
 
-    void Character(const CharacterView& view, std::string& out) override {
-        out += KindName(view.kind());
-        out += ',';
-        AppendCsvField(out, view.Title(TextForm::readable));
-        out += ',';
+    void Character(const CharacterView& view, std::string& block) override {
+        PieceWriter out(block);
+        out.Put(KindName(view.kind()));
+        out.Put(',');
+        PutCsvField(out, view.Title(TextForm::readable));
+        out.Put(',');
         AppendInt(out, view.id().seed);
-        out += ',';
+        out.Put(',');
         AppendInt(out, view.id().index);
-        out += ',';
-        AppendCsvField(out, view.Name(TextForm::readable));
-        out += ',';
-        AppendCsvField(out, rules_);
+        out.Put(',');
+        PutCsvField(out, view.Name(TextForm::readable));
+        out.Put(',');
+        PutCsvField(out, rules_);
         AppendValues(out, view);
         const std::span<const Note> notes = view.Notes(TextForm::readable);
-        out += ',';
+        out.Put(',');
         AppendInt(out, static_cast<long long>(notes.size()));
-        out += ',';
-        AppendNotesCell(out, notes);
+        out.Put(',');
+        AppendNotesCell(out.Flush(), notes);
         if (details_) {
-            out += ',';
-            AppendNotesCell(out, view.Details(TextForm::readable));
+            block += ',';
+            AppendNotesCell(block, view.Details(TextForm::readable));
         }
-        out += "\r\n";
+        out.Put("\r\n");
     }
 
 private:

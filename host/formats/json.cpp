@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/formats/formats.h"
 #include "host/formats/format.h"
+#include "host/formats/formats.h"
 #include "host/formats/write.h"
 #include "host/view/bytes.h"
 

@@ -45,11 +45,13 @@ std::string TableHead(const Labels& labels, FieldGroup group,
 }
 
 // "| 1 | 2 |\n": the values of `fields`, a column each.
-void AppendValueRow(std::string& out, const CharacterView& view,
+void AppendValueRow(PieceWriter& out, const CharacterView& view,
                     std::span<const FieldSpec* const> fields) {
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
-    char text[kFieldCount * 14 + 2];
+    constexpr std::size_t kMost = kFieldCount * 14 + 2;
+    static_assert(kMost <= PieceWriter::kRoom);
+    char* const text = out.Room(kMost);
     char* at = text;
     for (const FieldSpec* field : fields) {
         *at++ = '|';
@@ -59,13 +61,13 @@ void AppendValueRow(std::string& out, const CharacterView& view,
     }
     *at++ = '|';
     *at++ = '\n';
-    out.append(text, static_cast<std::size_t>(at - text));
+    out.Unput(kMost - static_cast<std::size_t>(at - text));
 }
 
 // "**Title:** text", or the text alone where the title is empty, as an item's line.
-void AppendNoteLine(std::string& out, std::string_view title, std::string_view text) {
+void AppendNoteLine(PieceWriter& out, std::string_view title, std::string_view text) {
     if (title.empty() && text.empty()) {
-        out += "\\-";  // an item of its own, not an empty one that a list would swallow
+        out.Put("\\-");  // an item of its own, not an empty one that a list would swallow
     } else if (title.empty()) {
         AppendMarkdownText(out, text, MarkdownPlace::block_start);
     } else {
@@ -73,18 +75,18 @@ void AppendNoteLine(std::string& out, std::string_view title, std::string_view t
             {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
     }
-    out += '\n';
+    out.Put('\n');
 }
 
 // The notes of `view`: "### Notes (N)", then a list item a group of notes (the view's groups),
 // "**Title:** text", or for a group of more "**Title:**" over a list of its texts.
-void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
-    out += "\n### Notes (";
+void AppendMarkdownNotes(PieceWriter& out, const CharacterView& view) {
+    out.Put("\n### Notes (");
     AppendInt(out, static_cast<long long>(view.NoteCount()));
-    out += ")\n\n";
+    out.Put(")\n\n");
     for (const NoteGroup& group : view.Groups(TextForm::readable)) {
         const std::string_view title = TrimMarkdownSpace(group.title);
-        out += "- ";
+        out.Put("- ");
         if (group.notes.size() == 1) {
             AppendNoteLine(out, title, TrimMarkdownSpace(group.notes[0].text));
             continue;
@@ -92,7 +94,7 @@ void AppendMarkdownNotes(std::string& out, const CharacterView& view) {
         // A group of more: its title as the item, its texts as a list inside it.
         AppendNoteLine(out, title, {});
         for (const Note& note : group.notes) {
-            out += "  - ";
+            out.Put("  - ");
             AppendNoteLine(out, {}, TrimMarkdownSpace(note.text));
         }
     }
@@ -103,9 +105,10 @@ void AppendMarkdownDetails(std::string& out, const CharacterView& view) {
     const std::span<const Detail> details = view.Details(TextForm::readable);
     if (details.empty()) return;
     out += "\n### Details\n\n";
+    PieceWriter writer(out);
     for (const Detail& detail : details) {
-        out += "- ";
-        AppendNoteLine(out, TrimMarkdownSpace(detail.title), TrimMarkdownSpace(detail.text));
+        writer.Put("- ");
+        AppendNoteLine(writer, TrimMarkdownSpace(detail.title), TrimMarkdownSpace(detail.text));
     }
 }
 
@@ -113,24 +116,26 @@ class Markdown final : public Format {
 public:
     void Begin(const RunInfo& run, std::string&) override { rules_ = run.rules; }
 
-    void Character(const CharacterView& view, std::string& out) override {
-        if (!first_) out += '\n';
+    void Character(const CharacterView& view, std::string& block) override {
+        PieceWriter out(block);
+        if (!first_) out.Put('\n');
         first_ = false;
         AppendHeading(out, view);
         const KindTables& tables = TablesOf(view);
         for (const Table& table : tables.tables) {
             if (table.fields.empty()) continue;
-            out += table.head;
+            out.Put(table.head);
             AppendValueRow(out, view, table.fields);
         }
         if (!view.labels().all_fields) AppendStatBonuses(out, view);
         if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
-            out += "\nBonus inputs: ";
-            AppendInputs(out, inputs);
-            out += '\n';
+            std::string& direct = out.Flush();
+            direct += "\nBonus inputs: ";
+            AppendInputs(direct, inputs);
+            direct += '\n';
         }
         AppendMarkdownNotes(out, view);
-        AppendMarkdownDetails(out, view);
+        AppendMarkdownDetails(out.Flush(), view);
     }
 
 private:
@@ -168,7 +173,7 @@ private:
 
     // "## Name, Title (seed 7, #3)", and the rules in use on a line of their own under it:
     // "rules mine.toml 1a2b3c4d5e6f".
-    void AppendHeading(std::string& out, const CharacterView& view) {
+    void AppendHeading(PieceWriter& out, const CharacterView& view) {
         seed_.assign(" (");
         AppendSeedLabel(seed_, view.id());
         const MarkdownPiece pieces[] = {{TrimMarkdownSpace(view.Name(TextForm::readable))},
@@ -176,33 +181,33 @@ private:
                                         {TrimMarkdownSpace(view.Title(TextForm::readable))},
                                         {seed_, true},
                                         {")", true}};
-        out += "## ";
+        out.Put("## ");
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
-        out += '\n';
+        out.Put('\n');
         if (rules_.empty()) return;
         rules_label_.clear();
         AppendRulesLine(rules_label_, rules_);
-        out += '\n';
+        out.Put('\n');
         AppendMarkdownText(out, rules_label_, MarkdownPlace::block_start);
-        out += '\n';
+        out.Put('\n');
     }
 
     // "**Bonuses:** Sinew strike +2 · Speed dodge +1": the bonuses that are not 0, or "none".
-    void AppendStatBonuses(std::string& out, const CharacterView& view) {
+    void AppendStatBonuses(PieceWriter& out, const CharacterView& view) {
         const MarkdownPiece heading[] = {
             {"**", true}, {TrimMarkdownSpace(view.labels().bonuses)}, {":**", true}};
-        out += '\n';
+        out.Put('\n');
         AppendMarkdownLine(out, heading, MarkdownPlace::block_start);
-        out += ' ';
+        out.Put(' ');
         const std::span<const FieldSpec* const> named = view.NamedBonuses();
-        if (named.empty()) out += kNoBonuses;
+        if (named.empty()) out.Put(kNoBonuses);
         for (std::size_t i = 0; i < named.size(); ++i) {
-            if (i > 0) out += kStatSeparator;
-            out += BonusLabel(view.labels(), *named[i]);
-            out += ' ';
+            if (i > 0) out.Put(kStatSeparator);
+            out.Put(BonusLabel(view.labels(), *named[i]));
+            out.Put(' ');
             AppendSigned(out, view.Value(*named[i]));  // digits and a sign: literal inline
         }
-        out += '\n';
+        out.Put('\n');
     }
 
     // A bonus's label as its stat block shows it, made once a run.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/catalog/words.h"
+#include "host/formats/write.h"
 #include "host/view/bytes.h"
 #include "host/view/text.h"
 
@@ -477,7 +478,7 @@ bool NeedsNothing(std::string_view text, bool starts_block) {
 
 }  // namespace
 
-void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
+void AppendMarkdownLine(PieceWriter& out, std::span<const MarkdownPiece> pieces,
                         MarkdownPlace place) {
     // Most texts need nothing: they go across whole.
     bool plain = true;
@@ -486,17 +487,28 @@ void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
                 NeedsNothing(pieces[i].text, i == 0 && place == MarkdownPlace::block_start);
     if (plain) {
         for (const MarkdownPiece& piece : pieces)
-            out += piece.text;
+            out.Put(piece.text);
         return;
     }
     Line line(pieces, place);
     line.EscapeAll();
-    line.AppendTo(out);
+    line.AppendTo(out.Flush());
+}
+
+void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
+                        MarkdownPlace place) {
+    PieceWriter writer(out);
+    AppendMarkdownLine(writer, pieces, place);
+}
+
+void AppendMarkdownText(PieceWriter& out, std::string_view text, MarkdownPlace place) {
+    const MarkdownPiece piece{text, false};
+    AppendMarkdownLine(out, std::span<const MarkdownPiece>(&piece, 1), place);
 }
 
 void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace place) {
-    const MarkdownPiece piece{text, false};
-    AppendMarkdownLine(out, std::span<const MarkdownPiece>(&piece, 1), place);
+    PieceWriter writer(out);
+    AppendMarkdownText(writer, text, place);
 }
 
 std::string_view TrimMarkdownSpace(std::string_view text) {

@@ -37,12 +37,18 @@ struct MarkdownPiece {
     bool markup = false;
 };
 
+class PieceWriter;  // host/formats/write.h
+
 // Appends the pieces as one line's inline content.
 void AppendMarkdownLine(std::string& out, std::span<const MarkdownPiece> pieces,
+                        MarkdownPlace place);
+void AppendMarkdownLine(PieceWriter& out, std::span<const MarkdownPiece> pieces,
                         MarkdownPlace place);
 
 // Appends one text alone as a line's inline content.
 void AppendMarkdownText(std::string& out, std::string_view text,
+                        MarkdownPlace place = MarkdownPlace::inline_text);
+void AppendMarkdownText(PieceWriter& out, std::string_view text,
                         MarkdownPlace place = MarkdownPlace::inline_text);
 
 // Valid UTF-8 `text` without the Unicode whitespace (space separators, TAB, LF, FF, CR) at

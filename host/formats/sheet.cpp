@@ -48,6 +48,14 @@ struct CellBlock {
     std::vector<const FieldSpec*> fields;
     std::vector<std::string> padded;  // each label and the spaces to its value's column
     std::size_t label_columns = 0;    // the columns of each of them
+    // By the values' width (up to kLaidWidths): the block's rows with spaces where the values
+    // go, and where each value ends in them; made at the first character that needs it.
+    struct Layout {
+        std::string rows;
+        std::vector<std::size_t> ends;
+    };
+    static constexpr std::size_t kLaidWidths = 8;
+    std::array<Layout, kLaidWidths + 1> layouts;
 };
 
 // The block of the fields of `groups` that `kind` shows, in record order (no field of these
@@ -70,9 +78,34 @@ CellBlock MakeBlock(const Labels& labels, Kind kind, std::initializer_list<Field
     return block;
 }
 
+// The rows of `block` with their values `value_width` wide, spaces in their place, and where
+// each value ends in them: as many cells a row as fit in the sheet's width, every column as
+// wide as its widest label and value; a row ends with its last value, a blank line ends them.
+void LayCells(const CellBlock& block, std::size_t value_width, std::string& rows,
+              std::vector<std::size_t>& ends) {
+    const std::size_t n = block.fields.size();
+    const std::size_t cell = block.label_columns + value_width;
+    const std::size_t per_row =
+        std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
+    rows.clear();
+    ends.clear();
+    for (std::size_t first = 0; first < n; first += per_row) {
+        const std::size_t last = std::min(n, first + per_row);
+        for (std::size_t i = first; i < last; ++i) {
+            if (i > first) rows.append(kCellGap, ' ');
+            rows += block.padded[i];
+            rows.append(value_width, ' ');
+            ends.push_back(rows.size());
+        }
+        rows += '\n';
+    }
+    rows += '\n';
+}
+
 // Label and value cells, as many a row as fit in the sheet's width, every column as wide as
-// its widest label and value.
-void Cells(std::string& out, const CharacterView& view, const CellBlock& block) {
+// its widest label and value: the block's rows laid out for the values' width, appended whole,
+// the values written into them.
+void Cells(std::string& out, const CharacterView& view, CellBlock& block) {
     const std::size_t n = block.fields.size();
     if (n == 0) return;
     std::array<Number, kFieldCount> values;
@@ -81,27 +114,23 @@ void Cells(std::string& out, const CharacterView& view, const CellBlock& block) 
         values[i] = Number(view.Value(*block.fields[i]));
         value_width = std::max(value_width, values[i].size);
     }
-    const std::size_t cell = block.label_columns + value_width;
-    const std::size_t per_row =
-        std::max<std::size_t>(1, (kSheetWidth + kCellGap) / (cell + kCellGap));
-    for (std::size_t first = 0; first < n; first += per_row) {
-        const std::size_t last = std::min(n, first + per_row);
-        std::size_t bytes = (last - first - 1) * kCellGap + (last - first) * value_width;
-        for (std::size_t i = first; i < last; ++i)
-            bytes += block.padded[i].size();
-        // Spaces, then each cell over them; a row ends with its last value.
-        const std::size_t start = out.size();
-        out.append(bytes, ' ');
-        char* at = out.data() + start;
-        for (std::size_t i = first; i < last; ++i) {
-            std::memcpy(at, block.padded[i].data(), block.padded[i].size());
-            at += block.padded[i].size() + value_width;
-            std::memcpy(at - values[i].size, values[i].text, values[i].size);
-            at += kCellGap;
-        }
-        out += '\n';
+    std::string wide_rows;
+    std::vector<std::size_t> wide_ends;
+    std::string* rows = &wide_rows;
+    std::vector<std::size_t>* ends = &wide_ends;
+    if (value_width <= CellBlock::kLaidWidths) {
+        CellBlock::Layout& layout = block.layouts[value_width];
+        rows = &layout.rows;
+        ends = &layout.ends;
+        if (layout.rows.empty()) LayCells(block, value_width, layout.rows, layout.ends);
+    } else {
+        LayCells(block, value_width, wide_rows, wide_ends);
     }
-    out += '\n';
+    const std::size_t start = out.size();
+    out += *rows;
+    char* const at = out.data() + start;
+    for (std::size_t i = 0; i < n; ++i)
+        bytes::Copy(at + (*ends)[i] - values[i].size, values[i].text, values[i].size);
 }
 
 // A block's legend: "N label" for each cell whose label says more than its place, as many a
@@ -206,41 +235,43 @@ void BonusRows(std::string& out, const CharacterView& view) {
 // The bonuses as a stat block: one line of named values, those that are not 0 ("Bonuses: Sinew
 // strike +2 · Speed dodge +1", "Bonuses: none"), broken between values where the sheet is too
 // narrow, and the host's inputs where they are given.
-void StatBonuses(std::string& out, const CharacterView& view, std::string& entry) {
+void StatBonuses(PieceWriter& w, const CharacterView& view) {
     const std::string_view heading = view.labels().bonuses;
     const std::size_t indent = TextColumns(heading) + 2;
-    out += heading;
-    out += ": ";
+    const std::size_t separator = TextColumns(kStatSeparator);
+    w.Put(heading);
+    w.Put(": ");
     std::size_t column = indent;
     const std::span<const FieldSpec* const> named = view.NamedBonuses();
-    if (named.empty()) out += kNoBonuses;
+    if (named.empty()) w.Put(kNoBonuses);
     for (std::size_t i = 0; i < named.size(); ++i) {
-        entry.clear();
-        entry += view.Label(*named[i]);
-        entry += ' ';
-        AppendSigned(entry, view.Value(*named[i]));
-        const std::size_t columns = TextColumns(entry);
+        // "label +2": the label, a space and the value, its digits and sign a column each.
+        const std::string_view label = view.Label(*named[i]);
+        const int value = view.Value(*named[i]);
+        const std::size_t columns = TextColumns(label) + 1 + (value > 0 ? 1 : 0) + Digits(value);
         if (i > 0) {
             // Room for the separator's dot, which ends a broken line.
-            if (column + TextColumns(kStatSeparator) + columns + 2 > kSheetWidth) {
-                out += " \u00B7\n";
-                out.append(indent, ' ');
+            if (column + separator + columns + 2 > kSheetWidth) {
+                w.Put(" \u00B7\n");
+                w.Fill(indent);
                 column = indent;
             } else {
-                out += kStatSeparator;
-                column += TextColumns(kStatSeparator);
+                w.Put(kStatSeparator);
+                column += separator;
             }
         }
-        out += entry;
+        w.Put(label);
+        w.Put(' ');
+        AppendSigned(w, value);
         column += columns;
     }
-    out += '\n';
+    w.Put('\n');
     if (const BonusInputs inputs = InputsOf(view); inputs.shown()) {
-        out += "Bonus inputs: ";
-        AppendInputs(out, inputs);
-        out += '\n';
+        w.Put("Bonus inputs: ");
+        AppendInputs(w.Flush(), inputs);
+        w.Put('\n');
     }
-    out += '\n';
+    w.Put('\n');
 }
 
 // True when `text` is ASCII (a column a byte) with its words one space apart and no space at
@@ -293,16 +324,17 @@ public:
         if (!first_) out += '\n';
         first_ = false;
         kinds_seen_ |= KindBit(view.kind());
-        Heading(view, out);
-        Cells(out, view, attributes_);
+        PieceWriter w(out);
+        Heading(view, w);
+        Cells(w.Flush(), view, attributes_);
         Cells(out, view, body_);
         if (view.labels().all_fields) {
             BonusRows(out, view);
         } else {
-            StatBonuses(out, view, entry_);
+            StatBonuses(w, view);
         }
-        Notes(view, out);
-        Details(view, out);
+        Notes(view, w);
+        Details(view, w.Flush());
     }
 
     // --glossary: under the last sheet, what each label shown means, for every kind written.
@@ -344,7 +376,7 @@ private:
         body_ = MakeBlock(labels, kind, {FieldGroup::body, FieldGroup::pools});
     }
 
-    void Heading(const CharacterView& view, std::string& out) {
+    void Heading(const CharacterView& view, PieceWriter& w) {
         heading_.clear();
         heading_ += view.Name(TextForm::readable);
         if (!heading_.empty()) heading_ += ", ";
@@ -352,33 +384,41 @@ private:
         heading_ += " (";  // as the wrapping makes any run of spaces
         AppendSeedLabel(heading_, view.id());
         heading_ += ')';
-        const std::size_t start = out.size();
-        WrapText(out, heading_, "", "");
-        std::size_t rule = 0;
-        for (std::size_t at = start; at < out.size();) {
-            const std::size_t end = out.find('\n', at);
-            rule = std::max(rule, TextColumns(std::string_view(out).substr(at, end - at)));
-            at = end + 1;
+        if (heading_.size() <= kSheetWidth && Simple(heading_)) {
+            // One line, as WrapText writes it, its rule as long.
+            w.Put(heading_);
+            w.Put('\n');
+            w.Fill(heading_.size(), '=');
+        } else {
+            std::string& out = w.Flush();
+            const std::size_t start = out.size();
+            WrapText(out, heading_, "", "");
+            std::size_t rule = 0;
+            for (std::size_t at = start; at < out.size();) {
+                const std::size_t end = out.find('\n', at);
+                rule = std::max(rule, TextColumns(std::string_view(out).substr(at, end - at)));
+                at = end + 1;
+            }
+            out.append(std::min(rule, kSheetWidth), '=');
         }
-        out.append(std::min(rule, kSheetWidth), '=');
-        out += '\n';
+        w.Put('\n');
         // The rules in use on a line of their own, so that the heading keeps to its line.
         if (!rules_.empty()) {
-            AppendRulesLine(out, rules_);
-            out += '\n';
+            AppendRulesLine(w.Flush(), rules_);
+            w.Put('\n');
         }
-        out += '\n';
+        w.Put('\n');
     }
 
     // One label for each group of notes (a title), the texts in one column.
-    void Notes(const CharacterView& view, std::string& out) {
+    void Notes(const CharacterView& view, PieceWriter& w) {
         const std::span<const NoteGroup> groups = view.Groups(TextForm::readable);
         std::size_t label_width = 0;
         for (const NoteGroup& group : groups)
             label_width = std::max(label_width, TextColumns(group.title) + 1);
-        out += "Notes (";
-        AppendInt(out, static_cast<long long>(view.NoteCount()));
-        out += ")\n";
+        w.Put("Notes (");
+        AppendInt(w, static_cast<long long>(view.NoteCount()));
+        w.Put(")\n");
         const std::size_t indent = 2 + label_width + 2;
         indent_.assign(indent, ' ');
         for (const NoteGroup& group : groups) {
@@ -387,33 +427,22 @@ private:
             for (const Note& note : group.notes) {
                 // A note without text, such as "Skills", reads as a dash.
                 const std::string_view text = note.text.empty() ? kNoText : note.text;
-                if (text.size() <= kSheetWidth - std::min(kSheetWidth, indent) && Simple(text)) {
-                    // One line, as WrapAfter writes it, in one piece.
-                    const std::size_t head = labelled ? indent : 2 + note.title.size() + 1 + pad;
-                    char* at = Extend(out, head + text.size() + 1);
-                    if (labelled) {
-                        std::memset(at, ' ', indent);
-                    } else {
-                        at[0] = at[1] = ' ';
-                        std::memcpy(at + 2, note.title.data(), note.title.size());
-                        at[2 + note.title.size()] = ':';
-                        std::memset(at + 3 + note.title.size(), ' ', pad);
-                    }
-                    std::memcpy(at + head, text.data(), text.size());
-                    at[head + text.size()] = '\n';
+                if (labelled) {
+                    w.Fill(indent);
+                } else {
+                    w.Put("  ");
+                    w.Put(note.title);
+                    w.Put(':');
+                    w.Fill(pad);
                     labelled = true;
+                }
+                if (text.size() <= kSheetWidth - std::min(kSheetWidth, indent) && Simple(text)) {
+                    // One line, as WrapAfter writes it.
+                    w.Put(text);
+                    w.Put('\n');
                     continue;
                 }
-                if (labelled) {
-                    out += indent_;
-                } else {
-                    out += "  ";
-                    out += note.title;
-                    out += ':';
-                    out.append(pad, ' ');
-                    labelled = true;
-                }
-                WrapAfter(out, text, indent, indent_, indent);
+                WrapAfter(w.Flush(), text, indent, indent_, indent);
             }
         }
     }
@@ -446,7 +475,6 @@ private:
     CellBlock body_;
     std::string_view rules_;
     std::string heading_;
-    std::string entry_;
     std::string indent_;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/view/bytes.h"
 #include "host/view/view.h"
 
 namespace host {
@@ -43,9 +44,89 @@ inline char* PutInt(char* at, int value) {
     return fmt::format_to(at, FMT_COMPILE("{}"), value);
 }
 
+// Writes `value` as a stat block shows a bonus, its sign always written ("+2", "-1"), at `at`
+// (room for 12 bytes); returns its end.
+inline char* PutSigned(char* at, int value) {
+    if (value > 0) *at++ = '+';
+    return PutInt(at, value);
+}
+
+// Short pieces gathered in place and appended to a block in large ones: each piece is copied
+// without a library call (bytes::Copy), the block grows once for many. What is put goes into
+// the block in order, at the latest when the writer ends; a piece larger than the writer's
+// room goes straight in. Belongs to the format that made it, for one character.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::string& out) : out_(out) {}
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+    ~PieceWriter() { Flush(); }
+
+    void Put(std::string_view text) {
+        if (text.size() > kRoom - used_) {
+            Flush();
+            if (text.size() > kRoom) {
+                out_ += text;
+                return;
+            }
+        }
+        bytes::Copy(room_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void Put(char c) {
+        if (used_ == kRoom) Flush();
+        room_[used_++] = c;
+    }
+    // `n` bytes `c`, spaces where not said.
+    void Fill(std::size_t n, char c = ' ') {
+        if (n > kRoom - used_) {
+            Flush();
+            if (n > kRoom) {
+                out_.append(n, c);
+                return;
+            }
+        }
+        // A short run as one store of a fixed size, the bytes beyond it written again later.
+        if (n <= kShortFill && kRoom - used_ >= kShortFill) {
+            std::memset(room_ + used_, c, kShortFill);
+        } else {
+            std::memset(room_ + used_, c, n);
+        }
+        used_ += n;
+    }
+    // Room for `n` bytes (at most kRoom) to be written through the pointer returned.
+    char* Room(std::size_t n) {
+        if (n > kRoom - used_) Flush();
+        char* at = room_ + used_;
+        used_ += n;
+        return at;
+    }
+    // Gives back the last `n` bytes of Room() that were not written.
+    void Unput(std::size_t n) { used_ -= n; }
+    // Everything put so far into the block, for a writer that appends to it directly next.
+    std::string& Flush() {
+        if (used_ > 0) out_.append(room_, used_);
+        used_ = 0;
+        return out_;
+    }
+
+    static constexpr std::size_t kRoom = 1024;
+
+private:
+    static constexpr std::size_t kShortFill = 32;
+
+    std::string& out_;
+    std::size_t used_ = 0;
+    char room_[kRoom];
+};
+
 inline void AppendInt(std::string& out, long long value) {
     fmt::format_int text(value);
     out.append(text.data(), text.size());
+}
+inline void AppendInt(PieceWriter& out, long long value) {
+    fmt::format_int text(value);
+    out.Put(std::string_view(text.data(), text.size()));
 }
 
 // Characters of the decimal form of `value`.
@@ -80,8 +161,12 @@ inline constexpr std::string_view kStatSeparator = " \u00B7 ";
 
 // A bonus as a stat block shows it: its sign always written ("+2", "-1").
 inline void AppendSigned(std::string& out, int value) {
-    if (value > 0) out += '+';
-    AppendInt(out, value);
+    char text[12];
+    out.append(text, static_cast<std::size_t>(PutSigned(text, value) - text));
+}
+inline void AppendSigned(PieceWriter& out, int value) {
+    char* const text = out.Room(12);
+    out.Unput(12 - static_cast<std::size_t>(PutSigned(text, value) - text));
 }
 
 // What a stat block shows for bonuses that are all 0.

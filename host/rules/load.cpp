@@ -162,6 +162,33 @@ constexpr std::string_view kDetailRowKeys[] = {"text", "weight", "range"};
 constexpr std::string_view kTableKeys[] = {"title", "rows", "die"};
 constexpr std::string_view kRowKeys[] = {"title", "text", "shown", "weight", "range"};
 
+// The keys a kind of row takes, and the words its messages give for them.
+struct RowShape {
+    std::span<const std::string_view> keys;
+    const char* has;     // what a row has, after an unknown key near none of them
+    const char* form;    // the row as a table, after "must be a string or"
+    bool every_unknown;  // every unknown key is told; else the first ends the row's check
+};
+constexpr RowShape kDetailRow{kDetailRowKeys, "; a row has text, and weight or range",
+                              "{ text = ..., weight = N }", false};
+constexpr RowShape kTableRow{kRowKeys, "; a row has title, text, shown, and weight or range",
+                             "{ title = ..., text = ... }", true};
+
+// A row's values by key; a row written as a string is its own text.
+struct RowNodes {
+    const toml::node* text = nullptr;
+    const std::string* title = nullptr;  // checked; null where the row gives none
+    const toml::node* shown = nullptr;
+    const toml::node* weight = nullptr;
+    const toml::node* range = nullptr;
+};
+constexpr std::pair<std::string_view, const toml::node * RowNodes::*> kRowNodes[] = {
+    {"text", &RowNodes::text},
+    {"shown", &RowNodes::shown},
+    {"weight", &RowNodes::weight},
+    {"range", &RowNodes::range},
+};
+
 // "; did you mean `WORD`?" for the candidate nearest `word`, or `otherwise` when none is near.
 std::string Suggest(std::string_view word, std::span<const std::string_view> words,
                     const std::string& otherwise) {
@@ -684,63 +711,74 @@ private:
         return true;
     }
 
+    // A row's keys, as `shape` lets them be: a string, or a table of those keys (its title
+    // checked here) with a text among them. False after an error: an unknown key (which may
+    // be the text, mistyped), a wrong title, no text, or a row neither string nor table.
+    bool CheckRowKeys(const toml::node& node, const std::string& context, const RowShape& shape,
+                      RowNodes& out) {
+        const toml::table* fields = node.as_table();
+        if (fields == nullptr) {
+            if (node.is_string()) {
+                out.text = &node;
+                return true;
+            }
+            Error(node.source(), context,
+                  std::string("must be a string or ") + shape.form + ", not " + TypeName(node));
+            return false;
+        }
+        bool ok = true;
+        for (const auto& [key, value] : *fields) {
+            const std::string_view name = key.str();
+            if (std::find(shape.keys.begin(), shape.keys.end(), name) == shape.keys.end()) {
+                Error(key.source(), context,
+                      "unknown key \"" + Shown(name) + "\"" + Suggest(name, shape.keys, shape.has));
+                if (!shape.every_unknown) return false;
+                ok = false;
+            } else if (name == "title") {
+                out.title = CheckedTitle(value, context);
+                ok = ok && out.title != nullptr;
+            } else {
+                for (const auto& [field, member] : kRowNodes)
+                    if (field == name) out.*member = &value;
+            }
+        }
+        if (!ok) return false;
+        if (out.text == nullptr) {
+            Error(node.source(), context, "has no text: give it text = \"...\"");
+            return false;
+        }
+        return true;
+    }
+
     // A row: a string, or { text = ..., weight = N } or, under a die, { text = ..., range =
     // [LOW, HIGH] }.
     bool CheckDetailRow(const toml::node& node, const std::string& context, bool die,
                         DetailRowSpec& row) {
-        const toml::node* text = &node;
-        const toml::node* weight = nullptr;
-        const toml::node* range = nullptr;
-        if (const toml::table* fields = node.as_table()) {
-            text = nullptr;
-            for (const auto& [key, value] : *fields) {
-                if (key.str() == "text") {
-                    text = &value;
-                } else if (key.str() == "weight") {
-                    weight = &value;
-                } else if (key.str() == "range") {
-                    range = &value;
-                } else {
-                    Error(key.source(), context,
-                          "unknown key \"" + Shown(key.str()) + "\"" +
-                              Suggest(key.str(), kDetailRowKeys,
-                                      "; a row has text, and weight or range"));
-                    return false;
-                }
-            }
-            if (text == nullptr) {
-                Error(node.source(), context, "has no text: give it text = \"...\"");
-                return false;
-            }
-        } else if (!node.is_string()) {
-            Error(node.source(), context,
-                  std::string("must be a string or { text = ..., weight = N }, not ") +
-                      TypeName(node));
-            return false;
-        }
-        const std::string* checked = CheckedText(*text, context, "text", kDetailRowBytes);
+        RowNodes nodes;
+        if (!CheckRowKeys(node, context, kDetailRow, nodes)) return false;
+        const std::string* checked = CheckedText(*nodes.text, context, "text", kDetailRowBytes);
         if (checked == nullptr) return false;
         row.text = *checked;
-        row.place = PlaceOf(*text);
+        row.place = PlaceOf(*nodes.text);
         if (die) {
-            if (weight != nullptr || range == nullptr) {
-                Error((weight != nullptr ? weight : &node)->source(), context,
+            if (nodes.weight != nullptr || nodes.range == nullptr) {
+                Error((nodes.weight != nullptr ? nodes.weight : &node)->source(), context,
                       "a row of a table with a die gives range = [LOW, HIGH], the totals it "
                       "covers");
                 return false;
             }
-            return CheckDetailRange(*range, context, row);
+            return CheckDetailRange(*nodes.range, context, row);
         }
-        if (range != nullptr) {
-            Error(range->source(), context,
+        if (nodes.range != nullptr) {
+            Error(nodes.range->source(), context,
                   "a range needs its table's die: give the table die = \"2d6\" (or the dice "
                   "its ranges are of), or give the row a weight = N");
             return false;
         }
-        if (weight == nullptr) return true;
-        const auto* value = weight->as_integer();
+        if (nodes.weight == nullptr) return true;
+        const auto* value = nodes.weight->as_integer();
         if (value == nullptr || value->get() < 1 || value->get() > kMaxWeight) {
-            Error(weight->source(), context,
+            Error(nodes.weight->source(), context,
                   "the weight must be a whole number from 1 to " + std::to_string(kMaxWeight));
             return false;
         }
@@ -919,67 +957,33 @@ private:
     // A row: a string, or a table of title, text, weight (without a die) or range (with one).
     bool CheckRow(const toml::node& node, const std::string& context, const TableFrame& frame,
                   Row& row, Lacks& lacks) {
-        const toml::node* text = &node;
-        const toml::node* shown = nullptr;
-        const toml::node* weight = nullptr;
-        const toml::node* range = nullptr;
-        const std::string* title = frame.title.empty() ? nullptr : &frame.title;
+        RowNodes nodes;
+        if (!CheckRowKeys(node, context, kTableRow, nodes)) return false;
+        const std::string* title = nodes.title != nullptr ? nodes.title
+                                   : frame.title.empty()  ? nullptr
+                                                          : &frame.title;
         bool ok = true;
-        if (const toml::table* fields = node.as_table()) {
-            text = nullptr;
-            for (const auto& [key, value] : *fields) {
-                if (key.str() == "title") {
-                    title = CheckedTitle(value, context);
-                    ok = ok && title != nullptr;
-                    if (title == nullptr) title = &frame.title;  // blamed once, not twice
-                } else if (key.str() == "text") {
-                    text = &value;
-                } else if (key.str() == "shown") {
-                    shown = &value;
-                } else if (key.str() == "weight") {
-                    weight = &value;
-                } else if (key.str() == "range") {
-                    range = &value;
-                } else {
-                    Error(key.source(), context,
-                          "unknown key \"" + Shown(key.str()) + "\"" +
-                              Suggest(key.str(), kRowKeys,
-                                      "; a row has title, text, shown, and weight or range"));
-                    ok = false;
-                }
-            }
-            if (!ok) return false;  // an unknown key may be the text, mistyped
-            if (text == nullptr) {
-                Error(node.source(), context, "has no text: give it text = \"...\"");
-                return false;
-            }
-        } else if (!node.is_string()) {
-            Error(node.source(), context,
-                  std::string("must be a string or { title = ..., text = ... }, not ") +
-                      TypeName(node));
-            return false;
-        }
         if (title == nullptr) {
             lacks.title = true;
             ok = false;
         }
-        const std::string* checked = CheckedText(*text, context, "text", kTextBytes);
+        const std::string* checked = CheckedText(*nodes.text, context, "text", kTextBytes);
         ok = ok && checked != nullptr;
         const std::string* own = nullptr;
-        if (shown != nullptr) {
-            own = CheckedText(*shown, context, "shown text", kTextBytes);
+        if (nodes.shown != nullptr) {
+            own = CheckedText(*nodes.shown, context, "shown text", kTextBytes);
             if (own != nullptr && own->empty()) {
-                Error(shown->source(), context,
+                Error(nodes.shown->source(), context,
                       "the shown text is empty: give words, or leave it out");
                 own = nullptr;
             }
             ok = ok && own != nullptr;
         }
-        if (frame.die > 0 && range == nullptr && weight == nullptr) {
+        if (frame.die > 0 && nodes.range == nullptr && nodes.weight == nullptr) {
             lacks.range = true;
             return false;
         }
-        ok = CheckWeight(weight, range, context, frame, row) && ok;
+        ok = CheckWeight(nodes.weight, nodes.range, context, frame, row) && ok;
         if (!ok) return false;
         row.title = *title;
         row.text = *checked;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -33,8 +35,9 @@ namespace host {
 namespace {
 
 constexpr long long kProgressFrom = 2000;  // runs at least this long show progress
-constexpr int kClassRolls = 10000;         // rolls for one character of a chosen class
-constexpr int kUniqueRolls = 1000;         // rolls for one character of a name or class not had
+constexpr long long kWholeRun = std::numeric_limits<long long>::max();  // rolls: all of them
+constexpr int kClassRolls = 10000;  // rolls for one character of a chosen class
+constexpr int kUniqueRolls = 1000;  // rolls for one character of a name or class not had
 
 // --unique: the names or classes of the characters written so far (picks, then the run's).
 struct Written {
@@ -99,28 +102,33 @@ public:
 
     long long rolls() const { return rolls_; }
 
-    // The next character the plan keeps, shown in `view`; throws Stop where there is none.
-    void Next(CharacterView& view) {
+    // The next character the plan keeps, shown in `view`: true once it is there, false when
+    // `budget` rolls ran out first (each roll takes one; the next call goes on from there).
+    // Throws Stop where the plan has no such character.
+    bool Next(CharacterView& view, long long& budget) {
         if (plan_.index > 0) {
-            while (rolls_ < plan_.index)
+            while (rolls_ < plan_.index) {
+                if (budget-- <= 0) return false;
                 RollOne(view);
+            }
             if (!Kept(view)) {
                 throw Stop{
                     RunResult::failed,
                     fmt::format("character #{} of seed {} is a {}, not a {}", plan_.index, seed_,
                                 view.OwnTitle(TextForm::readable), plan_.class_title)};
             }
-            return;
+            return true;
         }
-        int fresh = 0;  // rolls since the last of a new name or class
-        for (int tries = 0; tries < kClassRolls; ++tries) {
+        for (; tries_ < kClassRolls; ++tries_) {
+            if (budget-- <= 0) return false;
             RollOne(view);
             if (!Kept(view)) continue;
             if (written_.IsNew(view)) {
                 written_.Add(view);
-                return;
+                tries_ = fresh_ = 0;
+                return true;
             }
-            if (++fresh == kUniqueRolls) {
+            if (++fresh_ == kUniqueRolls) {
                 throw Stop{RunResult::failed,
                            fmt::format("--unique {}: no new {} in {} rolls (#{} to #{} of seed "
                                        "{}): the {} ran out after {} characters",
@@ -153,6 +161,8 @@ private:
     Progress& progress_;
     Written& written_;
     long long rolls_ = 0;
+    int tries_ = 0;  // rolls for the character under way
+    int fresh_ = 0;  // of them, rolls since the last of a new name or class
     Character character_;
 };
 
@@ -233,42 +243,81 @@ bool Pass(Output& out) {
     return Write(out, {});
 }
 
-// Rolls every character of the plan into `format`; returns how the rolling ended.
-RunResult RollAll(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
-                  const RunInfo& info, Output& out) {
-    Progress progress;
-    progress.total = plan.index > 0 ? plan.index : plan.count;
-    // A kept output has nobody watching the terminal for it.
-    progress.shown = !plan.quiet && out.memory == nullptr && progress.total >= kProgressFrom &&
-                     IsTerminal(2) && (!IsStandardOutput(out) || !SameTerminal());
-    const long long wanted = plan.index > 0 ? 1 : plan.count;
-    RunResult result = RunResult::done;
-    Written once{plan.unique, {}};
-    if (!WritePicks(plan, plugin, seed, format, *info.labels, out, result, once)) return result;
-    {
-        Roller roller(plan, plugin, seed, progress, once);
-        CharacterView view(*info.labels);
-        for (long long written = 0; written < wanted && !out.failed; ++written) {
-            const std::size_t mark = out.block.size();
-            try {
-                do
-                    roller.Next(view);
-                while (Picked(plan, view.id()));
-                format.Character(view, out.block);
-            } catch (...) {
-                out.block.resize(mark);  // a character is written whole or not at all
-                const Stop stop = Failure(plan.kind, roller.rolls());
-                Message(stop.message);
-                result = stop.result;
-                break;
-            }
-            Pass(out);
-            if (plan.index == 0) progress.Update(written + 1);
-        }
+// The rolling of one run into `format`: the picks first (Start), then the stream's characters,
+// a slice of rolls at a time (Step), until the plan has them all or a failure ends it.
+class Rolling {
+public:
+    Rolling(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
+            const RunInfo& info, Output& out)
+        : plan_(plan),
+          plugin_(plugin),
+          seed_(seed),
+          format_(format),
+          info_(info),
+          out_(out),
+          wanted_(plan.index > 0 ? 1 : plan.count),
+          once_{plan.unique, {}},
+          roller_(plan, plugin, seed, progress_, once_),
+          view_(*info.labels) {
+        progress_.total = plan.index > 0 ? plan.index : plan.count;
+        // A kept output has nobody watching the terminal for it.
+        progress_.shown = !plan.quiet && out.memory == nullptr &&
+                          progress_.total >= kProgressFrom && IsTerminal(2) &&
+                          (!IsStandardOutput(out) || !SameTerminal());
     }
-    progress.Finish();
-    return result;
-}
+
+    // Writes the picks: false when one failed (result() says how).
+    bool Start() {
+        return WritePicks(plan_, plugin_, seed_, format_, *info_.labels, out_, result_, once_);
+    }
+
+    // Rolls at most `rolls` more of the stream: true while the plan wants more, false once it
+    // has them all or a failure (said) ended the rolling.
+    bool Step(long long rolls) {
+        long long budget = rolls;
+        while (written_ < wanted_ && !out_.failed) {
+            const std::size_t mark = out_.block.size();
+            try {
+                do {
+                    if (!roller_.Next(view_, budget)) return true;
+                } while (Picked(plan_, view_.id()));
+                format_.Character(view_, out_.block);
+            } catch (...) {
+                out_.block.resize(mark);  // a character is written whole or not at all
+                const Stop stop = Failure(plan_.kind, roller_.rolls());
+                Message(stop.message);
+                result_ = stop.result;
+                return false;
+            }
+            Pass(out_);
+            ++written_;
+            if (plan_.index == 0) progress_.Update(written_);
+        }
+        return false;
+    }
+
+    void Finish() { progress_.Finish(); }
+
+    RunResult result() const { return result_; }
+    long long written() const { return written_; }
+    long long done() const { return plan_.index > 0 ? roller_.rolls() : written_; }
+    long long total() const { return progress_.total; }
+
+private:
+    const RunPlan& plan_;
+    const Plugin& plugin_;
+    std::uint32_t seed_;
+    Format& format_;
+    const RunInfo& info_;
+    Output& out_;
+    long long wanted_;
+    long long written_ = 0;  // of the stream's characters
+    RunResult result_ = RunResult::done;
+    Progress progress_;
+    Written once_;
+    Roller roller_;
+    CharacterView view_;
+};
 
 std::unique_ptr<Format> MakeFormat(const RunPlan& plan) {
     const FormatEntry* entry = FindFormat(plan.format);
@@ -403,45 +452,106 @@ RunResult TableRun(const RunPlan& plan, std::uint32_t seed, const Plugin& plugin
     return Finish(plan, out, out.failed ? RunResult::failed : RunResult::done);
 }
 
-// `unload`: the plug-in goes once the rolling is done, before the output's end is written.
+// One run with its plug-in loaded and its rules read: the output's start (Start), the rolling
+// (Step, a slice at a time) and the output's end (End). `unload`: the plug-in goes once the
+// rolling is done, before the output's end is written.
+class RunState {
+public:
+    RunState(const RunPlan& plan, std::uint32_t seed, Plugin& plugin, rules::RunRules& run_rules,
+             const HtmlChrome* chrome, Output& out, bool unload)
+        : plan_(plan),
+          seed_(seed),
+          plugin_(plugin),
+          out_(out),
+          unload_(unload),
+          common_(CommonLabelsOf(plugin, plan)) {
+        info_.kind = plan.kind;
+        info_.seed = seed;
+        info_.count = plan.index > 0 ? 1 : plan.count;
+        info_.class_title = plan.class_title;
+        info_.kept = static_cast<long long>(plan.picks.size());
+        info_.html_chrome = chrome;
+        info_.card = plan.card;
+        info_.paper = plan.paper;
+        info_.labels = &common_;
+        if (!plan.rules.empty()) {
+            rules::MakeLabels(run_rules, common_);
+            info_.rules = run_rules.shown;
+            info_.labels = &run_rules.labels;
+        }
+        if (!plan.details) {
+            without_details_ = *info_.labels;
+            without_details_.details = nullptr;
+            info_.labels = &without_details_;
+        }
+    }
+
+    // The output's start and the picks (a table run is rolled whole here): true while there
+    // is more to roll, false once End may follow at once.
+    bool Start() {
+        if (!plan_.table.empty()) {
+            result_ = TableRun(plan_, seed_, plugin_, *info_.labels, out_);
+            return false;
+        }
+        format_ = MakeFormat(plan_);
+        format_->Begin(info_, out_.block);
+        Pass(out_);
+        rolling_.emplace(plan_, plugin_, seed_, *format_, info_, out_);
+        if (rolling_->Start()) return true;
+        result_ = rolling_->result();
+        return false;
+    }
+
+    bool Step(long long rolls) {
+        if (!rolling_ || ended_) return false;
+        if (rolling_->Step(rolls)) return true;
+        result_ = rolling_->result();
+        ended_ = true;
+        return false;
+    }
+
+    // Ends the output; before the rolling ended (stopped), as a run of the characters written
+    // so far. How the run ended.
+    RunResult End() {
+        if (!format_) return result_;  // a table run, ended by Start
+        if (rolling_) {
+            rolling_->Finish();
+            if (!ended_ && result_ == RunResult::done) info_.count = rolling_->written();
+        }
+        if (unload_) UnloadPlugin(plugin_);
+        try {
+            format_->End(info_, result_ == RunResult::done, out_.block);
+        } catch (const std::bad_alloc&) {
+            Message("out of memory while writing the output");
+            return RunResult::out_of_memory;
+        }
+        return Finish(plan_, out_, result_);
+    }
+
+    long long done() const { return rolling_ ? rolling_->done() : 0; }
+    long long total() const { return rolling_ ? rolling_->total() : 0; }
+
+private:
+    const RunPlan& plan_;
+    std::uint32_t seed_;
+    Plugin& plugin_;
+    Output& out_;
+    bool unload_;
+    const Labels common_;
+    Labels without_details_;
+    RunInfo info_;
+    std::unique_ptr<Format> format_;
+    std::optional<Rolling> rolling_;
+    RunResult result_ = RunResult::done;
+    bool ended_ = false;  // the rolling ended by itself
+};
+
+// The whole run at once.
 RunResult RunWith(const RunPlan& plan, std::uint32_t seed, Plugin& plugin,
-                  rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out,
-                  bool unload = true) {
-    RunInfo info;
-    info.kind = plan.kind;
-    info.seed = seed;
-    info.count = plan.index > 0 ? 1 : plan.count;
-    info.class_title = plan.class_title;
-    info.kept = static_cast<long long>(plan.picks.size());
-    info.html_chrome = chrome;
-    info.card = plan.card;
-    info.paper = plan.paper;
-    const Labels common = CommonLabelsOf(plugin, plan);
-    info.labels = &common;
-    if (!plan.rules.empty()) {
-        rules::MakeLabels(run_rules, common);
-        info.rules = run_rules.shown;
-        info.labels = &run_rules.labels;
-    }
-    Labels without_details;
-    if (!plan.details) {
-        without_details = *info.labels;
-        without_details.details = nullptr;
-        info.labels = &without_details;
-    }
-    if (!plan.table.empty()) return TableRun(plan, seed, plugin, *info.labels, out);
-    const std::unique_ptr<Format> format = MakeFormat(plan);
-    format->Begin(info, out.block);
-    Pass(out);
-    RunResult result = RollAll(plan, plugin, seed, *format, info, out);
-    if (unload) UnloadPlugin(plugin);
-    try {
-        format->End(info, result == RunResult::done, out.block);
-    } catch (const std::bad_alloc&) {
-        Message("out of memory while writing the output");
-        return RunResult::out_of_memory;
-    }
-    return Finish(plan, out, result);
+                  rules::RunRules& run_rules, const HtmlChrome* chrome, Output& out) {
+    RunState run(plan, seed, plugin, run_rules, chrome, out, true);
+    if (run.Start()) run.Step(kWholeRun);
+    return run.End();
 }
 
 // The class titles, one a line, each with the file's own title before it where it gives one:
@@ -515,11 +625,13 @@ void PrepareWarm(WarmPlugin& warm) {
 namespace {
 
 // The part of RunWarm before the rolling: false with `result` when the run ends there.
-bool PrepareWarmRun(const RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
+bool PrepareWarmRun(RunPlan& plan, WarmPlugin& warm, std::uint32_t seed, Output& out,
                     RunResult& result) {
     SayRulesLines(plan, warm.rules_notices, warm.rules_messages);
     result = RunResult::bad_rules;
     if (!warm.rules_ok) return false;
+    result = RunResult::usage;
+    if (!FindPlanClass(warm.rules.rules, plan)) return false;
     result = RunResult::failed;
     if (!OpenPlanOutput(plan, out)) return false;
     // The rolling thread draws first from the plug-in and Common after this: both seed it from
@@ -549,21 +661,79 @@ bool SetRunSeed(RunPlan& plan) {
     return true;
 }
 
+// A sliced run's own copy of its plan, its output and the run itself.
+struct SlicedRun::State {
+    RunPlan plan;
+    Output out;
+    std::optional<RunState> run;
+    RunResult result = RunResult::failed;  // without `run`: how it ended before it
+};
+
+SlicedRun::SlicedRun() = default;
+SlicedRun::~SlicedRun() = default;
+
+bool SlicedRun::Begin(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+                      std::string& output) {
+    state_ = std::make_unique<State>();
+    State& state = *state_;
+    state.plan = plan;
+    try {
+        std::uint32_t seed = 0;
+        if (!ChooseSeed(state.plan, seed)) return false;
+        if (state.plan.output.empty() || state.plan.output == "-")
+            OpenMemoryOutput(state.out, &output);
+        if (!PrepareWarmRun(state.plan, warm, seed, state.out, state.result)) return false;
+        RestartDraws();  // the calling thread's next draws: a fresh thread's
+        state.run.emplace(state.plan, seed, warm.plugin, warm.rules, chrome, state.out, false);
+        return state.run->Start();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
+}
+
+bool SlicedRun::Step(long long rolls) {
+    if (!state_ || !state_->run) return false;
+    try {
+        return state_->run->Step(rolls);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
+}
+
+RunResult SlicedRun::End() {
+    if (!state_) return RunResult::failed;
+    if (state_->run) {
+        try {
+            state_->result = state_->run->End();
+        } catch (const std::bad_alloc&) {
+            OutOfMemory();
+        }
+    }
+    const RunResult result = state_->result;
+    state_.reset();
+    return result;
+}
+
+long long SlicedRun::done() const {
+    return state_ && state_->run ? state_->run->done() : 0;
+}
+
+long long SlicedRun::total() const {
+    return state_ && state_->run ? state_->run->total() : 0;
+}
+
+bool SlicedRun::OutOfMemory() {
+    state_->run.reset();
+    Message("out of memory");
+    state_->result = RunResult::out_of_memory;
+    return false;
+}
+
 RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
                   std::string& output) {
-    std::uint32_t seed = 0;
-    if (!ChooseSeed(plan, seed)) return RunResult::failed;
-    Output out;
-    if (plan.output.empty() || plan.output == "-") OpenMemoryOutput(out, &output);
-    RunResult result = RunResult::failed;
-    if (!PrepareWarmRun(plan, warm, seed, out, result)) return result;
-    RestartDraws();  // the calling thread's next draws: a fresh thread's
-    try {
-        return RunWith(plan, seed, warm.plugin, warm.rules, chrome, out, false);
-    } catch (const std::bad_alloc&) {
-        Message("out of memory");
-        return RunResult::out_of_memory;
-    }
+    SlicedRun run;
+    if (run.Begin(plan, warm, chrome, output)) run.Step(kWholeRun);
+    return run.End();
 }
 
 RunResult PrintText(std::string_view text, const std::string& output) {

@@ -4,6 +4,7 @@
 // (the seed reaches the plug-in through the environment when it loads); RunWarm below for many.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,40 @@ bool SetRunSeed(RunPlan& plan);
 // may read the environment while it runs, nor roll: one warm run at a time per process.
 RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
                   std::string& output);
+
+// RunWarm a slice at a time, for a host that must not wait for a long run (the page's module,
+// which rolls between the page's frames): RunWarm is Begin, one Step of every roll, and End.
+// The caller keeps `warm`, `chrome` and `output` until End, and nothing else rolls meanwhile on
+// this thread (the plug-in's and Common's draws go on from one slice to the next). Picks and a
+// table run are rolled whole by Begin.
+class SlicedRun {
+public:
+    SlicedRun();
+    SlicedRun(const SlicedRun&) = delete;
+    SlicedRun& operator=(const SlicedRun&) = delete;
+    ~SlicedRun();  // a run not ended is dropped, its output as far as it got
+
+    // What RunWarm does before the stream's first roll (the messages about the rules, the
+    // output's start, the picks): true while there is more to roll, false once only End is left.
+    bool Begin(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
+               std::string& output);
+    // Rolls at most `rolls` more of the stream (a roll of another class than --class's, or
+    // towards --index, counts as one): true while there is more to roll.
+    bool Step(long long rolls);
+    // Ends the output and the run: after the last Step, as RunWarm ends; before it (stopped), as
+    // a run of the characters written so far would end (a summary of those). How it ended.
+    RunResult End();
+
+    // The progress of the rolling, as the terminal's: the characters written (the rolls
+    // towards --index) of the plan's count (its index).
+    long long done() const;
+    long long total() const;
+
+private:
+    struct State;
+    bool OutOfMemory();  // ends the run as out of memory, said: false
+    std::unique_ptr<State> state_;
+};
 
 // Writes `text` (help, version, the classes, the rules) to `output` as a run writes (empty or
 // "-" for standard output), with the run's messages and results.

@@ -3,6 +3,7 @@
 // WebAssembly page, which each hold one WarmPlugin.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/run/run.h"
@@ -14,5 +15,11 @@ namespace host::serve {
 // fresh one, the seed set by SetRunSeed where a thread is seeded as it starts): how it ended,
 // standard output in `output`; its messages go through Message.
 RunResult RollServed(const RollRequest& request, WarmPlugin& warm, std::string& output);
+
+// What RollServed makes and checks before the run, for one that rolls it in slices (SlicedRun):
+// the page's chrome in `chrome` (none for a download); false, said, where the request's plug-in
+// or rules file is not that of `warm`. Throws std::bad_alloc.
+bool PrepareServed(const RollRequest& request, const WarmPlugin& warm,
+                   std::unique_ptr<HtmlChrome>& chrome);
 
 }  // namespace host::serve

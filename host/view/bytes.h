@@ -65,6 +65,39 @@ constexpr std::uint64_t AnyUnprintable(std::uint64_t word) {
     return AnyBelow(word, 0x20) | AnyAbove(word, 0x7E);
 }
 
+// Copies `n` bytes from `from` to `to` (not overlapping) in place, without a library call: a
+// short run as two overlapping halves, one of up to 64 bytes sixteen at a time, the last sixteen
+// overlapping those before. Nothing outside the two ranges is read or written. The short pieces
+// a format writes, each copy's size tested where it is made.
+inline void Copy(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        if (n > 64) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + n - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + n - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + n - 4, &last, 4);
+    } else if (n > 0) {
+        const char a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
 // A class for every byte value: 0 for a byte that stands for itself, else the bits that say
 // what the scan that uses the table does with it.
 using Classes = std::array<std::uint8_t, 256>;
@@ -149,6 +182,32 @@ inline std::size_t FirstLane(Lanes found) {
 
 }  // namespace detail
 
+// Where the first byte of the `n` bytes at `p` that is not printable ASCII (0x20 to 0x7E)
+// stands, `n` where none is; `n` is a multiple of 16. Sixteen bytes at a time.
+inline std::size_t FindUnprintable(const char* p, std::size_t n) {
+#if defined(HOST_BYTES_LANES)
+    using detail::Lanes;
+    using detail::Splat;
+    for (std::size_t at = 0; at < n; at += 16) {
+        const Lanes lanes = detail::LoadLanes(p + at);
+        const Lanes found = reinterpret_cast<Lanes>(lanes < Splat(0x20)) |
+                            reinterpret_cast<Lanes>(lanes > Splat(0x7E));
+        const std::size_t lane = detail::FirstLane(found);
+        if (lane < 16) return at + lane;
+    }
+    return n;
+#else
+    for (std::size_t at = 0; at < n; at += 8) {
+        const std::uint64_t unprintable = AnyUnprintable(Load(p + at));
+        // The lowest byte marked is the first that is not printable (a mark can spill only
+        // upwards).
+        if (unprintable != 0)
+            return at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
+    }
+    return n;
+#endif
+}
+
 // Where the first byte of `text` that `kSet` holds stands; text.size() where none is. Sixteen
 // bytes at a time, the last sixteen overlapping those before; a shorter text as two
 // overlapping halves in one comparison, one of 3 bytes or fewer byte by byte.
@@ -207,31 +266,38 @@ std::size_t FindIn(std::string_view text, std::size_t from) {
     return from >= text.size() ? text.size() : from + FindIn<kSet>(text.substr(from));
 }
 
-// Copies `text` to `to` and says whether it holds a byte of `kSet`: one pass over its bytes
-// for both, sixteen at a time as FindIn looks at them (the copy of a short text as its two
-// overlapping halves). `to` has room for text.size() bytes and does not overlap `text`.
-template <const ByteSet& kSet>
-bool CopyFinding(char* to, std::string_view text) {
+// Copies `text` to `to` and says which of two byte sets it holds a byte of: bit 1 for `kFirst`,
+// bit 2 for `kSecond`. One pass over its bytes for all three, sixteen at a time as FindIn looks
+// at them (the copy of a short text as its two overlapping halves). `to` has room for
+// text.size() bytes and does not overlap `text`.
+template <const ByteSet& kFirst, const ByteSet& kSecond>
+unsigned CopyFinding(char* to, std::string_view text) {
     const char* p = text.data();
     const std::size_t n = text.size();
 #if defined(HOST_BYTES_LANES)
+    using detail::FirstLane;
     using detail::Lanes;
     using detail::LoadLanes;
     using detail::MatchLanes;
+    const auto result = [](Lanes first, Lanes second) {
+        return (FirstLane(first) < 16 ? 1u : 0u) | (FirstLane(second) < 16 ? 2u : 0u);
+    };
     if (n >= 16) {
-        Lanes found = detail::Splat(0);
+        Lanes first = detail::Splat(0), second = detail::Splat(0);
         std::size_t i = 0;
         for (; i + 16 <= n; i += 16) {
             const Lanes lanes = LoadLanes(p + i);
-            found |= MatchLanes<kSet>(lanes);
+            first |= MatchLanes<kFirst>(lanes);
+            second |= MatchLanes<kSecond>(lanes);
             std::memcpy(to + i, &lanes, 16);
         }
         if (i < n) {
             const Lanes lanes = LoadLanes(p + n - 16);
-            found |= MatchLanes<kSet>(lanes);
+            first |= MatchLanes<kFirst>(lanes);
+            second |= MatchLanes<kSecond>(lanes);
             std::memcpy(to + n - 16, &lanes, 16);
         }
-        return detail::FirstLane(found) < 16;
+        return result(first, second);
     }
     if (n >= 4) {
         std::uint64_t halves[2];
@@ -251,13 +317,14 @@ bool CopyFinding(char* to, std::string_view text) {
         }
         Lanes lanes;
         std::memcpy(&lanes, halves, sizeof lanes);
-        return detail::FirstLane(MatchLanes<kSet>(lanes)) < 16;
+        return result(MatchLanes<kFirst>(lanes), MatchLanes<kSecond>(lanes));
     }
 #endif
-    bool found = false;
+    unsigned found = 0;
     for (std::size_t i = 0; i < n; ++i) {
         to[i] = p[i];
-        found = found || detail::kMembers<kSet>[static_cast<unsigned char>(p[i])];
+        const auto c = static_cast<unsigned char>(p[i]);
+        found |= (detail::kMembers<kFirst>[c] ? 1u : 0u) | (detail::kMembers<kSecond>[c] ? 2u : 0u);
     }
     return found;
 }

@@ -25,26 +25,18 @@ std::string_view FieldText(const char (&field)[N]) {
 }
 
 // A field read as text, as FieldText, and whether it is plain text (printable ASCII alone, its
-// own form in both TextForms), in one scan of eight bytes at a time while the bytes are
+// own form in both TextForms), in one scan of sixteen bytes at a time while the bytes are
 // printable ASCII.
 template <std::size_t N>
 std::string_view ScanField(const char (&field)[N], bool& plain) {
-    static_assert(N % 8 == 0);
-    for (std::size_t at = 0; at < N; at += 8) {
-        const std::uint64_t unprintable = bytes::AnyUnprintable(bytes::Load(field + at));
-        if (unprintable == 0) continue;
-        // The lowest byte marked is the first that is not printable (a mark can spill only
-        // upwards).
-        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
-        if (field[end] == '\0') {
-            plain = true;
-            return std::string_view(field, end);
-        }
-        plain = false;
-        return FieldText(field, N);
+    static_assert(N % 16 == 0);
+    const std::size_t end = bytes::FindUnprintable(field, N);
+    if (end == N || field[end] == '\0') {
+        plain = true;
+        return std::string_view(field, end);
     }
-    plain = true;
-    return std::string_view(field, N);
+    plain = false;
+    return FieldText(field, N);
 }
 
 // The FixedTexts() position of `text` as the text of a note titled `note_title` ("": as the
@@ -88,6 +80,14 @@ std::uint32_t TitleKey(std::string_view title) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(title[i]); };
     return static_cast<std::uint32_t>((title.size() & 0xFF) | byte(0) << 8 |
                                       byte(title.size() / 2) << 16 | byte(title.size() - 1) << 24);
+}
+
+// False where ReadOnce leaves `text` as it is for want of a damage figure or of "- " where
+// the title's repeat would end: the test made inline for every note, most failing it.
+bool MayRepeatTitle(std::string_view title, std::string_view text) {
+    if (text.empty() || title.empty()) return false;
+    if (text[0] >= '0' && text[0] <= '9') return true;
+    return text.size() >= title.size() + 2 && text[title.size()] == '-';
 }
 
 }  // namespace
@@ -317,20 +317,24 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     const std::span<const Note> notes = Notes(form);
     if (ranked_keys_.size() != labels_->ranked.size()) {
         ranked_keys_.clear();
-        for (const RankedTitle& ranked : labels_->ranked)
+        ranked_sizes_ = 0;
+        for (const RankedTitle& ranked : labels_->ranked) {
             ranked_keys_.push_back(TitleKey(ranked.title));
+            ranked_sizes_ |= std::uint64_t{1} << std::min<std::size_t>(ranked.title.size(), 63);
+        }
     }
     // One slot a title, in the order of first appearance (lists are short: a scan is enough,
-    // the titles' keys compared before the titles).
+    // from the last slot, which a note's title most often shares, the titles' keys compared
+    // before the titles).
     slots_.clear();
     note_slots_.clear();
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
-        const auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
+        const auto same = std::find_if(slots_.rbegin(), slots_.rend(), [&](const Slot& slot) {
             return slot.key == key && slot.title == title;
         });
-        if (same != slots_.end()) {
+        if (same != slots_.rend()) {
             ++same->count;
             note_slots_.push_back(same->id);
             continue;
@@ -344,6 +348,8 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         slot.first = i;
         slot.count = 1;
         slot.key = key;
+        if ((ranked_sizes_ & (std::uint64_t{1} << std::min<std::size_t>(title.size(), 63))) == 0)
+            continue;  // no ranked title is as long
         for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
             if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
                 slot.kind = labels_->ranked[r].kind;
@@ -379,18 +385,23 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     }
     f.grouped.resize(notes.size());
     f.read_once.clear();
+    const bool words = labels_->words_given;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         // Read from the note in list order, not back from the copy just stored.
         const Note& listed = notes[i];
         f.grouped[slot_places_[note_slots_[i]]++] = {
-            ShownWord(*labels_, listed.title, WordKind::note_title),
-            ReadOnce(listed.title, listed.text, f.read_once), listed.own_text};
+            words ? ShownWord(*labels_, listed.title, WordKind::note_title) : listed.title,
+            MayRepeatTitle(listed.title, listed.text)
+                ? ReadOnce(listed.title, listed.text, f.read_once)
+                : listed.text,
+            listed.own_text};
     }
     f.groups.clear();
     at = 0;
     for (const Slot& slot : slots_) {
-        f.groups.push_back({ShownWord(*labels_, slot.title, WordKind::note_title),
-                            std::span<const Note>(f.grouped).subspan(at, slot.count)});
+        f.groups.push_back(
+            {words ? ShownWord(*labels_, slot.title, WordKind::note_title) : slot.title,
+             std::span<const Note>(f.grouped).subspan(at, slot.count)});
         at += slot.count;
     }
     f.groups_made = true;

@@ -167,6 +167,7 @@ private:
     mutable std::vector<std::size_t> note_slots_;     // the slot id of each note, in list order
     mutable std::vector<std::size_t> slot_places_;    // by slot id: where its next note goes
     mutable std::vector<std::uint32_t> ranked_keys_;  // of the labels' ranked titles
+    mutable std::uint64_t ranked_sizes_ = 0;  // bit N: a ranked title is N bytes long (63: or more)
     mutable std::size_t note_count_ = 0;
     mutable bool counted_ = false;
     void MakeShown() const;

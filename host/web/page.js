@@ -1,11 +1,16 @@
 // The page's host: shows serve's answer for the address in the fragment ("#/roll?kind=monster&
 // seed=7"), rolled by the module in this page. Links and forms of serve's pages lead to new
 // fragments; downloads become files; a rules file from the user's disk is checked by the module
-// and rolls every later answer. Nothing is kept outside the address.
+// and rolls every later answer. A long run rolls in slices between the page's frames, with its
+// progress and a Stop button shown. Nothing is kept outside the address.
 (function () {
     'use strict';
     var module = null;
-    var shown = null;  // the target whose answer is on the page
+    var shown = null;    // the target whose answer is on the page
+    var running = null;  // the run under way: its address, and the rolls of its next slice
+    var kUnderWay = -1;  // varns_begin's status while the run has more to roll
+    var kSliceMs = 20;   // a slice's aim: short enough to leave the page live between slices
+    var kFirstRolls = 1000;  // the first slice's rolls, rolled at once: a page of cards whole
     var decoder = new TextDecoder('utf-8');
     var encoder = new TextEncoder();
 
@@ -17,8 +22,9 @@
         element.hidden = text === '';
     }
 
-    // A message in place of the page: out of memory, or the module failing.
+    // A message in place of the page: the module failing, after which it cannot roll.
     function fail(text) {
+        stopRun();
         var page = byId('page');
         page.textContent = '';
         var p = document.createElement('p');
@@ -28,6 +34,8 @@
         p.textContent = text;
         page.appendChild(p);
     }
+
+    function count(n) { return n.toLocaleString('en-US'); }
 
     function newSeed() {
         var value = new Uint32Array(1);
@@ -43,10 +51,8 @@
         try { return use(at, bytes.length - 1); } finally { module._free(at); }
     }
 
-    function answer(target) {
-        var status = withString(target, function (at) {
-            return module._varns_answer(at, newSeed());
-        });
+    // The answer that the module holds, with `status`.
+    function reply(status) {
         var body = module.HEAPU8.slice(module._varns_body(),
                                        module._varns_body() + module._varns_body_size());
         return {
@@ -91,25 +97,107 @@
     }
 
     // Shows `target`'s answer; `keep` leaves the address as it is (the answer is for it). A
-    // part of the page that the target names after its own '#' (a card) is scrolled to.
+    // part of the page that the target names after its own '#' (a card) is scrolled to. A run
+    // under way is dropped first; a long one rolls on in slices (roll).
     function show(address, keep) {
+        stopRun();
+        say('run-message', '');
         var hash = address.indexOf('#');
         var target = hash < 0 ? address : address.slice(0, hash);
-        var reply;
+        var status;
         try {
-            reply = answer(target);
+            status = withString(target, function (at) {
+                return module._varns_begin(at, newSeed());
+            });
         } catch (error) {
-            fail('The roller stopped: ' + (error && error.message ? error.message : error) +
-                 '. Reload the page to start again.');
-            return;
+            return failed(error);
         }
-        if (reply.status === 507) return fail('Out of memory: roll fewer characters at a time.');
-        if (reply.status === 303) return show(reply.location, false);
-        if (reply.disposition !== '') return download(reply);
+        var run = {address: address, target: target, keep: keep, rolls: kFirstRolls};
+        if (status !== kUnderWay) return arrive(reply(status), run);
         shown = target;
         if (!keep && '#' + target !== location.hash) history.pushState(null, '', '#' + target);
-        render(decoder.decode(reply.body));
-        var part = hash < 0 ? null : byId(address.slice(hash + 1));
+        running = run;
+        roll();
+    }
+
+    function failed(error) {
+        fail('The roller stopped: ' + (error && error.message ? error.message : error) +
+             '. Reload the page to start again.');
+    }
+
+    // One slice of the run under way, then the next after the page has had its turn; its
+    // rolls follow the time the last slice took. The run ends when it has no more to roll.
+    function roll() {
+        var run = running;
+        var began = performance.now();
+        var more;
+        try {
+            more = module._varns_step(run.rolls) === 1;
+        } catch (error) {
+            return failed(error);
+        }
+        var spent = performance.now() - began;
+        if (spent < kSliceMs / 2) run.rolls = Math.min(run.rolls * 2, 1 << 24);
+        else if (spent > kSliceMs * 2) run.rolls = Math.max(1, Math.floor(run.rolls / 2));
+        if (!more) return endRun(false);
+        showProgress(module._varns_done(), module._varns_total());
+        run.timer = setTimeout(roll, 0);
+    }
+
+    function showProgress(done, total) {
+        byId('run').hidden = false;
+        var bar = byId('run-progress');
+        bar.max = total;
+        bar.value = done;
+        byId('run-count').textContent = count(done) + ' of ' + count(total) + ' characters';
+    }
+
+    // Ends the run under way, whole or stopped, and shows its answer; a stopped run's says so.
+    function endRun(stopped) {
+        var run = running;
+        running = null;
+        clearTimeout(run.timer);
+        byId('run').hidden = true;
+        var done = module._varns_done(), total = module._varns_total();
+        var status;
+        try {
+            status = module._varns_end();
+        } catch (error) {
+            return failed(error);
+        }
+        arrive(reply(status), run);
+        if (stopped && status === 200) {
+            say('run-message', 'Stopped after ' + count(done) + ' of ' + count(total) +
+                ' characters: what the page shows is of those ' + count(done) + ' alone.');
+        }
+    }
+
+    // Drops the run under way, if any (another answer is wanted).
+    function stopRun() {
+        if (running === null) return;
+        clearTimeout(running.timer);
+        running = null;
+        byId('run').hidden = true;
+    }
+
+    // Shows a whole answer for `run`'s target.
+    function arrive(answer, run) {
+        if (answer.status === 507) {
+            // The module is sound (it said it ran out): the page stays, with the message.
+            if (!byId('page').querySelector('form') && run.target !== '/') show('/', true);
+            shown = null;
+            say('run-message', 'Out of memory: this roll needs more memory than the page ' +
+                'has. Roll fewer characters at a time, or choose a smaller rules file.');
+            return;
+        }
+        if (answer.status === 303) return show(answer.location, false);
+        if (answer.disposition !== '') return download(answer);
+        shown = run.target;
+        if (!run.keep && '#' + run.target !== location.hash)
+            history.pushState(null, '', '#' + run.target);
+        render(decoder.decode(answer.body));
+        var hash = run.address.indexOf('#');
+        var part = hash < 0 ? null : byId(run.address.slice(hash + 1));
         if (part) part.scrollIntoView();
     }
 
@@ -148,12 +236,21 @@
             // for rules files, where it stays while it is in use.
             var name = file.name.replace(/[\/\\\0]/g, '_');
             if (name === '' || name === '.' || name === '..') name = 'rules.toml';
-            module.FS.writeFile(name, new Uint8Array(buffer));
-            var ok = withString(name, function (at) { return module._varns_use_rules(at); });
+            stopRun();
+            try {
+                module.FS.writeFile(name, new Uint8Array(buffer));
+                withString(name, function (at) { return module._varns_use_rules(at); });
+            } catch (error) {
+                return failed(error);
+            }
             say('rules-message', module.UTF8ToString(module._varns_messages()).trim());
             shown = null;
             fromAddress();
         });
+    });
+
+    byId('run-stop').addEventListener('click', function () {
+        if (running !== null) endRun(true);
     });
 
     window.addEventListener('popstate', fromAddress);

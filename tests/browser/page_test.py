@@ -2,9 +2,11 @@
 form rolls, cards are kept and the others rerolled, the set prints its cards alone and its link
 gives the same set again, the downloads are the native build's output byte for byte (200 seeds
 of each kind, and five rules files, hostile ones among them, chosen from disk), each card's
-markup is that of the native --format html page, bad addresses and rules files are refused with
-the native messages, and the console stays clean.
-    page_test.py --page varns-roll.html --varns-roll NATIVE --out FOLDER"""
+markup is that of the native --format html page, a long summary rolls in slices with its
+progress and stops when asked, bad addresses and rules files are refused with the native
+messages, running out of memory (a page whose module has a small memory) is said beside the
+field and the page rolls on, and the console stays clean.
+    page_test.py --page varns-roll.html --small-page SMALL.html --varns-roll NATIVE --out FOLDER"""
 import argparse
 import base64
 import glob
@@ -271,6 +273,92 @@ def test_bad_input(driver, varns_roll, folder):
         check(status != 0 and first in shown, f"{name}: the page says {shown!r}, not {first!r}")
 
 
+def summary_of(driver, html):
+    """The summary (its <main>) of the page `html` as this browser's parser makes it."""
+    return driver.execute_script(
+        "return new DOMParser().parseFromString(arguments[0], 'text/html')"
+        ".querySelector('main').outerHTML", html)
+
+
+def run_progress(driver):
+    """The run's progress as the page shows it: (done, total), or None with no run under way."""
+    return driver.execute_script(
+        "var run = document.getElementById('run'); if (run.hidden) return null;"
+        "var bar = document.getElementById('run-progress'); return [bar.value, bar.max];")
+
+
+def test_long_roll(driver, varns_roll):
+    """A long summary rolls in slices with its progress shown, and the page runs its scripts
+    between them; Stop ends it with the summary of the characters rolled so far, said on the
+    page, and the page rolls on afterwards. A whole run in slices is the native summary."""
+    address = "/stats?kind=monster&n=1000000&seed=5"
+    go(driver, address)
+    wait_page(driver, lambda d: run_progress(d) is not None, "a long roll shows no progress")
+    seen = set()
+    deadline = time.time() + PAGE_WAIT
+    while len(seen) < 3 and time.time() < deadline:
+        progress = run_progress(driver)
+        check(progress is not None, "the long roll ended before it was stopped")
+        check(progress[1] == 1000000, f"the progress is of {progress[1]}, not 1000000")
+        seen.add(progress[0])
+    check(len(seen) >= 3, f"the progress did not move while the page ran scripts: {seen}")
+    check("of 1,000,000 characters" in driver.find_element(By.ID, "run-count").text,
+          "the progress does not say its count")
+    driver.find_element(By.ID, "run-stop").click()
+    wait_page(driver, lambda d: d.find_element(By.ID, "run-message").is_displayed(),
+              "Stop says nothing")
+    said = driver.find_element(By.ID, "run-message").text
+    check(run_progress(driver) is None, "the progress stays after Stop")
+    done = int(said.split(" ", 3)[2].replace(",", ""))
+    check(said.startswith("Stopped after ") and " of 1,000,000 characters" in said and
+          0 < done < 1000000, f"Stop says {said!r}")
+    status, want, err = native(varns_roll, "monster", "--seed", "5", "-n", str(done), "--stats",
+                               "--format", "html", "--serve-page", address)
+    shown = driver.execute_script("return document.querySelector('#page main').outerHTML")
+    check(status == 0 and shown == summary_of(driver, want.decode()),
+          f"the stopped summary is not that of {done} characters ({err})")
+    address = "/stats?kind=human&n=60000&seed=6"
+    go(driver, address)
+    wait_page(driver, lambda d: run_progress(d) is None and
+              d.title.startswith("Summary of 60000"), "a whole long roll shows no summary")
+    check(not driver.find_element(By.ID, "run-message").is_displayed(),
+          "a whole run says it stopped")
+    status, want, err = native(varns_roll, "human", "--seed", "6", "-n", "60000", "--stats",
+                               "--format", "html", "--serve-page", address)
+    shown = driver.execute_script("return document.querySelector('#page main').outerHTML")
+    check(status == 0 and shown == summary_of(driver, want.decode()),
+          f"the summary rolled in slices is not the native one ({err})")
+    go(driver, "/roll?kind=human&n=2&seed=3")
+    wait_page(driver, lambda d: shows_seed(d, 3, 2), "after a long roll the page rolls no cards")
+
+
+def test_out_of_memory(driver, varns_roll, page, folder):
+    """The page whose module has a small memory: a rules file within the limit that needs more
+    memory than it has is refused beside the field, and the page rolls on with the rules it
+    had, the native build's cards."""
+    os.makedirs(folder, exist_ok=True)
+    driver.get("file://" + urllib.parse.quote(os.path.abspath(page)))
+    wait_page(driver, lambda d: d.find_elements(By.ID, "roll"), "the small page shows no form")
+    dense = os.path.join(folder, "dense.toml")
+    with open(dense, "wb") as f:
+        f.write(b"x = [" + b"1," * 510000 + b"]\n")
+    choose_rules(driver, dense)
+    wait_page(driver, lambda d: d.find_element(By.ID, "rules-message").is_displayed(),
+              "a rules file that does not fit says nothing")
+    said = driver.find_element(By.ID, "rules-message").text
+    check("dense.toml: out of memory" in said, f"a rules file that does not fit: {said!r}")
+    check(not driver.find_elements(By.ID, "failure") and driver.find_elements(By.ID, "roll"),
+          "the page is not the form after running out of memory")
+    target = "/roll?kind=monster&n=3&seed=7"
+    go(driver, target)
+    wait_page(driver, lambda d: shows_seed(d, 7, 3), "after running out the page rolls nothing")
+    status, want, err = native(varns_roll, "monster", "--seed", "7", "-n", "3", "--format", "html",
+                               "--serve-page", target)
+    check(status == 0 and [c.get_attribute("outerHTML") for c in cards_shown(driver)] ==
+          card_markup_of(driver, want.decode()),
+          f"after running out the cards are not the native ones ({err})")
+
+
 def rules_files(varns_roll, folder):
     os.makedirs(folder, exist_ok=True)
     files = [os.path.join(ROOT, "examples", "rules", "cinderwake.toml"),
@@ -292,6 +380,8 @@ def rules_files(varns_roll, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
+    parser.add_argument("--small-page", required=True,
+                        help="the page whose module has a small memory, to run out of")
     parser.add_argument("--varns-roll", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -309,6 +399,8 @@ def main():
         console_clean(driver, "the form")
         test_table_form(driver, args.varns_roll, os.path.join(args.out, "table"))
         console_clean(driver, "the table form")
+        test_long_roll(driver, args.varns_roll)
+        console_clean(driver, "a long roll")
         download_to(driver, os.path.join(args.out, "built-in"))
         compare_downloads(driver, args.varns_roll, os.path.join(args.out, "built-in"), KINDS,
                           range(1, SEEDS + 1))
@@ -323,6 +415,9 @@ def main():
             console_clean(driver, path)
         test_bad_input(driver, args.varns_roll, os.path.join(args.out, "bad"))
         console_clean(driver, "bad input")
+        test_out_of_memory(driver, args.varns_roll, args.small_page,
+                           os.path.join(args.out, "memory"))
+        console_clean(driver, "out of memory")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

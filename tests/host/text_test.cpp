@@ -77,26 +77,31 @@ TEST(TextForms, PlainTextIsPrintableAsciiAlone) {
 }
 
 constexpr host::bytes::ByteSet kSomeBytes{"\"\\\xC2", 0x20};
+constexpr host::bytes::ByteSet kQuoteAlone{"\""};
 
 // FindIn finds the first byte of its set at every place in texts of every length around its
 // sixteen-byte steps and the halves of short texts, whatever stands before and after it; and
-// CopyFinding copies such texts exactly, saying whether they hold one.
+// CopyFinding copies such texts exactly, saying which of its two sets they hold a byte of.
 TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
     const std::string fill = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\xC3\xA9";
     for (std::size_t n = 0; n <= 40; ++n) {
         const std::string plain = fill.substr(0, n);
         EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(plain), n) << n;
         std::string copy(n, '#');
-        EXPECT_FALSE(host::bytes::CopyFinding<kSomeBytes>(copy.data(), plain)) << n;
+        EXPECT_EQ((host::bytes::CopyFinding<kSomeBytes, kQuoteAlone>(copy.data(), plain)), 0u) << n;
         EXPECT_EQ(copy, plain);
         for (std::size_t at = 0; at < n; ++at) {
             for (const char found : {'"', '\\', '\xC2', '\x1F', '\0'}) {
                 std::string text = plain;
                 text[at] = found;
                 EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text), at) << n << " " << at;
-                // CopyFinding copies exactly the text and finds it too.
+                // CopyFinding copies exactly the text and finds it too, in the second set
+                // where it is a quote.
                 std::string copied(n + 2, '#');
-                EXPECT_TRUE(host::bytes::CopyFinding<kSomeBytes>(copied.data() + 1, text));
+                EXPECT_EQ(
+                    (host::bytes::CopyFinding<kSomeBytes, kQuoteAlone>(copied.data() + 1, text)),
+                    found == '"' ? 3u : 1u)
+                    << n << " " << at;
                 EXPECT_EQ(copied, "#" + text + "#") << n << " " << at;
                 // A second one after it changes nothing; the search from just after finds it.
                 if (at + 2 < n) {
@@ -104,6 +109,31 @@ TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
                     EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text), at) << n << " " << at;
                     EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text, at + 1), at + 2) << n;
                 }
+            }
+        }
+    }
+}
+
+// Copy copies every length around its steps exactly and writes nothing beside the copy; and
+// FindUnprintable finds the first byte that is not printable ASCII at every place of a field.
+TEST(ByteSets, CopyAndFindUnprintableAtEveryLengthAndPlace) {
+    std::string source;
+    for (int i = 0; i < 100; ++i)
+        source += static_cast<char>('!' + i % 90);
+    for (std::size_t n = 0; n <= 100; ++n) {
+        std::string to(n + 2, '#');
+        host::bytes::Copy(to.data() + 1, source.data(), n);
+        EXPECT_EQ(to, "#" + source.substr(0, n) + "#") << n;
+    }
+    for (const std::size_t size : {16u, 32u, 48u}) {
+        const std::string plain = source.substr(0, size);
+        EXPECT_EQ(host::bytes::FindUnprintable(plain.data(), size), size);
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char found : {'\0', '\x1F', '\x7F', '\x80', '\xFF'}) {
+                std::string field = plain;
+                field[at] = found;
+                if (at + 1 < size) field[at + 1] = '\x01';  // a second one changes nothing
+                EXPECT_EQ(host::bytes::FindUnprintable(field.data(), size), at) << size << at;
             }
         }
     }

@@ -5,6 +5,9 @@
 //   node equality_test.js MODULE NATIVE_VARNS_ROLL
 'use strict';
 const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const {load} = require('./module_roll.js');
 
 const [modulePath, native] = process.argv.slice(2);
@@ -28,6 +31,59 @@ function same(what, mine, theirs) {
 
 function compare(roller, args) {
     same(args.join(' '), roller.roll(args), nativeRoll(args));
+}
+
+// Runs rolled a slice at a time, as the page rolls them: the same bytes as the native run,
+// whole; and stopped, those of the native run of the characters written so far.
+function sliced(roller) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varns-sliced-'));
+    const rulesName = 'cinderwake.toml';
+    const rules = fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'rules', rulesName));
+    fs.writeFileSync(path.join(folder, rulesName), rules);
+    const inFolder = (args) => {
+        try {
+            return {status: 0, output: execFileSync(native, args, {cwd: folder, maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe']})};
+        } catch (error) {
+            return {status: error.status, output: error.stdout, messages: error.stderr.toString()};
+        }
+    };
+    const checked = roller.useRules(rulesName, rules);
+    if (checked.ok !== 1) failures.push(`${rulesName} did not check in the module: ${checked.messages}`);
+    const withRules = ['--rules', rulesName];
+    // 20,000 characters in slices of 997 rolls, whole: kinds, formats, the summary, a class
+    // (rolls past other classes count), picks, an index far into the stream.
+    const whole = [
+        ['monster', '--seed', '31', '-n', '20000', '--json', ...withRules],
+        ['human', '--seed', '32', '-n', '20000', '--format', 'csv', ...withRules],
+        ['predator', '--seed', '33', '-n', '20000', '--format', 'markdown', ...withRules],
+        ['monster', '--seed', '34', '-n', '20000', '--stats', '--format', 'html', ...withRules],
+        ['human', '--seed', '35', '-n', '20000', '--stats', '--json', ...withRules],
+        ['monster', '--seed', '36', '-n', '3000', '--class', 'Cinder Sorcerer', '--format', 'html', ...withRules],
+        ['monster', '--seed', '37', '-n', '5000', '--keep', 'monster:37:2 human:5:1', '--json', ...withRules],
+        ['predator', '--seed', '38', '--index', '20000', '--json', ...withRules],
+    ];
+    let characters = 0;
+    for (const args of whole) {
+        const mine = roller.rollSliced(args, 997);
+        if (mine.progress.length < 2) failures.push(`${args.join(' ')}: rolled in ${mine.progress.length} slices`);
+        same(`sliced ${args.join(' ')}`, mine, inFolder(args));
+        characters += Number(args[args.indexOf(args.includes('--index') ? '--index' : '-n') + 1]);
+    }
+    // Stopped after 7 slices of 500: 3,500 characters, the summary of those.
+    for (const format of ['json', 'html', 'csv']) {
+        const args = ['monster', '--seed', '39', '-n', '100000', '--stats', '--format', format, ...withRules];
+        const mine = roller.rollSliced(args, 500, 7);
+        const last = mine.progress[mine.progress.length - 1];
+        if (last[0] !== 3500 || last[1] !== 100000) failures.push(`stopped: progress ${last}`);
+        same(`stopped ${args.join(' ')}`, mine, inFolder(args.map((a) => (a === '100000' ? '3500' : a))));
+    }
+    // A run left under way is dropped when another begins: the next rolls from its own start.
+    roller.rollSliced(['human', '--seed', '40', '-n', '5000', '--json', ...withRules], 100, 3, false);
+    const after = ['human', '--seed', '40', '-n', '20', '--json', ...withRules];
+    same('after a run left under way', roller.rollSliced(after, 7), inFolder(after));
+    if (roller.useRules('', new Uint8Array()).ok !== 1) failures.push('the built-in rules did not come back');
+    fs.rmSync(folder, {recursive: true});
+    console.log(`sliced: ${characters} characters in slices equal the native build`);
 }
 
 async function main() {
@@ -82,6 +138,7 @@ async function main() {
     const redirect = roller.answer('/roll?kind=human&n=2', 99);
     if (redirect.status !== 303 || !redirect.location.includes('seed=99'))
         failures.push(`a roll without a seed: status ${redirect.status}, to ${redirect.location}`);
+    sliced(roller);
     for (const failure of failures) console.log('FAILED:', failure);
     if (failures.length === 0)
         console.log(`passed: the module rolls as the native build (${characters} characters over seeds 1 to 100)`);
