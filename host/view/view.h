@@ -131,8 +131,9 @@ private:
         std::string_view class_name;
         std::string class_name_text;  // the class name converted, where it is not plain text
         std::string title_text;       // a rules file's text for the class name, converted
-        std::string name;
+        std::string_view name;
         std::string name_source;  // the name as the table holds it
+        std::string name_text;    // it converted, where it is not plain text
         std::string arena;        // the notes' converted texts
         std::vector<Note> notes;
         std::vector<Note> grouped;  // the notes in group order, which the groups view
