@@ -23,6 +23,7 @@
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/dealt.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/run/table.h"
@@ -96,9 +97,15 @@ struct Stop {
 class Roller {
 public:
     // `progress` counts the rolls towards --index, where the plan has one.
+    // `dealt` logs what the rules library deals on this thread, or nothing.
     Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress,
-           Written& written)
-        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress), written_(written) {}
+           Written& written, DealtLog& dealt)
+        : plan_(plan),
+          plugin_(plugin),
+          seed_(seed),
+          progress_(progress),
+          written_(written),
+          dealt_(dealt) {}
 
     long long rolls() const { return rolls_; }
 
@@ -146,8 +153,10 @@ public:
 private:
     void RollOne(CharacterView& view) {
         ++rolls_;
+        dealt_.Clear();
         RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
         view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+        view.ShowDealt(dealt_.Dealt());
         if (plan_.index > 0) progress_.Update(rolls_);
     }
 
@@ -160,6 +169,7 @@ private:
     std::uint32_t seed_;
     Progress& progress_;
     Written& written_;
+    DealtLog& dealt_;
     long long rolls_ = 0;
     int tries_ = 0;  // rolls for the character under way
     int fresh_ = 0;  // of them, rolls since the last of a new name or class
@@ -187,14 +197,21 @@ Stop Failure(Kind kind, long long roll) {
 
 // Rolls the character that `pick` names into `character`, fresh (host/run/fresh.h) once
 // VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed from it, so the pick rolls
-// that seed's stream from its start, as a run of that seed does.
-void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
+// that seed's stream from its start, as a run of that seed does. Where `count_dealt`, what the
+// rules library dealt for the character goes to `dealt` (none where it logs nothing).
+void RollPick(const Plugin& plugin, const Pick& pick, Character& character, bool count_dealt,
+              std::optional<std::vector<CommonDraw>>& dealt) {
     SetSeedVariable(pick.seed);
     std::exception_ptr failure;
     std::thread roller = StartFresh([&] {
         try {
-            for (long long roll = 1; roll <= pick.index; ++roll)
+            DealtLog log(plugin, count_dealt);
+            log.Listen();
+            for (long long roll = 1; roll <= pick.index; ++roll) {
+                log.Clear();
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+            }
+            if (const auto rows = log.Dealt()) dealt.emplace(rows->begin(), rows->end());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -213,8 +230,10 @@ bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, F
         const std::size_t mark = out.block.size();
         try {
             Character character;
-            RollPick(plugin, pick, character);
+            std::optional<std::vector<CommonDraw>> dealt;
+            RollPick(plugin, pick, character, plan.stats && plan.details, dealt);
             view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
+            if (dealt) view.ShowDealt(*dealt);
             written.Add(view);
             format.Character(view, out.block);
         } catch (...) {
@@ -257,7 +276,8 @@ public:
           out_(out),
           wanted_(plan.index > 0 ? 1 : plan.count),
           once_{plan.unique, {}},
-          roller_(plan, plugin, seed, progress_, once_),
+          dealt_(plugin, info.count_dealt),
+          roller_(plan, plugin, seed, progress_, once_, dealt_),
           view_(*info.labels) {
         progress_.total = plan.index > 0 ? plan.index : plan.count;
         // A kept output has nobody watching the terminal for it.
@@ -274,6 +294,9 @@ public:
     // Rolls at most `rolls` more of the stream: true while the plan wants more, false once it
     // has them all or a failure (said) ended the rolling.
     bool Step(long long rolls) {
+        // Each slice logs again: whatever ran on the thread between slices (a pick) may have
+        // ended its logging.
+        dealt_.Listen();
         long long budget = rolls;
         while (written_ < wanted_ && !out_.failed) {
             const std::size_t mark = out_.block.size();
@@ -296,7 +319,11 @@ public:
         return false;
     }
 
-    void Finish() { progress_.Finish(); }
+    // Before the plug-in (and its Common) may go.
+    void Finish() {
+        progress_.Finish();
+        dealt_.Stop();
+    }
 
     RunResult result() const { return result_; }
     long long written() const { return written_; }
@@ -315,6 +342,7 @@ private:
     RunResult result_ = RunResult::done;
     Progress progress_;
     Written once_;
+    DealtLog dealt_;  // what the rules library deals while the stream rolls
     Roller roller_;
     CharacterView view_;
 };
@@ -484,6 +512,12 @@ public:
             without_details_.details = nullptr;
             info_.labels = &without_details_;
         }
+        // A summary counts the rows of Common's tables where that Common logs what it deals.
+        info_.count_dealt = plan.stats && plan.details;
+        if (info_.count_dealt && CommonSymbol(plugin.handle, COMMON_LOG_DRAWS_NAME) != nullptr) {
+            dealt_ = rules::DealtTables(run_rules.rules);
+            info_.dealt_tables = dealt_;
+        }
     }
 
     // The output's start and the picks (a table run is rolled whole here): true while there
@@ -539,6 +573,7 @@ private:
     bool unload_;
     const Labels common_;
     Labels without_details_;
+    std::vector<DealtTable> dealt_;  // the rows of Common's tables, where the run counts them
     RunInfo info_;
     std::unique_ptr<Format> format_;
     std::optional<Rolling> rolling_;
