@@ -37,9 +37,9 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 // A number's decimal form, kept for a second look.
 struct Number {
     char text[12];  // "-2147483648" at the most
-    std::size_t size = 0;
+    std::size_t size;
 
-    Number() = default;
+    Number() = default;  // none yet: an array of them is made without a store each
     explicit Number(int value) : size(static_cast<std::size_t>(PutInt(text, value) - text)) {}
 };
 

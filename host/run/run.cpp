@@ -23,6 +23,7 @@
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/dealt.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/run/table.h"
@@ -96,9 +97,15 @@ struct Stop {
 class Roller {
 public:
     // `progress` counts the rolls towards --index, where the plan has one.
+    // `dealt` logs what the rules library deals on this thread, or nothing.
     Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress,
-           Written& written)
-        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress), written_(written) {}
+           Written& written, DealtLog& dealt)
+        : plan_(plan),
+          plugin_(plugin),
+          seed_(seed),
+          progress_(progress),
+          written_(written),
+          dealt_(dealt) {}
 
     long long rolls() const { return rolls_; }
 
@@ -146,8 +153,10 @@ public:
 private:
     void RollOne(CharacterView& view) {
         ++rolls_;
+        dealt_.Clear();
         RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
         view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+        view.ShowDealt(dealt_.Dealt());
         if (plan_.index > 0) progress_.Update(rolls_);
     }
 
@@ -160,6 +169,7 @@ private:
     std::uint32_t seed_;
     Progress& progress_;
     Written& written_;
+    DealtLog& dealt_;
     long long rolls_ = 0;
     int tries_ = 0;  // rolls for the character under way
     int fresh_ = 0;  // of them, rolls since the last of a new name or class
@@ -188,17 +198,22 @@ Stop Failure(Kind kind, long long roll) {
 // Rolls #first to #last of `pick`'s stream into `character`: from the stream's start, fresh
 // (host/run/fresh.h) once VARNSGEN_SEED holds the pick's seed, where `first` is 1, so the pick
 // rolls that seed's stream as a run of that seed does; else going on from the calling thread's
-// draws (where FreshOnCallingThread()).
+// draws (where FreshOnCallingThread()). `dealt` logs what the rules library deals for each
+// roll, on the thread that rolls.
 void RollPickRolls(const Plugin& plugin, const Pick& pick, long long first, long long last,
-                   Character& character) {
+                   Character& character, DealtLog& dealt) {
     std::exception_ptr failure;
     const auto rolls = [&] {
         try {
-            for (long long roll = first; roll <= last; ++roll)
+            dealt.Listen();
+            for (long long roll = first; roll <= last; ++roll) {
+                dealt.Clear();
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
+        dealt.Stop();
     };
     if (first == 1) {
         SetSeedVariable(pick.seed);
@@ -234,8 +249,10 @@ public:
           out_(out),
           wanted_(plan.index > 0 ? 1 : plan.count),
           picks_total_(PickRolls(plan)),
+          pick_dealt_(plugin, info.count_dealt),
           once_{plan.unique, {}},
-          roller_(plan, plugin, seed, progress_, once_),
+          dealt_(plugin, info.count_dealt),
+          roller_(plan, plugin, seed, progress_, once_, dealt_),
           view_(*info.labels) {
         progress_.total = plan.index > 0 ? plan.index : plan.count;
         // A kept output has nobody watching the terminal for it.
@@ -250,6 +267,9 @@ public:
     bool Step(long long rolls) {
         long long budget = rolls;
         if (!StepPicks(budget)) return !Ended();
+        // Each slice logs again: whatever ran on the thread before (a pick, another run between
+        // slices) may have ended its logging.
+        dealt_.Listen();
         while (written_ < wanted_ && !out_.failed) {
             const std::size_t mark = out_.block.size();
             try {
@@ -271,7 +291,11 @@ public:
         return false;
     }
 
-    void Finish() { progress_.Finish(); }
+    // Before the plug-in (and its Common) may go.
+    void Finish() {
+        progress_.Finish();
+        dealt_.Stop();
+    }
 
     RunResult result() const { return result_; }
     long long written() const { return written_; }
@@ -298,11 +322,13 @@ private:
                 const long long last = !FreshOnCallingThread() || budget >= left
                                            ? pick.index
                                            : pick_rolls_ + std::max(budget, 0LL);
-                if (last > pick_rolls_) RollPickRolls(plugin_, pick, pick_rolls_ + 1, last, pick_);
+                if (last > pick_rolls_)
+                    RollPickRolls(plugin_, pick, pick_rolls_ + 1, last, pick_, pick_dealt_);
                 budget -= last - pick_rolls_;
                 pick_rolls_ = last;
                 if (pick_rolls_ < pick.index) return false;
                 view_.Show(pick_.record, pick.kind, CharacterId{pick.seed, pick.index});
+                view_.ShowDealt(pick_dealt_.Dealt());
                 once_.Add(view_);
                 format_.Character(view_, out_.block);
             } catch (...) {
@@ -348,8 +374,10 @@ private:
     long long picks_done_ = 0;     // the rolls of the picks written
     const long long picks_total_;  // the rolls of all the picks
     Character pick_;               // the pick being rolled
+    DealtLog pick_dealt_;          // what the rules library deals while it rolls
     Progress progress_;
     Written once_;
+    DealtLog dealt_;  // what the rules library deals while the stream rolls
     Roller roller_;
     CharacterView view_;
 };
@@ -519,6 +547,12 @@ public:
             without_details_.details = nullptr;
             info_.labels = &without_details_;
         }
+        // A summary counts the rows of Common's tables where that Common logs what it deals.
+        info_.count_dealt = plan.stats && plan.details;
+        if (info_.count_dealt && CommonSymbol(plugin.handle, COMMON_LOG_DRAWS_NAME) != nullptr) {
+            dealt_ = rules::DealtTables(run_rules.rules);
+            info_.dealt_tables = dealt_;
+        }
     }
 
     // The output's start (a table run is rolled whole here): true while there is more to
@@ -572,6 +606,7 @@ private:
     bool unload_;
     const Labels common_;
     Labels without_details_;
+    std::vector<DealtTable> dealt_;  // the rows of Common's tables, where the run counts them
     RunInfo info_;
     std::unique_ptr<Format> format_;
     std::optional<Rolling> rolling_;
