@@ -93,22 +93,24 @@ void AppendNotesCell(std::string& out, std::span<const Pair> notes) {
     for (const Pair& note : notes)
         size += note.title.size() + note.text.size();
     size += 2 * notes.size() + (notes.empty() ? 0 : 3 * (notes.size() - 1));
-    // Copied and looked at in one pass, after a place for the opening quote; where a text holds
-    // a quote, written again with the quotes doubled.
+    // Copied after a place for the opening quote, then looked at; where a text holds a quote,
+    // written again with the quotes doubled.
     char* const start = Extend(out, 1 + size + 1);
     char* at = start + 1;
     if (formula) *at++ = '\'';
-    unsigned found = 0;  // bit 1: a byte that asks for quotes; bit 2: a quote
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (i > 0) at = Put(at, " | ");
-        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].title);
+        bytes::Copy(at, notes[i].title.data(), notes[i].title.size());
         at += notes[i].title.size();
         at = Put(at, ": ");
-        found |= bytes::CopyFinding<kQuoted, kQuote>(at, notes[i].text);
+        bytes::Copy(at, notes[i].text.data(), notes[i].text.size());
         at += notes[i].text.size();
     }
-    const bool quoted = (found & 1) != 0;
-    if ((found & 2) != 0) {
+    // The cell looked at whole, once: its separators hold nothing that asks for quotes.
+    const std::string_view body(start + 1, size);
+    const std::size_t first = bytes::FindIn<kQuoted>(body);
+    const bool quoted = first < body.size();
+    if (quoted && bytes::AnyIn<kQuote>(body.substr(first))) {
         out.resize(cell);
         if (formula) out += '\'';
         for (std::size_t i = 0; i < notes.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/formats/detail_rows.h"
 #include "host/formats/format.h"
 #include "host/formats/formats.h"
 #include "host/formats/write.h"
@@ -49,19 +50,35 @@ void AppendFields(std::string& out, const CharacterView& view) {
     if (open != nullptr) out += ']';
 }
 
-// ,"details":[{"table":...,"title":...,"text":...},...]
-void AppendDetails(std::string& out, const CharacterView& view) {
+// ,{"table":...,"title":...,"text":...}
+void AppendDetail(std::string& out, const Detail& detail) {
+    out += ",{\"table\":";
+    AppendJsonString(out, detail.table);
+    out += ",\"title\":";
+    AppendJsonString(out, detail.title);
+    out += ",\"text\":";
+    AppendJsonString(out, detail.text);
+    out += '}';
+}
+
+// ,"details":[{"table":...,"title":...,"text":...},...]: each detail as AppendDetail writes it
+// (kept in `rows` for a row alone), the first without its comma. Out of line: inlined, it
+// costs the rest of Character more than the call.
+[[gnu::noinline]] void AppendDetails(std::string& out, const CharacterView& view,
+                                     DetailRows& rows) {
     out += ",\"details\":[";
-    bool first = true;
+    std::size_t skip = 1;
     for (const Detail& detail : view.Details(TextForm::utf8)) {
-        out += first ? "{\"table\":" : ",{\"table\":";
-        first = false;
-        AppendJsonString(out, detail.table);
-        out += ",\"title\":";
-        AppendJsonString(out, detail.title);
-        out += ",\"text\":";
-        AppendJsonString(out, detail.text);
-        out += '}';
+        const std::optional<std::string_view> kept =
+            rows.Find(detail, [&](std::string& made) { AppendDetail(made, detail); });
+        if (kept) {
+            out += kept->substr(skip);
+        } else {
+            const std::size_t at = out.size();
+            AppendDetail(out, detail);
+            if (skip == 1) out.erase(at, 1);
+        }
+        skip = 0;
     }
     out += ']';
 }
@@ -106,13 +123,14 @@ public:
             out += '}';
         }
         out += ']';
-        if (details_) AppendDetails(out, view);
+        if (details_) AppendDetails(out, view, detail_rows_);
         out += "}\n";
     }
 
 private:
     std::string_view rules_;
     bool details_ = false;  // the run rolls details: a "details" list after the notes
+    DetailRows detail_rows_;
 };
 
 // What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else

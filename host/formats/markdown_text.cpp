@@ -446,8 +446,9 @@ private:
 // What NeedsNothing looks for: the characters that take part in an inline construct wherever
 // they stand, and the ':' and '.' that do only where they may end an autolink's "http" or
 // "www" (a ':' before "//", a '.' after a 'w'); and what opens a block where a text starts one
-// (or may, with what follows it).
-constexpr bytes::ByteSet kInline{"\\`*_~[]<&|@:."};
+// (or may, with what follows it). The scan looks for the runs of punctuation that hold most of
+// them ("[\\]^_`", ":;<=>?@" and "|}~"), whose others stand for themselves (class 0).
+constexpr bytes::ByteSet kInline{"&*.", 0, ":@[`|~"};
 constexpr std::uint8_t kSyntax = 1, kColon = 2, kDot = 4;
 constexpr bytes::Classes kInlineBytes = bytes::WithClass(
     bytes::WithClass(bytes::WithClass({}, "\\`*_~[]<&|@", kSyntax), ":", kColon), ".", kDot);
@@ -463,6 +464,8 @@ bool NeedsNothing(std::string_view text, bool starts_block) {
     for (std::size_t at = bytes::FindIn<kInline>(text); at < text.size();
          at = bytes::FindIn<kInline>(text, at + 1)) {
         switch (kInlineBytes[static_cast<unsigned char>(text[at])]) {
+            case 0:  // a byte of the runs looked for that stands for itself
+                break;
             case kColon:
                 if (text.substr(at + 1, 2) == "//") return false;  // perhaps "http://"
                 break;
@@ -511,10 +514,7 @@ void AppendMarkdownText(std::string& out, std::string_view text, MarkdownPlace p
     AppendMarkdownText(writer, text, place);
 }
 
-std::string_view TrimMarkdownSpace(std::string_view text) {
-    // Most texts start and end with ASCII other than a space: nothing to trim.
-    const auto bare = [](char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; };
-    if (!text.empty() && bare(text.front()) && bare(text.back())) return text;
+std::string_view TrimSpaceAtEnds(std::string_view text) {
     while (!text.empty()) {
         char32_t code = 0;
         const std::size_t length = Utf8Sequence(text, code);

@@ -51,8 +51,17 @@ void AppendMarkdownText(std::string& out, std::string_view text,
 void AppendMarkdownText(PieceWriter& out, std::string_view text,
                         MarkdownPlace place = MarkdownPlace::inline_text);
 
+// TrimMarkdownSpace below, for a text that is empty or starts or ends with other than printable
+// ASCII that is not a space.
+std::string_view TrimSpaceAtEnds(std::string_view text);
+
 // Valid UTF-8 `text` without the Unicode whitespace (space separators, TAB, LF, FF, CR) at
 // either end, which would keep emphasis around it from opening or closing.
-std::string_view TrimMarkdownSpace(std::string_view text);
+inline std::string_view TrimMarkdownSpace(std::string_view text) {
+    // Most texts start and end with ASCII other than a space: nothing to trim, seen inline.
+    const auto bare = [](char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; };
+    if (!text.empty() && bare(text.front()) && bare(text.back())) return text;
+    return TrimSpaceAtEnds(text);
+}
 
 }  // namespace host

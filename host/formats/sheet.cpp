@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "host/formats/detail_rows.h"
 #include "host/formats/format.h"
 #include "host/formats/formats.h"
 #include "host/formats/write.h"
@@ -36,9 +37,9 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 // A number's decimal form, kept for a second look.
 struct Number {
     char text[12];  // "-2147483648" at the most
-    std::size_t size = 0;
+    std::size_t size;
 
-    Number() = default;
+    Number() = default;  // none yet: an array of them is made without a store each
     explicit Number(int value) : size(static_cast<std::size_t>(PutInt(text, value) - text)) {}
 };
 
@@ -448,22 +449,38 @@ private:
     }
 
     // The details under a heading of their own, each title a label, the texts in one column.
+    // Every character of a kind rolls the same tables, under the same titles: the column is
+    // the kind's, and the lines of a row alone are kept for the next that draws it.
     void Details(const CharacterView& view, std::string& out) {
         const std::span<const Detail> details = view.Details(TextForm::readable);
         if (details.empty()) return;
-        std::size_t label_width = 0;
-        for (const Detail& detail : details)
-            label_width = std::max(label_width, TextColumns(detail.title) + 1);
-        out += "\nDetails\n";
-        const std::size_t indent = 2 + label_width + 2;
-        indent_.assign(indent, ' ');
-        for (const Detail& detail : details) {
-            out += "  ";
-            out += detail.title;
-            out += ':';
-            out.append(indent - 2 - TextColumns(detail.title) - 1, ' ');
-            WrapAfter(out, detail.text, indent, indent_, indent);
+        const auto kind = static_cast<std::size_t>(view.kind());
+        std::size_t& indent = detail_indents_[kind];
+        if (indent == 0) {
+            std::size_t label_width = 0;
+            for (const Detail& detail : details)
+                label_width = std::max(label_width, TextColumns(detail.title) + 1);
+            indent = 2 + label_width + 2;
         }
+        out += "\nDetails\n";
+        for (const Detail& detail : details) {
+            const std::optional<std::string_view> kept = detail_rows_[kind].Find(
+                detail, [&](std::string& made) { DetailLines(detail, indent, made); });
+            if (kept)
+                out += *kept;
+            else
+                DetailLines(detail, indent, out);
+        }
+    }
+
+    // "  Title:  text", wrapped under the text's first column `indent`.
+    void DetailLines(const Detail& detail, std::size_t indent, std::string& out) {
+        indent_.assign(indent, ' ');
+        out += "  ";
+        out += detail.title;
+        out += ':';
+        out.append(indent - 2 - TextColumns(detail.title) - 1, ' ');
+        WrapAfter(out, detail.text, indent, indent_, indent);
     }
 
     static constexpr std::string_view kNoText = "-";
@@ -476,6 +493,8 @@ private:
     std::string_view rules_;
     std::string heading_;
     std::string indent_;
+    std::array<DetailRows, kKinds.size()> detail_rows_;        // by kind
+    std::array<std::size_t, kKinds.size()> detail_indents_{};  // by kind; 0: not known yet
 };
 
 }  // namespace

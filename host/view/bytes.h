@@ -98,6 +98,20 @@ inline void Copy(char* to, const char* from, std::size_t n) {
     }
 }
 
+// Whether `a` and `b` hold the same bytes, without a library call where they are at most 16
+// bytes long (as two overlapping halves each): the short titles a view compares per note.
+inline bool Same(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n >= 8)
+        return (Load(a.data()) ^ Load(b.data())) == 0 &&
+               (Load(a.data() + n - 8) ^ Load(b.data() + n - 8)) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // A class for every byte value: 0 for a byte that stands for itself, else the bits that say
 // what the scan that uses the table does with it.
 using Classes = std::array<std::uint8_t, 256>;
@@ -109,12 +123,20 @@ constexpr Classes WithClass(Classes classes, std::string_view set, std::uint8_t 
     return classes;
 }
 
-// The bytes that a scan of a text looks for: every byte below `below`, and each of `bytes`.
+// The bytes that a scan of a text looks for: every byte below `below`, each of `bytes`, and
+// every byte of the runs that `runs` gives by their first and last bytes ("09az": the digits
+// and the small letters). A run costs a scan about what one byte does.
 struct ByteSet {
     std::string_view bytes;
     unsigned below = 0;
+    std::string_view runs = {};
 
     constexpr bool Has(unsigned char c) const {
+        for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+            if (c >= static_cast<unsigned char>(runs[i]) &&
+                c <= static_cast<unsigned char>(runs[i + 1]))
+                return true;
+        }
         return c < below || bytes.find(static_cast<char>(c)) != std::string_view::npos;
     }
 };
@@ -154,19 +176,26 @@ inline Lanes LoadLanes(const char* p) {
 }
 
 // 0xFF in each byte of `lanes` that `kSet` holds, 0 in the others.
-template <const ByteSet& kSet, std::size_t... I>
-inline Lanes MatchLanes(Lanes lanes, std::index_sequence<I...>) {
+template <const ByteSet& kSet, std::size_t... I, std::size_t... R>
+inline Lanes MatchLanes(Lanes lanes, std::index_sequence<I...>, std::index_sequence<R...>) {
     Lanes found = Splat(0);
     if constexpr (kSet.below > 0)
         found |= reinterpret_cast<Lanes>(lanes < Splat(static_cast<unsigned char>(kSet.below)));
     ((found |= reinterpret_cast<Lanes>(lanes == Splat(static_cast<unsigned char>(kSet.bytes[I])))),
+     ...);
+    // A run from `first` to `last`: the bytes whose distance above `first` wraps to at most
+    // last - first.
+    ((found |= reinterpret_cast<Lanes>(
+          lanes - Splat(static_cast<unsigned char>(kSet.runs[2 * R])) <=
+          Splat(static_cast<unsigned char>(kSet.runs[2 * R + 1] - kSet.runs[2 * R])))),
      ...);
     return found;
 }
 
 template <const ByteSet& kSet>
 inline Lanes MatchLanes(Lanes lanes) {
-    return MatchLanes<kSet>(lanes, std::make_index_sequence<kSet.bytes.size()>());
+    return MatchLanes<kSet>(lanes, std::make_index_sequence<kSet.bytes.size()>(),
+                            std::make_index_sequence<kSet.runs.size() / 2>());
 }
 
 // The place of the first byte of `found` that is not 0, or 16 where none is.
@@ -264,69 +293,6 @@ std::size_t FindIn(std::string_view text) {
 template <const ByteSet& kSet>
 std::size_t FindIn(std::string_view text, std::size_t from) {
     return from >= text.size() ? text.size() : from + FindIn<kSet>(text.substr(from));
-}
-
-// Copies `text` to `to` and says which of two byte sets it holds a byte of: bit 1 for `kFirst`,
-// bit 2 for `kSecond`. One pass over its bytes for all three, sixteen at a time as FindIn looks
-// at them (the copy of a short text as its two overlapping halves). `to` has room for
-// text.size() bytes and does not overlap `text`.
-template <const ByteSet& kFirst, const ByteSet& kSecond>
-unsigned CopyFinding(char* to, std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-#if defined(HOST_BYTES_LANES)
-    using detail::FirstLane;
-    using detail::Lanes;
-    using detail::LoadLanes;
-    using detail::MatchLanes;
-    const auto result = [](Lanes first, Lanes second) {
-        return (FirstLane(first) < 16 ? 1u : 0u) | (FirstLane(second) < 16 ? 2u : 0u);
-    };
-    if (n >= 16) {
-        Lanes first = detail::Splat(0), second = detail::Splat(0);
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            const Lanes lanes = LoadLanes(p + i);
-            first |= MatchLanes<kFirst>(lanes);
-            second |= MatchLanes<kSecond>(lanes);
-            std::memcpy(to + i, &lanes, 16);
-        }
-        if (i < n) {
-            const Lanes lanes = LoadLanes(p + n - 16);
-            first |= MatchLanes<kFirst>(lanes);
-            second |= MatchLanes<kSecond>(lanes);
-            std::memcpy(to + n - 16, &lanes, 16);
-        }
-        return result(first, second);
-    }
-    if (n >= 4) {
-        std::uint64_t halves[2];
-        if (n >= 8) {
-            std::memcpy(&halves[0], p, 8);
-            std::memcpy(&halves[1], p + n - 8, 8);
-            std::memcpy(to, &halves[0], 8);
-            std::memcpy(to + n - 8, &halves[1], 8);
-        } else {
-            std::uint32_t first, last;
-            std::memcpy(&first, p, 4);
-            std::memcpy(&last, p + n - 4, 4);
-            std::memcpy(to, &first, 4);
-            std::memcpy(to + n - 4, &last, 4);
-            halves[0] = first * 0x100000001ull;
-            halves[1] = last * 0x100000001ull;
-        }
-        Lanes lanes;
-        std::memcpy(&lanes, halves, sizeof lanes);
-        return result(MatchLanes<kFirst>(lanes), MatchLanes<kSecond>(lanes));
-    }
-#endif
-    unsigned found = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        to[i] = p[i];
-        const auto c = static_cast<unsigned char>(p[i]);
-        found |= (detail::kMembers<kFirst>[c] ? 1u : 0u) | (detail::kMembers<kSecond>[c] ? 2u : 0u);
-    }
-    return found;
 }
 
 // True when `text` holds a byte of `kSet`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <functional>
 
@@ -117,8 +118,18 @@ std::optional<std::size_t> DetailTables::Find(std::string_view name) const {
     return std::nullopt;
 }
 
-std::size_t DetailTables::Draw(std::size_t table, Source& source,
-                               const std::vector<bool>& taken) const {
+// The rows a `unique` table has drawn so far.
+struct DetailTables::Taken {
+    std::bitset<kMaxDetailRows> rows;
+    std::size_t FirstFree() const {
+        std::size_t row = 0;
+        while (rows[row])
+            ++row;
+        return row;
+    }
+};
+
+std::size_t DetailTables::Draw(std::size_t table, Source& source, const Taken* taken) const {
     const Ready& ready = ready_[table];
     const std::vector<DetailRowSpec>& rows = specs_[table].rows;
     if (ready.die) {
@@ -129,14 +140,12 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
                 std::upper_bound(ready.by_low.begin(), ready.by_low.end(), total,
                                  [&](std::int64_t t, std::size_t r) { return t < rows[r].low; });
             row = *(after - 1);
-            if (taken.empty() || !taken[row]) return row;
+            if (taken == nullptr || !taken->rows[row]) return row;
         }
         // Redraws that keep meeting drawn rows end at the first row not drawn, in row order.
-        return static_cast<std::size_t>(std::find(taken.begin(), taken.end(), false) -
-                                        taken.begin());
+        return taken->FirstFree();
     }
-    if (taken.empty()) {
-        if (ready.uniform) return static_cast<std::size_t>(source.Below(rows.size()));
+    if (taken == nullptr) {
         const std::uint64_t r = source.Below(ready.running.back());
         if (!ready.row_of.empty()) return ready.row_of[static_cast<std::size_t>(r)];
         return static_cast<std::size_t>(
@@ -145,10 +154,10 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
     }
     std::uint64_t left = 0;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!taken[i]) left += rows[i].weight;
+        if (!taken->rows[i]) left += rows[i].weight;
     std::uint64_t r = source.Below(left);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (taken[i]) continue;
+        if (taken->rows[i]) continue;
         if (r < rows[i].weight) return i;
         r -= rows[i].weight;
     }
@@ -157,30 +166,40 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source,
 
 void DetailTables::Expand(std::size_t table, Source& source, std::string& out,
                           std::vector<DetailDraw>* draws) const {
-    const DetailTableSpec& spec = specs_[table];
-    std::vector<bool> taken;
-    if (spec.unique > 1) taken.assign(spec.rows.size(), false);
-    for (std::uint32_t n = 0; n < spec.unique; ++n) {
-        const std::size_t row = Draw(table, source, taken);
-        if (!taken.empty()) taken[row] = true;
+    const std::uint32_t unique = specs_[table].unique;
+    if (unique == 1) {
+        const std::size_t row = Draw(table, source, nullptr);
+        if (draws != nullptr) draws->push_back({table, row});
+        ExpandRow(table, row, source, out, draws);
+        return;
+    }
+    Taken taken;
+    for (std::uint32_t n = 0; n < unique; ++n) {
+        const std::size_t row = Draw(table, source, &taken);
+        taken.rows[row] = true;
         if (draws != nullptr) draws->push_back({table, row});
         if (n > 0) out += ", ";
-        const std::string& text = spec.rows[row].text;
-        for (const DetailStep& step : ready_[table].rows[row]) {
-            switch (step.kind) {
-                case PieceKind::literal:
-                    out.append(text, step.at, step.size);
-                    break;
-                case PieceKind::name:
-                    Expand(step.table, source, out, draws);
-                    break;
-                case PieceKind::dice: {
-                    char digits[24];
-                    const auto end =
-                        std::to_chars(digits, digits + sizeof digits, source.Roll(step.dice));
-                    out.append(digits, end.ptr);
-                    break;
-                }
+        ExpandRow(table, row, source, out, draws);
+    }
+}
+
+void DetailTables::ExpandRow(std::size_t table, std::size_t row, Source& source, std::string& out,
+                             std::vector<DetailDraw>* draws) const {
+    const Ready& ready = ready_[table];
+    for (const DetailStep& step : ready.rows[row]) {
+        switch (step.kind) {
+            case PieceKind::literal:
+                out += Literal(ready, step);
+                break;
+            case PieceKind::name:
+                Expand(step.table, source, out, draws);
+                break;
+            case PieceKind::dice: {
+                char digits[24];
+                const auto end =
+                    std::to_chars(digits, digits + sizeof digits, source.Roll(step.dice));
+                out.append(digits, end.ptr);
+                break;
             }
         }
     }
@@ -188,22 +207,31 @@ void DetailTables::Expand(std::size_t table, Source& source, std::string& out,
 
 void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vector<Detail>& out,
                         std::string& arena, std::vector<DetailDraw>* draws) const {
+    const std::vector<Top>& tops = top_[static_cast<std::size_t>(kind)];
+    // Room for the longest text of every table: expanding moves no text that a detail views.
     arena.clear();
-    const std::size_t first = out.size();
+    arena.reserve(tops.size() * kMaxDetailBytes);
     const std::uint64_t base = Source::Base(seed, index);
-    const std::vector<std::size_t>& tables = top_[static_cast<std::size_t>(kind)];
-    std::array<std::size_t, kMaxDetailTables> ends;  // of each text in the arena
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const std::size_t t = tables[i];
-        Source source(base, ready_[t].name_hash);
-        Expand(t, source, arena, draws);
-        out.push_back({specs_[t].name, specs_[t].title, {}});
-        ends[i] = arena.size();
-    }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        out[first + i].text = std::string_view(arena).substr(at, ends[i] - at);
-        at = ends[i];
+    for (const Top& top : tops) {
+        const Ready& ready = ready_[top.table];
+        Source source(base, top.name_hash);
+        Detail& detail = out.emplace_back(top.detail);
+        const std::size_t at = arena.size();
+        if (top.weights == 0) {
+            Expand(top.table, source, arena, draws);
+        } else {
+            // As Draw draws from a light table, and a row of its text alone viewed in place.
+            const std::size_t row =
+                ready.row_of[static_cast<std::size_t>(source.Below(top.weights))];
+            if (draws != nullptr) draws->push_back({top.table, row});
+            if (const Ready::Whole whole = ready.whole[row]; whole.size != kComposedDetail) {
+                detail.text = std::string_view(ready.literals.data() + whole.at, whole.size);
+                detail.row = ready.first_row + static_cast<std::uint32_t>(row);
+                continue;
+            }
+            ExpandRow(top.table, row, source, arena, draws);
+        }
+        detail.text = std::string_view(arena).substr(at);
     }
 }
 
@@ -405,6 +433,36 @@ struct Graph {
 
 }  // namespace
 
+// The literal steps of each row in the table's own bytes, braces read ("{{" is "{"), and
+// literal steps next to each other as one: a row without dice or names is one step, its text.
+void DetailTables::JoinLiterals(const DetailTableSpec& spec, Ready& ready) {
+    for (std::size_t r = 0; r < ready.rows.size(); ++r) {
+        std::vector<DetailStep> joined;
+        for (const DetailStep& step : ready.rows[r]) {
+            if (step.kind != PieceKind::literal) {
+                joined.push_back(step);
+                continue;
+            }
+            if (joined.empty() || joined.back().kind != PieceKind::literal) {
+                DetailStep literal = step;
+                literal.at = static_cast<std::uint32_t>(ready.literals.size());
+                literal.size = 0;
+                joined.push_back(literal);
+            }
+            ready.literals.append(spec.rows[r].text, step.at, step.size);
+            joined.back().size += step.size;
+        }
+        Ready::Whole& whole = ready.whole.emplace_back();
+        if (joined.empty()) {
+            whole.size = 0;
+        } else if (joined.size() == 1 && joined[0].kind == PieceKind::literal) {
+            whole.at = joined[0].at;
+            whole.size = joined[0].size;
+        }
+        ready.rows[r] = std::move(joined);
+    }
+}
+
 DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
                               std::vector<DetailFault>& faults) {
     DetailTables tables;
@@ -532,6 +590,7 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
     for (std::size_t t = 0; t < tables.specs_.size(); ++t) {
         DetailTables::Ready& ready = tables.ready_[t];
         ready.name_hash = NameHash(tables.specs_[t].name);
+        DetailTables::JoinLiterals(tables.specs_[t], ready);
         if (!ready.die && ready.running.back() <= kLookupWeights) {
             for (std::size_t r = 0; r < ready.running.size(); ++r)
                 ready.row_of.resize(static_cast<std::size_t>(ready.running[r]),
@@ -540,11 +599,18 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
         tables.plain_ = tables.plain_ && IsPlainText(tables.specs_[t].title);
         for (const DetailRowSpec& row : tables.specs_[t].rows)
             tables.plain_ = tables.plain_ && IsPlainText(row.text);
-        ready.uniform = std::all_of(tables.specs_[t].rows.begin(), tables.specs_[t].rows.end(),
-                                    [](const DetailRowSpec& row) { return row.weight == 1; });
+        ready.first_row = static_cast<std::uint32_t>(tables.row_count_);
+        tables.row_count_ += ready.rows.size();
+        const DetailTables::Top top{
+            .detail = {.table = tables.specs_[t].name, .title = tables.specs_[t].title, .text = {}},
+            .name_hash = ready.name_hash,
+            .table = static_cast<std::uint32_t>(t),
+            .weights = ready.row_of.empty() || tables.specs_[t].unique != 1
+                           ? 0
+                           : static_cast<std::uint32_t>(ready.row_of.size())};
         for (const Kind kind : kKinds)
             if ((tables.specs_[t].kinds & KindBit(kind)) != 0)
-                tables.top_[static_cast<std::size_t>(kind)].push_back(t);
+                tables.top_[static_cast<std::size_t>(kind)].push_back(top);
     }
     return tables;
 }

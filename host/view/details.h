@@ -98,17 +98,25 @@ struct DetailFault {
 // A piece of a row made ready to roll.
 struct DetailStep {
     PieceKind kind = PieceKind::literal;
-    std::uint32_t at = 0;  // literal: its bytes in the row's text
+    std::uint32_t at = 0;  // literal: its bytes in the row's text, then in the table's literals
     std::uint32_t size = 0;
     std::size_t table = 0;  // name: the table it rolls
     Dice dice;              // dice
 };
+
+// A detail's `row` where no one row's text is the whole detail: dice, another table or more
+// than one row made it.
+constexpr std::uint32_t kComposedDetail = static_cast<std::uint32_t>(-1);
 
 // One detail of a character: the table's name and title, and the expanded text.
 struct Detail {
     std::string_view table;
     std::string_view title;
     std::string_view text;
+    // The row whose text (braces read) is the whole detail, numbered among every row of the
+    // tables (below DetailTables::RowCount()), or kComposedDetail: a row gives the same text
+    // each time, so a format may make what it writes of it once.
+    std::uint32_t row = kComposedDetail;
 };
 
 // Which row of which table a roll took: what --stats counts.
@@ -120,6 +128,11 @@ struct DetailDraw {
 class DetailTables {
 public:
     DetailTables() = default;
+    // Moved, never copied: what it keeps at hand views its own specs.
+    DetailTables(DetailTables&&) = default;
+    DetailTables& operator=(DetailTables&&) = default;
+    DetailTables(const DetailTables&) = delete;
+    DetailTables& operator=(const DetailTables&) = delete;
 
     std::span<const DetailTableSpec> specs() const { return specs_; }
     std::size_t size() const { return specs_.size(); }
@@ -127,6 +140,8 @@ public:
     bool plain() const { return plain_; }
     // The table named `name`, or none.
     std::optional<std::size_t> Find(std::string_view name) const;
+    // The rows of every table.
+    std::size_t RowCount() const { return row_count_; }
 
     // Appends the details of character `index` of `seed`, rolled as `kind`, to `out`, their
     // texts in `arena` (cleared first; the details view it until the next call). Each draw of
@@ -145,22 +160,48 @@ public:
 private:
     friend DetailTables MakeDetailTables(std::vector<DetailTableSpec>, std::vector<DetailFault>&);
     struct Ready {
-        std::vector<std::vector<DetailStep>> rows;  // by row
-        std::vector<std::uint64_t> running;         // rows by weight: running totals
+        std::vector<std::vector<DetailStep>> rows;  // by row; next literals are one step
+        std::string literals;                       // the rows' literal bytes, braces read
+        // By row: the bytes in `literals` of a row of one literal step or none, its text
+        // alone; size kComposedDetail for a row that rolls dice or tables.
+        struct Whole {
+            std::uint32_t at = 0;
+            std::uint32_t size = kComposedDetail;
+        };
+        std::vector<Whole> whole;
+        std::vector<std::uint64_t> running;  // rows by weight: running totals
         std::optional<Dice> die;
         std::vector<std::size_t> by_low;    // die: rows by their lowest total
         std::uint64_t name_hash = 0;        // of the table's name, for its generator's seed
-        bool uniform = false;               // every row of weight 1, without a die
         std::vector<std::uint16_t> row_of;  // by weight, a light table: the row of each draw
+        std::uint32_t first_row = 0;        // its first row's number among every table's
+    };
+    // A table that a kind rolls, with what its first draw takes at hand.
+    struct Top {
+        Detail detail;  // its name and title, viewing its spec
+        std::uint64_t name_hash = 0;
+        std::uint32_t table = 0;
+        std::uint32_t weights = 0;  // a light table drawn once: its weights in all; else 0
     };
     class Source;
+    struct Taken;
+    static void JoinLiterals(const DetailTableSpec& spec, Ready& ready);
+    // Draws `table`'s rows and appends their texts, expanded, to `out`.
     void Expand(std::size_t table, Source& source, std::string& out,
                 std::vector<DetailDraw>* draws) const;
-    std::size_t Draw(std::size_t table, Source& source, const std::vector<bool>& taken) const;
+    // Appends row `row` of `table`, its braces rolled.
+    void ExpandRow(std::size_t table, std::size_t row, Source& source, std::string& out,
+                   std::vector<DetailDraw>* draws) const;
+    // A row of `table`, none of `taken` where it is not null.
+    std::size_t Draw(std::size_t table, Source& source, const Taken* taken) const;
+    static std::string_view Literal(const Ready& ready, const DetailStep& step) {
+        return std::string_view(ready.literals).substr(step.at, step.size);
+    }
 
     std::vector<DetailTableSpec> specs_;
     std::vector<Ready> ready_;
-    std::array<std::vector<std::size_t>, kKinds.size()> top_;  // each kind's tables, in order
+    std::array<std::vector<Top>, kKinds.size()> top_;  // each kind's tables, in order
+    std::size_t row_count_ = 0;
     bool plain_ = true;
 };
 

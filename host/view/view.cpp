@@ -213,8 +213,12 @@ std::string_view CharacterView::Name(TextForm form) const {
         f.name_source.clear();
         AppendName(f.name_source, *labels_->names[static_cast<std::size_t>(kind_)], id_.seed,
                    id_.index, kind_);
-        f.name.clear();
-        AppendText(f.name, f.name_source, form);
+        f.name = f.name_source;
+        if (!IsPlainText(f.name_source)) {
+            f.name_text.clear();
+            AppendText(f.name_text, f.name_source, form);
+            f.name = f.name_text;
+        }
         f.name_made = true;
     }
     return f.name;
@@ -227,20 +231,23 @@ std::span<const Detail> CharacterView::Details(TextForm form) const {
     f.details_made = true;
     if (labels_->details == nullptr) return f.details;
     labels_->details->Roll(kind_, id_.seed, id_.index, f.details, f.details_arena);
-    bool plain = labels_->details->plain() || IsPlainText(f.details_arena);
+    // Tables of printable ASCII alone roll details of it: no conversion to look for.
+    if (labels_->details->plain()) return f.details;
+    bool plain = true;
     for (const Detail& detail : f.details)
-        plain = plain && IsPlainText(detail.title);
+        plain = plain && IsPlainText(detail.title) && IsPlainText(detail.text);
     if (plain) return f.details;
     // Titles and texts converted one after the other, then viewed where they ended up.
     f.details_text.clear();
-    std::vector<std::size_t> ends;
+    f.details_ends.clear();
     for (const Detail& detail : f.details) {
         AppendText(f.details_text, detail.title, form);
-        ends.push_back(f.details_text.size());
+        f.details_ends.push_back(f.details_text.size());
         AppendText(f.details_text, detail.text, form);
-        ends.push_back(f.details_text.size());
+        f.details_ends.push_back(f.details_text.size());
     }
     const std::string_view converted = f.details_text;
+    const std::vector<std::size_t>& ends = f.details_ends;
     for (std::size_t i = 0, at = 0; i < f.details.size(); ++i) {
         f.details[i].title = converted.substr(at, ends[2 * i] - at);
         f.details[i].text = converted.substr(ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
@@ -327,19 +334,20 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     // from the last slot, which a note's title most often shares, the titles' keys compared
     // before the titles).
     slots_.clear();
-    note_slots_.clear();
+    note_slots_.resize(notes.size());
+    bool ranked = false;  // a slot is a spell's or a power's
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
         const auto same = std::find_if(slots_.rbegin(), slots_.rend(), [&](const Slot& slot) {
-            return slot.key == key && slot.title == title;
+            return slot.key == key && bytes::Same(slot.title, title);
         });
         if (same != slots_.rend()) {
             ++same->count;
-            note_slots_.push_back(same->id);
+            note_slots_[i] = same->id;
             continue;
         }
-        note_slots_.push_back(slots_.size());
+        note_slots_[i] = slots_.size();
         Slot& slot = slots_.emplace_back();
         slot.id = slots_.size() - 1;
         slot.title = title;
@@ -351,15 +359,17 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         if ((ranked_sizes_ & (std::uint64_t{1} << std::min<std::size_t>(title.size(), 63))) == 0)
             continue;  // no ranked title is as long
         for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
-            if (ranked_keys_[r] == key && labels_->ranked[r].title == title) {
+            if (ranked_keys_[r] == key && bytes::Same(labels_->ranked[r].title, title)) {
                 slot.kind = labels_->ranked[r].kind;
                 slot.rank = labels_->ranked[r].rank;
+                ranked = true;
                 break;
             }
         }
     }
     // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
     for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
+        if (!ranked) break;
         const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
         const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
         if (first == slots_.end()) continue;
@@ -384,7 +394,7 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
         at += slot.count;
     }
     f.grouped.resize(notes.size());
-    f.read_once.clear();
+    if (!f.read_once.empty()) f.read_once.clear();
     const bool words = labels_->words_given;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         // Read from the note in list order, not back from the copy just stored.
@@ -396,12 +406,12 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
                 : listed.text,
             listed.own_text};
     }
-    f.groups.clear();
+    f.groups.resize(slots_.size());
     at = 0;
-    for (const Slot& slot : slots_) {
-        f.groups.push_back(
-            {words ? ShownWord(*labels_, slot.title, WordKind::note_title) : slot.title,
-             std::span<const Note>(f.grouped).subspan(at, slot.count)});
+    for (std::size_t g = 0; g < slots_.size(); ++g) {
+        const Slot& slot = slots_[g];
+        f.groups[g] = {words ? ShownWord(*labels_, slot.title, WordKind::note_title) : slot.title,
+                       std::span<const Note>(f.grouped).subspan(at, slot.count)};
         at += slot.count;
     }
     f.groups_made = true;

@@ -123,16 +123,18 @@ private:
         std::string_view class_name;
         std::string class_name_text;  // the class name converted, where it is not plain text
         std::string title_text;       // a rules file's text for the class name, converted
-        std::string name;
+        std::string_view name;
         std::string name_source;  // the name as the table holds it
+        std::string name_text;    // it converted, where it is not plain text
         std::string arena;        // the notes' converted texts
         std::vector<Note> notes;
         std::vector<Note> grouped;  // the notes in group order, which the groups view
         std::vector<NoteGroup> groups;
         std::vector<Detail> details;
-        std::string details_arena;          // the details' texts
-        std::string details_text;           // them converted, where they are not plain text
-        std::deque<std::string> read_once;  // texts made to read once, which the groups view
+        std::string details_arena;              // the details' texts
+        std::string details_text;               // them converted, where they are not plain text
+        std::vector<std::size_t> details_ends;  // of each title and text converted
+        std::deque<std::string> read_once;      // texts made to read once, which the groups view
     };
 
     Form& FormOf(TextForm form) const { return forms_[static_cast<std::size_t>(form)]; }

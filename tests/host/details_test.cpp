@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/detail_rows.h"
 #include "host/rules/rules.h"
 #include "tests/host/run.h"
 #include "vocabulary/tables.h"
@@ -113,6 +115,52 @@ TEST(Details, NestedTablesDiceFormulaDiesAndUniqueSetsRollAsWritten) {
     EXPECT_GT(seen["die 2"], 0);
     EXPECT_GT(seen["die 7"], 0);
     EXPECT_EQ(seen["die 1"] + seen["die 8"], 0);
+}
+
+// A detail that one row's text makes whole carries the row's number, the same for every draw
+// of that row and no other's; dice, nested tables and unique sets make a composed detail. The
+// formats keep what they write of a row by that number (DetailRows), once.
+TEST(Details, ARowAloneIsNumberedAndWrittenOnce) {
+    const DetailTables tables = Made(kPockets);
+    std::map<std::uint32_t, std::pair<std::string, std::string>> by_row;  // table and text
+    std::map<std::string, int> composed;
+    std::vector<host::Detail> details;
+    std::string arena;
+    host::DetailRows rows;
+    int made = 0;
+    for (long long index = 1; index <= 500; ++index) {
+        details.clear();
+        tables.Roll(Kind::human, 5, index, details, arena);
+        for (const host::Detail& detail : details) {
+            const std::optional<std::string_view> kept = rows.Find(detail, [&](std::string& out) {
+                ++made;
+                out += detail.text;
+            });
+            if (detail.row == host::kComposedDetail) {
+                ++composed[std::string(detail.table)];
+                EXPECT_FALSE(kept);
+                continue;
+            }
+            ASSERT_LT(detail.row, tables.RowCount());
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(*kept, detail.text);
+            const auto [at, fresh] =
+                by_row.try_emplace(detail.row, std::string(detail.table), std::string(detail.text));
+            EXPECT_EQ(at->second.first, detail.table);
+            EXPECT_EQ(at->second.second, detail.text);
+        }
+    }
+    EXPECT_EQ(made, static_cast<int>(by_row.size()));
+    // The letter's doubled braces are read once, and the row is whole all the same.
+    EXPECT_TRUE(std::any_of(by_row.begin(), by_row.end(), [](const auto& row) {
+        return row.second.second == "a {sealed} letter";
+    }));
+    EXPECT_EQ(composed["charms"], 500);
+    EXPECT_GT(composed["pocket"], 0);  // the silver, with its dice and container
+    // Every occupation without dice, each under a number of its own.
+    EXPECT_EQ(std::count_if(by_row.begin(), by_row.end(),
+                            [](const auto& row) { return row.second.first == "human_occupation"; }),
+              20);
 }
 
 // Over 10^5 rolls each row of a table comes up within 4 binomial standard deviations of its

@@ -77,32 +77,19 @@ TEST(TextForms, PlainTextIsPrintableAsciiAlone) {
 }
 
 constexpr host::bytes::ByteSet kSomeBytes{"\"\\\xC2", 0x20};
-constexpr host::bytes::ByteSet kQuoteAlone{"\""};
 
 // FindIn finds the first byte of its set at every place in texts of every length around its
-// sixteen-byte steps and the halves of short texts, whatever stands before and after it; and
-// CopyFinding copies such texts exactly, saying which of its two sets they hold a byte of.
+// sixteen-byte steps and the halves of short texts, whatever stands before and after it.
 TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
     const std::string fill = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\xC3\xA9";
     for (std::size_t n = 0; n <= 40; ++n) {
         const std::string plain = fill.substr(0, n);
         EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(plain), n) << n;
-        std::string copy(n, '#');
-        EXPECT_EQ((host::bytes::CopyFinding<kSomeBytes, kQuoteAlone>(copy.data(), plain)), 0u) << n;
-        EXPECT_EQ(copy, plain);
         for (std::size_t at = 0; at < n; ++at) {
             for (const char found : {'"', '\\', '\xC2', '\x1F', '\0'}) {
                 std::string text = plain;
                 text[at] = found;
                 EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text), at) << n << " " << at;
-                // CopyFinding copies exactly the text and finds it too, in the second set
-                // where it is a quote.
-                std::string copied(n + 2, '#');
-                EXPECT_EQ(
-                    (host::bytes::CopyFinding<kSomeBytes, kQuoteAlone>(copied.data() + 1, text)),
-                    found == '"' ? 3u : 1u)
-                    << n << " " << at;
-                EXPECT_EQ(copied, "#" + text + "#") << n << " " << at;
                 // A second one after it changes nothing; the search from just after finds it.
                 if (at + 2 < n) {
                     text[at + 2] = found;
@@ -110,6 +97,21 @@ TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
                     EXPECT_EQ(host::bytes::FindIn<kSomeBytes>(text, at + 1), at + 2) << n;
                 }
             }
+        }
+    }
+}
+
+constexpr host::bytes::ByteSet kWithRuns{"&", 0, ":@[`"};
+
+// A set's runs hold every byte from their first to their last, at the ends too, and no other:
+// FindIn finds each of them, in a text's sixteen-byte steps and in a short one.
+TEST(ByteSets, RunsHoldTheirBytesFromFirstToLast) {
+    for (int c = 0; c < 256; ++c) {
+        const bool member = c == '&' || (c >= ':' && c <= '@') || (c >= '[' && c <= '`');
+        EXPECT_EQ(kWithRuns.Has(static_cast<unsigned char>(c)), member) << c;
+        for (std::string text : {std::string("abcdefghijklmnopqrstu"), std::string("abcdefg")}) {
+            text[5] = static_cast<char>(c);
+            EXPECT_EQ(host::bytes::FindIn<kWithRuns>(text), member ? 5 : text.size()) << c;
         }
     }
 }
