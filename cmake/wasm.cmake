@@ -36,16 +36,15 @@ find_program(VARNSGEN_NODE node REQUIRED)
 set(VARNSGEN_MODULE ${PROJECT_BINARY_DIR}/host/web/varns-module.js)
 set(VARNSGEN_PAGE ${PROJECT_BINARY_DIR}/varns-roll.html)
 # The page's size and speed (MinSizeRel, the wasm preset's and the packaging's build), across the
-# whole program (-flto): the libraries that a roll runs through (the plug-in, Common, the view,
-# the formats, the run) at -O2, the rest (the rules checker, the command line, serve's pages,
-# fmt and toml++ with them) at -Oz, and the whole linked at -O3, whose wasm-opt inlines what the
-# -Oz code calls. A roll about 2 times native, against 5 to 7 all at -Oz, for a module a quarter
-# larger (docs/performance.md). MinSizeRel's own -Os is dropped: emcc keeps the no-inlining of
-# an -Os or -Oz even when a later -O2 or -O3 stands on the same line.
+# whole program (-flto): the libraries where a roll spends its time (the plug-in, Common, the
+# view, the formats) at -O2, the rest (the run, the rules checker, the command line, serve's
+# pages, fmt and toml++ with them) at -Oz, and the whole linked at -O3, whose wasm-opt inlines
+# what the -Oz code calls. A roll about 2 times native, against 5 to 7 all at -Oz, for a module
+# a fifth larger (docs/performance.md). MinSizeRel's own -Os is dropped: emcc keeps the
+# no-inlining of an -Os or -Oz even when a later -O2 or -O3 stands on the same line.
 string(REPLACE "-Os" "" CMAKE_CXX_FLAGS_MINSIZEREL "${CMAKE_CXX_FLAGS_MINSIZEREL}")
 string(REPLACE "-Os" "" CMAKE_C_FLAGS_MINSIZEREL "${CMAKE_C_FLAGS_MINSIZEREL}")
-set(roll_path varnsgen_objects common_objects host_view host_formats host_output host_catalog
-    host_run)
+set(roll_path varnsgen_objects common_objects host_view host_formats)
 list(JOIN roll_path "$<SEMICOLON>" roll_path)
 set(level "$<IF:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${roll_path}>,-O2,-Oz>")
 add_compile_options($<$<CONFIG:MinSizeRel>:${level}> $<$<CONFIG:MinSizeRel>:-flto>)

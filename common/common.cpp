@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/dealt.h"
 #include "common/reseed.h"
 #include "common/stand_in.h"
 #include "plugin/seed_override.h"
@@ -48,6 +49,7 @@ struct ThreadState {
     std::uint32_t rows_generation;  // g_rows_generation when recent[] and runs[] were valid
     Recent recent[stand_in::kTableCount];
     Run runs[4];
+    CommonDrawLog* log;  // where the thread logs the rows it deals, or null
 };
 
 constinit thread_local ThreadState t_state = {};
@@ -162,9 +164,10 @@ std::size_t TableId(const Table& table) {
         rows[r] = static_cast<RowNumber>(r);
 }
 
-// Picks a row that is none of the table's latest picks on this thread, and remembers it.
-std::size_t Deal(ThreadState& state, const Table& table) {
-    Recent& recent = state.recent[TableId(table)];
+// Picks a row of table `id` that is none of the table's latest picks on this thread, and
+// remembers it.
+std::size_t Deal(ThreadState& state, const Table& table, std::size_t id) {
+    Recent& recent = state.recent[id];
     if (!recent.laid) {
         Lay(recent.free, table.size);
         recent.laid = true;
@@ -208,10 +211,23 @@ void Copy(SpecData& entry, const Row& row) {
     std::memcpy(entry.text, row.text, row.text_size);
 }
 
+// Logs row `row` of table `id`, where the thread has a log.
+void Logged(ThreadState& state, std::size_t id, std::size_t row) {
+    CommonDrawLog* log = state.log;
+    if (log == nullptr) [[likely]]
+        return;
+    const std::uint32_t at = log->count;
+    if (at < log->capacity)
+        log->draws[at] = {static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(row)};
+    log->count = at + 1;
+}
+
 std::size_t Fill(SpecData& entry, const Table& table) {
     ThreadState& state = State();
-    const std::size_t row = table.up_to == nullptr ? Deal(state, table) : Weighed(state, table);
+    const std::size_t id = TableId(table);
+    const std::size_t row = table.up_to == nullptr ? Deal(state, table, id) : Weighed(state, table);
     Copy(entry, table.rows[row]);
+    Logged(state, id, row);
     return row;
 }
 
@@ -247,9 +263,13 @@ int WrapAdd(int a, int b) {
 
 #if defined(__EMSCRIPTEN__)
 void CommonReseed() {
-    t_state = {};
+    t_state = {};  // a fresh thread's state: no log either
 }
 #endif
+
+extern "C" void varnsgen_common_log_draws(CommonDrawLog* log) {
+    State().log = log;
+}
 
 void stand_in::ForgetRecentPicks() {
     g_rows_generation.fetch_add(1, std::memory_order_acq_rel);
@@ -293,7 +313,8 @@ void FindSpells(int place, int level, SpecData& entry) {
             each.used = 0;
     }
     const Table& table = stand_in::SpellTable(level);
-    Run& run = state.runs[TableId(table) - TableId(stand_in::SpellTable(1))];
+    const std::size_t id = TableId(table);
+    Run& run = state.runs[id - TableId(stand_in::SpellTable(1))];
     if (!run.laid) {
         Lay(run.rows, table.size);
         run.laid = true;
@@ -306,6 +327,7 @@ void FindSpells(int place, int level, SpecData& entry) {
     run.rows[i] = run.rows[run.used];
     run.rows[run.used++] = row;
     Copy(entry, table.rows[row]);
+    Logged(state, id, row);
 }
 
 void FindPsionic(psionic_cat category, SpecData& entry) {

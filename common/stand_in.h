@@ -40,6 +40,8 @@
 //     extra_bonuses[8] = input_a + input_b,
 //   all with two's complement wrap-around. It sets these values, never adds to them, so a second
 //   call on the same record gives the same blocks.
+// - A thread that called varnsgen_common_log_draws (common/dealt.h) logs each row its Find
+//   operations deal, after the row is copied; the log changes no draw.
 // - Every operation may be called from any thread at once: the tables are constant and the rest
 //   of the state is per thread.
 #pragma once

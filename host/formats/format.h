@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "host/catalog/cards.h"
 #include "host/catalog/kinds.h"
+#include "host/catalog/tables.h"
 #include "host/view/labels.h"
 #include "host/view/view.h"
 
@@ -35,6 +37,11 @@ struct RunInfo {
     CardSize card = kDefaultCardSize;         // html: the cards' size
     std::optional<Paper> paper;               // html: the paper they print on; none: the
                                               // printer's for flow cards, else kDefaultPaper
+    // A summary counts the rows of the rules library's tables (--stats without --no-details).
+    bool count_dealt = false;
+    // Those tables by TableNames() position as the run's Common deals them, where it counts them
+    // and that Common logs the rows it deals (common/dealt.h); else empty.
+    std::span<const DealtTable> dealt_tables;
 };
 
 class Format {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/catalog/tables.h"
 #include "host/formats/format.h"
 
 namespace host {
@@ -87,7 +88,7 @@ void AddCounted(FieldStats& field, int value) {
     }
 }
 
-void AddCharacter(Stats& stats, const CharacterView& view) {
+void AddCharacter(Stats& stats, const CharacterView& view, std::span<const DealtTable> dealt) {
     std::array<int, kFieldCount> values;
     view.CopyValues(values);
     values[kStatFields - 1] = static_cast<int>(view.NoteCount());
@@ -98,13 +99,35 @@ void AddCharacter(Stats& stats, const CharacterView& view) {
     CountClass(stats, view.Title(TextForm::readable), hint);
 
     const DetailTables* details = view.labels().details;
-    if (details == nullptr) return;
-    if (stats.tables.empty()) stats.tables = MakeTableStats(*details);
-    std::vector<Detail> rolled;
-    std::string arena;
-    std::vector<DetailDraw> draws;
-    details->Roll(view.kind(), view.id().seed, view.id().index, rolled, arena, &draws);
-    CountDraws(stats.tables, draws);
+    if (stats.characters == 1) {
+        stats.tables = details != nullptr ? MakeTableStats(*details) : std::vector<TableStats>{};
+        for (TableStats& table : MakeDealtStats(dealt))
+            stats.tables.push_back(std::move(table));
+        stats.dealt_uncounted = false;
+    }
+    if (details != nullptr) {
+        std::vector<Detail> rolled;
+        std::string arena;
+        std::vector<DetailDraw> draws;
+        details->Roll(view.kind(), view.id().seed, view.id().index, rolled, arena, &draws);
+        CountDraws(stats.tables, draws);
+    }
+    const std::optional<std::span<const CommonDraw>> dealt_rows = view.Dealt();
+    if (dealt.empty() || stats.dealt_uncounted) return;  // none asked for, or none counted
+    if (!dealt_rows) {
+        stats.dealt_uncounted = true;
+        return;
+    }
+    const std::size_t first = stats.tables.size() - dealt.size();
+    for (const CommonDraw& draw : *dealt_rows) {
+        if (draw.table >= dealt.size() || draw.row >= dealt[draw.table].texts.size()) {
+            stats.dealt_uncounted = true;
+            return;
+        }
+        TableStats& table = stats.tables[first + draw.table];
+        ++table.counts[draw.row];
+        ++table.draws;
+    }
 }
 
 void CountClass(Stats& stats, std::string_view title, std::size_t& hint) {
@@ -198,12 +221,41 @@ std::vector<TableStats> MakeTableStats(const DetailTables& details) {
         TableStats table;
         table.name = spec.name;
         table.title = spec.title;
-        table.rows = spec.rows;
+        for (const DetailRowSpec& row : spec.rows)
+            table.texts.emplace_back(row.text);
         table.counts.assign(spec.rows.size(), 0);
         if (spec.unique == 1) table.expected = details.Shares(t);
         tables.push_back(std::move(table));
     }
     return tables;
+}
+
+std::vector<TableStats> MakeDealtStats(std::span<const DealtTable> tables) {
+    std::vector<TableStats> made;
+    for (std::size_t id = 0; id < tables.size(); ++id) {
+        const DealtTable& dealt = tables[id];
+        TableStats table;
+        table.name = TableNames()[id];
+        table.title = vocabulary::kTables[id].called;  // "bionic accessories, leg": "Bionic ..."
+        if (!table.title.empty() && table.title[0] >= 'a' && table.title[0] <= 'z')
+            table.title[0] = static_cast<char>(table.title[0] - 'a' + 'A');
+        table.texts = dealt.texts;
+        table.counts.assign(dealt.texts.size(), 0);
+        table.dealt = true;
+        if (DrawnAlone(id)) {
+            std::uint64_t whole = 0;
+            for (const std::uint32_t weight : dealt.weights)
+                whole += weight;
+            for (const std::uint32_t weight : dealt.weights)
+                table.expected.push_back(static_cast<double>(weight) / static_cast<double>(whole));
+        }
+        made.push_back(std::move(table));
+    }
+    return made;
+}
+
+bool TableShown(const Stats& stats, const TableStats& table) {
+    return table.draws > 0 && !(table.dealt && stats.dealt_uncounted);
 }
 
 void CountDraws(std::vector<TableStats>& tables, std::span<const DetailDraw> draws) {
@@ -256,6 +308,18 @@ void SummaryFormat::Begin(const RunInfo& run, std::string&) {
     unflushed_ = 0;
     details_ = run.labels != nullptr ? run.labels->details : nullptr;
     stats_.tables = details_ != nullptr ? MakeTableStats(*details_) : std::vector<TableStats>{};
+    detail_counts_.assign(details_ != nullptr ? details_->RowCount() : 0, 0);
+    for (TableStats& table : MakeDealtStats(run.dealt_tables))
+        stats_.tables.push_back(std::move(table));
+    stats_.dealt_uncounted = run.count_dealt && run.dealt_tables.empty();
+    dealt_rows_.clear();
+    std::uint32_t rows = 0;
+    for (const DealtTable& table : run.dealt_tables) {
+        const auto size = static_cast<std::uint32_t>(table.texts.size());
+        dealt_rows_.push_back({rows, size});
+        rows += size;
+    }
+    dealt_counts_.assign(rows, 0);
 }
 
 void SummaryFormat::Character(const CharacterView& view, std::string&) {
@@ -276,12 +340,41 @@ void SummaryFormat::Character(const CharacterView& view, std::string&) {
             Flush(tally);
     }
     CountTitle(view.Title(TextForm::readable));
-    if (details_ != nullptr) {
-        details_rolled_.clear();
-        draws_.clear();
-        details_->Roll(view.kind(), view.id().seed, view.id().index, details_rolled_,
-                       details_arena_, &draws_);
-        CountDraws(stats_.tables, draws_);
+    if (details_ != nullptr)
+        details_->CountDraws(view.kind(), view.id().seed, view.id().index, detail_counts_.data());
+    if (!dealt_rows_.empty()) CountDealt(view.Dealt());
+}
+
+void SummaryFormat::CountDealt(std::optional<std::span<const CommonDraw>> dealt) {
+    if (!dealt) [[unlikely]] {
+        stats_.dealt_uncounted = true;
+        return;
+    }
+    for (const CommonDraw& draw : *dealt) {
+        // A row the run's tables do not have: the log is not of these tables, so none counts.
+        if (draw.table >= dealt_rows_.size() || draw.row >= dealt_rows_[draw.table].rows)
+            [[unlikely]] {
+            stats_.dealt_uncounted = true;
+            return;
+        }
+        ++dealt_counts_[dealt_rows_[draw.table].first + draw.row];
+    }
+}
+
+void SummaryFormat::FillTables() {
+    const std::size_t detail_tables = details_ != nullptr ? details_->size() : 0;
+    for (std::size_t t = 0; t < stats_.tables.size(); ++t) {
+        TableStats& table = stats_.tables[t];
+        const bool dealt = t >= detail_tables;
+        for (std::size_t r = 0; r < table.counts.size(); ++r) {
+            const std::uint64_t count =
+                dealt ? dealt_counts_[dealt_rows_[t - detail_tables].first + r]
+                      : detail_counts_[details_->RowIndex(t, r)];
+            table.counts[r] = static_cast<std::int64_t>(count);
+        }
+        table.draws = 0;
+        for (const std::int64_t count : table.counts)
+            table.draws += count;
     }
 }
 
@@ -366,6 +459,7 @@ void SummaryFormat::End(const RunInfo& run, bool whole, std::string& out) {
     unflushed_ = 0;
     for (FieldStats& field : stats_.fields)
         Settle(field);
+    FillTables();
     if (whole) Write(stats_, run, out);
 }
 

@@ -1,9 +1,10 @@
 // The --stats summary: how often each class came up, and the minimum, mean and maximum of every
 // field the kind writes with a histogram, and how often each row of each detail table came up
-// beside its expected share, in four forms (text, JSON, CSV, HTML). The summary reads from each
-// view only the numbers, the note count and the title, nothing it does not show, and rolls the
-// character's details again to count their draws. One Stats belongs to one thread; the reading
-// functions may run on any thread once adding is done.
+// and of the rules library's tables beside its expected share where it has one, in four forms
+// (text, JSON, CSV, HTML). The summary reads from each view only the numbers, the note count, the
+// title and the rows the rules library dealt (CharacterView::Dealt), nothing it does not show,
+// and draws the character's details without their texts to count their rows. One Stats belongs
+// to one thread; the reading functions may run on any thread once adding is done.
 //
 // Memory is bounded whatever the rules library returns: each field keeps kHistogramBins counts
 // of equal width, and when a value falls outside them the width doubles (pairs of bins merge)
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,15 +64,17 @@ struct ClassCount {
     std::int64_t count = 0;
 };
 
-// The draws of one table: a count for each of its rows, by row index. A table of the labels'
-// details has one from the start of the run; its counts cost the same at any N.
+// The draws of one table: a count for each of its rows, by row index. Each table of the labels'
+// details, and each of the rules library's where the run counts them, has one from the start of
+// the run; its counts cost the same at any N.
 struct TableStats {
-    std::string_view name;  // views of the run's detail tables, which outlive it
-    std::string_view title;
-    std::span<const DetailRowSpec> rows;
-    std::vector<std::int64_t> counts;  // by row
-    std::vector<double> expected;      // each row's expected share; empty: observed only
-    std::int64_t draws = 0;            // the counts' sum
+    std::string_view name;                // views of the run's tables, which outlive it
+    std::string title;                    // what the summary shows it under
+    std::vector<std::string_view> texts;  // by row
+    std::vector<std::int64_t> counts;     // by row
+    std::vector<double> expected;         // each row's expected share; empty: observed only
+    std::int64_t draws = 0;               // the counts' sum
+    bool dealt = false;                   // one of the rules library's tables
 };
 
 struct Stats {
@@ -78,12 +82,25 @@ struct Stats {
     std::vector<ClassCount> classes;  // at most kMaxClasses, in the order they first came up
     std::int64_t other_classes = 0;   // characters whose title came after the first kMaxClasses
     std::array<FieldStats, kStatFields> fields;
-    std::vector<TableStats> tables;  // every detail table of the run, in its order
+    // Every detail table of the run in its order, then the rules library's in TableNames()
+    // order where the run counts them.
+    std::vector<TableStats> tables;
+    // The rules library's tables are not counted: it logs none of its draws (it is not the
+    // stand-in), or a call dealt more rows than the run's log holds.
+    bool dealt_uncounted = false;
 };
 
 // A TableStats for each of `details`' tables, no draw counted: a table drawn until its rows
 // differ (unique above 1) shows observed counts only.
 std::vector<TableStats> MakeTableStats(const DetailTables& details);
+
+// A TableStats for each of the rules library's tables (by TableNames() position), no draw
+// counted: the tables whose every draw stands alone (DrawnAlone) with each row's weight over the
+// table's as its expected share, the pairs and sets drawn until they differ observed only.
+std::vector<TableStats> MakeDealtStats(std::span<const DealtTable> tables);
+
+// Whether the summary shows `table`: drawn from, and counted.
+bool TableShown(const Stats& stats, const TableStats& table);
 
 // Counts each draw in its table's row.
 void CountDraws(std::vector<TableStats>& tables, std::span<const DetailDraw> draws);
@@ -105,9 +122,10 @@ bool StatShown(const Stats& stats, Kind kind, std::size_t i);
 void AddValue(FieldStats& field, int value);
 // AddValue, with a short path for a value within the field's bins.
 void AddCounted(FieldStats& field, int value);
-// Counts the character's numbers, title and detail draws (the tables made from its labels'
-// details at the first character).
-void AddCharacter(Stats& stats, const CharacterView& view);
+// Counts the character's numbers, title, detail draws and the rows the rules library dealt (the
+// tables made from its labels' details and from `dealt`, the run's RunInfo::dealt_tables, at
+// the first character; none without them).
+void AddCharacter(Stats& stats, const CharacterView& view, std::span<const DealtTable> dealt = {});
 
 // Counts one character of class `title`; `hint` is where the last one was found, and is moved
 // to where this one is.
@@ -176,12 +194,22 @@ private:
     static void Settle(FieldStats& field);
     // CountClass, with a look-up among the classes seen that takes no branch on which it is.
     void CountTitle(std::string_view title);
+    // Counts the rows the rules library dealt for one character.
+    void CountDealt(std::optional<std::span<const CommonDraw>> dealt);
+    // Moves the flat counts into the tables' stats.
+    void FillTables();
+
+    // Where the counts of one of the rules library's tables stand in dealt_counts_.
+    struct DealtRows {
+        std::uint32_t first = 0;
+        std::uint32_t rows = 0;
+    };
 
     Stats stats_;
-    const DetailTables* details_ = nullptr;  // the run's, or null: no tables counted
-    std::vector<Detail> details_rolled_;     // one character's, rolled again to count its draws
-    std::string details_arena_;
-    std::vector<DetailDraw> draws_;
+    const DetailTables* details_ = nullptr;     // the run's, or null: no tables counted
+    std::vector<std::uint64_t> detail_counts_;  // by DetailTables::RowIndex
+    std::vector<DealtRows> dealt_rows_;         // by TableNames() position; empty: not counted
+    std::vector<std::uint64_t> dealt_counts_;
     std::vector<Tally> tallies_;  // the rows counted: the fields the kind writes, the notes
     // The tallies' counts, side by side: half the bytes of the bins, so fewer lines in cache.
     std::vector<std::uint32_t> counts_;

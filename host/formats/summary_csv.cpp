@@ -8,9 +8,11 @@
 //          empty bins included.
 //   table  a table drawn from: its name in `field`, its title in `label`, its draws in `count`;
 //   row    a row of that table: its text in `label`, its `count` and its `share` of the table's
-//          draws, and in `mean` its expected share where it has one.
+//          draws, and in `mean` its expected share where it has one;
+//   not_counted  a table whose draws are not counted, its name in `field`: each of the rules
+//          library's where it does not log the rows it deals.
 // The classes come first, then each field's row followed by its bins, then each table's row
-// followed by its rows. A cell that does not
+// followed by its rows, then the tables not counted. A cell that does not
 // apply to its section is empty; `rules` names the run's rules file on every row (empty without
 // one). Shares are fractions from 0 to 1.
 #include <fmt/format.h>
@@ -60,7 +62,7 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
         }
     }
     for (const TableStats& table : stats.tables) {
-        if (table.draws == 0) continue;
+        if (!TableShown(stats, table)) continue;
         std::string head = ",";
         AppendCsvField(head, table.name);
         head += ',';
@@ -69,15 +71,22 @@ void AppendCsvSummary(std::string& out, const Stats& stats, const RunInfo& run) 
         AppendCsvField(out, MakeText(table.title, TextForm::utf8));
         fmt::format_to(it, ",,,,{},", table.draws);
         EndRow(out, run.rules);
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = 0; i < table.texts.size(); ++i) {
             out += "row";
             out += head;
-            AppendCsvField(out, MakeText(table.rows[i].text, TextForm::utf8));
+            AppendCsvField(out, MakeText(table.texts[i], TextForm::utf8));
             out += ",,,";
             if (!table.expected.empty()) fmt::format_to(it, "{}", table.expected[i]);
             fmt::format_to(it, ",{},{}", table.counts[i], Share(table.counts[i], table.draws));
             EndRow(out, run.rules);
         }
+    }
+    if (!stats.dealt_uncounted) return;
+    for (const std::string_view name : TableNames()) {
+        out += "not_counted,";
+        out += name;
+        out += ",,,,,,";
+        EndRow(out, run.rules);
     }
 }
 

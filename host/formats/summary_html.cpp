@@ -140,11 +140,11 @@ std::string FieldChart(const std::string& label, const std::vector<HistogramBin>
 }
 
 // Each table drawn from as an HTML table: a row per row with its count, its share of the draws
-// and its expected share where it has one.
+// and its expected share where it has one; then the tables not counted, where there are.
 void AppendTableSections(std::string& out, const Stats& stats) {
     bool first = true;
     for (const TableStats& table : stats.tables) {
-        if (table.draws == 0) continue;
+        if (!TableShown(stats, table)) continue;
         if (first) out += "<section class=\"tables\">\n<h2>Tables</h2>\n";
         first = false;
         out += "<table><caption>";
@@ -155,9 +155,9 @@ void AppendTableSections(std::string& out, const Stats& stats) {
         out += "<tr><th>row</th><th>count</th><th>share</th>";
         if (!table.expected.empty()) out += "<th>expected</th>";
         out += "</tr>\n";
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = 0; i < table.texts.size(); ++i) {
             out += "<tr><td>";
-            out += HtmlEscape(MakeText(table.rows[i].text, TextForm::utf8));
+            out += HtmlEscape(MakeText(table.texts[i], TextForm::utf8));
             out += "</td><td>" + std::to_string(table.counts[i]) + "</td><td>" +
                    Fixed(100.0 * Share(table.counts[i], table.draws), 1) + "%</td>";
             if (!table.expected.empty())
@@ -165,6 +165,12 @@ void AppendTableSections(std::string& out, const Stats& stats) {
             out += "</tr>\n";
         }
         out += "</table>\n";
+    }
+    if (stats.dealt_uncounted) {
+        if (first) out += "<section class=\"tables\">\n<h2>Tables</h2>\n";
+        first = false;
+        out += "<p>Not counted: the rules library's tables (" + HtmlEscape(TableList()) +
+               "); it does not log the rows it deals</p>\n";
     }
     if (!first) out += "</section>\n";
 }

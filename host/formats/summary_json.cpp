@@ -2,8 +2,10 @@
 // "count", "classes" ({"title", "count"} each), "fields" ({"name", "label", "min", "max",
 // "mean", "bins"} each, the bins as {"lower", "upper", "count"} from the minimum to the
 // maximum), "tables" (each table drawn from: {"name", "title", "draws", "rows"}, a row
-// {"text", "count", "expected"}, "expected" its expected share where it has one), and "rules"
-// where the run has a rules file. One line, ending in a newline.
+// {"text", "count", "expected"}, "expected" its expected share where it has one), "not_counted"
+// where some tables' draws are not counted (their names: the rules library's, where it does not
+// log the rows it deals), and "rules" where the run has a rules file. One line, ending in a
+// newline.
 #include <fmt/format.h>
 
 #include "host/formats/formats.h"
@@ -55,23 +57,32 @@ void AppendJsonSummary(std::string& out, const Stats& stats, const RunInfo& run)
     out += "],\"tables\":[";
     first = true;
     for (const TableStats& table : stats.tables) {
-        if (table.draws == 0) continue;
+        if (!TableShown(stats, table)) continue;
         out += first ? "{\"name\":" : ",{\"name\":";
         first = false;
         AppendJsonString(out, MakeText(table.name, TextForm::utf8));
         out += ",\"title\":";
         AppendJsonString(out, MakeText(table.title, TextForm::utf8));
         fmt::format_to(it, ",\"draws\":{},\"rows\":[", table.draws);
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = 0; i < table.texts.size(); ++i) {
             out += i == 0 ? "{\"text\":" : ",{\"text\":";
-            AppendJsonString(out, MakeText(table.rows[i].text, TextForm::utf8));
+            AppendJsonString(out, MakeText(table.texts[i], TextForm::utf8));
             fmt::format_to(it, ",\"count\":{}", table.counts[i]);
             if (!table.expected.empty()) fmt::format_to(it, ",\"expected\":{}", table.expected[i]);
             out += '}';
         }
         out += "]}";
     }
-    out += "]}\n";
+    out += ']';
+    if (stats.dealt_uncounted) {
+        out += ",\"not_counted\":[";
+        for (std::size_t i = 0; i < TableNames().size(); ++i) {
+            if (i > 0) out += ',';
+            AppendJsonString(out, TableNames()[i]);
+        }
+        out += ']';
+    }
+    out += "}\n";
 }
 
 std::unique_ptr<Format> MakeJsonSummary() {

@@ -1,6 +1,7 @@
 // The summary as text: the run's name, the class counts with bars, and a row per field with its
 // minimum, mean, maximum and a histogram drawn in characters, then each table drawn from with
-// each row's count, share and expected share.
+// each row's count, share and expected share, and the rules library's tables where they are not
+// counted.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,15 +20,15 @@ void AppendTextTables(std::string& out, const Stats& stats) {
     auto it = std::back_inserter(out);
     bool first = true;
     for (const TableStats& table : stats.tables) {
-        if (table.draws == 0) continue;
+        if (!TableShown(stats, table)) continue;
         if (first) out += "\nTables\n";
         first = false;
         fmt::format_to(it, "  {} ({}): {} draws\n", MakeText(table.title, TextForm::readable),
                        table.name, table.draws);
         std::vector<std::string> texts;
         std::size_t width = 0;
-        for (const DetailRowSpec& row : table.rows) {
-            texts.push_back(MakeText(row.text, TextForm::readable));
+        for (const std::string_view row : table.texts) {
+            texts.push_back(MakeText(row, TextForm::readable));
             width = std::max(width, TextColumns(texts.back()));
         }
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -40,6 +41,11 @@ void AppendTextTables(std::string& out, const Stats& stats) {
             out += '\n';
         }
     }
+    if (stats.dealt_uncounted)
+        fmt::format_to(it,
+                       "\nNot counted: the rules library's tables ({}); it does not log the "
+                       "rows it deals\n",
+                       TableList());
 }
 
 }  // namespace

@@ -209,4 +209,24 @@ std::string GiveTables(const Rules& rules, TableTakers takers) {
     return Refused(takers.take(plain.data(), count, errors.data(), size), errors);
 }
 
+std::vector<DealtTable> DealtTables(const Rules& rules) {
+    std::vector<DealtTable> tables(TableNames().size());
+    for (std::size_t id = 0; id < tables.size(); ++id) {
+        for (const vocabulary::Row& row : vocabulary::kTables[id].rows) {
+            tables[id].texts.emplace_back(row.text);
+            tables[id].weights.push_back(1);
+        }
+    }
+    for (const Table& table : rules.tables) {
+        DealtTable& dealt = tables[table.id];
+        dealt.texts.clear();
+        dealt.weights.clear();
+        for (const Row& row : table.rows) {
+            dealt.texts.emplace_back(row.shown.empty() ? row.text : row.shown);
+            dealt.weights.push_back(table.weighted ? row.weight : 1);
+        }
+    }
+    return tables;
+}
+
 }  // namespace host::rules

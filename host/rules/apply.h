@@ -50,6 +50,11 @@ bool ReadRules(const std::string& path, RunRules& run, std::vector<std::string>&
 // names of the kind).
 void MakeLabels(RunRules& run, const Labels& base);
 
+// The rows of Common's 21 tables, by TableNames() position, as the stand-in deals them once
+// GiveTables has given it the file's: the file's rows (in the words they are shown in) where it
+// gives a table, else the built-in ones. Views of `rules` and of the vocabulary.
+std::vector<DealtTable> DealtTables(const Rules& rules);
+
 // The rules library's functions that take tables (either may be null: the library has no such
 // function; an older stand-in has `take` alone, the real host's Common neither).
 struct TableTakers {

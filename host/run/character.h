@@ -7,8 +7,8 @@
 
 #include <varnsgen/record.h>
 
-#include "host/run/plugin.h"
 #include "host/catalog/kinds.h"
+#include "host/run/plugin.h"
 
 namespace host {
 

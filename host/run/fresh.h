@@ -19,4 +19,8 @@ std::thread StartFresh(std::function<void()> work);
 // do; the single-threaded build reseeds the plug-in and Common.
 void RestartDraws();
 
+// Whether StartFresh runs its work on the calling thread (the single-threaded build), so that
+// the draws of a stream begun there go on at the thread's next draws, from one call to the next.
+bool FreshOnCallingThread();
+
 }  // namespace host

@@ -16,4 +16,8 @@ void RestartDraws() {
     CommonReseed();
 }
 
+bool FreshOnCallingThread() {
+    return true;
+}
+
 }  // namespace host

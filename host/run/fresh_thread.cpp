@@ -11,4 +11,8 @@ std::thread StartFresh(std::function<void()> work) {
 
 void RestartDraws() {}
 
+bool FreshOnCallingThread() {
+    return false;
+}
+
 }  // namespace host

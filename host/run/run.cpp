@@ -23,6 +23,7 @@
 #include "host/output/output.h"
 #include "host/rules/apply.h"
 #include "host/run/character.h"
+#include "host/run/dealt.h"
 #include "host/run/fresh.h"
 #include "host/run/plugin.h"
 #include "host/run/table.h"
@@ -96,9 +97,15 @@ struct Stop {
 class Roller {
 public:
     // `progress` counts the rolls towards --index, where the plan has one.
+    // `dealt` logs what the rules library deals on this thread, or nothing.
     Roller(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Progress& progress,
-           Written& written)
-        : plan_(plan), plugin_(plugin), seed_(seed), progress_(progress), written_(written) {}
+           Written& written, DealtLog& dealt)
+        : plan_(plan),
+          plugin_(plugin),
+          seed_(seed),
+          progress_(progress),
+          written_(written),
+          dealt_(dealt) {}
 
     long long rolls() const { return rolls_; }
 
@@ -146,8 +153,10 @@ public:
 private:
     void RollOne(CharacterView& view) {
         ++rolls_;
+        dealt_.Clear();
         RollCharacter(plugin_, plan_.kind, plan_.bonus_a, plan_.bonus_b, character_);
         view.Show(character_.record, plan_.kind, CharacterId{seed_, rolls_});
+        view.ShowDealt(dealt_.Dealt());
         if (plan_.index > 0) progress_.Update(rolls_);
     }
 
@@ -160,6 +169,7 @@ private:
     std::uint32_t seed_;
     Progress& progress_;
     Written& written_;
+    DealtLog& dealt_;
     long long rolls_ = 0;
     int tries_ = 0;  // rolls for the character under way
     int fresh_ = 0;  // of them, rolls since the last of a new name or class
@@ -185,51 +195,34 @@ Stop Failure(Kind kind, long long roll) {
     }
 }
 
-// Rolls the character that `pick` names into `character`, fresh (host/run/fresh.h) once
-// VARNSGEN_SEED holds the pick's seed: the plug-in and Common seed from it, so the pick rolls
-// that seed's stream from its start, as a run of that seed does.
-void RollPick(const Plugin& plugin, const Pick& pick, Character& character) {
-    SetSeedVariable(pick.seed);
+// Rolls #first to #last of `pick`'s stream into `character`: from the stream's start, fresh
+// (host/run/fresh.h) once VARNSGEN_SEED holds the pick's seed, where `first` is 1, so the pick
+// rolls that seed's stream as a run of that seed does; else going on from the calling thread's
+// draws (where FreshOnCallingThread()). `dealt` logs what the rules library deals for each
+// roll, on the thread that rolls.
+void RollPickRolls(const Plugin& plugin, const Pick& pick, long long first, long long last,
+                   Character& character, DealtLog& dealt) {
     std::exception_ptr failure;
-    std::thread roller = StartFresh([&] {
+    const auto rolls = [&] {
         try {
-            for (long long roll = 1; roll <= pick.index; ++roll)
+            dealt.Listen();
+            for (long long roll = first; roll <= last; ++roll) {
+                dealt.Clear();
                 RollCharacter(plugin, pick.kind, pick.bonus_a, pick.bonus_b, character);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
-    });
-    if (roller.joinable()) roller.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
-// Writes the plan's picks; false (with the message given) when one fails. VARNSGEN_SEED holds
-// `seed` again afterwards, and the next draws are fresh, for the run's own characters.
-bool WritePicks(const RunPlan& plan, const Plugin& plugin, std::uint32_t seed, Format& format,
-                const Labels& labels, Output& out, RunResult& result, Written& written) {
-    CharacterView view(labels);
-    for (const Pick& pick : plan.picks) {
-        if (out.failed) break;
-        const std::size_t mark = out.block.size();
-        try {
-            Character character;
-            RollPick(plugin, pick, character);
-            view.Show(character.record, pick.kind, CharacterId{pick.seed, pick.index});
-            written.Add(view);
-            format.Character(view, out.block);
-        } catch (...) {
-            out.block.resize(mark);
-            Stop stop = Failure(pick.kind, pick.index);
-            stop.message += fmt::format(" (seed {})", pick.seed);
-            Message(stop.message);
-            result = stop.result;
-            return false;
-        }
-        Write(out, {});
+        dealt.Stop();
+    };
+    if (first == 1) {
+        SetSeedVariable(pick.seed);
+        std::thread roller = StartFresh(rolls);
+        if (roller.joinable()) roller.join();
+    } else {
+        rolls();
     }
-    SetSeedVariable(seed);
-    RestartDraws();
-    return true;
+    if (failure) std::rethrow_exception(failure);
 }
 
 // True for the run's character `id` that a pick has written already.
@@ -253,11 +246,13 @@ public:
           plugin_(plugin),
           seed_(seed),
           format_(format),
-          info_(info),
           out_(out),
           wanted_(plan.index > 0 ? 1 : plan.count),
+          picks_total_(PickRolls(plan)),
+          pick_dealt_(plugin, info.count_dealt),
           once_{plan.unique, {}},
-          roller_(plan, plugin, seed, progress_, once_),
+          dealt_(plugin, info.count_dealt),
+          roller_(plan, plugin, seed, progress_, once_, dealt_),
           view_(*info.labels) {
         progress_.total = plan.index > 0 ? plan.index : plan.count;
         // A kept output has nobody watching the terminal for it.
@@ -266,15 +261,15 @@ public:
                           (!IsStandardOutput(out) || !SameTerminal());
     }
 
-    // Writes the picks: false when one failed (result() says how).
-    bool Start() {
-        return WritePicks(plan_, plugin_, seed_, format_, *info_.labels, out_, result_, once_);
-    }
-
-    // Rolls at most `rolls` more of the stream: true while the plan wants more, false once it
-    // has them all or a failure (said) ended the rolling.
+    // Rolls at most `rolls` more, the picks' first and then the stream's: true while the plan
+    // wants more, false once it has them all or a failure (said) ended the rolling. A pick is
+    // rolled whole unless its rolls go on from the calling thread's draws.
     bool Step(long long rolls) {
         long long budget = rolls;
+        if (!StepPicks(budget)) return !Ended();
+        // Each slice logs again: whatever ran on the thread before (a pick, another run between
+        // slices) may have ended its logging.
+        dealt_.Listen();
         while (written_ < wanted_ && !out_.failed) {
             const std::size_t mark = out_.block.size();
             try {
@@ -296,25 +291,93 @@ public:
         return false;
     }
 
-    void Finish() { progress_.Finish(); }
+    // Before the plug-in (and its Common) may go.
+    void Finish() {
+        progress_.Finish();
+        dealt_.Stop();
+    }
 
     RunResult result() const { return result_; }
     long long written() const { return written_; }
-    long long done() const { return plan_.index > 0 ? roller_.rolls() : written_; }
-    long long total() const { return progress_.total; }
+    // The picks' rolls while they are rolled, then the stream's progress.
+    long long done() const {
+        if (next_pick_ < plan_.picks.size()) return picks_done_ + pick_rolls_;
+        return plan_.index > 0 ? roller_.rolls() : written_;
+    }
+    long long total() const {
+        return next_pick_ < plan_.picks.size() ? picks_total_ : progress_.total;
+    }
 
 private:
+    // Writes the picks not written yet, within `budget` rolls: true once they all are, false
+    // where the budget ran out or a pick failed (said; Ended()). VARNSGEN_SEED holds the run's
+    // seed again afterwards, and the next draws are fresh, for the run's own characters.
+    bool StepPicks(long long& budget) {
+        if (next_pick_ == plan_.picks.size()) return true;
+        for (; next_pick_ < plan_.picks.size() && !out_.failed; ++next_pick_) {
+            const Pick& pick = plan_.picks[next_pick_];
+            const std::size_t mark = out_.block.size();
+            try {
+                const long long left = pick.index - pick_rolls_;
+                const long long last = !FreshOnCallingThread() || budget >= left
+                                           ? pick.index
+                                           : pick_rolls_ + std::max(budget, 0LL);
+                if (last > pick_rolls_)
+                    RollPickRolls(plugin_, pick, pick_rolls_ + 1, last, pick_, pick_dealt_);
+                budget -= last - pick_rolls_;
+                pick_rolls_ = last;
+                if (pick_rolls_ < pick.index) return false;
+                view_.Show(pick_.record, pick.kind, CharacterId{pick.seed, pick.index});
+                view_.ShowDealt(pick_dealt_.Dealt());
+                once_.Add(view_);
+                format_.Character(view_, out_.block);
+            } catch (...) {
+                out_.block.resize(mark);
+                Stop stop = Failure(pick.kind, pick.index);
+                stop.message += fmt::format(" (seed {})", pick.seed);
+                Message(stop.message);
+                result_ = stop.result;
+                next_pick_ = plan_.picks.size();
+                failed_ = true;
+                return false;
+            }
+            Write(out_, {});
+            picks_done_ += pick.index;
+            pick_rolls_ = 0;
+        }
+        next_pick_ = plan_.picks.size();
+        SetSeedVariable(seed_);
+        RestartDraws();
+        return true;
+    }
+
+    bool Ended() const { return failed_; }
+
+    static long long PickRolls(const RunPlan& plan) {
+        long long rolls = 0;
+        for (const Pick& pick : plan.picks)
+            rolls += pick.index;
+        return rolls;
+    }
+
     const RunPlan& plan_;
     const Plugin& plugin_;
     std::uint32_t seed_;
     Format& format_;
-    const RunInfo& info_;
     Output& out_;
     long long wanted_;
     long long written_ = 0;  // of the stream's characters
     RunResult result_ = RunResult::done;
+    bool failed_ = false;          // a pick failed: the rolling ended
+    std::size_t next_pick_ = 0;    // the pick being rolled
+    long long pick_rolls_ = 0;     // its rolls so far
+    long long picks_done_ = 0;     // the rolls of the picks written
+    const long long picks_total_;  // the rolls of all the picks
+    Character pick_;               // the pick being rolled
+    DealtLog pick_dealt_;          // what the rules library deals while it rolls
     Progress progress_;
     Written once_;
+    DealtLog dealt_;  // what the rules library deals while the stream rolls
     Roller roller_;
     CharacterView view_;
 };
@@ -484,10 +547,16 @@ public:
             without_details_.details = nullptr;
             info_.labels = &without_details_;
         }
+        // A summary counts the rows of Common's tables where that Common logs what it deals.
+        info_.count_dealt = plan.stats && plan.details;
+        if (info_.count_dealt && CommonSymbol(plugin.handle, COMMON_LOG_DRAWS_NAME) != nullptr) {
+            dealt_ = rules::DealtTables(run_rules.rules);
+            info_.dealt_tables = dealt_;
+        }
     }
 
-    // The output's start and the picks (a table run is rolled whole here): true while there
-    // is more to roll, false once End may follow at once.
+    // The output's start (a table run is rolled whole here): true while there is more to
+    // roll, false once End may follow at once.
     bool Start() {
         if (!plan_.table.empty()) {
             result_ = TableRun(plan_, seed_, plugin_, *info_.labels, out_);
@@ -497,9 +566,7 @@ public:
         format_->Begin(info_, out_.block);
         Pass(out_);
         rolling_.emplace(plan_, plugin_, seed_, *format_, info_, out_);
-        if (rolling_->Start()) return true;
-        result_ = rolling_->result();
-        return false;
+        return true;
     }
 
     bool Step(long long rolls) {
@@ -539,6 +606,7 @@ private:
     bool unload_;
     const Labels common_;
     Labels without_details_;
+    std::vector<DealtTable> dealt_;  // the rows of Common's tables, where the run counts them
     RunInfo info_;
     std::unique_ptr<Format> format_;
     std::optional<Rolling> rolling_;

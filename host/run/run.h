@@ -62,8 +62,9 @@ RunResult RunWarm(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrom
 // RunWarm a slice at a time, for a host that must not wait for a long run (the page's module,
 // which rolls between the page's frames): RunWarm is Begin, one Step of every roll, and End.
 // The caller keeps `warm`, `chrome` and `output` until End, and nothing else rolls meanwhile on
-// this thread (the plug-in's and Common's draws go on from one slice to the next). Picks and a
-// table run are rolled whole by Begin.
+// this thread (the plug-in's and Common's draws go on from one slice to the next). A table run
+// is rolled whole by Begin; a pick is rolled whole by one Step where it rolls on a thread of
+// its own (host/run/fresh.h), and in slices as the stream where it rolls on the calling one.
 class SlicedRun {
 public:
     SlicedRun();
@@ -71,19 +72,21 @@ public:
     SlicedRun& operator=(const SlicedRun&) = delete;
     ~SlicedRun();  // a run not ended is dropped, its output as far as it got
 
-    // What RunWarm does before the stream's first roll (the messages about the rules, the
-    // output's start, the picks): true while there is more to roll, false once only End is left.
+    // What RunWarm does before the first roll (the messages about the rules, the output's
+    // start): true while there is more to roll, false once only End is left.
     bool Begin(const RunPlan& plan, WarmPlugin& warm, const HtmlChrome* chrome,
                std::string& output);
-    // Rolls at most `rolls` more of the stream (a roll of another class than --class's, or
-    // towards --index, counts as one): true while there is more to roll.
+    // Rolls at most `rolls` more characters, the picks' and then the stream's (a roll of
+    // another class than --class's, or towards --index, counts as one): true while there is
+    // more to roll.
     bool Step(long long rolls);
     // Ends the output and the run: after the last Step, as RunWarm ends; before it (stopped), as
     // a run of the characters written so far would end (a summary of those). How it ended.
     RunResult End();
 
-    // The progress of the rolling, as the terminal's: the characters written (the rolls
-    // towards --index) of the plan's count (its index).
+    // The progress of the rolling: while the picks are rolled, their rolls of the rolls of
+    // them all; then as the terminal's, the characters written (the rolls towards --index) of
+    // the plan's count (its index).
     long long done() const;
     long long total() const;
 

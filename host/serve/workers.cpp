@@ -11,6 +11,7 @@
 #include "host/serve/worker.h"
 #include "host/system/child_stream.h"
 #include "host/system/process_child.h"
+#include "host/system/system.h"
 
 namespace host::serve {
 namespace {
@@ -30,6 +31,7 @@ struct Workers::Slot {
 
     const net::io_context* home;
     net::io_context::executor_type executor;
+    int cpu = -1;  // the CPU its worker is kept on, or none
     process::Process process;
     std::optional<process::ChildStream> stream;
     std::optional<process::ExitWatch> exit;
@@ -61,7 +63,8 @@ bool Workers::Launch(Slot& slot, std::string& error) {
         return false;
     }
     if (!slot.process.Start(
-            {setup_.program, std::string(kWorkerCommand), setup_.plugin, setup_.rules}, error)) {
+            {setup_.program, std::string(kWorkerCommand), setup_.plugin, setup_.rules}, error,
+            slot.cpu)) {
         return false;
     }
     slot.live = true;
@@ -187,9 +190,11 @@ void Workers::LaunchLater(Slot& slot) {
 }
 
 bool Workers::Start(std::string& error) {
+    const std::vector<int> cpus = UsableCpuNumbers();
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < jobs_; ++i) {
         slots_.push_back(std::make_unique<Slot>(*contexts_[i % contexts_.size()]));
+        if (cpus.size() > 1) slots_.back()->cpu = cpus[i % cpus.size()];
         if (!Launch(*slots_.back(), error)) return false;
         Attach(*slots_.back());
     }

@@ -3,9 +3,11 @@
 // thread waits for a worker. The workers are spread over the server's I/O contexts; a request
 // goes to an idle worker of the context that submits it where there is one (so that its whole
 // way is on one thread), else to any idle one; its answer is read on the worker's context and
-// handed on from there. At most
-// `jobs` workers roll at once and at most `queue` requests wait; a worker that ends, or is ended,
-// is replaced before it takes another request.
+// handed on from there. Where the server may run on several CPUs, worker i is kept on the i-th
+// of them (UsableCpuNumbers), so that the thread it makes for each request starts on the CPU
+// of the thread before it instead of waking another. At most `jobs` workers roll at once and at
+// most `queue` requests wait; a worker that ends, or is ended, is replaced (on its CPU) before
+// it takes another request.
 #pragma once
 
 #include <boost/asio/io_context.hpp>

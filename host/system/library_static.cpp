@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/dealt.h"
 #include "common/number_labels.h"
 #include "common/reseed.h"
 #include "common/take_tables.h"
@@ -38,6 +39,7 @@ const Export kCommonExports[] = {
     {COMMON_TAKE_TABLES_NAME, Address(&varnsgen_common_take_tables)},
     {COMMON_TAKE_TABLES_WEIGHTED_NAME, Address(&varnsgen_common_take_tables_weighted)},
     {COMMON_LABELS_NAME, Address(&varnsgen_common_labels)},
+    {COMMON_LOG_DRAWS_NAME, Address(&varnsgen_common_log_draws)},
     // The operations that `table` rolls Common's tables with, by their ELF names.
     {"_Z10FindDamageR8SpecDataRi", Address(&FindDamage)},
     {"_Z13FindAbilitiesR8SpecDataRi", Address(&FindAbilities)},

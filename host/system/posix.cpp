@@ -347,11 +347,19 @@ bool FileExists(const std::string& path) {
 }
 
 unsigned UsableCpus() {
+    const std::size_t count = UsableCpuNumbers().size();
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+std::vector<int> UsableCpuNumbers() {
+    std::vector<int> numbers;
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int count = CPU_COUNT(&set);
-    return count > 0 ? static_cast<unsigned>(count) : 1;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return numbers;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) numbers.push_back(cpu);
+    }
+    return numbers;
 }
 
 bool PluginSeedsThreadsAtStart() {

@@ -30,8 +30,10 @@ public:
     Process& operator=(const Process&) = delete;
 
     // Starts `arguments` (the program's path first, UTF-8) with nothing of the server's but its
-    // environment and standard error. False with `error` set when it cannot start.
-    bool Start(const std::vector<std::string>& arguments, std::string& error);
+    // environment and standard error. With a `cpu` (a number of UsableCpuNumbers), the child
+    // and every thread it makes run on that CPU alone (Linux: it starts with that affinity;
+    // elsewhere `cpu` is not used). False with `error` set when it cannot start.
+    bool Start(const std::vector<std::string>& arguments, std::string& error, int cpu = -1);
 
     // True from a successful Start until Reap.
     bool Started() const;

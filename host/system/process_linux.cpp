@@ -2,6 +2,8 @@
 // output, every other descriptor but standard error closed in the child, and a pidfd for each
 // child, so that waiting for it and ending it never name a process id that may have been reused.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -55,9 +57,31 @@ std::string SystemError(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-// Starts the child with `channel` as its standard input and output; standard error stays the
-// server's. Every descriptor above 2 is closed in the child.
-int Spawn(const std::vector<std::string>& arguments, int channel, pid_t& pid) {
+// Narrows the calling thread to one CPU while it lives, so that a child it starts inherits that
+// affinity from its first instruction (posix_spawn sets none).
+class OnOneCpu {
+public:
+    explicit OnOneCpu(int cpu) {
+        if (cpu < 0 || ::pthread_getaffinity_np(::pthread_self(), sizeof own_, &own_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        narrowed_ = ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0;
+    }
+    ~OnOneCpu() {
+        if (narrowed_) ::pthread_setaffinity_np(::pthread_self(), sizeof own_, &own_);
+    }
+    OnOneCpu(const OnOneCpu&) = delete;
+    OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+private:
+    cpu_set_t own_{};
+    bool narrowed_ = false;
+};
+
+// Starts the child with `channel` as its standard input and output, on `cpu` alone where it is
+// one; standard error stays the server's. Every descriptor above 2 is closed in the child.
+int Spawn(const std::vector<std::string>& arguments, int channel, int cpu, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,7 +101,11 @@ int Spawn(const std::vector<std::string>& arguments, int channel, pid_t& pid) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    int error = 0;
+    {
+        const OnOneCpu on(cpu);
+        error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -107,7 +135,7 @@ Process::~Process() {
     CloseFd(state_->channel);
 }
 
-bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
+bool Process::Start(const std::vector<std::string>& arguments, std::string& error, int cpu) {
     // A write to a child that has gone fails with EPIPE instead of ending the server.
     static const bool ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
     (void)ignored;
@@ -117,7 +145,7 @@ bool Process::Start(const std::vector<std::string>& arguments, std::string& erro
         return false;
     }
     pid_t pid = -1;
-    const int spawn_error = Spawn(arguments, ends[1], pid);
+    const int spawn_error = Spawn(arguments, ends[1], cpu, pid);
     ::close(ends[1]);
     if (spawn_error != 0) {
         error = SystemError("cannot start varns-roll", spawn_error);

@@ -102,7 +102,7 @@ Process::~Process() {
     if (state_->channel != nullptr) CloseHandle(state_->channel);
 }
 
-bool Process::Start(const std::vector<std::string>& arguments, std::string& error) {
+bool Process::Start(const std::vector<std::string>& arguments, std::string& error, int) {
     Handle server, client, client_out, err;
     if (!MakeChannel(server, client, error)) return false;
     if (!DuplicateHandle(GetCurrentProcess(), client.h, GetCurrentProcess(), &client_out.h, 0,

@@ -77,6 +77,10 @@ std::string ExecutablePath();
 // on Windows as a job object's affinity limit narrows it). Any thread.
 unsigned UsableCpus();
 
+// The numbers of those CPUs, in order (Linux: its affinity mask); empty where the system gives
+// no such numbers for a process to keep a child on (Windows). Any thread.
+std::vector<int> UsableCpuNumbers();
+
 // Whether the plug-in seeds a thread as the thread starts (Windows: the loader's thread
 // notifications) rather than at the thread's first draw (Linux). Any thread.
 bool PluginSeedsThreadsAtStart();

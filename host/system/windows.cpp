@@ -364,6 +364,10 @@ unsigned UsableCpus() {
     return count > 0 ? count : 1;
 }
 
+std::vector<int> UsableCpuNumbers() {
+    return {};
+}
+
 bool PluginSeedsThreadsAtStart() {
     return true;
 }

@@ -164,41 +164,42 @@ std::size_t DetailTables::Draw(std::size_t table, Source& source, const Taken* t
     return rows.size() - 1;  // not reached: r is below the weights left
 }
 
-void DetailTables::Expand(std::size_t table, Source& source, std::string& out,
-                          std::vector<DetailDraw>* draws) const {
+void DetailTables::Expand(std::size_t table, Source& source, const Sinks& sinks) const {
     const std::uint32_t unique = specs_[table].unique;
     if (unique == 1) {
         const std::size_t row = Draw(table, source, nullptr);
-        if (draws != nullptr) draws->push_back({table, row});
-        ExpandRow(table, row, source, out, draws);
+        Drawn(table, row, sinks);
+        if (sinks.text != nullptr || Composed(table, row)) ExpandRow(table, row, source, sinks);
         return;
     }
     Taken taken;
     for (std::uint32_t n = 0; n < unique; ++n) {
         const std::size_t row = Draw(table, source, &taken);
         taken.rows[row] = true;
-        if (draws != nullptr) draws->push_back({table, row});
-        if (n > 0) out += ", ";
-        ExpandRow(table, row, source, out, draws);
+        Drawn(table, row, sinks);
+        if (n > 0 && sinks.text != nullptr) *sinks.text += ", ";
+        if (sinks.text != nullptr || Composed(table, row)) ExpandRow(table, row, source, sinks);
     }
 }
 
-void DetailTables::ExpandRow(std::size_t table, std::size_t row, Source& source, std::string& out,
-                             std::vector<DetailDraw>* draws) const {
+void DetailTables::ExpandRow(std::size_t table, std::size_t row, Source& source,
+                             const Sinks& sinks) const {
     const Ready& ready = ready_[table];
+    std::string* out = sinks.text;
     for (const DetailStep& step : ready.rows[row]) {
         switch (step.kind) {
             case PieceKind::literal:
-                out += Literal(ready, step);
+                if (out != nullptr) *out += Literal(ready, step);
                 break;
             case PieceKind::name:
-                Expand(step.table, source, out, draws);
+                Expand(step.table, source, sinks);
                 break;
-            case PieceKind::dice: {
+            case PieceKind::dice: {  // rolled with or without a text: the next draws follow it
+                const std::int64_t total = source.Roll(step.dice);
+                if (out == nullptr) break;
                 char digits[24];
-                const auto end =
-                    std::to_chars(digits, digits + sizeof digits, source.Roll(step.dice));
-                out.append(digits, end.ptr);
+                const auto end = std::to_chars(digits, digits + sizeof digits, total);
+                out->append(digits, end.ptr);
                 break;
             }
         }
@@ -212,13 +213,14 @@ void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vec
     arena.clear();
     arena.reserve(tops.size() * kMaxDetailBytes);
     const std::uint64_t base = Source::Base(seed, index);
+    const Sinks sinks{.text = &arena, .draws = draws};
     for (const Top& top : tops) {
         const Ready& ready = ready_[top.table];
         Source source(base, top.name_hash);
         Detail& detail = out.emplace_back(top.detail);
         const std::size_t at = arena.size();
         if (top.weights == 0) {
-            Expand(top.table, source, arena, draws);
+            Expand(top.table, source, sinks);
         } else {
             // As Draw draws from a light table, and a row of its text alone viewed in place.
             const std::size_t row =
@@ -229,9 +231,27 @@ void DetailTables::Roll(Kind kind, std::uint32_t seed, long long index, std::vec
                 detail.row = ready.first_row + static_cast<std::uint32_t>(row);
                 continue;
             }
-            ExpandRow(top.table, row, source, arena, draws);
+            ExpandRow(top.table, row, source, sinks);
         }
         detail.text = std::string_view(arena).substr(at);
+    }
+}
+
+void DetailTables::CountDraws(Kind kind, std::uint32_t seed, long long index,
+                              std::uint64_t* counts) const {
+    const Sinks sinks{.counts = counts};
+    const std::uint64_t base = Source::Base(seed, index);
+    for (const Top& top : top_[static_cast<std::size_t>(kind)]) {
+        Source source(base, top.name_hash);
+        if (top.weights == 0) {
+            Expand(top.table, source, sinks);
+            continue;
+        }
+        // As Roll draws from a light table.
+        const std::size_t row =
+            ready_[top.table].row_of[static_cast<std::size_t>(source.Below(top.weights))];
+        Drawn(top.table, row, sinks);
+        if (Composed(top.table, row)) ExpandRow(top.table, row, source, sinks);
     }
 }
 
@@ -239,7 +259,7 @@ std::string DetailTables::RollOne(std::size_t table, std::uint32_t seed, long lo
                                   std::vector<DetailDraw>* draws) const {
     std::string out;
     Source source(Source::Base(seed, index), ready_[table].name_hash);
-    Expand(table, source, out, draws);
+    Expand(table, source, {.text = &out, .draws = draws});
     return out;
 }
 
@@ -602,7 +622,10 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
         ready.first_row = static_cast<std::uint32_t>(tables.row_count_);
         tables.row_count_ += ready.rows.size();
         const DetailTables::Top top{
-            .detail = {.table = tables.specs_[t].name, .title = tables.specs_[t].title, .text = {}},
+            .detail = {.table = tables.specs_[t].name,
+                       .title = tables.specs_[t].title,
+                       .text = {},
+                       .table_id = static_cast<std::uint32_t>(t)},
             .name_hash = ready.name_hash,
             .table = static_cast<std::uint32_t>(t),
             .weights = ready.row_of.empty() || tables.specs_[t].unique != 1

@@ -113,6 +113,7 @@ struct Detail {
     std::string_view table;
     std::string_view title;
     std::string_view text;
+    std::uint32_t table_id = 0;  // the table's position in specs()
     // The row whose text (braces read) is the whole detail, numbered among every row of the
     // tables (below DetailTables::RowCount()), or kComposedDetail: a row gives the same text
     // each time, so a format may make what it writes of it once.
@@ -140,8 +141,12 @@ public:
     bool plain() const { return plain_; }
     // The table named `name`, or none.
     std::optional<std::size_t> Find(std::string_view name) const;
-    // The rows of every table.
+    // The rows of every table, one after the other: row `row` of table `table` is
+    // RowIndex(table, row), below RowCount().
     std::size_t RowCount() const { return row_count_; }
+    std::size_t RowIndex(std::size_t table, std::size_t row) const {
+        return ready_[table].first_row + row;
+    }
 
     // Appends the details of character `index` of `seed`, rolled as `kind`, to `out`, their
     // texts in `arena` (cleared first; the details view it until the next call). Each draw of
@@ -152,6 +157,11 @@ public:
     // Table `table` alone, for roll `index` of `seed`: its text as a character would show it.
     std::string RollOne(std::size_t table, std::uint32_t seed, long long index,
                         std::vector<DetailDraw>* draws = nullptr) const;
+
+    // Counts the draws that Roll makes for character `index` of `seed` as `kind`, without making
+    // their texts: the same draws, each adding 1 to counts[RowIndex(table, row)] (RowCount()
+    // counts). Allocates nothing.
+    void CountDraws(Kind kind, std::uint32_t seed, long long index, std::uint64_t* counts) const;
 
     // Each row's expected share of a table's draws (a die formula's chance of its range, or
     // its weight), summing to 1; empty when it cannot be computed cheaply.
@@ -185,13 +195,28 @@ private:
     };
     class Source;
     struct Taken;
+    // Where an expansion's results go, each where it is not null: the text, each draw, and the
+    // count of each row drawn (by RowIndex). Without a text, a row that rolls nothing more is
+    // not read.
+    struct Sinks {
+        std::string* text = nullptr;
+        std::vector<DetailDraw>* draws = nullptr;
+        std::uint64_t* counts = nullptr;
+    };
     static void JoinLiterals(const DetailTableSpec& spec, Ready& ready);
-    // Draws `table`'s rows and appends their texts, expanded, to `out`.
-    void Expand(std::size_t table, Source& source, std::string& out,
-                std::vector<DetailDraw>* draws) const;
+    // Draws `table`'s rows and appends their texts, expanded, to the sinks' text.
+    void Expand(std::size_t table, Source& source, const Sinks& sinks) const;
     // Appends row `row` of `table`, its braces rolled.
-    void ExpandRow(std::size_t table, std::size_t row, Source& source, std::string& out,
-                   std::vector<DetailDraw>* draws) const;
+    void ExpandRow(std::size_t table, std::size_t row, Source& source, const Sinks& sinks) const;
+    // Row `row` of `table` was drawn: to the sinks' draws and counts.
+    void Drawn(std::size_t table, std::size_t row, const Sinks& sinks) const {
+        if (sinks.draws != nullptr) sinks.draws->push_back({table, row});
+        if (sinks.counts != nullptr) ++sinks.counts[RowIndex(table, row)];
+    }
+    // Whether row `row` of `table` rolls dice or tables: more draws after its own.
+    bool Composed(std::size_t table, std::size_t row) const {
+        return ready_[table].whole[row].size == kComposedDetail;
+    }
     // A row of `table`, none of `taken` where it is not null.
     std::size_t Draw(std::size_t table, Source& source, const Taken* taken) const;
     static std::string_view Literal(const Ready& ready, const DetailStep& step) {

@@ -113,6 +113,7 @@ void CharacterView::Show(const Record& record, Kind kind, CharacterId id) {
     bytes_ = reinterpret_cast<const char*>(&record);
     kind_ = kind;
     id_ = id;
+    dealt_.reset();
     counted_ = false;
     shown_made_ = false;
     for (Form& f : forms_)

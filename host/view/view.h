@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/dealt.h"
 #include "host/catalog/fields.h"
 #include "host/catalog/kinds.h"
 #include "host/view/labels.h"
@@ -62,6 +64,12 @@ public:
     // Shows `record`, rolled as `kind`, as character `id`. The record must stay as it is while
     // the view shows it.
     void Show(const Record& record, Kind kind, CharacterId id);
+
+    // The rows the rules library dealt while the character was rolled, in the order dealt
+    // (common/dealt.h), where the run's Common logs them; none where it does not, or where the
+    // run's log could not hold them all. Show forgets them: the run gives them after Show.
+    void ShowDealt(std::optional<std::span<const CommonDraw>> dealt) { dealt_ = dealt; }
+    std::optional<std::span<const CommonDraw>> Dealt() const { return dealt_; }
 
     Kind kind() const { return kind_; }
     CharacterId id() const { return id_; }
@@ -155,6 +163,7 @@ private:
     const char* bytes_ = nullptr;  // the record's bytes
     Kind kind_ = Kind::monster;
     CharacterId id_;
+    std::optional<std::span<const CommonDraw>> dealt_;
     mutable std::array<Form, 2> forms_;
     mutable std::vector<Piece> pieces_;
     struct Slot {        // a group while the groups are made

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/dealt.h"
 #include "common/number_labels.h"
 #include "common/stand_in.h"
 #include "common/take_tables.h"
@@ -382,10 +383,12 @@ TEST(StandInThreads, EachThreadKeepsItsOwnNoRepeatWindow) {
         EXPECT_EQ(repeats[t], 0) << "thread " << t;
 }
 
-// What a fresh thread deals first: picks from several tables, spells and Speed rolls.
-std::vector<std::string> FreshThreadPicks() {
+// What a fresh thread deals first: picks from several tables, spells and Speed rolls; the thread
+// logs the rows it deals in `log` where it is not null.
+std::vector<std::string> FreshThreadPicks(CommonDrawLog* log = nullptr) {
     std::vector<std::string> picks;
-    std::thread([&picks] {
+    std::thread([&picks, log] {
+        if (log != nullptr) varnsgen_common_log_draws(log);
         SpecData entry{};
         for (int i = 0; i < 8; ++i) {
             for (const Source& source : Sources()) {
@@ -396,6 +399,7 @@ std::vector<std::string> FreshThreadPicks() {
             picks.push_back(Text(entry));
             picks.push_back(std::to_string(Speed()));
         }
+        if (log != nullptr) varnsgen_common_log_draws(nullptr);
     }).join();
     return picks;
 }
@@ -420,6 +424,31 @@ TEST(StandInRandom, VariableSeedsEveryThreadAlike) {
         EXPECT_NE(clock[0], seeded[0]);
         EXPECT_NE(clock[0], clock[1]);
     }
+}
+
+// A thread that logs what it deals deals the same rows; the log names each row dealt, by its
+// table and its place there, in the order dealt, and counts the rows beyond its capacity.
+TEST(StandInLog, NamesEachRowDealtAndChangesNoDraw) {
+    seed_variable::Scoped variable("5150");
+    const std::vector<std::string> unlogged = FreshThreadPicks();
+    std::vector<CommonDraw> draws(1000);
+    CommonDrawLog log{draws.data(), 1000, 0};
+    const std::vector<std::string> logged = FreshThreadPicks(&log);
+    EXPECT_EQ(logged, unlogged);
+    std::vector<std::string> dealt;  // the picks but Speed's rolls, which deal no row
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        if ((i + 1) % (Sources().size() + 2) != 0) dealt.push_back(logged[i]);
+    ASSERT_EQ(log.count, dealt.size());
+    std::size_t count = 0;
+    const stand_in::Table* tables = stand_in::AllTables(count);
+    for (std::size_t i = 0; i < dealt.size(); ++i) {
+        ASSERT_LT(draws[i].table, count);
+        ASSERT_LT(draws[i].row, tables[draws[i].table].size);
+        EXPECT_EQ(tables[draws[i].table].rows[draws[i].row].text, dealt[i]) << "draw " << i;
+    }
+    CommonDrawLog small{draws.data(), 3, 0};
+    EXPECT_EQ(FreshThreadPicks(&small), unlogged);
+    EXPECT_EQ(small.count, dealt.size());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "host/view/details.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -528,6 +530,126 @@ TEST(VarnsRollStats, DetailCountsComeUpAsTheirWeightsAndRangesSay) {
     EXPECT_NE(page.out.find("<h2>Tables</h2>"), std::string::npos);
     EXPECT_NE(page.out.find("<caption>Pocket (pocket), 200 draws</caption>"), std::string::npos);
     EXPECT_NE(page.out.find("<td>25.0%</td></tr>"), std::string::npos);
+}
+
+// The rules library's tables as the predator draws them over 10^5 rolls: food by a die,
+// orientation by weights and the built-in weakness each row within 4 binomial standard
+// deviations of its expected share; the pairs drawn until they differ counted, observed only;
+// the same counts in every form of the summary.
+TEST(VarnsRollStats, CommonTablesComeUpAsTheirWeightsSay) {
+    const std::string rules = host_test::TempPath("stats_common.toml");
+    {
+        std::FILE* f = std::fopen(rules.c_str(), "w");
+        std::fputs(
+            "[tables.food]\ndie = \"d20\"\nrows = [{ text = \"Ash\", range = [1, 12] }, "
+            "{ text = \"Embers\", range = [13, 19] }, { text = \"Soot\", range = [20, 20] "
+            "}]\n[tables.orientation]\nrows = [{ text = \"North\", weight = 5 }, "
+            "{ text = \"South\", weight = 2 }, \"West\"]\n",
+            f);
+        std::fclose(f);
+    }
+    constexpr int kRolls = 100000;
+    const host_test::Result run =
+        RunVarnsRoll({"predator", "--stats", "-n", std::to_string(kRolls), "--seed", "21",
+                      "--rules", rules, "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const host_test::json summary = host_test::json::parse(run.out);
+    EXPECT_FALSE(summary.contains("not_counted"));
+    std::map<std::string, host_test::json> tables;
+    for (const host_test::json& table : summary["tables"])
+        tables[table["name"].get<std::string>()] = table;
+    const std::map<std::string, std::vector<std::string>> alone = {
+        {"food", {"Ash", "Embers", "Soot"}},
+        {"orientation", {"North", "South", "West"}},
+        {"weakness", {}},
+    };
+    for (const auto& [name, texts] : alone) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(tables.count(name));
+        const host_test::json& table = tables[name];
+        EXPECT_EQ(table["draws"], kRolls);
+        const std::size_t id = vocabulary::TableOf(name);
+        EXPECT_EQ(table["rows"].size(),
+                  texts.empty() ? vocabulary::kTables[id].rows.size() : texts.size());
+        double expected_sum = 0;
+        for (std::size_t r = 0; r < table["rows"].size(); ++r) {
+            const host_test::json& row = table["rows"][r];
+            if (!texts.empty()) {
+                EXPECT_EQ(row["text"], texts[r]);
+            }
+            ASSERT_TRUE(row.contains("expected")) << row;
+            const double p = row["expected"].get<double>();
+            expected_sum += p;
+            const double sd = std::sqrt(kRolls * p * (1 - p));
+            EXPECT_LE(std::abs(row["count"].get<double>() - kRolls * p), 4 * sd) << row;
+        }
+        EXPECT_NEAR(expected_sum, 1.0, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(tables["food"]["rows"][1]["expected"].get<double>(), 7.0 / 20);
+    EXPECT_DOUBLE_EQ(tables["orientation"]["rows"][2]["expected"].get<double>(), 1.0 / 8);
+    // Each pair is dealt at its first draw by the no-repeat rule: two rows a predator.
+    for (const char* name : {"damage", "abilities", "magic"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(tables.count(name));
+        EXPECT_EQ(tables[name]["draws"], 2 * kRolls);
+        std::int64_t sum = 0;
+        for (const host_test::json& row : tables[name]["rows"]) {
+            EXPECT_FALSE(row.contains("expected")) << row;
+            sum += row["count"].get<std::int64_t>();
+        }
+        EXPECT_EQ(sum, 2 * kRolls);
+    }
+    EXPECT_FALSE(tables.count("spells_1"));  // no predator draws spells
+
+    const auto form = [&](const char* format) {
+        const host_test::Result r = RunVarnsRoll({"predator", "--stats", "-n", "200", "--seed",
+                                                  "21", "--rules", rules, "--format", format});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string text = form("sheet"), csv = form("csv"), page = form("html");
+    std::remove(rules.c_str());
+    EXPECT_NE(text.find("\n  Food (food): 200 draws\n    Ash "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  Damage (damage): 400 draws\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\ntable,food,Food,,,,200,,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nrow,food,Ash,,,0.6,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\ntable,damage,Damage,,,,400,,"), std::string::npos);
+    EXPECT_NE(page.find("<caption>Food (food), 200 draws</caption>"), std::string::npos);
+    EXPECT_NE(page.find("<caption>Damage (damage), 400 draws</caption>"), std::string::npos);
+}
+
+// A rules library that logs none of its draws (not the stand-in) has its tables said to be not
+// counted, in every form; --no-details leaves every table out, as the summary was without them.
+TEST(VarnsRollStats, TablesOfACommonThatLogsNothingAreNotCounted) {
+    const host_test::PluginFolder spread(std::filesystem::temp_directory_path() /
+                                             ("varns-roll-uncounted-" + std::to_string(getpid())),
+                                         SPREAD_COMMON);
+    const auto form = [&](const char* format, bool details = true) {
+        std::vector<std::string> args = {"monster", "--stats",  "-n",          "50",       "--seed",
+                                         "3",       "--plugin", spread.plugin, "--format", format};
+        if (!details) args.push_back("--no-details");
+        const host_test::Result r = RunVarnsRoll(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const host_test::json summary = host_test::json::parse(form("json"));
+    ASSERT_TRUE(summary.contains("not_counted"));
+    EXPECT_EQ(summary["not_counted"].size(), vocabulary::kTables.size());
+    EXPECT_EQ(summary["not_counted"][0], "damage");
+    for (const host_test::json& table : summary["tables"])
+        EXPECT_EQ(table["name"].get<std::string>().rfind("monster_", 0), 0u) << table["name"];
+    const std::string text = form("sheet");
+    EXPECT_NE(text.find("\nNot counted: the rules library's tables (damage, abilities, "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(form("csv").find("\r\nnot_counted,psionics_3,,,,,,,\r\n"), std::string::npos);
+    const std::string page = form("html");
+    EXPECT_NE(page.find("<p>Not counted: the rules library"), std::string::npos) << page;
+
+    const host_test::json bare = host_test::json::parse(form("json", false));
+    EXPECT_FALSE(bare.contains("not_counted"));
+    EXPECT_TRUE(bare["tables"].empty());
+    EXPECT_EQ(form("sheet", false).find("Tables"), std::string::npos);
 }
 
 }  // namespace

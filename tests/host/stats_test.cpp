@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/formats/summary.h"
+#include "host/rules/apply.h"
 #include "host/run/character.h"
 #include "host/view/view.h"
 
@@ -166,6 +167,63 @@ TEST(HostStats, SummaryFormatCountsAsAddCharacter) {
     std::string expected;
     host::AppendTextSummary(expected, stats, run);
     EXPECT_EQ(out, expected);
+}
+
+// The summary format counts the rows the rules library dealt as AddCharacter does, draw by
+// draw; a character whose rows were not all logged, or a row the run's tables do not have,
+// leaves every one of those tables not counted, said in the summary.
+TEST(HostStats, SummaryFormatCountsTheDealtRowsAsAddCharacter) {
+    const std::vector<host::DealtTable> dealt = host::rules::DealtTables({});
+    host::RunInfo run;
+    run.count_dealt = true;
+    run.dealt_tables = dealt;
+    struct Case {
+        const char* name;
+        std::uint16_t last_table;  // of the last character's last draw
+        bool logged;               // the last character's rows were all logged
+        bool counted;
+    };
+    const Case cases[] = {
+        {"every row logged", 5, true, true},
+        {"a row beyond its table", 5, true, false},
+        {"a table beyond the library's", 21, true, false},
+        {"a character not logged", 5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::Stats stats;
+        const std::unique_ptr<host::Format> format = host::MakeSummary<host::AppendTextSummary>();
+        std::string out;
+        format->Begin(run, out);
+        host::Character character;
+        for (std::uint32_t i = 0; i < 3000; ++i) {
+            std::vector<CommonDraw> rows;
+            for (std::uint32_t k = 0; k < Hash(i) % 5; ++k) {
+                const auto table = static_cast<std::uint16_t>(Hash(i + k) % dealt.size());
+                rows.push_back({table, static_cast<std::uint16_t>(Hash(i * 7 + k) %
+                                                                  dealt[table].texts.size())});
+            }
+            const bool last = i == 2999;
+            if (last) {
+                const auto row = static_cast<std::uint16_t>(
+                    std::string_view(c.name) == "a row beyond its table" ? 999 : 0);
+                rows.push_back({c.last_table, row});
+            }
+            host::CharacterView view;
+            view.Show(character.record, run.kind, {1, i + 1});
+            if (!last || c.logged) view.ShowDealt(rows);
+            host::AddCharacter(stats, view, dealt);
+            format->Character(view, out);
+        }
+        format->End(run, true, out);
+        std::string expected;
+        host::AppendTextSummary(expected, stats, run);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(stats.dealt_uncounted, !c.counted);
+        EXPECT_EQ(out.find("\n  Weakness (weakness): ") != std::string::npos, c.counted);
+        EXPECT_EQ(out.find("\nNot counted: the rules library's tables (") != std::string::npos,
+                  !c.counted);
+    }
 }
 
 TEST(HostStats, ClassLabelsBeyondTheCapCountTogether) {

@@ -735,8 +735,41 @@ def check_signals(command):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def cpus_of(pid):
+    """The CPUs that any thread of `pid` may run on (Linux /proc)."""
+    found = set()
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                listed = next(line for line in f if line.startswith("Cpus_allowed_list:"))
+        except (OSError, StopIteration):
+            continue
+        for part in listed.split(":", 1)[1].strip().split(","):
+            low, _, high = part.partition("-")
+            found.update(range(int(low), int(high or low) + 1))
+    return found
+
+
+def check_cpus(command):
+    """Under an affinity of two CPUs, --jobs follows it and each worker, with the threads it
+    makes for its requests, is kept on a CPU of its own."""
+    cpus = sorted(os.sched_getaffinity(0))[:2]
+    if len(cpus) < 2:
+        return
+    server = Server(command, preexec=lambda: os.sched_setaffinity(0, cpus))
+    workers = children_of(server.process.pid)
+    check(len(workers) == 2, f"two CPUs, {len(workers)} workers")
+    for seed in range(4):
+        status, _, _ = get(server.port, f"/roll?n=2&seed={seed}")
+        check(status == 200, f"a roll on two CPUs: {status}")
+    kept = sorted((cpus_of(w) for w in workers), key=sorted)
+    check(kept == [{cpus[0]}, {cpus[1]}], f"the workers' CPUs: {kept}, not {cpus} one each")
+    server.stop()
+
+
 def test_limits(command):
     check_workers(command)
+    check_cpus(command)
     check_other_sites(command)
     check_signals(command)
     check_crowd(command)

@@ -59,13 +59,16 @@ function sliced(roller) {
         ['monster', '--seed', '34', '-n', '20000', '--stats', '--format', 'html', ...withRules],
         ['human', '--seed', '35', '-n', '20000', '--stats', '--json', ...withRules],
         ['monster', '--seed', '36', '-n', '3000', '--class', 'Cinder Sorcerer', '--format', 'html', ...withRules],
-        ['monster', '--seed', '37', '-n', '5000', '--keep', 'monster:37:2 human:5:1', '--json', ...withRules],
+        ['monster', '--seed', '37', '-n', '5000', '--keep', 'monster:37:2 human:5:3000 predator:6:2500', '--json', ...withRules],
         ['predator', '--seed', '38', '--index', '20000', '--json', ...withRules],
     ];
     let characters = 0;
     for (const args of whole) {
         const mine = roller.rollSliced(args, 997);
         if (mine.progress.length < 2) failures.push(`${args.join(' ')}: rolled in ${mine.progress.length} slices`);
+        // Picks far into their streams are rolled in slices too, their rolls counted first.
+        if (args.includes('--keep') && String(mine.progress[0]) !== '997,5502')
+            failures.push(`the picks' first slice: progress ${mine.progress[0]}`);
         same(`sliced ${args.join(' ')}`, mine, inFolder(args));
         characters += Number(args[args.indexOf(args.includes('--index') ? '--index' : '-n') + 1]);
     }

@@ -35,10 +35,9 @@ RULES = {
 }
 
 # The stand-in's own exports beside the rules operations (common/take_tables.h,
-# common/number_labels.h); the plug-in
-# never imports them.
+# common/number_labels.h, common/dealt.h); the plug-in never imports them.
 COMMON_OWN = {"varnsgen_common_take_tables", "varnsgen_common_take_tables_weighted",
-              "varnsgen_common_labels"}
+              "varnsgen_common_labels", "varnsgen_common_log_draws"}
 
 # What else the plug-in may import from: the system, the C runtime and the shared GCC runtime.
 RUNTIME_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "libgcc_s_dw2-1.dll",
