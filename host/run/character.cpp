@@ -3,6 +3,15 @@
 #include <cstring>
 
 namespace host {
+namespace {
+
+// Clears the record through the C library's memset, reached by a pointer the compiler cannot
+// see through: it clears the record's few hundred bytes in a handful of wide stores, where the
+// compiler's own expansion of a clear of that fixed size is a `rep stos` that costs several
+// times as much on every roll.
+void* (*const volatile clear_bytes)(void*, int, std::size_t) = std::memset;
+
+}  // namespace
 
 Character::~Character() {
     ReleaseNotes(record.notes);
@@ -22,7 +31,7 @@ void RollCharacter(const Plugin& plugin, Kind kind, int bonus_input_a, int bonus
                    Character& character) {
     ReleaseNotes(character.record.notes);
     character.kind = kind;
-    std::memset(&character.record, 0, sizeof character.record);
+    clear_bytes(&character.record, 0, sizeof character.record);
     character.record.bonus_input_a = bonus_input_a;
     character.record.bonus_input_b = bonus_input_b;
     const GeneratorFunction generators[] = {plugin.human, plugin.predator, plugin.monster};
