@@ -1,10 +1,10 @@
 // What varns-roll costs on top of the plug-in. "Host/bare_calls" makes only the calls that
 // varns-roll makes, through the shared plug-in loaded at run time: one generator call per
 // character and the release of its notes. "Host/varns_roll_stats" runs
-// `varns-roll --stats -n 1000000` (the child inherits this process's CPU affinity), then makes
-// the same million bare calls; "ratio" is the one's time over the other's. Start-up and the
-// printed summary are part of varns-roll's time, so the ratio slightly overstates its per-call
-// cost.
+// `varns-roll --stats -n 1000000` (and "..._no_details" the same with `--no-details`) (the child
+// inherits this process's CPU affinity), then makes the same million bare calls; "ratio" is the
+// one's time over the other's. Start-up and the printed summary are part of varns-roll's time, so
+// the ratio slightly overstates its per-call cost.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -74,9 +74,10 @@ void BM_BareCalls(benchmark::State& state, const Kind& kind) {
 }
 
 #if defined(VARNS_ROLL_PATH)
-// Runs varns-roll with its output (one short summary) sent to a scratch file of its own;
-// false if it could not start or failed.
-bool RunVarnsRoll(const char* kind) {
+// Runs varns-roll with its output (one short summary) sent to a scratch file of its own, with
+// `--no-details` where `details` is false (a summary without its tables); false if it could not
+// start or failed.
+bool RunVarnsRoll(const char* kind, bool details) {
     const std::string scratch =
         (std::filesystem::temp_directory_path() / ("varns-roll-bench-" + std::to_string(getpid())))
             .string();
@@ -85,9 +86,13 @@ bool RunVarnsRoll(const char* kind) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, scratch.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string count = std::to_string(kStatsCount);
-    char* const argv[] = {
-        const_cast<char*>(VARNS_ROLL_PATH), const_cast<char*>("--stats"), const_cast<char*>("-n"),
-        const_cast<char*>(count.c_str()),   const_cast<char*>(kind),      nullptr};
+    char* const argv[] = {const_cast<char*>(VARNS_ROLL_PATH),
+                          const_cast<char*>("--stats"),
+                          const_cast<char*>("-n"),
+                          const_cast<char*>(count.c_str()),
+                          const_cast<char*>(kind),
+                          details ? nullptr : const_cast<char*>("--no-details"),
+                          nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, VARNS_ROLL_PATH, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -97,13 +102,13 @@ bool RunVarnsRoll(const char* kind) {
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_VarnsRollStats(benchmark::State& state, const Kind& kind) {
+void BM_VarnsRollStats(benchmark::State& state, const Kind& kind, bool details) {
     const GeneratorFunction generate = LoadGenerator(state, kind);
     if (generate == nullptr) return;
     Clock::duration host_time{}, bare_time{};
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        if (!RunVarnsRoll(kind.name)) {
+        if (!RunVarnsRoll(kind.name, details)) {
             state.SkipWithError("varns-roll failed: " VARNS_ROLL_PATH);
             return;
         }
@@ -128,11 +133,15 @@ void BM_VarnsRollStats(benchmark::State& state, const Kind& kind) {
                                      BM_BareCalls, kind);
     }
 #if defined(VARNS_ROLL_PATH)
-    // varns-roll's default kind.
-    benchmark::RegisterBenchmark("Host/varns_roll_stats/monster", BM_VarnsRollStats, kKinds[2])
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    // varns-roll's default kind, with the summary's tables counted and without (--no-details).
+    for (const bool details : {true, false}) {
+        benchmark::RegisterBenchmark(
+            details ? "Host/varns_roll_stats/monster" : "Host/varns_roll_stats/monster_no_details",
+            BM_VarnsRollStats, kKinds[2], details)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
 #endif
     return true;
 }();

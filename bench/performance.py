@@ -7,7 +7,8 @@ the figures there that a build can reproduce exactly.
       build/bench/performance), then writes the tables
   python3 bench/performance.py run --build build/bench --core 8 [--out DIR]
   python3 bench/performance.py write [--out DIR] [--doc docs/performance.md]
-      the two halves of `all`
+      the two halves of `all`; each takes --tables NAME,... (generators, formats, stats) to run
+      and write those tables alone, keeping the others as they stand
   python3 bench/performance.py check --bin DIR [--doc docs/performance.md]
       runs DIR/varns-roll as the peak benchmark does and fails where a documented bytes a
       character figure is not what it prints
@@ -33,7 +34,8 @@ FORMATS = ["sheet", "markdown", "json", "csv", "html"]
 STATS_FORMS = ["sheet", "json", "csv", "html"]
 COUNT = 1000000  # the characters of Formats/peak/<format>, from VARNSGEN_SEED=1
 
-# The programs of each run, with their arguments: output file, program, filter.
+# The programs of each run, with their arguments: output file, program, filter. Each file gives
+# the table of the same name (generators, formats, stats: host.json).
 RUNS = [
     ("generators.json", "varnsgen_bench_plugin_only", "^(Generator|RealUse)/"),
     ("formats.json", "varnsgen_bench_formats", "^Formats/"),
@@ -41,10 +43,17 @@ RUNS = [
 ]
 
 
-def run(build, core, out):
+# The run file each table is written from.
+TABLE_RUNS = {"generators": "generators.json", "formats": "formats.json", "stats": "host.json"}
+
+
+def run(build, core, out, tables):
     os.makedirs(out, exist_ok=True)
     env = dict(os.environ, VARNSGEN_SEED="1")
+    wanted = {TABLE_RUNS[t] for t in tables}
     for name, program, pattern in RUNS:
+        if name not in wanted:
+            continue
         path = os.path.join(out, name)
         command = ["taskset", "-c", str(core), os.path.join(build, "bench", program),
                    "--benchmark_filter=" + pattern,
@@ -132,21 +141,25 @@ def formats_table(out):
 
 def stats_table(out):
     rows = repetitions(os.path.join(out, "host.json"))
-    reps = rows.get("Host/varns_roll_stats/monster")
-    if not reps:
-        raise SystemExit("performance.py: no Host/varns_roll_stats/monster in %s/host.json" % out)
-    return ["| run | varns-roll ns a character | bare calls ns a character | ratio |",
-            "|---|---|---|---|",
-            "| `varns-roll --stats -n 1000000` (monster) | %s | %s | %s |" % (
-                spread(counter(reps, "host_ns"), 0), spread(counter(reps, "bare_ns"), 0),
-                spread(counter(reps, "ratio"), 3))]
+    lines = ["| run | varns-roll ns a character | bare calls ns a character | ratio |",
+             "|---|---|---|---|"]
+    for name, run in [("monster", "`varns-roll --stats -n 1000000` (monster)"),
+                      ("monster_no_details", "the same with `--no-details` (no tables counted)")]:
+        reps = rows.get("Host/varns_roll_stats/" + name)
+        if not reps:
+            raise SystemExit("performance.py: no Host/varns_roll_stats/%s in %s/host.json"
+                             % (name, out))
+        lines.append("| %s | %s | %s | %s |" % (
+            run, spread(counter(reps, "host_ns"), 0), spread(counter(reps, "bare_ns"), 0),
+            spread(counter(reps, "ratio"), 3)))
+    return lines
 
 
 TABLES = {"generators": generator_tables, "formats": formats_table, "stats": stats_table}
 BLOCK = re.compile(r"^<!-- generated: (\w+) -->$")
 
 
-def write(out, doc):
+def write(out, doc, tables):
     with open(doc) as f:
         lines = f.read().split("\n")
     written, skipping, names = [], None, []
@@ -162,6 +175,8 @@ def write(out, doc):
             name = match.group(1)
             if name not in TABLES:
                 raise SystemExit("performance.py: %s: no table is called %s" % (doc, name))
+            if name not in tables:
+                continue
             written += TABLES[name](out)
             names.append(name)
             skipping = name
@@ -232,16 +247,23 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--doc", default=os.path.join(here, "docs", "performance.md"))
     parser.add_argument("--bin", help="the folder of varns-roll, for check")
+    parser.add_argument("--tables", default=",".join(TABLES),
+                        help="the tables to run and write, by name (all by default)")
     args = parser.parse_args()
+    tables = args.tables.split(",")
+    unknown = [t for t in tables if t not in TABLES]
+    if unknown:
+        parser.error("no table is called %s (the tables: %s)" % (", ".join(unknown),
+                                                                ", ".join(TABLES)))
     out = args.out or os.path.join(args.build, "performance")
     if args.action == "check":
         if not args.bin:
             parser.error("check needs --bin")
         return check(args.bin, args.doc)
     if args.action in ("all", "run"):
-        run(args.build, args.core, out)
+        run(args.build, args.core, out, tables)
     if args.action in ("all", "write"):
-        write(out, args.doc)
+        write(out, args.doc, tables)
     return 0
 
 

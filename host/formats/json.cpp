@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/formats/detail_rows.h"
 #include "host/formats/format.h"
@@ -50,33 +51,51 @@ void AppendFields(std::string& out, const CharacterView& view) {
     if (open != nullptr) out += ']';
 }
 
-// ,{"table":...,"title":...,"text":...}
-void AppendDetail(std::string& out, const Detail& detail) {
+// ,{"table":...,"title":...,"text":
+void AppendDetailHead(std::string& out, const Detail& detail) {
     out += ",{\"table\":";
     AppendJsonString(out, detail.table);
     out += ",\"title\":";
     AppendJsonString(out, detail.title);
     out += ",\"text\":";
+}
+
+// ,{"table":...,"title":...,"text":...}
+void AppendDetail(std::string& out, const Detail& detail) {
+    AppendDetailHead(out, detail);
     AppendJsonString(out, detail.text);
     out += '}';
 }
 
-// ,"details":[{"table":...,"title":...,"text":...},...]: each detail as AppendDetail writes it
-// (kept in `rows` for a row alone), the first without its comma. Out of line: inlined, it
-// costs the rest of Character more than the call.
+// What JSON writes of details made once: a row's whole detail (`rows`), a table's head (`heads`,
+// by table) for the details that dice or other tables made.
+struct KeptDetails {
+    DetailRows rows;
+    std::vector<std::string> heads;
+
+    std::string_view Head(const Detail& detail) {
+        if (detail.table_id >= heads.size()) heads.resize(detail.table_id + 1);
+        std::string& head = heads[detail.table_id];
+        if (head.empty()) AppendDetailHead(head, detail);
+        return head;
+    }
+};
+
+// ,"details":[{"table":...,"title":...,"text":...},...]: each detail as AppendDetail writes it,
+// the first without its comma. Out of line: inlined, it costs the rest of Character more than
+// the call.
 [[gnu::noinline]] void AppendDetails(std::string& out, const CharacterView& view,
-                                     DetailRows& rows) {
+                                     KeptDetails& kept) {
     out += ",\"details\":[";
     std::size_t skip = 1;
     for (const Detail& detail : view.Details(TextForm::utf8)) {
-        const std::optional<std::string_view> kept =
-            rows.Find(detail, [&](std::string& made) { AppendDetail(made, detail); });
-        if (kept) {
-            out += kept->substr(skip);
+        if (const std::optional<std::string_view> row =
+                kept.rows.Find(detail, [&](std::string& made) { AppendDetail(made, detail); })) {
+            out += row->substr(skip);
         } else {
-            const std::size_t at = out.size();
-            AppendDetail(out, detail);
-            if (skip == 1) out.erase(at, 1);
+            out += kept.Head(detail).substr(skip);
+            AppendJsonString(out, detail.text);
+            out += '}';
         }
         skip = 0;
     }
@@ -123,14 +142,14 @@ public:
             out += '}';
         }
         out += ']';
-        if (details_) AppendDetails(out, view, detail_rows_);
+        if (details_) AppendDetails(out, view, kept_details_);
         out += "}\n";
     }
 
 private:
     std::string_view rules_;
     bool details_ = false;  // the run rolls details: a "details" list after the notes
-    DetailRows detail_rows_;
+    KeptDetails kept_details_;
 };
 
 // What each byte below 0x80 becomes inside a JSON string: 0 itself, 1 a \u00XX escape, else

@@ -72,7 +72,10 @@ void AppendNoteLine(PieceWriter& out, std::string_view title, std::string_view t
         AppendMarkdownText(out, text, MarkdownPlace::block_start);
     } else {
         const MarkdownPiece pieces[] = {
-            {"**", true}, {title}, {text.empty() ? ":**" : ":** ", true}, {text}};
+            {"**", true},
+            {title},
+            {text.empty() ? std::string_view(":**") : std::string_view(":** "), true},
+            {text}};
         AppendMarkdownLine(out, pieces, MarkdownPlace::inline_text);
     }
     out.Put('\n');

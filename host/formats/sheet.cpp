@@ -280,6 +280,7 @@ void StatBonuses(PieceWriter& w, const CharacterView& view) {
 bool Simple(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
+    if (text.size() >= 17) return !bytes::AnyHighOrPair(text.data(), text.size(), ' ');
     const char* p = text.data();
     std::size_t n = text.size();
     std::uint64_t last = 0;  // the space mark of the byte before this word, in bit 7
@@ -415,16 +416,20 @@ private:
     void Notes(const CharacterView& view, PieceWriter& w) {
         const std::span<const NoteGroup> groups = view.Groups(TextForm::readable);
         std::size_t label_width = 0;
-        for (const NoteGroup& group : groups)
-            label_width = std::max(label_width, TextColumns(group.title) + 1);
+        title_columns_.resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            title_columns_[g] = TextColumns(groups[g].title);
+            label_width = std::max(label_width, title_columns_[g] + 1);
+        }
         w.Put("Notes (");
         AppendInt(w, static_cast<long long>(view.NoteCount()));
         w.Put(")\n");
         const std::size_t indent = 2 + label_width + 2;
         indent_.assign(indent, ' ');
-        for (const NoteGroup& group : groups) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const NoteGroup& group = groups[g];
             bool labelled = false;
-            const std::size_t pad = indent - 2 - TextColumns(group.title) - 1;
+            const std::size_t pad = indent - 2 - title_columns_[g] - 1;
             for (const Note& note : group.notes) {
                 // A note without text, such as "Skills", reads as a dash.
                 const std::string_view text = note.text.empty() ? kNoText : note.text;
@@ -492,6 +497,7 @@ private:
     CellBlock body_;
     std::string_view rules_;
     std::string heading_;
+    std::vector<std::size_t> title_columns_;  // of each group's title, while the notes are written
     std::string indent_;
     std::array<DetailRows, kKinds.size()> detail_rows_;        // by kind
     std::array<std::size_t, kKinds.size()> detail_indents_{};  // by kind; 0: not known yet

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host::bytes {
 
@@ -198,13 +203,19 @@ inline Lanes MatchLanes(Lanes lanes) {
                             std::make_index_sequence<kSet.runs.size() / 2>());
 }
 
-// The place of the first byte of `found` that is not 0, or 16 where none is.
+// The place of the first byte of `found` that is not 0 (each byte is 0, 0x80 or 0xFF), or 16
+// where none is: with SSE2, from the bytes' top bits in one mask.
 inline std::size_t FirstLane(Lanes found) {
+#if defined(__SSE2__)
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(found)));
+    return mask != 0 ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+#else
     std::uint64_t halves[2];
     std::memcpy(halves, &found, sizeof halves);
     if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
     if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
     return 16;
+#endif
 }
 
 #endif
@@ -234,6 +245,36 @@ inline std::size_t FindUnprintable(const char* p, std::size_t n) {
             return at + static_cast<std::size_t>(__builtin_ctzll(unprintable)) / 8;
     }
     return n;
+#endif
+}
+
+// True when the `n` bytes at `p` (at least 17) hold a byte above 0x7F or two bytes `c` in a
+// row: sixteen pairs of bytes at a time, the last sixteen overlapping those before.
+inline bool AnyHighOrPair(const char* p, std::size_t n, unsigned char c) {
+#if defined(HOST_BYTES_LANES)
+    using detail::Lanes;
+    using detail::LoadLanes;
+    using detail::Splat;
+    Lanes found = Splat(0);
+    const auto look = [&](const char* at) {
+        const Lanes first = LoadLanes(at), second = LoadLanes(at + 1);
+        found |= (first | second) & Splat(0x80);
+        found |= reinterpret_cast<Lanes>(first == Splat(c)) &
+                 reinterpret_cast<Lanes>(second == Splat(c));
+    };
+    std::size_t i = 0;
+    for (; i + 17 <= n; i += 16)
+        look(p + i);
+    if (i + 1 < n) look(p + n - 17);
+    return detail::FirstLane(found) < 16;
+#else
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0x80) != 0) return true;
+        if (i + 1 < n && static_cast<unsigned char>(p[i]) == c &&
+            static_cast<unsigned char>(p[i + 1]) == c)
+            return true;
+    }
+    return false;
 #endif
 }
 

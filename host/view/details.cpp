@@ -622,7 +622,10 @@ DetailTables MakeDetailTables(std::vector<DetailTableSpec> specs,
         ready.first_row = static_cast<std::uint32_t>(tables.row_count_);
         tables.row_count_ += ready.rows.size();
         const DetailTables::Top top{
-            .detail = {.table = tables.specs_[t].name, .title = tables.specs_[t].title, .text = {}},
+            .detail = {.table = tables.specs_[t].name,
+                       .title = tables.specs_[t].title,
+                       .text = {},
+                       .table_id = static_cast<std::uint32_t>(t)},
             .name_hash = ready.name_hash,
             .table = static_cast<std::uint32_t>(t),
             .weights = ready.row_of.empty() || tables.specs_[t].unique != 1

@@ -113,6 +113,7 @@ struct Detail {
     std::string_view table;
     std::string_view title;
     std::string_view text;
+    std::uint32_t table_id = 0;  // the table's position in specs()
     // The row whose text (braces read) is the whole detail, numbered among every row of the
     // tables (below DetailTables::RowCount()), or kComposedDetail: a row gives the same text
     // each time, so a format may make what it writes of it once.

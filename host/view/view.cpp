@@ -321,7 +321,7 @@ std::span<const Note> CharacterView::Notes(TextForm form) const {
 
 std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     Form& f = FormOf(form);
-    if (f.groups_made) return f.groups;
+    if (f.groups_made) return std::span<const NoteGroup>(f.groups).first(f.group_count);
     const std::span<const Note> notes = Notes(form);
     if (ranked_keys_.size() != labels_->ranked.size()) {
         ranked_keys_.clear();
@@ -334,29 +334,33 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     // One slot a title, in the order of first appearance (lists are short: a scan is enough,
     // from the last slot, which a note's title most often shares, the titles' keys compared
     // before the titles).
-    slots_.clear();
+    // The slots stand in place for as many as there are notes, `slot_count` of them in use.
+    // Buffers only grow: made again for each character, they are not filled anew.
+    if (slots_.size() < notes.size()) slots_.resize(notes.size());
+    if (f.grouped.size() < notes.size()) f.grouped.resize(notes.size());
+    if (f.groups.size() < notes.size()) f.groups.resize(notes.size());
     note_slots_.resize(notes.size());
-    bool ranked = false;  // a slot is a spell's or a power's
+    std::size_t slot_count = 0;
+    bool ranked = false;     // a slot is a spell's or a power's
+    std::uint64_t seen = 0;  // a bit for each slot's key: a title whose bit is clear is new
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string_view title = notes[i].title;
         const std::uint32_t key = TitleKey(title);
-        const auto same = std::find_if(slots_.rbegin(), slots_.rend(), [&](const Slot& slot) {
-            return slot.key == key && bytes::Same(slot.title, title);
-        });
-        if (same != slots_.rend()) {
-            ++same->count;
-            note_slots_[i] = same->id;
+        const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
+        std::size_t same = (seen & bit) != 0 ? slot_count : 0;
+        while (same > 0 &&
+               !(slots_[same - 1].key == key && bytes::Same(slots_[same - 1].title, title)))
+            --same;
+        seen |= bit;
+        if (same > 0) {
+            ++slots_[same - 1].count;
+            note_slots_[i] = slots_[same - 1].id;
             continue;
         }
-        note_slots_[i] = slots_.size();
-        Slot& slot = slots_.emplace_back();
-        slot.id = slots_.size() - 1;
-        slot.title = title;
-        slot.kind = NoteKind::other;
-        slot.rank = 0;
-        slot.first = i;
-        slot.count = 1;
-        slot.key = key;
+        note_slots_[i] = slot_count;
+        Slot& slot = slots_[slot_count];
+        slot = {slot_count, title, NoteKind::other, 0, 1, key};
+        ++slot_count;
         if ((ranked_sizes_ & (std::uint64_t{1} << std::min<std::size_t>(title.size(), 63))) == 0)
             continue;  // no ranked title is as long
         for (std::size_t r = 0; r < ranked_keys_.size(); ++r) {
@@ -368,16 +372,17 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
             }
         }
     }
+    const std::span<Slot> slots(slots_.data(), slot_count);
     // Spells and powers: each kind's slots moved up behind its first, by rank (stable).
     for (const NoteKind kind : {NoteKind::spell, NoteKind::psionic}) {
         if (!ranked) break;
         const auto is_kind = [kind](const Slot& slot) { return slot.kind == kind; };
-        const auto first = std::find_if(slots_.begin(), slots_.end(), is_kind);
-        if (first == slots_.end()) continue;
+        const auto first = std::find_if(slots.begin(), slots.end(), is_kind);
+        if (first == slots.end()) continue;
         // In place, by insertion (lists are short; the std algorithms take a buffer each time):
         // each slot of the kind goes behind the last one of a rank not above its own.
         auto end = first + 1;  // the kind's slots, sorted, stand in [first, end)
-        for (auto at = end; at != slots_.end(); ++at) {
+        for (auto at = end; at != slots.end(); ++at) {
             if (at->kind != kind) continue;
             auto place = end;
             while (place != first && (place - 1)->rank > at->rank)
@@ -388,13 +393,12 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
     }
     // The notes in group order, each read once, in one pass: each goes to the next place of its
     // slot's run. Then the groups over them.
-    slot_places_.resize(slots_.size());  // by slot id
+    slot_places_.resize(slots.size());  // by slot id
     std::size_t at = 0;
-    for (const Slot& slot : slots_) {
+    for (const Slot& slot : slots) {
         slot_places_[slot.id] = at;
         at += slot.count;
     }
-    f.grouped.resize(notes.size());
     if (!f.read_once.empty()) f.read_once.clear();
     const bool words = labels_->words_given;
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -407,16 +411,16 @@ std::span<const NoteGroup> CharacterView::Groups(TextForm form) const {
                 : listed.text,
             listed.own_text};
     }
-    f.groups.resize(slots_.size());
     at = 0;
-    for (std::size_t g = 0; g < slots_.size(); ++g) {
-        const Slot& slot = slots_[g];
+    for (std::size_t g = 0; g < slots.size(); ++g) {
+        const Slot& slot = slots[g];
         f.groups[g] = {words ? ShownWord(*labels_, slot.title, WordKind::note_title) : slot.title,
                        std::span<const Note>(f.grouped).subspan(at, slot.count)};
         at += slot.count;
     }
+    f.group_count = slots.size();
     f.groups_made = true;
-    return f.groups;
+    return std::span<const NoteGroup>(f.groups).first(f.group_count);
 }
 
 }  // namespace host

@@ -136,8 +136,9 @@ private:
         std::string name_text;    // it converted, where it is not plain text
         std::string arena;        // the notes' converted texts
         std::vector<Note> notes;
-        std::vector<Note> grouped;  // the notes in group order, which the groups view
-        std::vector<NoteGroup> groups;
+        std::vector<Note> grouped;      // the notes in group order, which the groups view
+        std::vector<NoteGroup> groups;  // the first group_count of them
+        std::size_t group_count = 0;
         std::vector<Detail> details;
         std::string details_arena;              // the details' texts
         std::string details_text;               // them converted, where they are not plain text
@@ -170,7 +171,6 @@ private:
         std::string_view title;
         NoteKind kind;
         int rank;
-        std::size_t first;  // position of its first note
         std::size_t count;
         std::uint32_t key;  // of its title
     };

@@ -6,10 +6,11 @@
 (function () {
     'use strict';
     var module = null;
-    var shown = null;    // the target whose answer is on the page
-    var running = null;  // the run under way: its address, and the rolls of its next slice
-    var kUnderWay = -1;  // varns_begin's status while the run has more to roll
-    var kSliceMs = 20;   // a slice's aim: short enough to leave the page live between slices
+    var shown = null;        // the target whose answer is on the page
+    var running = null;      // the run under way: its address, and the rolls of its next slice
+    var kUnderWay = -1;      // varns_begin's status while the run has more to roll
+    var kOutOfMemory = 507;  // its status where the module's memory ran out
+    var kSliceMs = 20;       // a slice's aim: short enough to leave the page live between slices
     var kFirstRolls = 1000;  // the first slice's rolls, rolled at once: a page of cards whole
     var decoder = new TextDecoder('utf-8');
     var encoder = new TextEncoder();
@@ -43,10 +44,11 @@
         return value[0];
     }
 
-    function withString(text, use) {
+    // `use` called with `text` in the module's memory; `none` where the memory has no room.
+    function withString(text, use, none) {
         var bytes = encoder.encode(text + '\0');
         var at = module._malloc(bytes.length);
-        if (at === 0) throw new Error('out of memory');
+        if (at === 0) return none;
         module.HEAPU8.set(bytes, at);
         try { return use(at, bytes.length - 1); } finally { module._free(at); }
     }
@@ -108,7 +110,7 @@
         try {
             status = withString(target, function (at) {
                 return module._varns_begin(at, newSeed());
-            });
+            }, kOutOfMemory);
         } catch (error) {
             return failed(error);
         }
@@ -182,7 +184,7 @@
 
     // Shows a whole answer for `run`'s target.
     function arrive(answer, run) {
-        if (answer.status === 507) {
+        if (answer.status === kOutOfMemory) {
             // The module is sound (it said it ran out): the page stays, with the message.
             if (!byId('page').querySelector('form') && run.target !== '/') show('/', true);
             shown = null;
@@ -239,11 +241,14 @@
             stopRun();
             try {
                 module.FS.writeFile(name, new Uint8Array(buffer));
-                withString(name, function (at) { return module._varns_use_rules(at); });
+                var used = withString(name, function (at) {
+                    return module._varns_use_rules(at);
+                }, null);
             } catch (error) {
                 return failed(error);
             }
-            say('rules-message', module.UTF8ToString(module._varns_messages()).trim());
+            say('rules-message', used === null ? name + ': out of memory; the page rolls with ' +
+                'the rules it had' : module.UTF8ToString(module._varns_messages()).trim());
             shown = null;
             fromAddress();
         });

@@ -268,7 +268,9 @@ TEST(VarnsRollTarget, AFileOfSeveralNamesOnAFullDiskKeepsItsOldText) {
 
 // A signal while the new text is copied in acts once the copy is over, whichever thread it
 // comes to: every name then shows the whole new text, never a part, nothing is left beside it,
-// and the run ends as the signal ends it. Each catchable ending signal, a few runs at a time.
+// and the run ends as the signal ends it. Each catchable ending signal, a few runs at a time. On
+// a loaded machine a run may finish its copy before the test sees it start; that run proves
+// nothing, and its signal is tried again, a few times at most.
 TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd) {
     const Scratch scratch("linked-signal");
     const std::vector<std::string> roll = {"-n", "50000", "--seed", "3", "--json", "-o"};
@@ -276,53 +278,75 @@ TEST(VarnsRollTarget, ASignalDuringTheCopyIntoAFileOfSeveralNamesWaitsForItsEnd)
     args.push_back(scratch / "whole");
     ASSERT_EQ(RunVarnsRoll(args).status, 0);
     const std::string want = ReadFile(scratch / "whole");
-    const std::vector<NamedSignal> signals = EndingSignals();
+    std::vector<NamedSignal> signals = EndingSignals();
     constexpr std::size_t kAtOnce = 4;
-    for (std::size_t from = 0; from < signals.size(); from += kAtOnce) {
-        struct Run {
-            NamedSignal signal;
-            std::string folder;
-            pid_t pid = -1;
-            int status = -1;
-            bool sent = false;
-        };
-        std::vector<Run> runs;
-        for (std::size_t i = from; i < std::min(signals.size(), from + kAtOnce); ++i) {
-            Run run{signals[i], scratch / signals[i].name};
-            fs::create_directories(run.folder);
-            std::ofstream(run.folder + "/first") << "old";
-            fs::create_hard_link(run.folder + "/first", run.folder + "/second");
-            args = roll;
-            args.push_back(run.folder + "/first");
-            run.pid = StartVarnsRoll(args, scratch / (signals[i].name + ".log"));
-            runs.push_back(std::move(run));
-        }
-        // The copy starts when the file's length changes: the new length is reserved first.
-        for (std::size_t left = runs.size(); left > 0; usleep(100)) {
-            for (Run& run : runs) {
-                if (run.sent) continue;
-                struct stat info {};
-                const bool ended = waitpid(run.pid, &run.status, WNOHANG) == run.pid;
-                if (!ended &&
-                    (stat((run.folder + "/first").c_str(), &info) != 0 || info.st_size == 3)) {
-                    continue;
+    constexpr int kTries = 5;
+    for (int attempt = 1; attempt <= kTries && !signals.empty(); ++attempt) {
+        std::vector<NamedSignal> late;  // runs that ended before their signal came
+        for (std::size_t from = 0; from < signals.size(); from += kAtOnce) {
+            struct Run {
+                NamedSignal signal;
+                std::string folder;
+                pid_t pid = -1;
+                int status = -1;
+                bool sent = false;
+                bool late = false;
+            };
+            std::vector<Run> runs;
+            for (std::size_t i = from; i < std::min(signals.size(), from + kAtOnce); ++i) {
+                Run run{signals[i], scratch / (signals[i].name + "-" + std::to_string(attempt))};
+                fs::create_directories(run.folder);
+                std::ofstream(run.folder + "/first") << "old";
+                fs::create_hard_link(run.folder + "/first", run.folder + "/second");
+                args = roll;
+                args.push_back(run.folder + "/first");
+                run.pid = StartVarnsRoll(args, run.folder + ".log");
+                runs.push_back(std::move(run));
+            }
+            // The copy starts when the file's length changes: the new length is reserved first.
+            for (std::size_t left = runs.size(); left > 0; usleep(100)) {
+                for (Run& run : runs) {
+                    if (run.sent) continue;
+                    struct stat info {};
+                    const bool ended = waitpid(run.pid, &run.status, WNOHANG) == run.pid;
+                    if (!ended &&
+                        (stat((run.folder + "/first").c_str(), &info) != 0 || info.st_size == 3)) {
+                        continue;
+                    }
+                    if (ended) {
+                        run.late = true;
+                    } else {
+                        kill(run.pid, run.signal.signal);
+                    }
+                    run.sent = true;
+                    --left;
                 }
-                EXPECT_FALSE(ended) << run.signal.name << ": the run ended before the copy";
-                if (!ended) kill(run.pid, run.signal.signal);
-                run.sent = true;
-                --left;
+            }
+            for (Run& run : runs) {
+                SCOPED_TRACE(run.signal.name);
+                if (!run.late && waitpid(run.pid, &run.status, 0) != run.pid) continue;
+                // A run that exits of itself has copied before the signal reached it.
+                if (run.late || (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)) {
+                    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+                        << run.status;
+                    late.push_back(run.signal);
+                } else {
+                    EXPECT_TRUE(WIFSIGNALED(run.status) &&
+                                WTERMSIG(run.status) == run.signal.signal)
+                        << run.status;
+                }
+                const std::string got = ReadFile(run.folder + "/second");
+                EXPECT_TRUE(got == want)
+                    << "the file holds " << got.size() << " bytes of " << want.size();
+                EXPECT_EQ(Scratch::Listing(run.folder),
+                          (std::vector<std::string>{"first", "second"}));
             }
         }
-        for (Run& run : runs) {
-            SCOPED_TRACE(run.signal.name);
-            if (waitpid(run.pid, &run.status, 0) != run.pid) continue;
-            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signal.signal)
-                << run.status;
-            const std::string got = ReadFile(run.folder + "/second");
-            EXPECT_TRUE(got == want)
-                << "the file holds " << got.size() << " bytes of " << want.size();
-            EXPECT_EQ(Scratch::Listing(run.folder), (std::vector<std::string>{"first", "second"}));
-        }
+        signals = std::move(late);
+    }
+    for (const NamedSignal& signal : signals) {
+        ADD_FAILURE() << signal.name << ": every run copied before its signal came (" << kTries
+                      << " tries)";
     }
 }
 

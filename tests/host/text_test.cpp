@@ -101,6 +101,26 @@ TEST(ByteSets, FindInFindsTheFirstByteOfTheSetWherePlacedAndNothingElse) {
     }
 }
 
+// AnyHighOrPair finds a byte above 0x7F and two spaces in a row at every place of texts of every
+// length around its sixteen-pair steps, and single spaces nowhere.
+TEST(ByteSets, AnyHighOrPairAtEveryPlace) {
+    for (std::size_t n = 17; n <= 50; ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += i % 2 == 0 ? 'a' : ' ';  // single spaces
+        EXPECT_FALSE(host::bytes::AnyHighOrPair(text.data(), n, ' ')) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string high = text;
+            high[at] = '\xC3';
+            EXPECT_TRUE(host::bytes::AnyHighOrPair(high.data(), n, ' ')) << n << " " << at;
+            if (at + 1 == n) continue;
+            std::string pair = text;
+            pair[at] = pair[at + 1] = ' ';
+            EXPECT_TRUE(host::bytes::AnyHighOrPair(pair.data(), n, ' ')) << n << " " << at;
+        }
+    }
+}
+
 constexpr host::bytes::ByteSet kWithRuns{"&", 0, ":@[`"};
 
 // A set's runs hold every byte from their first to their last, at the ends too, and no other:
