@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -183,6 +184,9 @@ struct Server {
     std::vector<std::unique_ptr<net::io_context>> contexts;
     Workers workers;
     std::vector<tcp::acceptor> acceptors;
+    // Each acceptor's pause after running out of descriptors, made with the acceptors, while
+    // descriptors are at hand: nothing new need be made when none is free.
+    std::deque<net::steady_timer> accept_pauses;
     std::size_t next_context = 0;  // the context of the next connection; the accepting thread's
 
     Server(const Options& o, std::size_t threads)
@@ -584,11 +588,13 @@ bool MakeRoom(Server& server) {
 void Accept(Server& server, tcp::acceptor& acceptor);
 
 // Out of descriptors: a connection is closed to free one, and accepting goes on after a pause
-// (the closing happens on the connection's own strand).
+// (the closing happens on the connection's own strand), timed by the acceptor's own timer.
 void AcceptLater(Server& server, tcp::acceptor& acceptor) {
     MakeRoom(server);
-    auto timer = std::make_shared<net::steady_timer>(server.first(), kAcceptPause);
-    timer->async_wait([&server, &acceptor, timer](beast::error_code ec) {
+    net::steady_timer& pause =
+        server.accept_pauses[static_cast<std::size_t>(&acceptor - server.acceptors.data())];
+    pause.expires_after(kAcceptPause);
+    pause.async_wait([&server, &acceptor](beast::error_code ec) {
         if (!ec) Accept(server, acceptor);
     });
 }
@@ -729,8 +735,10 @@ RunResult Serve(const Options& options) {
         Message(error);
         return RunResult::failed;
     }
-    for (tcp::acceptor& acceptor : server.acceptors)
+    for (tcp::acceptor& acceptor : server.acceptors) {
+        server.accept_pauses.emplace_back(server.first());
         Accept(server, acceptor);
+    }
 
     signals.async_wait([&server](beast::error_code, int) {
         for (tcp::acceptor& acceptor : server.acceptors) {
